@@ -1,0 +1,20 @@
+# Every dependency is a Debian package; scripts/deps.sh installs them.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Sql PrintSupport Charts
+    Multimedia MultimediaWidgets Network Xml Test)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+pkg_check_modules(YAZ REQUIRED IMPORTED_TARGET yaz)
+pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
+pkg_check_modules(ORCUS REQUIRED IMPORTED_TARGET liborcus-0.17)
+
+# zint ships neither pkg-config nor CMake files.
+find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
+find_library(ZINT_LIBRARY zint REQUIRED)
+add_library(zint::zint UNKNOWN IMPORTED)
+set_target_properties(zint::zint PROPERTIES
+    IMPORTED_LOCATION ${ZINT_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${ZINT_INCLUDE_DIR})
+
+# orcus' pkg-config file leaves out the spreadsheet model library.
+find_library(ORCUS_MODEL_LIBRARY orcus-spreadsheet-model-0.17 REQUIRED)

@@ -1,0 +1,24 @@
+# One static library per subsystem folder; sources are picked up by glob so
+# adding a window or a service needs no edit here.
+add_compile_options(-Wall -Wextra)
+
+# One precompiled header for every target, owned by a tiny object library.
+file(WRITE ${CMAKE_BINARY_DIR}/pch_owner.cpp "// owner of the shared precompiled header\n")
+add_library(tsg_pch OBJECT ${CMAKE_BINARY_DIR}/pch_owner.cpp)
+target_link_libraries(tsg_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql)
+target_precompile_headers(tsg_pch PRIVATE <QtCore> <QtGui> <QtWidgets> <QtSql>)
+
+function(tsg_use_pch target)
+    target_precompile_headers(${target} REUSE_FROM tsg_pch)
+endfunction()
+
+function(tsg_subsystem name)
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    add_library(tsg_${name} STATIC ${sources})
+    target_include_directories(tsg_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(tsg_${name} PUBLIC ${ARG_DEPENDS})
+    tsg_use_pch(tsg_${name})
+endfunction()

@@ -1,0 +1,9 @@
+#include "catalogue/RegisterCatalogue.h"
+
+namespace catalogue {
+
+void registerAll()
+{
+}
+
+} // namespace catalogue

@@ -1,0 +1,7 @@
+#pragma once
+
+// Registers this subsystem's windows, commands and services with the
+// window registry; called once by the program block.
+namespace catalogue {
+void registerAll();
+}

@@ -1,0 +1,9 @@
+#include "circulation/RegisterCirculation.h"
+
+namespace circulation {
+
+void registerAll()
+{
+}
+
+} // namespace circulation

@@ -1,0 +1,1 @@
+// Platform layers (card devices, capture, downloads) live in this library.

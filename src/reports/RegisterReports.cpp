@@ -1,0 +1,9 @@
+#include "reports/RegisterReports.h"
+
+namespace reports {
+
+void registerAll()
+{
+}
+
+} // namespace reports

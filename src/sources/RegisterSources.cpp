@@ -1,0 +1,9 @@
+#include "sources/RegisterSources.h"
+
+namespace sources {
+
+void registerAll()
+{
+}
+
+} // namespace sources
