@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// An INI settings file in GBK, read and written the Windows way: section and
+// key names match without regard to case, booleans are "1"/"0", and every
+// write goes to the file at once (other lines keep their place and text).
+class IniFile
+{
+public:
+    IniFile() = default;
+    // Reads the file; false when it cannot be opened.
+    bool open(const QString &fileName);
+    bool isOpen() const { return m_open; }
+    QString fileName() const { return m_fileName; }
+
+    bool hasKey(const QString &section, const QString &key) const;
+    QString readString(const QString &section, const QString &key, const QString &def = QString()) const;
+    int readInteger(const QString &section, const QString &key, int def = 0) const;
+    bool readBool(const QString &section, const QString &key, bool def = false) const;
+    QStringList sections() const;
+    QStringList keys(const QString &section) const;
+
+    // Writes through to the file; false when the file cannot be written.
+    bool writeString(const QString &section, const QString &key, const QString &value);
+    bool writeInteger(const QString &section, const QString &key, int value);
+    bool writeBool(const QString &section, const QString &key, bool value);
+
+    // Builds the text from scratch (used by the installation tool).
+    void setFileName(const QString &fileName) { m_fileName = fileName; m_open = true; }
+
+private:
+    struct Line {
+        QString text;
+        QString section; // lower-cased section this line belongs to
+        QString key;     // lower-cased key, empty for non-key lines
+        QString value;
+    };
+    int findKey(const QString &section, const QString &key) const;
+    bool save() const;
+
+    QString m_fileName;
+    bool m_open = false;
+    QVector<Line> m_lines;
+};

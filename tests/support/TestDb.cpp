@@ -1,0 +1,149 @@
+#include "TestDb.h"
+
+#include "core/Db.h"
+#include "core/Dialect.h"
+#include "core/InstallSettings.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QTest>
+
+namespace {
+QAtomicInt counter;
+
+QString uniqueSuffix()
+{
+    return QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
+}
+} // namespace
+
+TestDb::PgServer TestDb::pgServer()
+{
+    PgServer s;
+    const QString spec = qEnvironmentVariable("TUSHUGUAN_TEST_PG");
+    for (const QString &part : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString key = part.section(QLatin1Char('='), 0, 0);
+        const QString value = part.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("host"))
+            s.host = value;
+        else if (key == QLatin1String("port"))
+            s.port = value.toInt();
+        else if (key == QLatin1String("user"))
+            s.user = value;
+        else if (key == QLatin1String("password"))
+            s.password = value;
+    }
+    return s;
+}
+
+bool TestDb::postgresAvailable()
+{
+    return !qEnvironmentVariable("TUSHUGUAN_TEST_PG").isEmpty();
+}
+
+QString TestDb::engineName(Engine e)
+{
+    return e == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgresql");
+}
+
+void TestDb::addEngineRows()
+{
+    // Tests never pay for the interactive password-hash limits.
+    InstallSettings::instance().setMinimumHashLimits(true);
+    QTest::addColumn<int>("engine");
+    QTest::newRow("sqlite") << int(Engine::SQLite);
+    if (postgresAvailable())
+        QTest::newRow("postgresql") << int(Engine::PostgreSQL);
+    else if (qEnvironmentVariable("CI") == QLatin1String("true"))
+        qFatal("CI=true but TUSHUGUAN_TEST_PG is not set: the PostgreSQL tests cannot run");
+}
+
+TestDb::Engine TestDb::currentEngine()
+{
+    const int *e = static_cast<const int *>(QTest::qData("engine", qMetaTypeId<int>()));
+    return e ? Engine(*e) : Engine::SQLite;
+}
+
+QSqlDatabase TestDb::openPg(const QString &connection, const QString &database)
+{
+    const PgServer s = pgServer();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    db.setHostName(s.host);
+    db.setPort(s.port);
+    db.setUserName(s.user);
+    db.setPassword(s.password);
+    db.setDatabaseName(database);
+    if (!db.open())
+        qWarning("cannot open PostgreSQL database %s: %s", qPrintable(database),
+                 qPrintable(db.lastError().text()));
+    return db;
+}
+
+bool TestDb::createPgDatabase(const QString &name)
+{
+    bool ok = false;
+    const QString conn = QStringLiteral("tsg_admin_") + uniqueSuffix();
+    {
+        QSqlDatabase admin = openPg(conn, QStringLiteral("postgres"));
+        ok = Db::tryExec(admin, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
+                                    .arg(Dialect::quote(name)));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return ok;
+}
+
+void TestDb::dropPgDatabase(const QString &name)
+{
+    const QString conn = QStringLiteral("tsg_admin_") + uniqueSuffix();
+    {
+        QSqlDatabase admin = openPg(conn, QStringLiteral("postgres"));
+        Db::tryExec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Dialect::quote(name)));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+}
+
+TestDb::TestDb(Engine engine, bool withSchema, Schema::Database which) : m_engine(engine)
+{
+    InstallSettings::instance().setMinimumHashLimits(true);
+    m_connection = QStringLiteral("tsg_test_") + uniqueSuffix();
+    if (engine == Engine::SQLite) {
+        m_database = m_dir.filePath(QStringLiteral("test.db"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(m_database);
+        if (!db.open())
+            qFatal("cannot open SQLite test database: %s", qPrintable(db.lastError().text()));
+    } else {
+        m_database = QStringLiteral("tsg_test_") + uniqueSuffix();
+        if (!createPgDatabase(m_database))
+            qFatal("cannot create PostgreSQL test database %s", qPrintable(m_database));
+        QSqlDatabase db = openPg(m_connection, m_database);
+        if (!db.isOpen())
+            qFatal("cannot open PostgreSQL test database");
+    }
+    if (withSchema) {
+        try {
+            Schema::create(db(), which);
+        } catch (const DbError &e) {
+            qFatal("schema creation failed: %s", qPrintable(e.message()));
+        }
+    }
+}
+
+TestDb::~TestDb()
+{
+    {
+        QSqlDatabase d = QSqlDatabase::database(m_connection, false);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    if (m_engine == Engine::PostgreSQL)
+        dropPgDatabase(m_database);
+}
+
+QSqlDatabase TestDb::db() const
+{
+    return QSqlDatabase::database(m_connection, false);
+}
