@@ -394,7 +394,7 @@ ConditionRow ConditionModel::makeRow(int field, const QString &op, const QVarian
         r.piece = name + op + r.shown;
     } else {
         r.shown = value.toString();
-        if (op == QLatin1String("模糊匹配"))
+        if (op == QStringLiteral("模糊匹配"))
             r.piece = name + QStringLiteral(" like ") + likePattern(r.shown);
         else
             r.piece = name + op + quoteText(r.shown);

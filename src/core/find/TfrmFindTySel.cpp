@@ -39,7 +39,11 @@ bool TfrmFindTySel::setSource(const QSqlDatabase &db, const QString &sql, const 
     GridColumn c = GridColumn::of(field, field, 260);
     c.footer = GridColumn::Footer::Count;
     DBGridEh1->setDesignedColumns({c});
-    return DBGridEh1->open(db, sql, binds);
+    if (!DBGridEh1->open(db, sql, binds))
+        return false;
+    // Chinese values in pinyin order, as the lists sort them.
+    DBGridEh1->queryModel()->sortLoaded(0, Qt::AscendingOrder);
+    return true;
 }
 
 QVariant TfrmFindTySel::pickedValue() const

@@ -402,7 +402,7 @@ QString GridQueryModel::cellText(int row, int column) const
 bool GridQueryModel::isLent(int stored) const
 {
     const QVector<QVariant> &r = m_rows.at(stored);
-    if (m_statusField >= 0 && r.at(m_statusField).toString() == QLatin1String("借出"))
+    if (m_statusField >= 0 && r.at(m_statusField).toString() == QStringLiteral("借出"))
         return true;
     if (m_remainField >= 0) {
         const QVariant &v = r.at(m_remainField);

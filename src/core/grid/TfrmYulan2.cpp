@@ -168,7 +168,7 @@ bool TfrmYulan2::printToPdf(const QString &path)
 void TfrmYulan2::PrintClick()
 {
     Messages &m = Messages::instance();
-    if (m_printer->outputFormat() == QPrinter::NativeFormat && !printerAvailable()) {
+    if (m_printer->outputFileName().isEmpty() && !printerAvailable()) {
         if (!m.confirm(QStringLiteral("没有找到可用的打印机！是否打印到PDF文件？"), QStringLiteral("提示"),
                        Messages::Icon::Question))
             return;
