@@ -284,8 +284,10 @@ void GridQueryModel::fetchMore(const QModelIndex &parent)
     if (parent.isValid() || !m_open || m_atEnd)
         return;
     const int before = int(m_rows.size());
-    // Fetch first, then announce: the view must learn the count it gets.
-    const bool ok = fetchChunk(m_nextChunk);
+    // Each chunk re-runs the query from an offset, so chunks grow with the
+    // rows loaded (bounded) and reaching the end costs a few queries, not hundreds.
+    const int count = std::clamp(before, m_nextChunk, std::max(m_nextChunk, 20000));
+    const bool ok = fetchChunk(count);
     const int after = int(m_rows.size());
     if (after > before) {
         // fetchChunk appended to m_order already; announce those rows.
