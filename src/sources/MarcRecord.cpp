@@ -27,8 +27,6 @@ int numberField(QStringView s, qsizetype start, qsizetype count)
     qsizetype i = 0;
     while (i < text.size() && text.at(i) == QLatin1Char(' '))
         ++i;
-    if (i == text.size())
-        return 0;
     int value = 0;
     for (; i < text.size(); ++i) {
         const QChar c = text.at(i);

@@ -7,17 +7,12 @@
 
 using namespace sources;
 using testsupport::buildMarc;
+using testsupport::marcFixture;
 using testsupport::dataField;
 using testsupport::MarcCount;
 using testsupport::MarcField;
 
 namespace {
-
-QByteArray fixture(const QString &name)
-{
-    QFile file(QStringLiteral(TSG_FIXTURES_DIR "/marc/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The fields of the 173-byte fixture.
 QList<MarcField> fields173()
@@ -81,7 +76,7 @@ private slots:
 
 void TestMarcRecord::fixtureIs173GbkBytes()
 {
-    const QByteArray bytes = fixture("cnmarc-173.iso");
+    const QByteArray bytes = marcFixture("cnmarc-173.iso");
     QCOMPARE(bytes.size(), 173);
     QCOMPARE(testsupport::buildMarcGbk(fields173()), bytes);
 }
@@ -90,7 +85,7 @@ void TestMarcRecord::bothCountingModesGiveTheSameValues_data()
 {
     QTest::addColumn<QString>("record");
     QTest::addColumn<int>("code");
-    QTest::newRow("GBK bytes") << Gbk::decode(fixture("cnmarc-173.iso")) << int(TcAnsi);
+    QTest::newRow("GBK bytes") << Gbk::decode(marcFixture("cnmarc-173.iso")) << int(TcAnsi);
     QTest::newRow("characters") << buildMarc(fields173(), MarcCount::Characters) << int(TcUnicode);
 }
 
@@ -122,7 +117,7 @@ void TestMarcRecord::bothCountingModesGiveTheSameValues()
 void TestMarcRecord::cnMarcCategoryAndControlFields()
 {
     TMarc marc;
-    marc.StoreMarcRecord(Gbk::decode(fixture("cnmarc-book.iso")));
+    marc.StoreMarcRecord(Gbk::decode(marcFixture("cnmarc-book.iso")));
     QCOMPARE(marc.MarcType(), mcCNMarc);
     QCOMPARE(marc.MarcCode(), TcAnsi);
     QCOMPARE(marc.MarcID(), QStringLiteral("CAL 012005012345"));
@@ -236,7 +231,7 @@ void TestMarcRecord::emptyPieceMatchesNoCode()
 void TestMarcRecord::emptyTextKeepsThePreviousParse()
 {
     TMarc marc;
-    marc.StoreMarcRecord(Gbk::decode(fixture("cnmarc-173.iso")));
+    marc.StoreMarcRecord(Gbk::decode(marcFixture("cnmarc-173.iso")));
     marc.StoreMarcRecord(QString());
     QCOMPARE(marc.MarcID(), QStringLiteral("001234567"));
     QCOMPARE(marc.Fields().size(), 6);
@@ -246,7 +241,7 @@ void TestMarcRecord::emptyTextKeepsThePreviousParse()
 void TestMarcRecord::blankAndUntrimmedTags()
 {
     TMarc marc;
-    marc.StoreMarcRecord(Gbk::decode(fixture("cnmarc-173.iso")));
+    marc.StoreMarcRecord(Gbk::decode(marcFixture("cnmarc-173.iso")));
     QCOMPARE(marc.GetSubfieldValues("", "a"), QStringList{QString()});
     QCOMPARE(marc.GetSubfieldValues("   ", "a"), QStringList{QString()});
     QCOMPARE(marc.GetSubfieldValues(" 200", "a"), QStringList{QString()});
@@ -351,7 +346,7 @@ void TestMarcRecord::malformedRecords_data()
     QTest::addColumn<int>("fields");
     QTest::addColumn<QString>("title");
 
-    const QString good = Gbk::decode(fixture("cnmarc-173.iso"));
+    const QString good = Gbk::decode(marcFixture("cnmarc-173.iso"));
     const QString chars = buildMarc(fields173(), MarcCount::Characters);
     // Directory entries of the fixture begin at 24, 12 characters each.
     const auto entry = [](int i) { return 24 + (i - 1) * 12; };
@@ -408,7 +403,7 @@ void TestMarcRecord::malformedRecords()
 
 void TestMarcRecord::truncatedRecordKeepsWhatExists()
 {
-    const QByteArray whole = fixture("cnmarc-173.iso");
+    const QByteArray whole = marcFixture("cnmarc-173.iso");
     TMarc marc;
     // Cut inside the second 606: the first one is whole, the second is cut.
     marc.StoreMarcRecord(Gbk::decode(whole.left(165)));
@@ -426,8 +421,8 @@ void TestMarcRecord::truncatedRecordKeepsWhatExists()
 
 void TestMarcRecord::twoRecordsBackToBackReadTheFirst()
 {
-    const QString first = Gbk::decode(fixture("cnmarc-173.iso"));
-    const QString second = Gbk::decode(fixture("cnmarc-book.iso"));
+    const QString first = Gbk::decode(marcFixture("cnmarc-173.iso"));
+    const QString second = Gbk::decode(marcFixture("cnmarc-book.iso"));
     TMarc marc;
     marc.StoreMarcRecord(first + second);
     QCOMPARE(marc.Fields().size(), 6);
@@ -439,7 +434,7 @@ void TestMarcRecord::cutInsideADoubleByteCharacter()
 {
     // The 200 field's length cuts its last Chinese character in half: the half
     // byte is dropped, never joined with the next field's first byte.
-    QString record = Gbk::decode(fixture("cnmarc-173.iso"));
+    QString record = Gbk::decode(marcFixture("cnmarc-173.iso"));
     record = withLeaderField(record, 24 + 2 * 12 + 3, "0024");
     TMarc marc;
     marc.StoreMarcRecord(record);

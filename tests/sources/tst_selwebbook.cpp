@@ -13,6 +13,7 @@
 
 using namespace sources;
 using testsupport::buildMarc;
+using testsupport::marcFixture;
 using testsupport::dataField;
 using testsupport::MarcCount;
 
@@ -40,12 +41,6 @@ public:
     bool openDocument(const QString &) override { return false; }
     bool startProgram(const QString &, const QStringList &) override { return false; }
 };
-
-QByteArray fixture(const QString &name)
-{
-    QFile file(QStringLiteral(TSG_FIXTURES_DIR "/marc/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList rowTexts(const QTreeWidgetItem *item)
 {
@@ -107,7 +102,7 @@ void TestSelWebBook::cleanup()
 
 void TestSelWebBook::addFixture(const QString &name)
 {
-    m_window->Marc1->StoreMarcRecord(Gbk::decode(fixture(name)));
+    m_window->Marc1->StoreMarcRecord(Gbk::decode(marcFixture(name)));
     m_window->AddRecord(*m_window->Marc1);
 }
 

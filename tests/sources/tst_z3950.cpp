@@ -6,6 +6,7 @@
 #include "sources/RegisterSources.h"
 #include "sources/SelWebBookDlg.h"
 #include "sources/Z3950QueryThread.h"
+#include "support/MarcBuilder.h"
 #include "support/ZtestServer.h"
 
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QTcpServer>
 
 using namespace sources;
+using testsupport::marcFixture;
 using Outcome = TQueryThread::Outcome;
 
 namespace {
@@ -35,12 +37,6 @@ QStringList capturedMessages;
 void captureMessages(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     capturedMessages.append(message);
-}
-
-QByteArray fixture(const QString &name)
-{
-    QFile file(QStringLiteral(TSG_FIXTURES_DIR "/marc/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -283,7 +279,7 @@ void TestZ3950::fillsTheRegisteredPickList()
 
 void TestZ3950::utf8RecordsBecomeGbk()
 {
-    const QByteArray utf8 = fixture("cnmarc-utf8.iso");
+    const QByteArray utf8 = marcFixture("cnmarc-utf8.iso");
     QCOMPARE(utf8.at(9), 'a');
     const QByteArray gbk = TQueryThread::toGbkRecord(utf8);
     QCOMPARE(gbk.at(9), ' ');
@@ -293,7 +289,7 @@ void TestZ3950::utf8RecordsBecomeGbk()
     QCOMPARE(marc.GetSubfieldValues("200", "a"), QStringList{"计算机程序设计"});
     QCOMPARE(marc.GetSubfieldValues("200", "f"), QStringList{"张三"});
     // GBK records pass through untouched.
-    const QByteArray plain = fixture("cnmarc-173.iso");
+    const QByteArray plain = marcFixture("cnmarc-173.iso");
     QCOMPARE(TQueryThread::toGbkRecord(plain), plain);
 }
 

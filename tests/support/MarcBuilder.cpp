@@ -2,6 +2,8 @@
 
 #include "core/Gbk.h"
 
+#include <QFile>
+
 namespace testsupport {
 
 namespace {
@@ -50,6 +52,12 @@ QString buildMarc(const QList<MarcField> &fields, MarcCount count)
 QByteArray buildMarcGbk(const QList<MarcField> &fields)
 {
     return Gbk::encode(buildMarc(fields, MarcCount::GbkBytes));
+}
+
+QByteArray marcFixture(const QString &name)
+{
+    QFile file(QStringLiteral(TSG_FIXTURES_DIR "/marc/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace testsupport

@@ -26,4 +26,7 @@ QString buildMarc(const QList<MarcField> &fields, MarcCount count);
 // The same record in the byte-counting form, as GBK bytes (what a file holds).
 QByteArray buildMarcGbk(const QList<MarcField> &fields);
 
+// The bytes of tests/fixtures/marc/<name>; empty when it cannot be read.
+QByteArray marcFixture(const QString &name);
+
 } // namespace testsupport
