@@ -22,6 +22,26 @@ const char *const kCaptions[TfrmSelWebBook::ColumnCount] = {
     "附件", "ISBN", "ISSN", "期刊价格", "地址", "刊期", "附注",
 };
 
+// The columns that show one subfield as it is.
+struct PlainCell
+{
+    TfrmSelWebBook::Column column;
+    const char *tag;
+    const char *code;
+};
+const PlainCell kPlainCells[] = {
+    {TfrmSelWebBook::ColPublisher, "210", "c"}, {TfrmSelWebBook::ColPlace, "210", "a"},
+    {TfrmSelWebBook::ColYear, "210", "d"},      {TfrmSelWebBook::ColPages, "215", "a"},
+    {TfrmSelWebBook::ColSize, "215", "d"},      {TfrmSelWebBook::ColLanguage, "101", "a"},
+    {TfrmSelWebBook::ColEdition, "205", "a"},   {TfrmSelWebBook::ColClassCode, "690", "a"},
+    {TfrmSelWebBook::ColClassName, "606", "a"}, {TfrmSelWebBook::ColAbstract, "330", "a"},
+    {TfrmSelWebBook::ColVolume, "200", "h"},    {TfrmSelWebBook::ColSeries, "225", "a"},
+    {TfrmSelWebBook::ColBinding, "010", "b"},   {TfrmSelWebBook::ColAttachment, "215", "e"},
+    {TfrmSelWebBook::ColIsbn, "010", "a"},      {TfrmSelWebBook::ColIssn, "011", "a"},
+    {TfrmSelWebBook::ColAddress, "210", "b"},   {TfrmSelWebBook::ColFrequency, "326", "a"},
+    {TfrmSelWebBook::ColNotes, "327", "a"},
+};
+
 // "0" for a missing price or one without digits, else its price digits.
 QString priceCell(const QString &priceText)
 {
@@ -97,34 +117,18 @@ TfrmSelWebBook::TfrmSelWebBook(QWidget *parent)
 
 QTreeWidgetItem *TfrmSelWebBook::AddRecord(const TMarc &marc)
 {
+    // Each cell is the first value of one subfield, or empty.
     const auto v = [&marc](const char *tag, const char *code) {
         return marc.GetSubfieldValues(QLatin1String(tag), QLatin1String(code)).value(0);
     };
     const QString blank = QStringLiteral(" ");
     QStringList row(ColumnCount);
     row[ColTitle] = v("200", "a") + blank + v("200", "d") + blank + v("200", "e");
-    row[ColPublisher] = v("210", "c");
     row[ColAuthor] = v("200", "f") + blank + v("200", "g");
-    row[ColPlace] = v("210", "a");
-    row[ColYear] = v("210", "d");
     row[ColPrice] = priceCell(v("010", "d"));
-    row[ColPages] = v("215", "a");
-    row[ColSize] = v("215", "d");
-    row[ColLanguage] = v("101", "a");
-    row[ColEdition] = v("205", "a");
-    row[ColClassCode] = v("690", "a");
-    row[ColClassName] = v("606", "a");
-    row[ColAbstract] = v("330", "a");
-    row[ColVolume] = v("200", "h");
-    row[ColSeries] = v("225", "a");
-    row[ColBinding] = v("010", "b");
-    row[ColAttachment] = v("215", "e");
-    row[ColIsbn] = v("010", "a");
-    row[ColIssn] = v("011", "a");
     row[ColIssnPrice] = priceCell(v("011", "d"));
-    row[ColAddress] = v("210", "b");
-    row[ColFrequency] = v("326", "a");
-    row[ColNotes] = v("327", "a");
+    for (const PlainCell &cell : kPlainCells)
+        row[cell.column] = v(cell.tag, cell.code);
     return new QTreeWidgetItem(ListView1, row);
 }
 
