@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "MessagesRecorder.h"
+
 #include "core/Gbk.h"
 #include "core/Messages.h"
 #include "sources/MarcRecord.h"
@@ -18,29 +20,6 @@ using testsupport::dataField;
 using testsupport::MarcCount;
 
 namespace {
-
-struct Shown
-{
-    QString text;
-    QString caption;
-    Messages::Icon icon;
-};
-
-// Records the message boxes instead of showing them.
-class RecordingMessages : public Messages
-{
-public:
-    QList<Shown> shown;
-
-    void show(const QString &text, const QString &caption, Icon icon) override { shown.append({text, caption, icon}); }
-    bool confirm(const QString &, const QString &, Icon) override { return false; }
-    Answer ask(const QString &, const QString &, Icon) override { return Answer::Cancel; }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString folderName(const QString &, const QString &) override { return {}; }
-    bool openDocument(const QString &) override { return false; }
-    bool startProgram(const QString &, const QStringList &) override { return false; }
-};
 
 QStringList rowTexts(const QTreeWidgetItem *item)
 {
@@ -82,13 +61,13 @@ private:
     }
 
     TfrmSelWebBook *m_window = nullptr;
-    RecordingMessages *m_messages = nullptr;
+    MessagesRecorder *m_messages = nullptr;
     std::unique_ptr<Messages> m_previous;
 };
 
 void TestSelWebBook::init()
 {
-    auto recorder = std::make_unique<RecordingMessages>();
+    auto recorder = std::make_unique<MessagesRecorder>();
     m_messages = recorder.get();
     m_previous = Messages::install(std::move(recorder));
     m_window = new TfrmSelWebBook;
@@ -210,10 +189,10 @@ void TestSelWebBook::takeWithoutSelectionWarns()
     addFixture("cnmarc-book.iso");
     m_window->show();
     QTest::mouseClick(child<QToolButton>("SpeedButton5"), Qt::LeftButton);
-    QCOMPARE(m_messages->shown.size(), 1);
-    QCOMPARE(m_messages->shown.first().text, QStringLiteral("请选中一条记录！"));
-    QCOMPARE(m_messages->shown.first().caption, QStringLiteral("提示"));
-    QCOMPARE(m_messages->shown.first().icon, Messages::Icon::Warning);
+    QCOMPARE(m_messages->entries.size(), 1);
+    QCOMPARE(m_messages->entries.first().text, QStringLiteral("请选中一条记录！"));
+    QCOMPARE(m_messages->entries.first().caption, QStringLiteral("提示"));
+    QCOMPARE(m_messages->entries.first().icon, Messages::Icon::Warning);
     QVERIFY(m_window->isVisible());
     QVERIFY(!m_window->Picked);
 }
@@ -228,7 +207,7 @@ void TestSelWebBook::takeSelectedRow()
     QTest::mouseClick(child<QToolButton>("SpeedButton5"), Qt::LeftButton);
     QVERIFY(m_window->Picked);
     QVERIFY(!m_window->isVisible());
-    QVERIFY(m_messages->shown.isEmpty());
+    QVERIFY(m_messages->entries.isEmpty());
     QCOMPARE(list->currentItem()->text(TfrmSelWebBook::ColIssn), QStringLiteral("1000-1234"));
 }
 
@@ -243,7 +222,7 @@ void TestSelWebBook::doubleClickTakesTheRow()
     const QPoint at(row.left() + 20, row.center().y());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-    QVERIFY(m_messages->shown.isEmpty());
+    QVERIFY(m_messages->entries.isEmpty());
     QVERIFY(m_window->Picked);
     QVERIFY(!m_window->isVisible());
 }
@@ -253,7 +232,7 @@ void TestSelWebBook::doubleClickOnEmptyListWarns()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QTest::mouseDClick(child<QTreeWidget>("ListView1")->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-    QCOMPARE(m_messages->shown.size(), 1);
+    QCOMPARE(m_messages->entries.size(), 1);
     QVERIFY(m_window->isVisible());
 }
 
