@@ -61,7 +61,8 @@ void TestDb::addEngineRows()
 
 TestDb::Engine TestDb::currentEngine()
 {
-    const int *e = static_cast<const int *>(QTest::qData("engine", qMetaTypeId<int>()));
+    // The engine rows are global data: a test with its own data rows still sees them.
+    const int *e = static_cast<const int *>(QTest::qGlobalData("engine", qMetaTypeId<int>()));
     return e ? Engine(*e) : Engine::SQLite;
 }
 
