@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the program and the tests need.
+# Packages already present are not asked for again, so a machine that has
+# them needs no network.
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ pkg-config ccache
+    qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6sql6-sqlite libqt6sql6-psql
+    qt6-charts-dev qt6-multimedia-dev gstreamer1.0-plugins-base
+    libgl-dev libegl-dev libxkbcommon-dev libvulkan-dev
+    libyaz-dev yaz libzint-dev libssl-dev libsodium-dev libfreexl-dev
+    liborcus-dev libixion-dev libboost-dev
+    fonts-wqy-microhei
+    postgresql postgresql-client
+    poppler-utils zbar-tools xvfb xauth
+    clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

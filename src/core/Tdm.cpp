@@ -1,0 +1,294 @@
+#include "core/Tdm.h"
+
+#include "core/Clock.h"
+#include "core/Db.h"
+#include "core/Home.h"
+#include "core/InstallSettings.h"
+#include "core/Messages.h"
+#include "core/Schema.h"
+#include "core/SettingsCipher.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QSqlError>
+
+namespace {
+Tdm *g_instance = nullptr;
+int g_counter = 0;
+
+const QString kSetnet = QStringLiteral("setnet");
+} // namespace
+
+void splitServerAddress(const QString &address, QString *host, int *port)
+{
+    const QString a = address.trimmed();
+    const int comma = a.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        *host = a.left(comma).trimmed();
+        bool ok = false;
+        const int p = a.mid(comma + 1).trimmed().toInt(&ok);
+        *port = ok ? p : -1;
+    } else {
+        *host = a;
+        *port = -1;
+    }
+}
+
+Tdm::Tdm(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("dm"));
+    m_prefix = QStringLiteral("dm%1_").arg(++g_counter);
+    g_instance = this;
+}
+
+Tdm::~Tdm()
+{
+    for (int n = 1; n <= 3; ++n) {
+        const QString name = connectionName(n);
+        if (QSqlDatabase::contains(name)) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+Tdm &Tdm::instance()
+{
+    Q_ASSERT(g_instance);
+    return *g_instance;
+}
+
+bool Tdm::exists()
+{
+    return g_instance != nullptr;
+}
+
+QString Tdm::connectionName(int n) const
+{
+    return m_prefix + QStringLiteral("ADOConnection%1").arg(n);
+}
+
+QSqlDatabase Tdm::ADOConnection1() const
+{
+    return QSqlDatabase::database(connectionName(1), false);
+}
+
+QSqlDatabase Tdm::ADOConnection2() const
+{
+    return QSqlDatabase::database(connectionName(2), false);
+}
+
+QSqlDatabase Tdm::ADOConnection3() const
+{
+    return QSqlDatabase::database(connectionName(3), false);
+}
+
+bool Tdm::mainConnected() const
+{
+    return ADOConnection1().isOpen();
+}
+
+bool Tdm::fullListMode() const
+{
+    const QString code = InstallSettings::instance().detailModeCode();
+    return !code.isEmpty() && ListMode == code;
+}
+
+bool Tdm::lightListMode() const
+{
+    return ListMode == QLatin1String("0");
+}
+
+void Tdm::DataModuleCreate()
+{
+    // 1. The settings file.
+    if (!m_ini.open(Home::path(QStringLiteral("set_ini/init_ini.ini")))) {
+        Messages::instance().error(QStringLiteral("INI文件连接错误！"));
+        return;
+    }
+    InstallSettings::instance().load();
+
+    // 2. Connection values, branding and list mode.
+    sn = m_ini.readString(kSetnet, QStringLiteral("sn"));
+    pw = m_ini.readString(kSetnet, QStringLiteral("pw"));
+    NeutralBranding = m_ini.readInteger(QStringLiteral("SetUserInfo"), QStringLiteral("tc"), 1);
+    sa = m_ini.readString(kSetnet, QStringLiteral("sa"));
+    dn = m_ini.readString(kSetnet, QStringLiteral("dn"));
+    ListMode = m_ini.readString(QStringLiteral("pw"), QStringLiteral("pass"),
+                                InstallSettings::instance().detailModeCode());
+
+    // 3. Section [a], enciphered. A value that cannot be deciphered is
+    // reported and taken as empty; start-up goes on.
+    struct Key {
+        const char *key;
+        QString *field;
+        QString def;
+    };
+    const Key keys[] = {
+        {"a2", &Z3950Host, QString()},     {"d1", &Z3950Port, QStringLiteral("210")},
+        {"s1", &Z3950Database, QString()}, {"y1", &Z3950User, QString()},
+        {"y2", &Z3950Password, QString()}, {"a1", &MarcServerSource, QString()},
+    };
+    QStringList failed;
+    for (const Key &k : keys) {
+        const QString name = QString::fromLatin1(k.key);
+        if (!m_ini.hasKey(QStringLiteral("a"), name)) {
+            *k.field = k.def;
+            continue;
+        }
+        const SettingsCipher::Result r = SettingsCipher::DecryptSettingValue(m_ini.readString(QStringLiteral("a"), name));
+        if (r.ok) {
+            *k.field = r.value.trimmed();
+            // The zero fill of the last block is not whitespace to trimmed().
+            while (k.field->endsWith(QChar(0)))
+                k.field->chop(1);
+            *k.field = k.field->trimmed();
+        } else {
+            k.field->clear();
+            failed.append(name);
+        }
+    }
+    if (!failed.isEmpty())
+        Messages::instance().error(QStringLiteral("设置文件[a]节的值无法解密：%1").arg(failed.join(QStringLiteral("，"))));
+
+    // 4. The main database.
+    net = m_ini.readInteger(kSetnet, QStringLiteral("net"), 0);
+    if (net == 0) {
+        DateDelimiter = QStringLiteral("#");
+        IsAccess = true;
+        m_dialect = Dialect(Dialect::Kind::SQLite);
+        if (!openMain()) {
+            Messages::instance().error(QStringLiteral("数据库连接错误！"));
+            return;
+        }
+    } else if (net == 1) {
+        DateDelimiter = QStringLiteral("'");
+        IsAccess = false;
+        m_dialect = Dialect(Dialect::Kind::PostgreSQL);
+        if (!openMain())
+            Messages::instance().error(QStringLiteral("数据库连接错误！"));
+    }
+
+    // 5. The catalogue server, silently.
+    openCatalogueServer();
+
+    // 6. The second catalogue.
+    openSecondCatalogue();
+
+    // 7. Expired reservations.
+    if (mainConnected()) {
+        try {
+            releaseExpiredReservations(ADOConnection1(), Clock::today());
+        } catch (const DbError &e) {
+            Messages::instance().error(e.message());
+        }
+    }
+}
+
+bool Tdm::openMain()
+{
+    if (net == 0) {
+        const QString file = Home::path(QStringLiteral("excel/excel.cab"));
+        // A missing file is an error, never a new empty database.
+        if (!QFileInfo(file).isFile())
+            return false;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName(1));
+        db.setDatabaseName(QStringLiteral("file:%1?mode=rw").arg(file));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open())
+            return false;
+        // Opening does not read the file: make sure it is a database.
+        if (!Db::tryExec(db, QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            db.close();
+            return false;
+        }
+        Db::tryExec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        Db::tryExec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        return true;
+    }
+    QString host;
+    int port = -1;
+    splitServerAddress(sn, &host, &port);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName(1));
+    db.setHostName(host);
+    if (port > 0)
+        db.setPort(port);
+    db.setUserName(sa);
+    db.setPassword(pw);
+    db.setDatabaseName(dn);
+    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    return db.open();
+}
+
+void Tdm::openCatalogueServer()
+{
+    MarcServerConnected = false;
+    if (MarcServerSource.isEmpty())
+        return;
+    QString host;
+    int port = -1;
+    splitServerAddress(MarcServerSource, &host, &port);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName(3));
+    db.setHostName(host);
+    if (port > 0)
+        db.setPort(port);
+    db.setUserName(InstallSettings::instance().catalogueServerUser());
+    db.setPassword(InstallSettings::instance().catalogueServerPassword());
+    db.setDatabaseName(QStringLiteral("allmarc"));
+    db.setConnectOptions(QStringLiteral("connect_timeout=3"));
+    MarcServerConnected = db.open();
+}
+
+void Tdm::openSecondCatalogue()
+{
+    // Without a server there is no second catalogue to open.
+    if (sn.trimmed().isEmpty())
+        return;
+    QString host;
+    int port = -1;
+    splitServerAddress(sn, &host, &port);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName(2));
+    db.setHostName(host);
+    if (port > 0)
+        db.setPort(port);
+    db.setUserName(sa);
+    db.setPassword(pw);
+    db.setDatabaseName(QStringLiteral("masternew"));
+    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    if (!db.open())
+        Messages::instance().error(QStringLiteral("连接第二书目数据库(masternew)失败！"));
+}
+
+void Tdm::releaseExpiredReservations(const QSqlDatabase &db, const QDate &today)
+{
+    const Dialect d = Dialect::of(db);
+    const QVariant day = d.dateValue(today);
+    Db::Transaction tx(db);
+    // Only reserved books, and only when no reservation still holds them.
+    Db::exec(db,
+             QStringLiteral("UPDATE \"书籍资料\" SET \"在馆状态\" = '在馆' "
+                            "WHERE \"在馆状态\" = '已被预定' "
+                            "AND \"ID\" IN (SELECT \"书籍索引\" FROM \"读者预定\" WHERE \"终止日期\" < ?) "
+                            "AND \"ID\" NOT IN (SELECT \"书籍索引\" FROM \"读者预定\" "
+                            "WHERE \"终止日期\" >= ? AND \"书籍索引\" IS NOT NULL)"),
+             {day, day});
+    Db::exec(db, QStringLiteral("DELETE FROM \"读者预定\" WHERE \"终止日期\" < ?"), {day});
+    tx.commit();
+}
+
+bool Tdm::FillComboFromDictionary(QComboBox *combo, const QString &name)
+{
+    combo->clear();
+    combo->setEditable(true);
+    if (!Schema::dictionaryTables().contains(name)) {
+        qWarning("not a dictionary: %s", qPrintable(name));
+        return false;
+    }
+    const QString q = Dialect::quote(name);
+    QSqlQuery query = Db::exec(ADOConnection1(), QStringLiteral("SELECT %1 FROM %1").arg(q));
+    while (query.next())
+        combo->addItem(query.value(0).toString());
+    return true;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/Dialect.h"
+#include "core/IniFile.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+class QComboBox;
+
+// The data module: the settings file, the three connections and the
+// settings that the windows read. Created first, freed last.
+class Tdm : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Tdm(QObject *parent = nullptr);
+    ~Tdm() override;
+
+    // The instance that the windows use (the Parts' global `dm`).
+    static Tdm &instance();
+    static bool exists();
+
+    // Reads the settings, opens the connections and releases expired
+    // reservations; failures are shown through the messages seam.
+    void DataModuleCreate();
+
+    QSqlDatabase ADOConnection1() const; // main database
+    QSqlDatabase ADOConnection2() const; // second catalogue "masternew"
+    QSqlDatabase ADOConnection3() const; // catalogue server "allmarc"
+    bool mainConnected() const;
+    Dialect dialect() const { return m_dialect; }
+
+    IniFile &settings() { return m_ini; }
+    bool settingsOpen() const { return m_ini.isOpen(); }
+
+    // True when ListMode is the installation's detail-mode code.
+    bool fullListMode() const;
+    // True in the light mode ("0").
+    bool lightListMode() const;
+
+    // Fills an editable drop-down from a one-column dictionary; names other
+    // than the known dictionaries are refused.
+    bool FillComboFromDictionary(QComboBox *combo, const QString &name);
+
+    // Frees "已被预定" books whose reservations all ended before today and
+    // deletes the ended reservations, in one transaction.
+    static void releaseExpiredReservations(const QSqlDatabase &db, const QDate &today);
+
+    // Fields read by the windows; written once by DataModuleCreate.
+    QString DateDelimiter;
+    bool IsAccess = false;
+    bool MarcServerConnected = false;
+    int NeutralBranding = 0;
+    QString ListMode;
+    QString Z3950Host;
+    QString Z3950Port;
+    QString Z3950Database;
+    QString Z3950User;
+    QString Z3950Password;
+    QString MarcServerSource;
+    // [setnet]
+    int net = 0;
+    QString sn;
+    QString sa;
+    QString pw;
+    QString dn;
+
+private:
+    bool openMain();
+    void openCatalogueServer();
+    void openSecondCatalogue();
+    QString connectionName(int n) const;
+
+    IniFile m_ini;
+    Dialect m_dialect;
+    QString m_prefix;
+};
+
+// Splits "host[,port]" as the settings write a server address.
+void splitServerAddress(const QString &address, QString *host, int *port);

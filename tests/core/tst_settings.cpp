@@ -1,0 +1,121 @@
+#include <QtTest>
+
+#include "core/Gbk.h"
+#include "core/IniFile.h"
+#include "core/SettingsCipher.h"
+
+using namespace SettingsCipher;
+
+namespace {
+const QString kKey = u"k3y0123456789abcdefghijklmnopqrstuv"_qs; // 35 characters, as installed
+}
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void iniReadsGbkAndKeepsOtherLines()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"init_ini.ini"_qs);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(Gbk::encode(u"; 说明\r\n[setnet]\r\nnet=1\r\nsn=服务器,5432\r\n\r\n[OpenCard]\r\nIsOpenCard=1\r\n"_qs));
+        }
+        IniFile ini;
+        QVERIFY(ini.open(file));
+        QCOMPARE(ini.readInteger(u"SETNET"_qs, u"Net"_qs), 1);
+        QCOMPARE(ini.readString(u"setnet"_qs, u"sn"_qs), u"服务器,5432"_qs);
+        QCOMPARE(ini.readBool(u"OpenCard"_qs, u"IsOpenCard"_qs), true);
+        QCOMPARE(ini.readString(u"skin"_qs, u"s"_qs, u"无"_qs), u"无"_qs);
+        QCOMPARE(ini.readInteger(u"setnet"_qs, u"sn"_qs, 7), 7);
+
+        QVERIFY(ini.writeBool(u"OpenCard"_qs, u"IsOpenCard"_qs, false));
+        QVERIFY(ini.writeString(u"skin"_qs, u"s"_qs, u"DiamondBlue.ssk"_qs));
+        QVERIFY(ini.writeString(u"setnet"_qs, u"dn"_qs, u"图书"_qs));
+
+        IniFile again;
+        QVERIFY(again.open(file));
+        QCOMPARE(again.readString(u"OpenCard"_qs, u"IsOpenCard"_qs), u"0"_qs);
+        QCOMPARE(again.readString(u"skin"_qs, u"s"_qs), u"DiamondBlue.ssk"_qs);
+        QCOMPARE(again.readString(u"setnet"_qs, u"dn"_qs), u"图书"_qs);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = Gbk::decode(f.readAll());
+        QVERIFY(text.startsWith(u"; 说明\r\n[setnet]\r\nnet=1\r\nsn=服务器,5432\r\ndn=图书\r\n"_qs));
+    }
+
+    void iniMissingFile()
+    {
+        IniFile ini;
+        QVERIFY(!ini.open(u"/nonexistent/init_ini.ini"_qs));
+        QVERIFY(!ini.isOpen());
+    }
+
+    void hexText()
+    {
+        QCOMPARE(*HexTextToBytes(u"0aFf"_qs), QByteArray("\x0a\xff", 2));
+        QCOMPARE(*HexTextToBytes(u"abc"_qs), QByteArray("\xab\x0c", 2));
+        QVERIFY(!HexTextToBytes(u"zz"_qs));
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<int>("hexLength");
+        QTest::newRow("empty") << QString() << 0;
+        QTest::newRow("port") << u"210"_qs << 32;
+        QTest::newRow("16 bytes, one block") << u"z3950.example.cn"_qs << 32;
+        QTest::newRow("17 bytes, two blocks") << u"z3950.example.cnx"_qs << 64;
+        QTest::newRow("chinese") << u"图书馆"_qs << 32;
+    }
+    void roundTrip()
+    {
+        QFETCH(QString, plain);
+        QFETCH(int, hexLength);
+        const QString hex = EncryptToHex(plain, kKey);
+        QCOMPARE(hex.size(), hexLength);
+        QCOMPARE(hex, hex.toUpper());
+        for (const QString &form : {hex, hex.toLower()}) {
+            const Result r = DecryptSettingValue(form, kKey);
+            QVERIFY(r.ok);
+            QString value = r.value;
+            while (value.endsWith(QChar(0)))
+                value.chop(1);
+            QCOMPARE(value, plain);
+        }
+    }
+
+    void sixteenBytesComeBackWhole()
+    {
+        const Result r = DecryptSettingValue(EncryptToHex(u"0123456789abcdef"_qs, kKey), kKey);
+        QVERIFY(r.ok);
+        QCOMPARE(r.value, u"0123456789abcdef"_qs);
+    }
+
+    void shortKeyIsZeroFilled()
+    {
+        const QString hex = EncryptToHex(u"x"_qs, u"abc"_qs);
+        QVERIFY(DecryptSettingValue(hex, QString::fromLatin1("abc\0\0", 5)).ok);
+        QCOMPARE(DecryptSettingValue(hex, QString::fromLatin1("abc\0\0", 5)).value.left(1), u"x"_qs);
+    }
+
+    void malformedValuesFail_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain port") << u"210"_qs;
+        QTest::newRow("not hex") << u"GG00112233445566778899AABBCCDDEE"_qs;
+        QTest::newRow("half a block") << u"00112233445566778899"_qs;
+    }
+    void malformedValuesFail()
+    {
+        QFETCH(QString, stored);
+        const Result r = DecryptSettingValue(stored, kKey);
+        QVERIFY(!r.ok);
+        QVERIFY(!r.error.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

@@ -1,0 +1,91 @@
+#include <QtTest>
+
+#include "core/Bast.h"
+#include "core/Gbk.h"
+#include "core/TextFunctions.h"
+
+class TestTextFunctions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void splitString_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("empty") << QString() << QStringList();
+        QTest::newRow("code and name") << u"TP3*计算机"_qs << QStringList{u"TP3"_qs, u"计算机"_qs};
+        QTest::newRow("trailing separator") << u"TP3*"_qs << QStringList{u"TP3"_qs, QString()};
+        QTest::newRow("no separator") << u"TP3"_qs << QStringList{u"TP3"_qs};
+        QTest::newRow("two in a row") << u"A**B"_qs << QStringList{u"A"_qs, QString(), u"B"_qs};
+        QTest::newRow("only separator") << u"*"_qs << QStringList{QString(), QString()};
+    }
+    void splitString()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, parts);
+        QCOMPARE(TBast::SplitString(text, u"*"_qs), parts);
+    }
+
+    void delimiters()
+    {
+        TBast b;
+        QCOMPARE(b.dateDelimiter(), u"#"_qs);
+        b.setDBObject(TBast::pMSSQL);
+        QCOMPARE(b.dateDelimiter(), u"'"_qs);
+        QCOMPARE(b.stringDelimiter(), u"'"_qs);
+    }
+
+    void normalizeIsbn_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("isbn-10") << u"7-111-12345-6"_qs << u"9787111123453"_qs;
+        QTest::newRow("isbn-10 with X check digit") << u"7-302-12345-X"_qs << u"9787302123453"_qs;
+        QTest::newRow("isbn-13") << u"978-7-302-12345-6"_qs << u"9787302123456"_qs;
+        QTest::newRow("other length") << u"7-111-12345"_qs << u"7-111-12345"_qs;
+    }
+    void normalizeIsbn()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(NormalizeIsbn(in), out);
+    }
+
+    void pinyinInitials_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("level one") << u"图书馆"_qs << u"TSG"_qs;
+        QTest::newRow("mixed keeps ascii in place") << u"C语言 2版"_qs << u"CYY 2B"_qs;
+        QTest::newRow("latin case kept") << u"abc"_qs << u"abc"_qs;
+        // 亍 and 丌 are level-2 characters (area 56 and above).
+        QTest::newRow("level two adds nothing") << u"亍丌"_qs << QString();
+        // Full-width punctuation is GB2312 area 1: no initial.
+        QTest::newRow("symbols add nothing") << u"《书》"_qs << u"S"_qs;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void pinyinInitials()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(PinyinInitials(in), out);
+    }
+
+    void pinyinStaysInStepAfterGbkExtension()
+    {
+        // 丂 is GBK 0x8140: its lead byte is below 0xA0. It is copied as it
+        // stands and must not eat the first byte of the following 书.
+        const QString text = u"丂书"_qs;
+        QCOMPARE(Gbk::encode(text).toHex(), QByteArray("8140cae9"));
+        QCOMPARE(PinyinInitials(text), u"丂S"_qs);
+    }
+
+    void gbkLength()
+    {
+        QCOMPARE(Gbk::byteLength(u"图A"_qs), 3);
+        QCOMPARE(Gbk::decode(Gbk::encode(u"图书馆管理系统"_qs)), u"图书馆管理系统"_qs);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextFunctions)
+#include "tst_textfunctions.moc"
