@@ -7,6 +7,7 @@
 #include "core/WindowRegistry.h"
 #include "core/find/Condition.h"
 #include "core/find/FindWindows.h"
+#include "core/find/SavedConditions.h"
 #include "core/find/TfrmFind.h"
 #include "core/find/TfrmFindTy.h"
 #include "core/find/TfrmFindTySel.h"
@@ -25,23 +26,25 @@ void seed(const QSqlDatabase &db)
     GridFixture::createTables(db);
     using B = GridFixture::Book;
     const QDate d1(2024, 1, 1), d2(2024, 6, 1);
-    for (const B &b : {B{u"B1"_qs, u"数据结构"_qs, u"清华大学出版社"_qs, 30, 1, 1, u"在馆"_qs, d1},
-                       B{u"B2"_qs, u"大数据导论"_qs, u"清华大学出版社"_qs, 45, 1, 0, u"借出"_qs, d2},
-                       B{u"B3"_qs, u"数据库原理"_qs, u"高等教育出版社"_qs, 25, 1, 1, u"在馆"_qs, d2},
-                       B{u"B4"_qs, u"算法"_qs, u"清华大学出版社"_qs, 50, 1, 1, u"在馆"_qs, d1},
-                       B{u"B5"_qs, u"O'Reilly的书"_qs, u"O'Reilly"_qs, 8, 1, 1, u"在馆"_qs, d1},
-                       B{u"B6"_qs, u"100%纯数据"_qs, u"清华大学出版社"_qs, 9, 1, 1, u"在馆"_qs, d2}})
+    for (const B &b : { B { u"B1"_qs, u"数据结构"_qs, u"清华大学出版社"_qs, 30, 1, 1, u"在馆"_qs, d1 },
+                        B { u"B2"_qs, u"大数据导论"_qs, u"清华大学出版社"_qs, 45, 1, 0, u"借出"_qs, d2 },
+                        B { u"B3"_qs, u"数据库原理"_qs, u"高等教育出版社"_qs, 25, 1, 1, u"在馆"_qs, d2 },
+                        B { u"B4"_qs, u"算法"_qs, u"清华大学出版社"_qs, 50, 1, 1, u"在馆"_qs, d1 },
+                        B { u"B5"_qs, u"O'Reilly的书"_qs, u"O'Reilly"_qs, 8, 1, 1, u"在馆"_qs, d1 },
+                        B { u"B6"_qs, u"100%纯数据"_qs, u"清华大学出版社"_qs, 9, 1, 1, u"在馆"_qs, d2 } })
         GridFixture::addBook(db, b);
-    Db::exec(db, u"INSERT INTO \"读者资料\" (\"读者编号\", \"读者姓名\", \"书籍名称\", \"已审核\") VALUES "
-                 "('R1', '张三', 'x', %1), ('R2', '李四', 'y', %1), ('R3', '张三', 'z', %1)"_qs
-                     .arg(Dialect::of(db).boolLiteral(true)));
+    Db::exec(db,
+             u"INSERT INTO \"读者资料\" (\"读者编号\", \"读者姓名\", \"书籍名称\", \"已审核\") VALUES "
+             "('R1', '张三', 'x', %1), ('R2', '李四', 'y', %1), ('R3', '张三', 'z', %1)"_qs.arg(
+                 Dialect::of(db).boolLiteral(true)));
 }
 
 // The numbers of the books the condition finds, in number order.
 QStringList found(const QSqlDatabase &db, const CompiledCondition &c)
 {
-    QSqlQuery q = Db::exec(db, u"SELECT \"书籍编号\" FROM \"书籍资料\" WHERE "_qs + c.wrapped() + u" ORDER BY \"书籍编号\""_qs,
-                           c.binds);
+    QSqlQuery q = Db::exec(
+        db, u"SELECT \"书籍编号\" FROM \"书籍资料\" WHERE "_qs + c.wrapped() + u" ORDER BY \"书籍编号\""_qs,
+        c.binds);
     QStringList out;
     while (q.next())
         out.append(q.value(0).toString());
@@ -101,40 +104,43 @@ private slots:
         const FieldCatalog books = FieldCatalog::fromTables(t.db(), u"书籍资料"_qs);
         const FieldCatalog joined = FieldCatalog::fromTables(t.db(), u"书籍资料,读者资料"_qs);
         const Dialect d = Dialect::of(t.db());
-        struct Case {
+        struct Case
+        {
             QString text;
             QStringList rows; // books found; "refused" when it must not compile
             bool join = false;
         };
-        const QStringList refused{u"refused"_qs};
-        const QList<Case> cases{
-            {u"书籍名称 like '%数据%' and 出版社名='清华大学出版社'"_qs, {u"B1"_qs, u"B2"_qs, u"B6"_qs}},
+        const QStringList refused { u"refused"_qs };
+        const QList<Case> cases {
+            { u"书籍名称 like '%数据%' and 出版社名='清华大学出版社'"_qs, { u"B1"_qs, u"B2"_qs, u"B6"_qs } },
             // "and" binds before "or"; parentheses change that.
-            {u"书籍价格<10 or 书籍价格>40 and 出版社名='清华大学出版社'"_qs, {u"B2"_qs, u"B4"_qs, u"B5"_qs, u"B6"_qs}},
-            {u"(书籍价格<10 or 书籍价格>40) and 出版社名='清华大学出版社'"_qs, {u"B2"_qs, u"B4"_qs, u"B6"_qs}},
-            {u"书籍名称='o''reilly的书'"_qs, {u"B5"_qs}}, // a doubled quote; Latin case ignored
-            {u"书籍名称 like '%[%]%'"_qs, {u"B6"_qs}},    // a literal percent sign
-            {u"入库时间>=#2024-06-01#"_qs, {u"B2"_qs, u"B3"_qs, u"B6"_qs}},
-            {u"入库时间<'2024-6-1' AND 书籍价格<>50"_qs, {u"B1"_qs, u"B5"_qs}},
-            {u"书籍资料.书籍名称='算法' OR \"书籍编号\"='B3'"_qs, {u"B3"_qs, u"B4"_qs}, true},
-            {u"书籍价格>=-1.5"_qs, {u"B1"_qs, u"B2"_qs, u"B3"_qs, u"B4"_qs, u"B5"_qs, u"B6"_qs}},
+            { u"书籍价格<10 or 书籍价格>40 and 出版社名='清华大学出版社'"_qs,
+              { u"B2"_qs, u"B4"_qs, u"B5"_qs, u"B6"_qs } },
+            { u"(书籍价格<10 or 书籍价格>40) and 出版社名='清华大学出版社'"_qs,
+              { u"B2"_qs, u"B4"_qs, u"B6"_qs } },
+            { u"书籍名称='o''reilly的书'"_qs, { u"B5"_qs } }, // a doubled quote; Latin case ignored
+            { u"书籍名称 like '%[%]%'"_qs, { u"B6"_qs } }, // a literal percent sign
+            { u"入库时间>=#2024-06-01#"_qs, { u"B2"_qs, u"B3"_qs, u"B6"_qs } },
+            { u"入库时间<'2024-6-1' AND 书籍价格<>50"_qs, { u"B1"_qs, u"B5"_qs } },
+            { u"书籍资料.书籍名称='算法' OR \"书籍编号\"='B3'"_qs, { u"B3"_qs, u"B4"_qs }, true },
+            { u"书籍价格>=-1.5"_qs, { u"B1"_qs, u"B2"_qs, u"B3"_qs, u"B4"_qs, u"B5"_qs, u"B6"_qs } },
             // Refused: statements, comments, functions, unknown or excluded fields,
             // operators and literals that do not fit the field.
-            {u"书籍名称='a'; delete from \"书籍资料\""_qs, refused},
-            {u"书籍名称='a' -- x"_qs, refused},
-            {u"1=1"_qs, refused},
-            {u"lower(书籍名称)='a'"_qs, refused},
-            {u"书籍名称=书籍编号"_qs, refused},
-            {u"没有=1"_qs, refused},
-            {u"选中=1"_qs, refused},
-            {u"书籍价格 like '%1%'"_qs, refused},
-            {u"书籍名称>'a'"_qs, refused},
-            {u"书籍价格='abc'"_qs, refused},
-            {u"入库时间=#2024-13-01#"_qs, refused},
-            {u"书籍名称='a"_qs, refused},
-            {u"(书籍价格>1"_qs, refused},
-            {u"书籍价格>1 or"_qs, refused},
-            {u"书籍名称='a'"_qs, refused, true}, // in both tables: must be qualified
+            { u"书籍名称='a'; delete from \"书籍资料\""_qs, refused },
+            { u"书籍名称='a' -- x"_qs, refused },
+            { u"1=1"_qs, refused },
+            { u"lower(书籍名称)='a'"_qs, refused },
+            { u"书籍名称=书籍编号"_qs, refused },
+            { u"没有=1"_qs, refused },
+            { u"选中=1"_qs, refused },
+            { u"书籍价格 like '%1%'"_qs, refused },
+            { u"书籍名称>'a'"_qs, refused },
+            { u"书籍价格='abc'"_qs, refused },
+            { u"入库时间=#2024-13-01#"_qs, refused },
+            { u"书籍名称='a"_qs, refused },
+            { u"(书籍价格>1"_qs, refused },
+            { u"书籍价格>1 or"_qs, refused },
+            { u"书籍名称='a'"_qs, refused, true }, // in both tables: must be qualified
         };
         for (const Case &c : cases) {
             CompiledCondition out;
@@ -187,7 +193,7 @@ private slots:
         f->SpeedButton5Click();
         QVERIFY(f->Accepted);
         QCOMPARE(f->Condition, memo->toPlainText());
-        QCOMPARE(found(t.db(), f->compiled()), (QStringList{u"B1"_qs, u"B2"_qs, u"B6"_qs}));
+        QCOMPARE(found(t.db(), f->compiled()), (QStringList { u"B1"_qs, u"B2"_qs, u"B6"_qs }));
 
         // A value with an apostrophe and one with a percent sign stay literals.
         f->FormShow();
@@ -198,13 +204,13 @@ private slots:
         f->SpeedButton1Click();
         QCOMPARE(memo->toPlainText(), u"书籍名称='O''Reilly的书'"_qs);
         f->SpeedButton5Click();
-        QCOMPARE(found(t.db(), f->compiled()), QStringList{u"B5"_qs});
+        QCOMPARE(found(t.db(), f->compiled()), QStringList { u"B5"_qs });
         f->FormShow();
         chooseField(f, u"书籍名称"_qs);
         edit->setText(u"100%"_qs);
         f->SpeedButton1Click();
         f->SpeedButton5Click();
-        QCOMPARE(found(t.db(), f->compiled()), QStringList{u"B6"_qs});
+        QCOMPARE(found(t.db(), f->compiled()), QStringList { u"B6"_qs });
 
         // Numbers bare, dates between the connection's delimiters; a (并且), b (或者), c.
         f->FormShow();
@@ -223,9 +229,10 @@ private slots:
         edit->setText(u"B6"_qs);
         f->SpeedButton1Click();
         const QString q = TestDb::currentEngine() == TestDb::Engine::SQLite ? u"#"_qs : u"'"_qs;
-        QCOMPARE(memo->toPlainText(), u"书籍价格>=30 and 入库时间="_qs + q + u"2024-06-01"_qs + q + u" or 书籍编号='B6'"_qs);
+        QCOMPARE(memo->toPlainText(),
+                 u"书籍价格>=30 and 入库时间="_qs + q + u"2024-06-01"_qs + q + u" or 书籍编号='B6'"_qs);
         f->SpeedButton5Click();
-        QCOMPARE(found(t.db(), f->compiled()), (QStringList{u"B2"_qs, u"B6"_qs}));
+        QCOMPARE(found(t.db(), f->compiled()), (QStringList { u"B2"_qs, u"B6"_qs }));
     }
 
     void handEditsMustParse()
@@ -249,7 +256,7 @@ private slots:
         memo->setPlainText(u"(书籍价格 < 10 OR 书籍价格 > 45) and 书籍名称 like '%书%'"_qs);
         f->SpeedButton5Click();
         QVERIFY(f->Accepted);
-        QCOMPARE(found(t.db(), f->compiled()), QStringList{u"B5"_qs});
+        QCOMPARE(found(t.db(), f->compiled()), QStringList { u"B5"_qs });
     }
 
     void refusals()
@@ -318,8 +325,9 @@ private slots:
         QCOMPARE(child<QLineEdit>(f, "Edit1")->text(), u"张三"_qs);
         f->SpeedButton1Click();
         f->SpeedButton5Click();
-        QSqlQuery q = Db::exec(t.db(), u"SELECT count(*) FROM \"读者资料\" WHERE "_qs + f->compiled().wrapped(),
-                               f->compiled().binds);
+        QSqlQuery q
+            = Db::exec(t.db(), u"SELECT count(*) FROM \"读者资料\" WHERE "_qs + f->compiled().wrapped(),
+                       f->compiled().binds);
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 2);
     }
@@ -369,11 +377,11 @@ private slots:
         f->SpeedButton5Click();
         QVERIFY(f->Accepted);
         QCOMPARE(f->Condition, text);
-        QCOMPARE(found(t.db(), f->compiled()), (QStringList{u"B2"_qs, u"B4"_qs}));
+        QCOMPARE(found(t.db(), f->compiled()), (QStringList { u"B2"_qs, u"B4"_qs }));
 
         // A saved text that does not parse is refused when it would run.
         Db::exec(t.db(), u"UPDATE \"查询条件\" SET \"条件内容\" = ? WHERE \"表名称\" = ?"_qs,
-                 {u"1=1; drop table \"书籍资料\""_qs, u"书籍资料"_qs});
+                 { u"1=1; drop table \"书籍资料\""_qs, u"书籍资料"_qs });
         f->FormShow();
         QTimer::singleShot(0, [&] { frmZhtj()->BitBtn1Click(); });
         f->SpeedButton8Click();
@@ -399,6 +407,52 @@ private slots:
         QVERIFY(!z->Picked);
     }
 
+    void onTheRealSchemaWithAJoin()
+    {
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        const Dialect d = Dialect::of(db);
+        Db::exec(
+            db,
+            u"INSERT INTO \"书籍资料\" (\"书籍编号\", \"书籍名称\", \"出版社名\", \"书籍价格\") VALUES (?, ?, ?, ?)"_qs,
+            { u"B1"_qs, u"数据挖掘"_qs, u"清华大学出版社"_qs, 20 });
+        Db::exec(db, u"INSERT INTO \"读者资料\" (\"读者编号\", \"读者姓名\") VALUES (?, ?)"_qs,
+                 { u"R1"_qs, u"张三"_qs });
+        const QVariant bookId = Db::scalar(db, u"SELECT \"ID\" FROM \"书籍资料\""_qs);
+        Db::exec(
+            db,
+            u"INSERT INTO \"书籍借阅清单\" (\"读者索引\", \"书籍索引\", \"借阅日期\") VALUES (?, ?, ?)"_qs,
+            { u"R1"_qs, bookId, d.dateValue(QDate(2024, 3, 1)) });
+        const QString tables = u"书籍资料,读者资料,书籍借阅清单"_qs;
+        const FieldCatalog c = FieldCatalog::fromTables(db, tables);
+        // The last table's fields come first; excluded columns are left out.
+        QCOMPARE(c.at(0).table, u"书籍借阅清单"_qs);
+        QVERIFY(c.named(u"ID"_qs).isEmpty());
+        QVERIFY(c.named(u"bookimage"_qs).isEmpty());
+        QCOMPARE(c.at(c.named(u"书籍价格"_qs).first()).kind, FieldKind::Number);
+        QCOMPARE(c.at(c.named(u"借阅日期"_qs).first()).kind, FieldKind::Date);
+        QCOMPARE(c.at(c.named(u"书籍名称"_qs).first()).kind, FieldKind::Text);
+        QCOMPARE(c.named(u"拼音"_qs).size(), 2); // books and readers
+        CompiledCondition cc;
+        QString error;
+        const QString text = u"书籍名称 like '%数据%' or 读者资料.拼音='x' and 借阅日期>=%1"_qs.arg(
+            TestDb::currentEngine() == TestDb::Engine::SQLite ? u"#2024-03-01#"_qs : u"'2024-03-01'"_qs);
+        QVERIFY2(compileCondition(text, c, d, &cc, &error), qPrintable(error));
+        // The caller's join condition stays outside the operator's "or".
+        QSqlQuery q
+            = Db::exec(db,
+                       u"SELECT \"读者资料\".\"读者姓名\" FROM \"书籍资料\", \"读者资料\", \"书籍借阅清单\" "
+                       "WHERE \"书籍资料\".\"ID\" = \"书籍借阅清单\".\"书籍索引\" "
+                       "AND \"读者资料\".\"读者编号\" = \"书籍借阅清单\".\"读者索引\" AND "_qs
+                           + cc.wrapped(),
+                       cc.binds);
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), u"张三"_qs);
+        QVERIFY(!q.next());
+        QVERIFY(SavedConditions::save(db, tables, u"借阅"_qs, text));
+        QVERIFY(!SavedConditions::save(db, tables, u"借阅"_qs, text));
+    }
+
     void simpleBuilder()
     {
         TestDb t(TestDb::currentEngine(), false);
@@ -406,8 +460,8 @@ private slots:
         MessagesRecorder::Scope rec;
         TfrmFind *f = frmFind();
         f->setDatabase(t.db());
-        f->setFields(u"书籍资料"_qs, {u"书籍名称"_qs, u"出版社名"_qs, u"不存在的列"_qs}, {u"书籍价格"_qs},
-                     {u"入库时间"_qs});
+        f->setFields(u"书籍资料"_qs, { u"书籍名称"_qs, u"出版社名"_qs, u"不存在的列"_qs }, { u"书籍价格"_qs },
+                     { u"入库时间"_qs });
         f->FormShow();
         QCOMPARE(child<QComboBox>(f, "ComboBox1")->count(), 2);
         f->BitBtn1Click();
@@ -431,10 +485,11 @@ private slots:
         f->BitBtn1Click();
         QVERIFY(f->Accepted);
         QCOMPARE(f->Condition, u"书籍名称 like '%数据%' or 书籍价格>=50"_qs);
-        QCOMPARE(found(t.db(), f->compiled()), (QStringList{u"B1"_qs, u"B2"_qs, u"B3"_qs, u"B4"_qs, u"B6"_qs}));
+        QCOMPARE(found(t.db(), f->compiled()),
+                 (QStringList { u"B1"_qs, u"B2"_qs, u"B3"_qs, u"B4"_qs, u"B6"_qs }));
 
         // A date row; a caller without number fields refuses a number row.
-        f->setFields(u"书籍资料"_qs, {u"书籍名称"_qs}, {}, {u"入库时间"_qs});
+        f->setFields(u"书籍资料"_qs, { u"书籍名称"_qs }, {}, { u"入库时间"_qs });
         f->FormShow();
         f->Button2Click();
         QCOMPARE(rec->lastText(), u"查询字段不能为空！"_qs);
@@ -445,7 +500,7 @@ private slots:
         f->BitBtn1Click();
         const QString q = TestDb::currentEngine() == TestDb::Engine::SQLite ? u"#"_qs : u"'"_qs;
         QCOMPARE(f->Condition, u"入库时间<"_qs + q + u"2024-06-01"_qs + q);
-        QCOMPARE(found(t.db(), f->compiled()), (QStringList{u"B1"_qs, u"B4"_qs, u"B5"_qs}));
+        QCOMPARE(found(t.db(), f->compiled()), (QStringList { u"B1"_qs, u"B4"_qs, u"B5"_qs }));
         // Deleting all rows, then accepting, is refused.
         f->FormShow();
         f->Button5Click();

@@ -15,14 +15,14 @@ namespace {
 
 GridColumns bookColumns()
 {
-    return {GridColumn::rowNumber(),
-            GridColumn::of(u"选中"_qs, u"选中"_qs, 40),
-            GridColumn::of(u"在馆状态"_qs),
-            GridColumn::of(u"书籍编号"_qs).withFooter(GridColumn::Footer::Text, u"本页合计"_qs),
-            GridColumn::of(u"书籍名称"_qs, QString(), 160).withFooter(GridColumn::Footer::Count),
-            GridColumn::of(u"书籍价格"_qs).withFormat(u"￥,0.00"_qs).withFooter(GridColumn::Footer::Sum),
-            GridColumn::of(u"馆内剩余"_qs).withFooter(GridColumn::Footer::Sum),
-            GridColumn::of(u"出版社名"_qs)};
+    return { GridColumn::rowNumber(),
+             GridColumn::of(u"选中"_qs, u"选中"_qs, 40),
+             GridColumn::of(u"在馆状态"_qs),
+             GridColumn::of(u"书籍编号"_qs).withFooter(GridColumn::Footer::Text, u"本页合计"_qs),
+             GridColumn::of(u"书籍名称"_qs, QString(), 160).withFooter(GridColumn::Footer::Count),
+             GridColumn::of(u"书籍价格"_qs).withFormat(u"￥,0.00"_qs).withFooter(GridColumn::Footer::Sum),
+             GridColumn::of(u"馆内剩余"_qs).withFooter(GridColumn::Footer::Sum),
+             GridColumn::of(u"出版社名"_qs) };
 }
 
 const QString kAll = u"SELECT * FROM \"书籍资料\" ORDER BY \"ID\""_qs;
@@ -91,9 +91,11 @@ private slots:
         GridFixture::createTables(t.db());
         GridFixture::addGenerated(t.db(), 30);
         DBGridEh grid;
-        QVERIFY(grid.open(t.db(), u"SELECT * FROM \"书籍资料\" WHERE \"书籍价格\" > ? ORDER BY \"ID\""_qs, {40}));
+        QVERIFY(grid.open(t.db(), u"SELECT * FROM \"书籍资料\" WHERE \"书籍价格\" > ? ORDER BY \"ID\""_qs,
+                          { 40 }));
         QCOMPARE(grid.loadedRows(), 0);
-        QVERIFY(grid.open(t.db(), u"SELECT * FROM \"书籍资料\" WHERE \"书籍价格\" < ? ORDER BY \"ID\""_qs, {3}));
+        QVERIFY(grid.open(t.db(), u"SELECT * FROM \"书籍资料\" WHERE \"书籍价格\" < ? ORDER BY \"ID\""_qs,
+                          { 3 }));
         QCOMPARE(grid.loadedRows(), 2); // 1.5 and 2.5
         // Without designed columns the grid shows every field after a row number.
         QCOMPARE(grid.queryModel()->columns().first().title, u"序号"_qs);
@@ -108,26 +110,28 @@ private slots:
         TestDb t(TestDb::currentEngine(), false);
         GridFixture::createTables(t.db());
         // Pinyin order: 阿 (a), 北 (bei), 张 (zhang); prices as numbers, not text.
-        GridFixture::addBook(t.db(), {u"B1"_qs, u"张家界"_qs, u"p"_qs, 10, 1, 1, u"在馆"_qs, {}});
-        GridFixture::addBook(t.db(), {u"B2"_qs, u"阿Q正传"_qs, u"p"_qs, 9.5, 1, 1, u"在馆"_qs, {}});
-        GridFixture::addBook(t.db(), {u"B3"_qs, u"北京"_qs, u"p"_qs, 100, 1, 1, u"在馆"_qs, {}});
+        GridFixture::addBook(t.db(), { u"B1"_qs, u"张家界"_qs, u"p"_qs, 10, 1, 1, u"在馆"_qs, {} });
+        GridFixture::addBook(t.db(), { u"B2"_qs, u"阿Q正传"_qs, u"p"_qs, 9.5, 1, 1, u"在馆"_qs, {} });
+        GridFixture::addBook(t.db(), { u"B3"_qs, u"北京"_qs, u"p"_qs, 100, 1, 1, u"在馆"_qs, {} });
         DBGridEh grid;
         grid.setDesignedColumns(bookColumns());
         QVERIFY(grid.open(t.db(), kAll));
         const int title = columnOf(grid, u"书籍名称"_qs);
         grid.DBGridEh1TitleClick(title);
-        QCOMPARE(columnTexts(grid, u"书籍名称"_qs), (QStringList{u"阿Q正传"_qs, u"北京"_qs, u"张家界"_qs}));
+        QCOMPARE(columnTexts(grid, u"书籍名称"_qs),
+                 (QStringList { u"阿Q正传"_qs, u"北京"_qs, u"张家界"_qs }));
         QCOMPARE(grid.horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
         grid.DBGridEh1TitleClick(title);
-        QCOMPARE(columnTexts(grid, u"书籍名称"_qs), (QStringList{u"张家界"_qs, u"北京"_qs, u"阿Q正传"_qs}));
+        QCOMPARE(columnTexts(grid, u"书籍名称"_qs),
+                 (QStringList { u"张家界"_qs, u"北京"_qs, u"阿Q正传"_qs }));
         QCOMPARE(grid.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
         // Another column starts ascending again; numbers sort as numbers.
         grid.DBGridEh1TitleClick(columnOf(grid, u"书籍价格"_qs));
-        QCOMPARE(columnTexts(grid, u"书籍编号"_qs), (QStringList{u"B2"_qs, u"B1"_qs, u"B3"_qs}));
+        QCOMPARE(columnTexts(grid, u"书籍编号"_qs), (QStringList { u"B2"_qs, u"B1"_qs, u"B3"_qs }));
         // Row numbers stay positions; the row-number column sorts nothing.
         QCOMPARE(grid.queryModel()->cellText(0, 0), u"1"_qs);
         grid.DBGridEh1TitleClick(0);
-        QCOMPARE(columnTexts(grid, u"书籍编号"_qs), (QStringList{u"B2"_qs, u"B1"_qs, u"B3"_qs}));
+        QCOMPARE(columnTexts(grid, u"书籍编号"_qs), (QStringList { u"B2"_qs, u"B1"_qs, u"B3"_qs }));
     }
 
     void rowsFetchedAfterASortJoinTheSortOrder()
@@ -181,7 +185,7 @@ private slots:
         TestDb t(TestDb::currentEngine(), false);
         GridFixture::createTables(t.db());
         for (int i = 0; i < 2; ++i)
-            GridFixture::addBook(t.db(), {u"B%1"_qs.arg(i), u"书"_qs, u"p"_qs, 1, 1, remain, status, {}});
+            GridFixture::addBook(t.db(), { u"B%1"_qs.arg(i), u"书"_qs, u"p"_qs, 1, 1, remain, status, {} });
         DBGridEh grid;
         grid.setDesignedColumns(bookColumns());
         grid.setOddRowTint(tints);
@@ -276,7 +280,11 @@ private slots:
             // A commit that finds the saved layout there leaves both files.
             QVERIFY(GridLayout::write(saved, bookColumns()));
             QVERIFY(QFile::exists(working));
-            const QByteArray before = [&] { QFile f(working); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+            const QByteArray before = [&] {
+                QFile f(working);
+                f.open(QIODevice::ReadOnly);
+                return f.readAll();
+            }();
             CommitGridLayouts();
             QVERIFY(QFile::exists(saved));
             QFile f(working);

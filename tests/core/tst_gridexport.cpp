@@ -33,11 +33,18 @@ QVector<Sheet> readXls(const QString &path)
                 FreeXL_CellValue v;
                 freexl_get_cell_value(h, r, c, &v);
                 switch (v.type) {
-                case FREEXL_CELL_INT: line.append(QString::number(v.value.int_value)); break;
-                case FREEXL_CELL_DOUBLE: line.append(QString::number(v.value.double_value)); break;
+                case FREEXL_CELL_INT:
+                    line.append(QString::number(v.value.int_value));
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    line.append(QString::number(v.value.double_value));
+                    break;
                 case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT: line.append(QString::fromUtf8(v.value.text_value)); break;
-                default: line.append(QString());
+                case FREEXL_CELL_SST_TEXT:
+                    line.append(QString::fromUtf8(v.value.text_value));
+                    break;
+                default:
+                    line.append(QString());
                 }
             }
             sheet.append(line);
@@ -57,8 +64,9 @@ QByteArray readAll(const QString &path)
 
 GridColumns columns()
 {
-    return {GridColumn::rowNumber(), GridColumn::of(u"书籍编号"_qs), GridColumn::of(u"书籍名称"_qs, QString(), 160),
-            GridColumn::of(u"书籍价格"_qs).withFormat(u"0.00"_qs), GridColumn::of(u"出版社名"_qs).hidden()};
+    return { GridColumn::rowNumber(), GridColumn::of(u"书籍编号"_qs),
+             GridColumn::of(u"书籍名称"_qs, QString(), 160),
+             GridColumn::of(u"书籍价格"_qs).withFormat(u"0.00"_qs), GridColumn::of(u"出版社名"_qs).hidden() };
 }
 
 // Rows made up in memory, failing after `failAfter` rows when it is set.
@@ -67,10 +75,9 @@ class MadeRows : public ExportRows
 public:
     MadeRows(int count, std::function<QString(int)> text, int failAfter = -1)
         : m_count(count), m_text(std::move(text)), m_failAfter(failAfter)
-    {
-    }
-    QStringList titles() const override { return {u"编号"_qs, u"名称"_qs}; }
-    QVector<int> widths() const override { return {60, 200}; }
+    { }
+    QStringList titles() const override { return { u"编号"_qs, u"名称"_qs }; }
+    QVector<int> widths() const override { return { 60, 200 }; }
     bool next(QVector<ExportCell> &cells) override
     {
         if (m_i == m_failAfter) {
@@ -79,7 +86,7 @@ public:
         }
         if (m_i >= m_count)
             return false;
-        cells = {ExportCell{QString(), true, double(m_i + 1)}, ExportCell{m_text(m_i), false, 0}};
+        cells = { ExportCell { QString(), true, double(m_i + 1) }, ExportCell { m_text(m_i), false, 0 } };
         ++m_i;
         return true;
     }
@@ -129,7 +136,8 @@ private slots:
         const QString path = GridExport::withExtension(chosen, ExportKind(kind));
         QVERIFY(path.endsWith(GridExport::kindOf(ExportKind(kind)).extension));
         QCOMPARE(rec->entries.last().caption, u"提示确认"_qs);
-        QCOMPARE(rec->entries.last().text, u"文件导出成功！路径为【"_qs + path + u"】是否现在打开此文件？"_qs);
+        QCOMPARE(rec->entries.last().text,
+                 u"文件导出成功！路径为【"_qs + path + u"】是否现在打开此文件？"_qs);
         QVERIFY(grid.loadedRows() < 10000); // the export ran the query, the grid kept its rows
 
         const QByteArray bytes = readAll(path);
@@ -139,9 +147,9 @@ private slots:
             QCOMPARE(book.size(), 1);
             const Sheet &s = book.first();
             QCOMPARE(s.size(), 10001);
-            QCOMPARE(s.first(), (QStringList{u"书籍编号"_qs, u"书籍名称"_qs, u"书籍价格"_qs}));
-            QCOMPARE(s.at(1), (QStringList{u"B00001"_qs, u"数据结构第1册"_qs, u"1.5"_qs}));
-            QCOMPARE(s.last(), (QStringList{u"B10000"_qs, u"数据结构第10000册"_qs, u"0.5"_qs}));
+            QCOMPARE(s.first(), (QStringList { u"书籍编号"_qs, u"书籍名称"_qs, u"书籍价格"_qs }));
+            QCOMPARE(s.at(1), (QStringList { u"B00001"_qs, u"数据结构第1册"_qs, u"1.5"_qs }));
+            QCOMPARE(s.last(), (QStringList { u"B10000"_qs, u"数据结构第10000册"_qs, u"0.5"_qs }));
             break;
         }
         case ExportKind::Text: {
@@ -184,7 +192,8 @@ private slots:
         auto rows = gridRows(&grid);
         const QString path = t.dir() + u"/s.txt"_qs;
         QCOMPARE(GridExport::writeFile(ExportKind::Text, *rows, path), qint64(500));
-        const QStringList lines = QString::fromUtf8(readAll(path).mid(3)).split(u"\r\n"_qs, Qt::SkipEmptyParts);
+        const QStringList lines
+            = QString::fromUtf8(readAll(path).mid(3)).split(u"\r\n"_qs, Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 501);
         QVERIFY(lines.at(1).endsWith(u"\t0.50"_qs));
         QVERIFY(lines.last().endsWith(u"\t49.50"_qs));
@@ -220,7 +229,8 @@ private slots:
         rec->answers.enqueue(Messages::Answer::Yes);
         rec->answers.enqueue(Messages::Answer::Yes);
         QVERIFY(ExportGridToFile(&grid, ExportKind::Excel));
-        QCOMPARE(readXls(path).value(0).value(0), (QStringList{u"书籍编号"_qs, u"书籍名称"_qs, u"书籍价格"_qs}));
+        QCOMPARE(readXls(path).value(0).value(0),
+                 (QStringList { u"书籍编号"_qs, u"书籍名称"_qs, u"书籍价格"_qs }));
         QCOMPARE(rec->entries.last().kind, u"document"_qs);
         QCOMPARE(rec->entries.last().text, path);
         // A cancelled save dialog does nothing.
@@ -238,15 +248,17 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("old");
         }
-        MadeRows rows(100, [](int i) { return QString::number(i); }, 40);
+        MadeRows rows(
+            100, [](int i) { return QString::number(i); }, 40);
         QString error;
         QCOMPARE(GridExport::writeFile(ExportKind::Web, rows, path, &error), qint64(-1));
         QCOMPARE(error, u"连接中断"_qs);
         QCOMPARE(readAll(path), QByteArray("old"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"b.htm"_qs});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { u"b.htm"_qs });
         // A folder that does not exist: a clear error, nothing written.
         MadeRows more(3, [](int i) { return QString::number(i); });
-        QCOMPARE(GridExport::writeFile(ExportKind::Text, more, dir.filePath(u"none/c.txt"_qs), &error), qint64(-1));
+        QCOMPARE(GridExport::writeFile(ExportKind::Text, more, dir.filePath(u"none/c.txt"_qs), &error),
+                 qint64(-1));
         QVERIFY(!error.isEmpty());
     }
 
@@ -263,10 +275,10 @@ private slots:
         QCOMPARE(book.size(), 2);
         QCOMPARE(book.at(0).size(), XlsWriter::kRowsPerSheet);
         QCOMPARE(book.at(1).size(), 70000 - (XlsWriter::kRowsPerSheet - 1) + 1);
-        QCOMPARE(book.at(1).first(), (QStringList{u"编号"_qs, u"名称"_qs}));
+        QCOMPARE(book.at(1).first(), (QStringList { u"编号"_qs, u"名称"_qs }));
         QCOMPARE(book.at(0).at(8).at(1), longText);
         QCOMPARE(book.at(0).at(10008).at(1), longText);
-        QCOMPARE(book.at(1).last(), (QStringList{u"70000"_qs, u"书名69999"_qs}));
+        QCOMPARE(book.at(1).last(), (QStringList { u"70000"_qs, u"书名69999"_qs }));
         QCOMPARE(book.at(0).at(1).at(0), u"1"_qs);
 
         // LibreOffice, where it is installed, reads it too.
@@ -275,9 +287,10 @@ private slots:
             return;
         QProcess p;
         // A profile of its own, and the first sheet as UTF-8 text.
-        p.start(office, {u"-env:UserInstallation=file://"_qs + dir.filePath(u"profile"_qs), u"--headless"_qs,
-                         u"--convert-to"_qs, u"csv:Text - txt - csv (StarCalc):44,34,76"_qs, u"--outdir"_qs,
-                         dir.path(), path});
+        p.start(office,
+                { u"-env:UserInstallation=file://"_qs + dir.filePath(u"profile"_qs), u"--headless"_qs,
+                  u"--convert-to"_qs, u"csv:Text - txt - csv (StarCalc):44,34,76"_qs, u"--outdir"_qs,
+                  dir.path(), path });
         QVERIFY(p.waitForFinished(120000));
         const QString csv = QString::fromUtf8(readAll(dir.filePath(u"big.csv"_qs)));
         QVERIFY(csv.startsWith(u"编号,名称\n1,书名0\n"_qs));

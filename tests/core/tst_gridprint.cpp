@@ -19,15 +19,16 @@ namespace {
 
 GridColumns columns()
 {
-    return {GridColumn::rowNumber(), GridColumn::of(u"书籍编号"_qs), GridColumn::of(u"书籍名称"_qs, QString(), 180),
-            GridColumn::of(u"出版社名"_qs, QString(), 140), GridColumn::of(u"书籍价格"_qs).withFormat(u"0.00"_qs)};
+    return { GridColumn::rowNumber(), GridColumn::of(u"书籍编号"_qs),
+             GridColumn::of(u"书籍名称"_qs, QString(), 180), GridColumn::of(u"出版社名"_qs, QString(), 140),
+             GridColumn::of(u"书籍价格"_qs).withFormat(u"0.00"_qs) };
 }
 
 // The text of each page of a PDF, with compatibility forms folded.
 QStringList pdfPages(const QString &path)
 {
     QProcess p;
-    p.start(u"pdftotext"_qs, {u"-layout"_qs, path, u"-"_qs});
+    p.start(u"pdftotext"_qs, { u"-layout"_qs, path, u"-"_qs });
     if (!p.waitForFinished(60000))
         return {};
     QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
@@ -67,7 +68,9 @@ private slots:
             QVERIFY(page.contains(u"书籍资料报表"_qs));
             QVERIFY(page.contains(u"打印日期:2024-03-05"_qs)); // NFKC folds the full-width colon
             QVERIFY(page.contains(u"书籍编号"_qs));
-            QVERIFY(QString(page).remove(QLatin1Char(' ')).contains(u"第%1页/共%2页"_qs.arg(i + 1).arg(pages.size())));
+            QVERIFY(QString(page)
+                        .remove(QLatin1Char(' '))
+                        .contains(u"第%1页/共%2页"_qs.arg(i + 1).arg(pages.size())));
         }
         // Every row of the result, once, in order.
         const QString all = pages.join(QString());
@@ -88,14 +91,15 @@ private slots:
         TfrmYulan2 w;
         w.setReport(&grid, u"书籍资料报表"_qs);
         QCOMPARE(w.windowTitle(), u"预览"_qs);
-        QCOMPARE(w.report().rightLines(), (QStringList{u" "_qs, u"打印日期：2024-03-05"_qs, u" "_qs}));
+        QCOMPARE(w.report().rightLines(), (QStringList { u" "_qs, u"打印日期：2024-03-05"_qs, u" "_qs }));
         QCOMPARE(w.report().rowCount(), 120);
         w.show();
         QTRY_VERIFY(w.pageCount() >= 2);
         QStringList visible, hidden;
         for (QPushButton *b : w.findChildren<QPushButton *>())
             (b->isVisibleTo(&w) ? visible : hidden).append(b->text());
-        QCOMPARE(visible, (QStringList{u"上页"_qs, u"下页"_qs, u"停止"_qs, u"设置"_qs, u"打印"_qs, u"关闭"_qs}));
+        QCOMPARE(visible,
+                 (QStringList { u"上页"_qs, u"下页"_qs, u"停止"_qs, u"设置"_qs, u"打印"_qs, u"关闭"_qs }));
         QCOMPARE(hidden.size(), 6);
         QCOMPARE(w.currentPage(), 1);
         w.findChild<QPushButton *>(u"NextButton"_qs)->click();

@@ -6,7 +6,8 @@ namespace {
 
 enum class Tok { End, Name, QuotedName, String, Date, Number, Op, LParen, RParen, Dot, And, Or, Like };
 
-struct Token {
+struct Token
+{
     Tok type = Tok::End;
     QString text;
     int pos = 0;
@@ -15,7 +16,7 @@ struct Token {
 class Lexer
 {
 public:
-    explicit Lexer(const QString &s) : m_s(s) {}
+    explicit Lexer(const QString &s) : m_s(s) { }
 
     bool run(QVector<Token> *out, QString *error)
     {
@@ -23,14 +24,16 @@ public:
             while (m_i < m_s.size() && m_s.at(m_i).isSpace())
                 ++m_i;
             if (m_i >= m_s.size()) {
-                out->append({Tok::End, QString(), int(m_i)});
+                out->append({ Tok::End, QString(), int(m_i) });
                 return true;
             }
             const int start = int(m_i);
             const QChar c = m_s.at(m_i);
             if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('.')) {
-                out->append({c == QLatin1Char('(') ? Tok::LParen : c == QLatin1Char(')') ? Tok::RParen : Tok::Dot,
-                             QString(c), start});
+                out->append({ c == QLatin1Char('(')       ? Tok::LParen
+                                  : c == QLatin1Char(')') ? Tok::RParen
+                                                          : Tok::Dot,
+                              QString(c), start });
                 ++m_i;
             } else if (c == QLatin1Char('=') || c == QLatin1Char('<') || c == QLatin1Char('>')) {
                 QString op(c);
@@ -43,7 +46,7 @@ public:
                         ++m_i;
                     }
                 }
-                out->append({Tok::Op, op, start});
+                out->append({ Tok::Op, op, start });
             } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')
                        || c == QLatin1Char('#')) {
                 const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
@@ -68,12 +71,18 @@ public:
                     ++m_i;
                 }
                 if (!closed) {
-                    *error = QStringLiteral("第%1个字符起的%2没有结束").arg(start + 1).arg(c == QLatin1Char('#') ? QStringLiteral("日期") : QStringLiteral("文字"));
+                    *error
+                        = QStringLiteral("第%1个字符起的%2没有结束")
+                              .arg(start + 1)
+                              .arg(c == QLatin1Char('#') ? QStringLiteral("日期") : QStringLiteral("文字"));
                     return false;
                 }
-                const Tok t = c == QLatin1Char('\'') ? Tok::String : c == QLatin1Char('#') ? Tok::Date : Tok::QuotedName;
-                out->append({t, text, start});
-            } else if (c.isDigit() || (c == QLatin1Char('-') && m_i + 1 < m_s.size() && m_s.at(m_i + 1).isDigit())) {
+                const Tok t = c == QLatin1Char('\'') ? Tok::String
+                    : c == QLatin1Char('#')          ? Tok::Date
+                                                     : Tok::QuotedName;
+                out->append({ t, text, start });
+            } else if (c.isDigit()
+                       || (c == QLatin1Char('-') && m_i + 1 < m_s.size() && m_s.at(m_i + 1).isDigit())) {
                 QString text(c);
                 ++m_i;
                 bool dot = false;
@@ -81,7 +90,8 @@ public:
                     const QChar d = m_s.at(m_i);
                     if (d.isDigit()) {
                         text.append(d);
-                    } else if (d == QLatin1Char('.') && !dot && m_i + 1 < m_s.size() && m_s.at(m_i + 1).isDigit()) {
+                    } else if (d == QLatin1Char('.') && !dot && m_i + 1 < m_s.size()
+                               && m_s.at(m_i + 1).isDigit()) {
                         dot = true;
                         text.append(d);
                     } else {
@@ -89,10 +99,11 @@ public:
                     }
                     ++m_i;
                 }
-                out->append({Tok::Number, text, start});
+                out->append({ Tok::Number, text, start });
             } else if (c.isLetter() || c == QLatin1Char('_')) {
                 QString text;
-                while (m_i < m_s.size() && (m_s.at(m_i).isLetterOrNumber() || m_s.at(m_i) == QLatin1Char('_')))
+                while (m_i < m_s.size()
+                       && (m_s.at(m_i).isLetterOrNumber() || m_s.at(m_i) == QLatin1Char('_')))
                     text.append(m_s.at(m_i++));
                 const QString lower = text.toLower();
                 Tok t = Tok::Name;
@@ -102,7 +113,7 @@ public:
                     t = Tok::Or;
                 else if (lower == QLatin1String("like"))
                     t = Tok::Like;
-                out->append({t, text, start});
+                out->append({ t, text, start });
             } else {
                 *error = QStringLiteral("第%1个字符“%2”无法识别").arg(start + 1).arg(c);
                 return false;
@@ -120,8 +131,7 @@ class Parser
 public:
     Parser(const QVector<Token> &tokens, const FieldCatalog &catalog, const Dialect &dialect)
         : m_t(tokens), m_catalog(catalog), m_dialect(dialect)
-    {
-    }
+    { }
 
     bool parse(CompiledCondition *out, QString *error)
     {
@@ -353,8 +363,8 @@ QString dateDelimiterOf(const Dialect &dialect)
 
 QStringList ConditionModel::orderOperators()
 {
-    return {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"),
-            QStringLiteral(">="), QStringLiteral("<"), QStringLiteral("<=")};
+    return { QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral(">"),
+             QStringLiteral(">="), QStringLiteral("<"),  QStringLiteral("<=") };
 }
 
 QString ConditionModel::quoteText(const QString &value)

@@ -10,7 +10,8 @@
 
 // A condition ready to run: SQL with positional placeholders and the values
 // for them. Callers put it in parentheses wherever they join it to their own.
-struct CompiledCondition {
+struct CompiledCondition
+{
     QString sql;
     QVariantList binds;
     bool isEmpty() const { return sql.isEmpty(); }
@@ -27,32 +28,44 @@ bool compileCondition(const QString &text, const FieldCatalog &catalog, const Di
 
 // One row of a condition builder: a field of the catalog, its operator, its
 // value and the relation to the next row.
-struct ConditionRow {
+struct ConditionRow
+{
     int field = -1;
-    QString op;        // "模糊匹配", "=", "<>", ">", ">=", "<", "<="
-    QVariant value;    // QString, double or QDate
-    QString shown;     // the value as the row list shows it
+    QString op; // "模糊匹配", "=", "<>", ">", ">=", "<", "<="
+    QVariant value; // QString, double or QDate
+    QString shown; // the value as the row list shows it
     bool andNext = true;
-    QString piece;     // the row's part of the condition text
+    QString piece; // the row's part of the condition text
 };
 
 // The rows of a builder and the condition text made from them.
 class ConditionModel
 {
 public:
-    void setCatalog(const FieldCatalog &catalog) { m_catalog = catalog; m_rows.clear(); }
+    void setCatalog(const FieldCatalog &catalog)
+    {
+        m_catalog = catalog;
+        m_rows.clear();
+    }
     const FieldCatalog &catalog() const { return m_catalog; }
     // "#" around dates on the embedded database, "'" on the server.
     void setDateDelimiter(const QString &d) { m_dateDelimiter = d; }
     QString dateDelimiter() const { return m_dateDelimiter; }
 
-    static QStringList textOperators() { return {QStringLiteral("模糊匹配"), QStringLiteral("="), QStringLiteral("<>")}; }
+    static QStringList textOperators()
+    {
+        return { QStringLiteral("模糊匹配"), QStringLiteral("="), QStringLiteral("<>") };
+    }
     static QStringList orderOperators();
 
     // Builds a row; the caller has checked that field, operator and value are there.
     ConditionRow makeRow(int field, const QString &op, const QVariant &value, bool andNext) const;
     void add(const ConditionRow &row) { m_rows.append(row); }
-    void remove(int i) { if (i >= 0 && i < m_rows.size()) m_rows.remove(i); }
+    void remove(int i)
+    {
+        if (i >= 0 && i < m_rows.size())
+            m_rows.remove(i);
+    }
     void clear() { m_rows.clear(); }
     const QVector<ConditionRow> &rows() const { return m_rows; }
 

@@ -10,12 +10,14 @@ namespace {
 FieldKind kindOfType(QString type)
 {
     type = type.trimmed().toLower();
-    static const QStringList numbers{QStringLiteral("int"),     QStringLiteral("numeric"), QStringLiteral("decimal"),
-                                     QStringLiteral("real"),    QStringLiteral("double"),  QStringLiteral("float"),
-                                     QStringLiteral("money"),   QStringLiteral("serial"),  QStringLiteral("number")};
-    static const QStringList dates{QStringLiteral("date"), QStringLiteral("time")};
-    static const QStringList others{QStringLiteral("bool"), QStringLiteral("blob"), QStringLiteral("bytea"),
-                                    QStringLiteral("binary")};
+    static const QStringList numbers { QStringLiteral("int"),     QStringLiteral("numeric"),
+                                       QStringLiteral("decimal"), QStringLiteral("real"),
+                                       QStringLiteral("double"),  QStringLiteral("float"),
+                                       QStringLiteral("money"),   QStringLiteral("serial"),
+                                       QStringLiteral("number") };
+    static const QStringList dates { QStringLiteral("date"), QStringLiteral("time") };
+    static const QStringList others { QStringLiteral("bool"), QStringLiteral("blob"), QStringLiteral("bytea"),
+                                      QStringLiteral("binary") };
     for (const QString &o : others) {
         if (type.contains(o))
             return FieldKind::Other;
@@ -51,24 +53,25 @@ QVector<FieldInfo> columnKinds(const QSqlDatabase &db, const QString &table)
     if (Dialect::of(db).isSqlite()) {
         QSqlQuery q = Db::exec(db, QStringLiteral("PRAGMA table_info(%1)").arg(Dialect::quote(table)));
         while (q.next())
-            out.append({table, q.value(1).toString(), kindOfType(q.value(2).toString())});
+            out.append({ table, q.value(1).toString(), kindOfType(q.value(2).toString()) });
     } else {
         QSqlQuery q = Db::exec(db,
                                QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
                                               "WHERE table_schema = current_schema() AND table_name = ? "
                                               "ORDER BY ordinal_position"),
-                               {table});
+                               { table });
         while (q.next())
-            out.append({table, q.value(0).toString(), kindOfType(q.value(1).toString())});
+            out.append({ table, q.value(0).toString(), kindOfType(q.value(1).toString()) });
     }
     return out;
 }
 
 QStringList FieldCatalog::excludedNames()
 {
-    return {QStringLiteral("ID"),   QStringLiteral("id"),    QStringLiteral("密码"),      QStringLiteral("选中"),
-            QStringLiteral("电子照片"), QStringLiteral("图片"),  QStringLiteral("大图片"),     QStringLiteral("照片"),
-            QStringLiteral("image"), QStringLiteral("bookimage"), QStringLiteral("qkimage")};
+    return { QStringLiteral("ID"),        QStringLiteral("id"),       QStringLiteral("密码"),
+             QStringLiteral("选中"),      QStringLiteral("电子照片"), QStringLiteral("图片"),
+             QStringLiteral("大图片"),    QStringLiteral("照片"),     QStringLiteral("image"),
+             QStringLiteral("bookimage"), QStringLiteral("qkimage") };
 }
 
 FieldCatalog FieldCatalog::fromTables(const QSqlDatabase &db, const QString &tableNames)
@@ -93,13 +96,13 @@ FieldCatalog FieldCatalog::fromLists(const QSqlDatabase &db, const QString &tabl
                                      const QStringList &number, const QStringList &date)
 {
     FieldCatalog c;
-    c.m_tables = {table};
+    c.m_tables = { table };
     const QStringList real = Db::columns(db, table);
     auto add = [&](const QStringList &names, FieldKind kind) {
         for (const QString &n : names) {
             const QString name = n.trimmed();
             if (real.contains(name))
-                c.m_fields.append({table, name, kind});
+                c.m_fields.append({ table, name, kind });
         }
     };
     add(text, FieldKind::Text);

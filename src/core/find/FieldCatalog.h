@@ -7,7 +7,8 @@
 
 enum class FieldKind { Text, Number, Date, Other };
 
-struct FieldInfo {
+struct FieldInfo
+{
     QString table;
     QString name;
     FieldKind kind = FieldKind::Text;

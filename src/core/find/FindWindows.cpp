@@ -20,7 +20,8 @@ template <class T> T *registered(const char *name, bool atStartup)
     WindowRegistry &r = WindowRegistry::instance();
     const QString n = QLatin1String(name);
     if (!r.hasWindow(n))
-        r.addWindow(n, [] { return new T; }, atStartup);
+        r.addWindow(
+            n, [] { return new T; }, atStartup);
     return r.get<T>(n);
 }
 } // namespace

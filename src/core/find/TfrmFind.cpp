@@ -22,7 +22,7 @@ void warn(const QString &text, QWidget *focus)
     focus->setFocus();
 }
 
-const QStringList kRelations{QStringLiteral("并且"), QStringLiteral("或者")};
+const QStringList kRelations { QStringLiteral("并且"), QStringLiteral("或者") };
 } // namespace
 
 TfrmFind::TfrmFind(QWidget *parent) : QDialog(parent)
@@ -44,7 +44,7 @@ TfrmFind::TfrmFind(QWidget *parent) : QDialog(parent)
     };
     const QStringList order = ConditionModel::orderOperators();
     ComboBox1 = combo("ComboBox1", {});
-    ComboBox2 = combo("ComboBox2", {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("模糊匹配")});
+    ComboBox2 = combo("ComboBox2", { QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("模糊匹配") });
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     ComboBox4 = combo("ComboBox4", kRelations);
@@ -53,7 +53,8 @@ TfrmFind::TfrmFind(QWidget *parent) : QDialog(parent)
     ComboBox5 = combo("ComboBox5", order);
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d*")), Edit2));
+    Edit2->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d*")), Edit2));
     ComboBox6 = combo("ComboBox6", kRelations);
     Button2 = button("Button2", QStringLiteral("添加条件(&B)"));
     ComboBox7 = combo("ComboBox7", {});
@@ -67,8 +68,9 @@ TfrmFind::TfrmFind(QWidget *parent) : QDialog(parent)
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setRootIsDecorated(false);
-    ListView1->setHeaderLabels({QStringLiteral("查询字段"), QStringLiteral("查询方法"), QStringLiteral("查询内容"),
-                                QStringLiteral("并且或者"), QStringLiteral("sql")});
+    ListView1->setHeaderLabels({ QStringLiteral("查询字段"), QStringLiteral("查询方法"),
+                                 QStringLiteral("查询内容"), QStringLiteral("并且或者"),
+                                 QStringLiteral("sql") });
     ListView1->setColumnHidden(4, true);
     Button3 = button("Button3", QStringLiteral("删除条件(&D)"));
     Button4 = button("Button4", QStringLiteral("删除全部(&F)"));
@@ -133,7 +135,7 @@ void TfrmFind::setFields(const QString &table, const QStringList &text, const QS
     const FieldCatalog &c = m_model.catalog();
     for (int i = 0; i < c.size(); ++i) {
         QComboBox *list = c.at(i).kind == FieldKind::Number ? ComboBox3
-                        : c.at(i).kind == FieldKind::Date   ? ComboBox7
+            : c.at(i).kind == FieldKind::Date               ? ComboBox7
                                                             : ComboBox1;
         list->addItem(c.at(i).name, i);
     }
@@ -152,11 +154,11 @@ void TfrmFind::FormShow()
     m_model.clear();
     ListView1->clear();
     m_model.setDateDelimiter(dateDelimiterOf(Dialect::of(database())));
-    for (QComboBox *c : {ComboBox1, ComboBox3, ComboBox7})
+    for (QComboBox *c : { ComboBox1, ComboBox3, ComboBox7 })
         c->setCurrentIndex(-1);
-    for (QComboBox *c : {ComboBox4, ComboBox6, ComboBox9})
+    for (QComboBox *c : { ComboBox4, ComboBox6, ComboBox9 })
         c->setCurrentIndex(0);
-    for (QComboBox *c : {ComboBox2, ComboBox5, ComboBox8})
+    for (QComboBox *c : { ComboBox2, ComboBox5, ComboBox8 })
         c->setCurrentIndex(0); // "="
     Edit1->clear();
     Edit2->clear();
@@ -167,10 +169,12 @@ void TfrmFind::FormShow()
 void TfrmFind::addRow(QComboBox *fields, QComboBox *ops, const QVariant &value, QComboBox *relation)
 {
     const bool andNext = relation->currentIndex() != 1;
-    const ConditionRow row = m_model.makeRow(fields->currentData().toInt(), ops->currentText(), value, andNext);
+    const ConditionRow row
+        = m_model.makeRow(fields->currentData().toInt(), ops->currentText(), value, andNext);
     m_model.add(row);
-    new QTreeWidgetItem(ListView1, {m_model.catalog().at(row.field).name, row.op, row.shown,
-                                    andNext ? QStringLiteral("并且") : QStringLiteral("或者"), row.piece});
+    new QTreeWidgetItem(ListView1,
+                        { m_model.catalog().at(row.field).name, row.op, row.shown,
+                          andNext ? QStringLiteral("并且") : QStringLiteral("或者"), row.piece });
 }
 
 void TfrmFind::Button1Click()

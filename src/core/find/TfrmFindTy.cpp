@@ -53,22 +53,23 @@ TfrmFindTy::TfrmFindTy(QWidget *parent) : QDialog(parent)
     SpeedButton2->setFixedWidth(28);
     Edit2 = new QLineEdit(this);
     named(Edit2, "Edit2");
-    Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d*")), Edit2));
+    Edit2->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d*")), Edit2));
     DateTimePicker1 = new QDateEdit(this);
     named(DateTimePicker1, "DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     ComboBox4 = new QComboBox(this);
     named(ComboBox4, "ComboBox4");
-    ComboBox4->addItems({QStringLiteral("并且"), QStringLiteral("或者")});
+    ComboBox4->addItems({ QStringLiteral("并且"), QStringLiteral("或者") });
     SpeedButton1 = new QPushButton(QStringLiteral("＋添加条件(&A)"), this);
     named(SpeedButton1, "SpeedButton1");
     ListView1 = new QTreeWidget(this);
     named(ListView1, "ListView1");
     ListView1->setRootIsDecorated(false);
     ListView1->setToolTip(QStringLiteral("双击删除选中的行"));
-    ListView1->setHeaderLabels({QStringLiteral("查询字段"), QStringLiteral("比较符"), QStringLiteral("值"),
-                                QStringLiteral("关系"), QStringLiteral("sql")});
+    ListView1->setHeaderLabels({ QStringLiteral("查询字段"), QStringLiteral("比较符"), QStringLiteral("值"),
+                                 QStringLiteral("关系"), QStringLiteral("sql") });
     ListView1->setColumnHidden(4, true);
     Memo1 = new QPlainTextEdit(this);
     named(Memo1, "Memo1");
@@ -254,8 +255,10 @@ void TfrmFindTy::SpeedButton1Click()
     const bool andNext = ComboBox4->currentIndex() != 1;
     const ConditionRow row = m_model.makeRow(m_field, ComboBox2->currentText(), value, andNext);
     m_model.add(row);
-    auto *item = new QTreeWidgetItem(ListView1, {m_model.catalog().textName(m_field), row.op, row.shown,
-                                                 andNext ? QStringLiteral("并且") : QStringLiteral("或者"), row.piece});
+    auto *item
+        = new QTreeWidgetItem(ListView1,
+                              { m_model.catalog().textName(m_field), row.op, row.shown,
+                                andNext ? QStringLiteral("并且") : QStringLiteral("或者"), row.piece });
     Q_UNUSED(item);
     Edit1->clear();
     Edit2->clear();
@@ -335,7 +338,8 @@ void TfrmFindTy::SpeedButton7Click()
         return;
     }
     QString name;
-    if (!Messages::instance().inputText(QStringLiteral("输入"), QStringLiteral("输入要保存的条件名称：　　　　　"), &name))
+    if (!Messages::instance().inputText(QStringLiteral("输入"),
+                                        QStringLiteral("输入要保存的条件名称：　　　　　"), &name))
         return;
     name = name.trimmed();
     if (name.isEmpty())

@@ -38,7 +38,7 @@ bool TfrmFindTySel::setSource(const QSqlDatabase &db, const QString &sql, const 
     m_field = field;
     GridColumn c = GridColumn::of(field, field, 260);
     c.footer = GridColumn::Footer::Count;
-    DBGridEh1->setDesignedColumns({c});
+    DBGridEh1->setDesignedColumns({ c });
     if (!DBGridEh1->open(db, sql, binds))
         return false;
     // Chinese values in pinyin order, as the lists sort them.

@@ -15,7 +15,8 @@ public:
     explicit TfrmFindTySel(QWidget *parent = nullptr);
 
     // Binds the one column to the field of the query; false when it fails.
-    bool setSource(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, const QString &field);
+    bool setSource(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
+                   const QString &field);
     DBGridEh *grid() const { return DBGridEh1; }
     QVariant pickedValue() const;
 

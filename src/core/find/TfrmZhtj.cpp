@@ -17,7 +17,8 @@ TfrmZhtj::TfrmZhtj(QWidget *parent) : QDialog(parent)
     resize(400, 360);
     DBGridEh1 = new DBGridEh(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setDesignedColumns({GridColumn::of(QStringLiteral("条件名称"), QStringLiteral("条件名称"), 350)});
+    DBGridEh1->setDesignedColumns(
+        { GridColumn::of(QStringLiteral("条件名称"), QStringLiteral("条件名称"), 350) });
     BitBtn1 = new QPushButton(QStringLiteral("打开"), this);
     BitBtn2 = new QPushButton(QStringLiteral("删除"), this);
     BitBtn3 = new QPushButton(QStringLiteral("关闭"), this);
@@ -47,7 +48,7 @@ void TfrmZhtj::showEvent(QShowEvent *event)
 void TfrmZhtj::FormShow()
 {
     Picked = false;
-    if (!DBGridEh1->open(conditionDatabase(m_db), SavedConditions::listSql(), {TableName}))
+    if (!DBGridEh1->open(conditionDatabase(m_db), SavedConditions::listSql(), { TableName }))
         Messages::instance().error(DBGridEh1->lastError());
 }
 

@@ -8,7 +8,7 @@
 class GridFooter : public QWidget
 {
 public:
-    explicit GridFooter(DBGridEh *grid) : QWidget(grid), m_grid(grid) {}
+    explicit GridFooter(DBGridEh *grid) : QWidget(grid), m_grid(grid) { }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -30,8 +30,9 @@ protected:
             const QString text = m_grid->footerText(c);
             if (!text.isEmpty()) {
                 p.setPen(palette().windowText().color());
-                const bool number = !text.isEmpty() && (text.at(0).isDigit() || text.at(0) == QLatin1Char('-')
-                                                         || !m_grid->queryModel()->column(c).format.isEmpty());
+                const bool number = !text.isEmpty()
+                    && (text.at(0).isDigit() || text.at(0) == QLatin1Char('-')
+                        || !m_grid->queryModel()->column(c).format.isEmpty());
                 p.drawText(cell.adjusted(3, 0, -3, 0),
                            int(number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
             }
@@ -62,7 +63,9 @@ DBGridEh::DBGridEh(QWidget *parent)
     connect(horizontalHeader(), &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
     connect(horizontalHeader(), &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) { emit currentRowChanged(current.isValid() ? current.row() : -1); });
+            [this](const QModelIndex &current) {
+                emit currentRowChanged(current.isValid() ? current.row() : -1);
+            });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumnGeometry();
         m_footer->update();

@@ -51,7 +51,10 @@ public:
     QString footerText(int column) const { return m_model->footerText(column); }
 
     // Marks write 选中 of the row whose key field matches, in that table.
-    void setMarkTarget(const QString &table, const QString &keyField) { m_model->setMarkTarget(table, keyField); }
+    void setMarkTarget(const QString &table, const QString &keyField)
+    {
+        m_model->setMarkTarget(table, keyField);
+    }
     bool toggleMark(int row);
 
 public slots:

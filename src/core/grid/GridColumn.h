@@ -4,7 +4,8 @@
 #include <QVector>
 
 // One column of a list grid. The row-number column is the one without a field.
-struct GridColumn {
+struct GridColumn
+{
     enum class Footer { None, Text, Count, Sum };
 
     QString field;
@@ -13,7 +14,7 @@ struct GridColumn {
     bool visible = true;
     Footer footer = Footer::None;
     QString footerText; // for Footer::Text
-    QString format;     // display format of numbers, such as "￥,0.00" or "#,##0.00"
+    QString format; // display format of numbers, such as "￥,0.00" or "#,##0.00"
 
     bool isRowNumber() const { return field.isEmpty(); }
 

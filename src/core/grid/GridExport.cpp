@@ -144,7 +144,8 @@ QByteArray rtfRowStart(const QVector<int> &rights)
 {
     QByteArray r = "\\trowd\\trgaph60\\trleft0";
     for (int x : rights)
-        r += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx"
+        r += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\br"
+             "drw10\\cellx"
             + QByteArray::number(x);
     return r + "\n";
 }
@@ -170,10 +171,14 @@ namespace GridExport {
 Kind kindOf(ExportKind kind)
 {
     switch (kind) {
-    case ExportKind::Excel: return {QStringLiteral("Excel文件(*.xls)"), QStringLiteral(".xls")};
-    case ExportKind::Word: return {QStringLiteral("Word文件(*.rtf)"), QStringLiteral(".rtf")};
-    case ExportKind::Text: return {QStringLiteral("文本文件(*.txt)"), QStringLiteral(".txt")};
-    case ExportKind::Web: return {QStringLiteral("网页文件(*.htm)"), QStringLiteral(".htm")};
+    case ExportKind::Excel:
+        return { QStringLiteral("Excel文件(*.xls)"), QStringLiteral(".xls") };
+    case ExportKind::Word:
+        return { QStringLiteral("Word文件(*.rtf)"), QStringLiteral(".rtf") };
+    case ExportKind::Text:
+        return { QStringLiteral("文本文件(*.txt)"), QStringLiteral(".txt") };
+    case ExportKind::Web:
+        return { QStringLiteral("网页文件(*.htm)"), QStringLiteral(".htm") };
     }
     return {};
 }
@@ -243,7 +248,8 @@ bool write(ExportKind kind, ExportRows &rows, QIODevice *device, qint64 *written
         while (rows.next(cells)) {
             buffer += "<tr>";
             for (const ExportCell &c : std::as_const(cells))
-                buffer += (c.numeric ? "<td align=\"right\">" : "<td>") + c.text.toHtmlEscaped().toUtf8() + "</td>";
+                buffer += (c.numeric ? "<td align=\"right\">" : "<td>") + c.text.toHtmlEscaped().toUtf8()
+                    + "</td>";
             buffer += "</tr>\n";
             ++count;
             if (buffer.size() > (1 << 20)) {
@@ -266,7 +272,8 @@ bool write(ExportKind kind, ExportRows &rows, QIODevice *device, qint64 *written
             rights.append(x);
         }
         const QByteArray rowStart = rtfRowStart(rights);
-        QByteArray buffer = "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\n{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\n"
+        QByteArray buffer = "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\n{\\fonttbl{\\f0\\fnil\\fcharset134 "
+                            "\\'cb\\'ce\\'cc\\'e5;}}\n"
                             "\\paperw16838\\paperh11906\\margl720\\margr720\\margt720\\margb720\\landscape\n"
                             "\\f0\\fs20\n";
         buffer += rowStart;
@@ -276,7 +283,8 @@ bool write(ExportKind kind, ExportRows &rows, QIODevice *device, qint64 *written
         while (rows.next(cells)) {
             buffer += rowStart;
             for (const ExportCell &c : std::as_const(cells))
-                buffer += (c.numeric ? "\\pard\\intbl\\qr " : "\\pard\\intbl ") + rtfText(c.text) + "\\cell\n";
+                buffer
+                    += (c.numeric ? "\\pard\\intbl\\qr " : "\\pard\\intbl ") + rtfText(c.text) + "\\cell\n";
             buffer += "\\row\n";
             ++count;
             if (buffer.size() > (1 << 20)) {

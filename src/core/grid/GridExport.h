@@ -33,8 +33,9 @@ std::unique_ptr<ExportRows> gridRows(DBGridEh *grid);
 
 namespace GridExport {
 
-struct Kind {
-    QString filter;    // for the save dialog
+struct Kind
+{
+    QString filter; // for the save dialog
     QString extension; // with the dot
 };
 Kind kindOf(ExportKind kind);

@@ -26,10 +26,10 @@ namespace GridLayout {
 
 QStringList listNames()
 {
-    return {QStringLiteral("qkfind"),       QStringLiteral("readerfind"),     QStringLiteral("bookfind"),
-            QStringLiteral("qk"),           QStringLiteral("reader"),         QStringLiteral("book"),
-            QStringLiteral("bookLendfind"), QStringLiteral("bookReturnfind"), QStringLiteral("qkLendfind"),
-            QStringLiteral("qkReturnfind")};
+    return { QStringLiteral("qkfind"),       QStringLiteral("readerfind"),     QStringLiteral("bookfind"),
+             QStringLiteral("qk"),           QStringLiteral("reader"),         QStringLiteral("book"),
+             QStringLiteral("bookLendfind"), QStringLiteral("bookReturnfind"), QStringLiteral("qkLendfind"),
+             QStringLiteral("qkReturnfind") };
 }
 
 QString savedPath(const QString &name)
@@ -53,8 +53,8 @@ bool write(const QString &path, const GridColumns &columns, QString *error)
     }
     QByteArray out = kMagic + "\n";
     for (const GridColumn &c : columns) {
-        out += clean(c.field).toUtf8() + '\t' + clean(c.title).toUtf8() + '\t' + QByteArray::number(c.width) + '\t'
-            + (c.visible ? "1" : "0") + '\n';
+        out += clean(c.field).toUtf8() + '\t' + clean(c.title).toUtf8() + '\t' + QByteArray::number(c.width)
+            + '\t' + (c.visible ? "1" : "0") + '\n';
     }
     f.write(out);
     if (!f.commit()) {
@@ -91,7 +91,8 @@ std::optional<GridColumns> read(const QString &path, const GridColumns &designed
         if (!ok || width < 0 || (parts.at(3) != "0" && parts.at(3) != "1") || seen.contains(field))
             return std::nullopt;
         seen.insert(field);
-        auto it = std::find_if(designed.begin(), designed.end(), [&](const GridColumn &c) { return c.field == field; });
+        auto it = std::find_if(designed.begin(), designed.end(),
+                               [&](const GridColumn &c) { return c.field == field; });
         if (it == designed.end())
             continue; // a column the design no longer has
         GridColumn c = *it;
@@ -114,7 +115,8 @@ void LoadGridLayout(DBGridEh *grid, const QString &name)
     const QString saved = GridLayout::savedPath(name);
     if (!QFile::exists(saved))
         return;
-    const GridColumns designed = grid->designedColumns().isEmpty() ? grid->columns() : grid->designedColumns();
+    const GridColumns designed
+        = grid->designedColumns().isEmpty() ? grid->columns() : grid->designedColumns();
     if (const auto layout = GridLayout::read(saved, designed))
         grid->applyColumns(*layout);
     QFile::rename(saved, GridLayout::workingPath(name));

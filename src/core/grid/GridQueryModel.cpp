@@ -38,7 +38,8 @@ const QString kMarkField = QStringLiteral("选中");
 
 } // namespace
 
-GridQueryModel::GridQueryModel(QObject *parent) : QAbstractTableModel(parent), m_collator(QLocale(QLocale::Chinese, QLocale::China))
+GridQueryModel::GridQueryModel(QObject *parent)
+    : QAbstractTableModel(parent), m_collator(QLocale(QLocale::Chinese, QLocale::China))
 {
     m_collator.setNumericMode(true);
 }
@@ -116,7 +117,7 @@ void GridQueryModel::clear()
     m_totalRows = 0;
     m_sortColumn = -1;
     if (m_defaultColumns)
-        m_columns = {GridColumn::rowNumber()};
+        m_columns = { GridColumn::rowNumber() };
     mapColumns();
     m_footers = QVector<QString>(m_columns.size());
     endResetModel();
@@ -180,14 +181,14 @@ void GridQueryModel::setOddRowTint(bool on)
 {
     m_oddTint = on;
     if (!m_order.isEmpty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), { Qt::BackgroundRole });
 }
 
 void GridQueryModel::setLentTint(bool on)
 {
     m_lentTint = on;
     if (!m_order.isEmpty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), { Qt::BackgroundRole });
 }
 
 void GridQueryModel::setMarkTarget(const QString &table, const QString &keyField)
@@ -221,7 +222,7 @@ bool GridQueryModel::setMarked(int row, bool marked)
         Db::exec(m_db,
                  QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                      .arg(Dialect::quote(table), Dialect::quote(*markColumn), Dialect::quote(*keyColumn)),
-                 {marked, key});
+                 { marked, key });
     } catch (const DbError &e) {
         m_error = e.message();
         return false;
@@ -241,7 +242,8 @@ bool GridQueryModel::fetchChunk(int count)
     const int offset = int(m_rows.size());
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    const QString sql = QStringLiteral("SELECT * FROM (%1) tsg_rows").arg(m_sql) + Dialect::limitOffset(count, offset);
+    const QString sql
+        = QStringLiteral("SELECT * FROM (%1) tsg_rows").arg(m_sql) + Dialect::limitOffset(count, offset);
     bool ok = q.prepare(sql);
     if (ok) {
         for (const QVariant &v : std::as_const(m_binds))
@@ -485,7 +487,8 @@ Qt::ItemFlags GridQueryModel::flags(const QModelIndex &index) const
 
 QVariant GridQueryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+        && section < m_columns.size())
         return m_columns.at(section).title;
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
         return section + 1;
@@ -549,14 +552,15 @@ bool GridQueryModel::sortByColumn(int column)
 void GridQueryModel::refreshFooters()
 {
     m_footers = QVector<QString>(m_columns.size());
-    QStringList parts{QStringLiteral("count(*)")};
+    QStringList parts { QStringLiteral("count(*)") };
     QVector<int> sumColumns;
     for (int c = 0; c < m_columns.size(); ++c) {
         const GridColumn &col = m_columns.at(c);
         if (col.footer == GridColumn::Footer::Text)
             m_footers[c] = col.footerText;
         if (col.footer == GridColumn::Footer::Sum && m_columnField.at(c) >= 0) {
-            parts.append(QStringLiteral("sum(tsg_rows.%1)").arg(Dialect::quote(m_fields.at(m_columnField.at(c)))));
+            parts.append(
+                QStringLiteral("sum(tsg_rows.%1)").arg(Dialect::quote(m_fields.at(m_columnField.at(c)))));
             sumColumns.append(c);
         }
     }
@@ -566,8 +570,9 @@ void GridQueryModel::refreshFooters()
         m_totalRows = m_rows.size();
     } else {
         try {
-            QSqlQuery q = Db::exec(m_db, QStringLiteral("SELECT %1 FROM (%2) tsg_rows").arg(parts.join(QLatin1Char(',')), m_sql),
-                                   m_binds);
+            QSqlQuery q = Db::exec(
+                m_db, QStringLiteral("SELECT %1 FROM (%2) tsg_rows").arg(parts.join(QLatin1Char(',')), m_sql),
+                m_binds);
             if (q.next()) {
                 m_totalRows = q.value(0).toLongLong();
                 for (int i = 0; i < sumColumns.size(); ++i) {

@@ -104,7 +104,7 @@ private:
     bool m_defaultColumns = true;
     QVector<int> m_columnField; // column -> result field index, -1 when none
     QVector<QVector<QVariant>> m_rows; // in fetch order
-    QVector<int> m_order;              // view row -> stored row
+    QVector<int> m_order; // view row -> stored row
     int m_firstChunk = 200;
     int m_nextChunk = 1000;
     int m_sortColumn = -1;

@@ -40,8 +40,8 @@ void GridReport::load(ExportRows &rows)
 QStringList GridReport::rightLines() const
 {
     const QDate d = m_date.isValid() ? m_date : Clock::today();
-    return {QStringLiteral(" "), QStringLiteral("打印日期：") + d.toString(QStringLiteral("yyyy-MM-dd")),
-            QStringLiteral(" ")};
+    return { QStringLiteral(" "), QStringLiteral("打印日期：") + d.toString(QStringLiteral("yyyy-MM-dd")),
+             QStringLiteral(" ") };
 }
 
 int GridReport::paint(QPagedPaintDevice *device, const std::function<bool(int)> &keepGoing) const
@@ -98,8 +98,10 @@ int GridReport::paint(QPagedPaintDevice *device, const std::function<bool(int)> 
             p.drawRect(cell);
             const QString text = c < texts.size() ? texts.at(c) : QString();
             const QRect inner = cell.adjusted(int(mm), 0, -int(mm), 0);
-            const int align = (!title && m_numeric.value(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-            p.drawText(inner, align, QFontMetrics(p.font(), device).elidedText(text, Qt::ElideRight, inner.width()));
+            const int align
+                = (!title && m_numeric.value(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+            p.drawText(inner, align,
+                       QFontMetrics(p.font(), device).elidedText(text, Qt::ElideRight, inner.width()));
             x += widths.at(c);
         }
     };
@@ -116,7 +118,8 @@ int GridReport::paint(QPagedPaintDevice *device, const std::function<bool(int)> 
         p.drawText(QRect(0, 0, area.width(), headerHeight), Qt::AlignHCenter | Qt::AlignVCenter, m_heading);
         p.setFont(small);
         for (int i = 0; i < right.size(); ++i)
-            p.drawText(QRect(0, int(mm) + i * line, area.width(), line), Qt::AlignRight | Qt::AlignVCenter, right.at(i));
+            p.drawText(QRect(0, int(mm) + i * line, area.width(), line), Qt::AlignRight | Qt::AlignVCenter,
+                       right.at(i));
         p.setFont(titleFont);
         drawRow(headerHeight, m_titles, true);
         p.setFont(small);

@@ -17,7 +17,7 @@ Tfmselectitem::Tfmselectitem(QWidget *parent) : QDialog(parent)
     resize(360, 460);
     LV = new QTreeWidget(this);
     LV->setObjectName(QStringLiteral("LV"));
-    LV->setHeaderLabels({QStringLiteral("选择输出列"), QStringLiteral("列宽度")});
+    LV->setHeaderLabels({ QStringLiteral("选择输出列"), QStringLiteral("列宽度") });
     LV->setRootIsDecorated(false);
     LV->setToolTip(QStringLiteral("双击修改列宽度"));
     LV->header()->resizeSection(0, 220);
@@ -56,12 +56,12 @@ void Tfmselectitem::FormShow()
     Accepted = false;
     LV->clear();
     if (!GridColumns) {
-        Messages::instance().show(QStringLiteral("列表出错可能是没有项目！"), QStringLiteral("图书馆管理系统"),
-                                  Messages::Icon::Information);
+        Messages::instance().show(QStringLiteral("列表出错可能是没有项目！"),
+                                  QStringLiteral("图书馆管理系统"), Messages::Icon::Information);
         return;
     }
     for (const GridColumn &c : GridColumns->columns()) {
-        auto *item = new QTreeWidgetItem(LV, {c.title, QString::number(c.width)});
+        auto *item = new QTreeWidgetItem(LV, { c.title, QString::number(c.width) });
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, c.visible ? Qt::Checked : Qt::Unchecked);
     }
@@ -72,7 +72,8 @@ void Tfmselectitem::LVDblClick(QTreeWidgetItem *item)
     if (!item)
         return;
     QString width = item->text(1);
-    if (Messages::instance().inputText(QStringLiteral("修改宽度"), QStringLiteral("输入列宽度：     "), &width)
+    if (Messages::instance().inputText(QStringLiteral("修改宽度"), QStringLiteral("输入列宽度：     "),
+                                       &width)
         && !width.isEmpty())
         item->setText(1, width);
 }
@@ -131,6 +132,7 @@ Tfmselectitem *fmselectitem()
 {
     WindowRegistry &r = WindowRegistry::instance();
     if (!r.hasWindow(QStringLiteral("fmselectitem")))
-        r.addWindow(QStringLiteral("fmselectitem"), [] { return new Tfmselectitem; }, true);
+        r.addWindow(
+            QStringLiteral("fmselectitem"), [] { return new Tfmselectitem; }, true);
     return r.get<Tfmselectitem>(QStringLiteral("fmselectitem"));
 }

@@ -172,7 +172,8 @@ void TfrmYulan2::PrintClick()
         if (!m.confirm(QStringLiteral("没有找到可用的打印机！是否打印到PDF文件？"), QStringLiteral("提示"),
                        Messages::Icon::Question))
             return;
-        QString path = m.saveFileName(QStringLiteral("打印到PDF文件"), QString(), QStringLiteral("PDF文件(*.pdf)"));
+        QString path
+            = m.saveFileName(QStringLiteral("打印到PDF文件"), QString(), QStringLiteral("PDF文件(*.pdf)"));
         if (path.isEmpty())
             return;
         if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

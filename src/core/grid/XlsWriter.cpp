@@ -87,8 +87,8 @@ QByteArray font(bool bold)
     put16(d, 0x7FFF);
     put16(d, bold ? 700 : 400);
     put16(d, 0);
-    d.append(char(0));    // underline
-    d.append(char(0));    // family
+    d.append(char(0)); // underline
+    d.append(char(0)); // family
     d.append(char(0x86)); // GB2312 character set
     d.append(char(0));
     d.append(shortString(QStringLiteral("宋体")));
@@ -130,7 +130,7 @@ void XlsWriter::startSheet()
     if (!m_titles.isEmpty()) {
         QVector<ExportCell> cells;
         for (const QString &t : std::as_const(m_titles))
-            cells.append({t, false, 0});
+            cells.append({ t, false, 0 });
         writeCells(m_sheets.last(), 0, cells, kTitleXf);
         m_sheets.last().rows = 1;
     }
@@ -249,7 +249,7 @@ QByteArray XlsWriter::sheetStream(int index) const
     put16(w2, 0);
     put32(w2, 0);
     record(out, 0x023E, w2); // WINDOW2
-    record(out, 0x000A, {});  // EOF
+    record(out, 0x000A, {}); // EOF
     return out;
 }
 
@@ -320,7 +320,8 @@ bool XlsWriter::save(QIODevice *device, QString *error)
     return writeCompoundFile(device, QStringLiteral("Workbook"), workbookStream(), error);
 }
 
-bool writeCompoundFile(QIODevice *device, const QString &streamName, const QByteArray &streamIn, QString *error)
+bool writeCompoundFile(QIODevice *device, const QString &streamName, const QByteArray &streamIn,
+                       QString *error)
 {
     constexpr quint32 kFree = 0xFFFFFFFF;
     constexpr quint32 kEnd = 0xFFFFFFFE;

@@ -8,7 +8,8 @@
 #include <QVector>
 
 // A cell of an exported row: text, or a number that spreadsheets keep as one.
-struct ExportCell {
+struct ExportCell
+{
     QString text;
     bool numeric = false;
     double number = 0;
@@ -29,7 +30,8 @@ public:
     static constexpr int kRowsPerSheet = 65536;
 
 private:
-    struct Sheet {
+    struct Sheet
+    {
         QByteArray cells;
         int rows = 0;
         int columns = 0;
