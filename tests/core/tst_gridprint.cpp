@@ -107,6 +107,13 @@ private slots:
         w.PriorClick();
         w.PriorClick();
         QCOMPARE(w.currentPage(), 1);
+        // "停止" while the pages are laid out ends the layout there.
+        const int all = w.pageCount();
+        QTimer::singleShot(0, &w, &TfrmYulan2::StopClick);
+        w.previewBox()->updatePreview();
+        QCOMPARE(w.pageCount(), 1);
+        w.previewBox()->updatePreview();
+        QCOMPARE(w.pageCount(), all);
         if (!QPrinterInfo::availablePrinters().isEmpty())
             QSKIP("a printer is installed here; the no-printer path is not reachable");
         MessagesRecorder::Scope rec;

@@ -31,7 +31,6 @@ public:
         for (int c = 0; c < cols.size(); ++c) {
             if (!cols.at(c).visible || cols.at(c).isRowNumber())
                 continue;
-            m_columns.append(c);
             m_shown.append(cols.at(c));
         }
         for (const GridColumn &c : std::as_const(m_shown))
@@ -100,7 +99,6 @@ public:
 
 private:
     GridQueryModel *m_model;
-    QVector<int> m_columns;
     GridColumns m_shown;
     QVector<int> m_fields;
     bool m_fromModel = true;

@@ -102,13 +102,17 @@ void TfrmYulan2::setReport(DBGridEh *grid, const QString &heading)
 
 void TfrmYulan2::paintPages(QPrinter *printer)
 {
+    m_stop = false;
+    // Events are let through between pages so that "停止" can be pressed;
+    // the preview must not repaint meanwhile, its old pages are going away.
+    PreviewBox1->setUpdatesEnabled(false);
     m_painting = true;
     m_report.paint(printer, [this](int) {
-        // Lets "停止" be pressed while long printouts are laid out.
         QApplication::processEvents();
         return !m_stop;
     });
     m_painting = false;
+    PreviewBox1->setUpdatesEnabled(true);
 }
 
 int TfrmYulan2::pageCount() const
@@ -123,12 +127,16 @@ int TfrmYulan2::currentPage() const
 
 void TfrmYulan2::PriorClick()
 {
+    if (m_painting)
+        return;
     if (PreviewBox1->currentPage() > 1)
         PreviewBox1->setCurrentPage(PreviewBox1->currentPage() - 1);
 }
 
 void TfrmYulan2::NextClick()
 {
+    if (m_painting)
+        return;
     if (PreviewBox1->currentPage() < PreviewBox1->pageCount())
         PreviewBox1->setCurrentPage(PreviewBox1->currentPage() + 1);
 }
@@ -145,6 +153,8 @@ bool TfrmYulan2::printerAvailable()
 
 void TfrmYulan2::SetupClick()
 {
+    if (m_painting)
+        return;
     if (!printerAvailable()) {
         Messages::instance().warning(QStringLiteral("没有找到可用的打印机！"));
         return;
@@ -167,6 +177,8 @@ bool TfrmYulan2::printToPdf(const QString &path)
 
 void TfrmYulan2::PrintClick()
 {
+    if (m_painting)
+        return;
     Messages &m = Messages::instance();
     if (m_printer->outputFileName().isEmpty() && !printerAvailable()) {
         if (!m.confirm(QStringLiteral("没有找到可用的打印机！是否打印到PDF文件？"), QStringLiteral("提示"),

@@ -42,7 +42,7 @@ private:
     GridReport m_report;
     std::unique_ptr<QPrinter> m_printer;
     bool m_stop = false;
-    bool m_painting = false;
+    bool m_painting = false; // only 停止 and 关闭 work while pages are laid out
     QLabel *Image1;
     QPrintPreviewWidget *PreviewBox1;
 };
