@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 
 #include <QApplication>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -51,6 +52,10 @@ TfrmYulan2::TfrmYulan2(QWidget *parent)
     PreviewBox1 = new QPrintPreviewWidget(m_printer.get(), this);
     PreviewBox1->setObjectName(QStringLiteral("PreviewBox1"));
     connect(PreviewBox1, &QPrintPreviewWidget::paintRequested, this, &TfrmYulan2::paintPages);
+    for (QGraphicsView *v : PreviewBox1->findChildren<QGraphicsView *>()) {
+        v->installEventFilter(this);
+        v->viewport()->installEventFilter(this);
+    }
 
     auto *buttons = new QHBoxLayout;
     auto add = [&](const char *name, const QString &caption, const QString &hint, bool visible) {
@@ -104,15 +109,23 @@ void TfrmYulan2::paintPages(QPrinter *printer)
 {
     m_stop = false;
     // Events are let through between pages so that "停止" can be pressed;
-    // the preview must not repaint meanwhile, its old pages are going away.
-    PreviewBox1->setUpdatesEnabled(false);
+    // the preview must not repaint meanwhile, its old pages are going away
+    // (eventFilter drops its paint events).
     m_painting = true;
     m_report.paint(printer, [this](int) {
         QApplication::processEvents();
         return !m_stop;
     });
     m_painting = false;
-    PreviewBox1->setUpdatesEnabled(true);
+    for (QGraphicsView *v : PreviewBox1->findChildren<QGraphicsView *>())
+        v->viewport()->update();
+}
+
+bool TfrmYulan2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_painting && event->type() == QEvent::Paint)
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 int TfrmYulan2::pageCount() const

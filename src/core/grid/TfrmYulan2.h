@@ -35,6 +35,9 @@ public slots:
     void PrintClick();
     void CloseClick();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void paintPages(QPrinter *printer);
     static bool printerAvailable();
