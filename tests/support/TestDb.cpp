@@ -7,6 +7,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -61,7 +62,9 @@ void TestDb::addEngineRows()
 
 TestDb::Engine TestDb::currentEngine()
 {
-    const int *e = static_cast<const int *>(QTest::qData("engine", qMetaTypeId<int>()));
+    // The engine rows are global data (initTestCase_data); qData would only
+    // see a test function's own rows.
+    const int *e = static_cast<const int *>(QTest::qGlobalData("engine", qMetaTypeId<int>()));
     return e ? Engine(*e) : Engine::SQLite;
 }
 
@@ -86,8 +89,9 @@ bool TestDb::createPgDatabase(const QString &name)
     const QString conn = QStringLiteral("tsg_admin_") + uniqueSuffix();
     {
         QSqlDatabase admin = openPg(conn, QStringLiteral("postgres"));
-        ok = Db::tryExec(admin, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
-                                    .arg(Dialect::quote(name)));
+        // Not prepared: PostgreSQL cannot PREPARE a CREATE DATABASE.
+        QSqlQuery query(admin);
+        ok = query.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(Dialect::quote(name)));
         admin.close();
     }
     QSqlDatabase::removeDatabase(conn);
@@ -99,7 +103,8 @@ void TestDb::dropPgDatabase(const QString &name)
     const QString conn = QStringLiteral("tsg_admin_") + uniqueSuffix();
     {
         QSqlDatabase admin = openPg(conn, QStringLiteral("postgres"));
-        Db::tryExec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Dialect::quote(name)));
+        QSqlQuery query(admin);
+        query.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Dialect::quote(name)));
         admin.close();
     }
     QSqlDatabase::removeDatabase(conn);
