@@ -7,11 +7,16 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QSqlError>
-#include <QSqlQuery>
+#include <QSet>
 #include <QTest>
 
 namespace {
 QAtomicInt counter;
+
+// Where the engine rows were added: as global data (initTestCase_data) or
+// as the local data of these test functions.
+bool globalEngineRows = false;
+QSet<QByteArray> localEngineRows;
 
 QString uniqueSuffix()
 {
@@ -52,6 +57,11 @@ void TestDb::addEngineRows()
 {
     // Tests never pay for the interactive password-hash limits.
     InstallSettings::instance().setMinimumHashLimits(true);
+    const QByteArray function = QTest::currentTestFunction();
+    if (function == "initTestCase")
+        globalEngineRows = true;
+    else
+        localEngineRows.insert(function);
     QTest::addColumn<int>("engine");
     QTest::newRow("sqlite") << int(Engine::SQLite);
     if (postgresAvailable())
@@ -62,9 +72,12 @@ void TestDb::addEngineRows()
 
 TestDb::Engine TestDb::currentEngine()
 {
-    // The engine rows are global data (initTestCase_data); qData would only
-    // see a test function's own rows.
-    const int *e = static_cast<const int *>(QTest::qGlobalData("engine", qMetaTypeId<int>()));
+    // QTest asserts when asked for data that is not there, so ask where the rows are.
+    const int *e = nullptr;
+    if (localEngineRows.contains(QTest::currentTestFunction()))
+        e = static_cast<const int *>(QTest::qData("engine", qMetaTypeId<int>()));
+    else if (globalEngineRows)
+        e = static_cast<const int *>(QTest::qGlobalData("engine", qMetaTypeId<int>()));
     return e ? Engine(*e) : Engine::SQLite;
 }
 
@@ -89,9 +102,8 @@ bool TestDb::createPgDatabase(const QString &name)
     const QString conn = QStringLiteral("tsg_admin_") + uniqueSuffix();
     {
         QSqlDatabase admin = openPg(conn, QStringLiteral("postgres"));
-        // Not prepared: PostgreSQL cannot PREPARE a CREATE DATABASE.
-        QSqlQuery query(admin);
-        ok = query.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(Dialect::quote(name)));
+        ok = Db::tryExec(admin, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
+                                    .arg(Dialect::quote(name)));
         admin.close();
     }
     QSqlDatabase::removeDatabase(conn);
@@ -103,8 +115,7 @@ void TestDb::dropPgDatabase(const QString &name)
     const QString conn = QStringLiteral("tsg_admin_") + uniqueSuffix();
     {
         QSqlDatabase admin = openPg(conn, QStringLiteral("postgres"));
-        QSqlQuery query(admin);
-        query.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Dialect::quote(name)));
+        Db::tryExec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Dialect::quote(name)));
         admin.close();
     }
     QSqlDatabase::removeDatabase(conn);
