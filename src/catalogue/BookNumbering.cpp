@@ -105,11 +105,9 @@ bool BookNumbering::numberExists(const QSqlDatabase &db, NumberKind kind, const 
 {
     const NumberColumns c = numberColumns(kind);
     const Dialect d = Dialect::of(db);
-    // "<> ''" lets the engines use the unique index on lower(number), which
-    // leaves out empty numbers.
-    return Db::scalar(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND %3 <> ''%4")
-                              .arg(q(c.itemTable), d.equalsIgnoreCase(q(c.itemColumn)), q(c.itemColumn),
-                                   Dialect::limitOffset(1)),
+    // lower(number) = lower(?) is what the schema's lower() index serves.
+    return Db::scalar(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2%3")
+                              .arg(q(c.itemTable), d.equalsIgnoreCase(q(c.itemColumn)), Dialect::limitOffset(1)),
                       {number})
         .isValid();
 }

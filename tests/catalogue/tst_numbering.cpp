@@ -16,7 +16,7 @@ namespace {
 struct Fixture {
     TestDb test;
     QSqlDatabase db;
-    Fixture() : test(TestDb::currentEngine()), db(test.db()) { fixture::ensureTables(db); }
+    Fixture() : test(TestDb::currentEngine()), db(test.db()) {}
 };
 
 void setBookNumbering(const QSqlDatabase &db, int width, const QVariant &prefix, const QVariant &suffix,
@@ -226,10 +226,12 @@ private slots:
         QCOMPARE(getSsh(t.db, u"K204"_qs, defaultKindCondition()), u"2"_qs);
         QCOMPARE(getSsh(t.db, u"TP3"_qs, defaultKindCondition()), u"1"_qs);
 
-        // Without a settings row the default grouping is used.
+        // The grouping of the settings row, the default when it is empty.
         QCOMPARE(getSsh(t.db, u"I247"_qs), u"4"_qs);
-        fixture::insertRow(t.db, u"参数设置"_qs, {u"种类条件"_qs}, {u"[书籍名称]"_qs});
+        Db::exec(t.db, u"UPDATE \"参数设置\" SET \"种类条件\" = ?"_qs, {u"[书籍名称]"_qs});
         QCOMPARE(getSsh(t.db, u"I247"_qs), u"3"_qs);
+        Db::exec(t.db, u"UPDATE \"参数设置\" SET \"种类条件\" = NULL"_qs);
+        QCOMPARE(getSsh(t.db, u"I247"_qs), u"4"_qs);
     }
 
     void kindConditionIsCheckedBeforeSql_data()
