@@ -47,8 +47,16 @@ QString TestDb::engineName(Engine e)
     return e == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgresql");
 }
 
+namespace {
+// addEngineRows() called from initTestCase_data() gives global data rows.
+bool g_globalEngineRows = false;
+} // namespace
+
 void TestDb::addEngineRows()
 {
+    if (qstrcmp(QTest::currentTestFunction(), "initTestCase_data") == 0
+        || qstrcmp(QTest::currentTestFunction(), "initTestCase") == 0)
+        g_globalEngineRows = true;
     // Tests never pay for the interactive password-hash limits.
     InstallSettings::instance().setMinimumHashLimits(true);
     QTest::addColumn<int>("engine");
@@ -61,7 +69,8 @@ void TestDb::addEngineRows()
 
 TestDb::Engine TestDb::currentEngine()
 {
-    const int *e = static_cast<const int *>(QTest::qData("engine", qMetaTypeId<int>()));
+    const int *e = static_cast<const int *>(g_globalEngineRows ? QTest::qGlobalData("engine", qMetaTypeId<int>())
+                                                               : QTest::qData("engine", qMetaTypeId<int>()));
     return e ? Engine(*e) : Engine::SQLite;
 }
 
