@@ -163,7 +163,8 @@ void Tfrmlogin::readParameters()
     CardValidYears = r.value(u"有效期"_s).toInt();
     // Before the upgrade the column is missing; right after it, empty.
     bool ok = false;
-    const int mode = r.indexOf(u"还书"_s) >= 0 ? r.value(u"还书"_s).toString().toInt(&ok) : 0;
+    const QVariant stored = r.indexOf(u"还书"_s) >= 0 ? r.value(u"还书"_s) : QVariant();
+    const int mode = stored.isNull() ? 0 : stored.toString().trimmed().toInt(&ok);
     ReturnMode = ok ? mode : 1;
 }
 

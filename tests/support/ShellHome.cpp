@@ -1,5 +1,7 @@
 #include "ShellHome.h"
 
+#include "MessagesRecorder.h"
+
 #include "core/Db.h"
 #include "core/Gbk.h"
 #include "core/Home.h"
@@ -47,6 +49,8 @@ ShellHome::ShellHome(TestDb::Engine engine, const QString &extraIni) : m_engine(
         f.write(Gbk::encode(ini));
     f.close();
 
+    // Start-up messages (no second catalogue on the test server) are not the test's.
+    MessagesRecorder::Scope quiet;
     m_dm = std::make_unique<Tdm>();
     m_dm->DataModuleCreate();
     WindowRegistry::instance().reset();

@@ -7,6 +7,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -95,8 +96,9 @@ bool TestDb::createPgDatabase(const QString &name)
     const QString conn = QStringLiteral("tsg_admin_") + uniqueSuffix();
     {
         QSqlDatabase admin = openPg(conn, QStringLiteral("postgres"));
-        ok = Db::tryExec(admin, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
-                                    .arg(Dialect::quote(name)));
+        // CREATE DATABASE cannot be prepared: run it as plain text.
+        QSqlQuery q(admin);
+        ok = q.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(Dialect::quote(name)));
         admin.close();
     }
     QSqlDatabase::removeDatabase(conn);
@@ -108,7 +110,8 @@ void TestDb::dropPgDatabase(const QString &name)
     const QString conn = QStringLiteral("tsg_admin_") + uniqueSuffix();
     {
         QSqlDatabase admin = openPg(conn, QStringLiteral("postgres"));
-        Db::tryExec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Dialect::quote(name)));
+        QSqlQuery q(admin);
+        q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Dialect::quote(name)));
         admin.close();
     }
     QSqlDatabase::removeDatabase(conn);
