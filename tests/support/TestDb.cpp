@@ -7,11 +7,16 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QSqlError>
-#include <QSqlQuery>
+#include <QSet>
 #include <QTest>
 
 namespace {
 QAtomicInt counter;
+
+// Where the engine rows were added: as global data (initTestCase_data) or
+// as the local data of these test functions.
+bool globalEngineRows = false;
+QSet<QByteArray> localEngineRows;
 
 QString uniqueSuffix()
 {
@@ -48,18 +53,15 @@ QString TestDb::engineName(Engine e)
     return e == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgresql");
 }
 
-namespace {
-// addEngineRows() called from initTestCase_data() gives global data rows.
-bool g_globalEngineRows = false;
-} // namespace
-
 void TestDb::addEngineRows()
 {
-    if (qstrcmp(QTest::currentTestFunction(), "initTestCase_data") == 0
-        || qstrcmp(QTest::currentTestFunction(), "initTestCase") == 0)
-        g_globalEngineRows = true;
     // Tests never pay for the interactive password-hash limits.
     InstallSettings::instance().setMinimumHashLimits(true);
+    const QByteArray function = QTest::currentTestFunction();
+    if (function == "initTestCase")
+        globalEngineRows = true;
+    else
+        localEngineRows.insert(function);
     QTest::addColumn<int>("engine");
     QTest::newRow("sqlite") << int(Engine::SQLite);
     if (postgresAvailable())
@@ -70,8 +72,12 @@ void TestDb::addEngineRows()
 
 TestDb::Engine TestDb::currentEngine()
 {
-    const int *e = static_cast<const int *>(g_globalEngineRows ? QTest::qGlobalData("engine", qMetaTypeId<int>())
-                                                               : QTest::qData("engine", qMetaTypeId<int>()));
+    // QTest asserts when asked for data that is not there, so ask where the rows are.
+    const int *e = nullptr;
+    if (localEngineRows.contains(QTest::currentTestFunction()))
+        e = static_cast<const int *>(QTest::qData("engine", qMetaTypeId<int>()));
+    else if (globalEngineRows)
+        e = static_cast<const int *>(QTest::qGlobalData("engine", qMetaTypeId<int>()));
     return e ? Engine(*e) : Engine::SQLite;
 }
 
@@ -96,9 +102,8 @@ bool TestDb::createPgDatabase(const QString &name)
     const QString conn = QStringLiteral("tsg_admin_") + uniqueSuffix();
     {
         QSqlDatabase admin = openPg(conn, QStringLiteral("postgres"));
-        // CREATE DATABASE cannot be prepared: run it as plain text.
-        QSqlQuery q(admin);
-        ok = q.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(Dialect::quote(name)));
+        ok = Db::tryExec(admin, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
+                                    .arg(Dialect::quote(name)));
         admin.close();
     }
     QSqlDatabase::removeDatabase(conn);
@@ -110,8 +115,7 @@ void TestDb::dropPgDatabase(const QString &name)
     const QString conn = QStringLiteral("tsg_admin_") + uniqueSuffix();
     {
         QSqlDatabase admin = openPg(conn, QStringLiteral("postgres"));
-        QSqlQuery q(admin);
-        q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Dialect::quote(name)));
+        Db::tryExec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Dialect::quote(name)));
         admin.close();
     }
     QSqlDatabase::removeDatabase(conn);
