@@ -1,5 +1,6 @@
 #include "core/FormHelpers.h"
 
+#include "core/Dialect.h"
 #include "core/Messages.h"
 
 #include <QLineEdit>
@@ -48,6 +49,11 @@ bool decimalOf(QLineEdit *edit, QString *value)
     }
     *value = text;
     return true;
+}
+
+QString insertionOrder(const QSqlDatabase &db)
+{
+    return Dialect::of(db).isPostgres() ? QStringLiteral(" ORDER BY ctid") : QStringLiteral(" ORDER BY rowid");
 }
 
 } // namespace FormHelpers

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QLineEdit;
+class QSqlDatabase;
 class QPushButton;
 class QWidget;
 
@@ -15,5 +16,9 @@ QLineEdit *edit(QWidget *parent, const char *name);
 bool integerOf(QLineEdit *edit, qlonglong *value);
 // A decimal number as typed ("0.1", "2"); false with a message otherwise.
 bool decimalOf(QLineEdit *edit, QString *value);
+
+// " ORDER BY ..." that lists a table without a key column in the order its
+// rows were added (an index on a text key would sort them by that text).
+QString insertionOrder(const QSqlDatabase &db);
 
 } // namespace FormHelpers

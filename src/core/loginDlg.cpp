@@ -1,6 +1,7 @@
 #include "core/loginDlg.h"
 
 #include "core/Db.h"
+#include "core/FormHelpers.h"
 #include "core/Home.h"
 #include "core/MenuGate.h"
 #include "core/Messages.h"
@@ -185,7 +186,8 @@ void Tfrmlogin::FormShow()
     if (dm.mainConnected()) {
         try {
             readParameters();
-            QSqlQuery q = Db::exec(dm.ADOConnection1(), u"SELECT \"用户名\" FROM \"管理员\""_s);
+            const QSqlDatabase db = dm.ADOConnection1();
+            QSqlQuery q = Db::exec(db, u"SELECT \"用户名\" FROM \"管理员\""_s + FormHelpers::insertionOrder(db));
             while (q.next())
                 ComboBox1->addItem(q.value(0).toString());
         } catch (const DbError &e) {

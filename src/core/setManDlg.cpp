@@ -125,7 +125,8 @@ void TfrmSetMan::reload(const QString &select)
     m_rows.clear();
     m_model->removeRows(0, m_model->rowCount());
     try {
-        QSqlQuery q = Db::exec(Tdm::instance().ADOConnection1(), u"SELECT * FROM \"管理员\""_s);
+        const QSqlDatabase db = Tdm::instance().ADOConnection1();
+        QSqlQuery q = Db::exec(db, u"SELECT * FROM \"管理员\""_s + FormHelpers::insertionOrder(db));
         while (q.next()) {
             const QSqlRecord r = q.record();
             m_rows.append({r.value(u"用户名"_s).toString(), OperatorRights::fromRecord(r)});

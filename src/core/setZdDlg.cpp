@@ -1,6 +1,7 @@
 #include "core/setZdDlg.h"
 
 #include "core/Db.h"
+#include "core/FormHelpers.h"
 #include "core/Messages.h"
 #include "core/Schema.h"
 #include "core/Tdm.h"
@@ -28,6 +29,8 @@ public:
         m_editor = editor;
         return editor;
     }
+    // The editor while it is open (a closed one lingers hidden until deleted).
+    QWidget *openEditor() const { return m_editor && m_editor->isVisible() ? m_editor.data() : nullptr; }
     mutable QPointer<QWidget> m_editor;
 };
 
@@ -135,7 +138,8 @@ void TfrmSetZd::open(const QString &table)
         return;
     try {
         const QString q = Dialect::quote(table);
-        QSqlQuery query = Db::exec(Tdm::instance().ADOConnection1(), u"SELECT %1 FROM %1"_s.arg(q));
+        const QSqlDatabase db = Tdm::instance().ADOConnection1();
+        QSqlQuery query = Db::exec(db, u"SELECT %1 FROM %1"_s.arg(q) + FormHelpers::insertionOrder(db));
         m_loading = true;
         m_model->setHorizontalHeaderLabels({table});
         while (query.next()) {
@@ -155,7 +159,7 @@ void TfrmSetZd::open(const QString &table)
 
 void TfrmSetZd::commitEditor()
 {
-    if (QWidget *editor = m_delegate->m_editor) {
+    if (QWidget *editor = m_delegate->openEditor()) {
         emit m_delegate->commitData(editor);
         emit m_delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
@@ -304,7 +308,7 @@ bool TfrmSetZd::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_delegate->m_editor) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_delegate->openEditor()) {
             SpeedButton1Click();
             return true;
         }
