@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlRecord>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -143,6 +144,8 @@ void Tfrmlogin::loadBanner()
 
 void Tfrmlogin::showEvent(QShowEvent *event)
 {
+    if (QScreen *s = screen(); s && !event->spontaneous())
+        move(s->availableGeometry().center() - rect().center());
     QWidget::showEvent(event);
     if (!event->spontaneous())
         FormShow();

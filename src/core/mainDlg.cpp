@@ -138,10 +138,10 @@ QWidget *Tfrmmain::buildToolbar()
 
     static const QStyle::StandardPixmap icons[] = {
         QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogListView, QStyle::SP_DirHomeIcon,
-        QStyle::SP_FileDialogContentsView, QStyle::SP_FileDialogInfoView, QStyle::SP_FileDialogStart,
+        QStyle::SP_FileDialogContentsView, QStyle::SP_FileDialogInfoView, QStyle::SP_BrowserReload,
         QStyle::SP_MessageBoxWarning,      QStyle::SP_DialogSaveButton,   QStyle::SP_DialogNoButton,
-        QStyle::SP_DialogDiscardButton,    QStyle::SP_ComputerIcon,       QStyle::SP_DriveHDIcon,
-        QStyle::SP_ArrowUp,                QStyle::SP_DesktopIcon,        QStyle::SP_DialogCloseButton,
+        QStyle::SP_DialogDiscardButton,    QStyle::SP_MessageBoxInformation, QStyle::SP_DialogApplyButton,
+        QStyle::SP_ArrowUp,                QStyle::SP_MediaPlay,          QStyle::SP_DialogCloseButton,
     };
     int i = 0;
     for (const MenuTree::Alias &b : MenuTree::toolbarButtons()) {
