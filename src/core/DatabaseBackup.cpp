@@ -21,7 +21,8 @@ namespace {
 QString temporaryName(const QString &target)
 {
     const QFileInfo info(target);
-    return info.dir().filePath(QStringLiteral(".%1.%2.tmp").arg(info.fileName()).arg(QCoreApplication::applicationPid()));
+    return info.dir().filePath(
+        QStringLiteral(".%1.%2.tmp").arg(info.fileName()).arg(QCoreApplication::applicationPid()));
 }
 
 bool prepareFolder(const QString &target, QString *error)
@@ -38,7 +39,8 @@ bool prepareFolder(const QString &target, QString *error)
 bool putInPlace(const QString &temp, const QString &target, QString *error)
 {
     std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(target).toStdString(), ec);
+    std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(target).toStdString(),
+                            ec);
     if (ec) {
         *error = QString::fromLocal8Bit(ec.message().c_str());
         QFile::remove(temp);
@@ -65,7 +67,7 @@ Result backupSqlite(const QSqlDatabase &db, const QString &target)
     const QString temp = temporaryName(target);
     QFile::remove(temp);
     // VACUUM INTO copies a consistent snapshot while the file stays in use.
-    if (!Db::tryExec(db, QStringLiteral("VACUUM INTO ?"), {temp}, &r.error)) {
+    if (!Db::tryExec(db, QStringLiteral("VACUUM INTO ?"), { temp }, &r.error)) {
         QFile::remove(temp);
         return r;
     }
@@ -81,8 +83,8 @@ Result backupPostgres(const PgTarget &source, const QString &target)
         return r;
     const QString temp = temporaryName(target);
     QFile::remove(temp);
-    QStringList args = {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
-                        QStringLiteral("--file"), temp};
+    QStringList args = { QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+                         QStringLiteral("--file"), temp };
     if (!source.host.isEmpty())
         args << QStringLiteral("--host") << source.host;
     if (source.port > 0)

@@ -13,13 +13,15 @@ class Tdm;
 // and a second backup on one day replaces the first.
 namespace DatabaseBackup {
 
-struct Result {
+struct Result
+{
     bool ok = false;
-    QString file;  // the backup file
+    QString file; // the backup file
     QString error; // why it failed
 };
 
-struct PgTarget {
+struct PgTarget
+{
     QString program = QStringLiteral("pg_dump");
     QString host; // host name or socket folder
     int port = -1;

@@ -53,7 +53,8 @@ bool decimalOf(QLineEdit *edit, QString *value)
 
 QString insertionOrder(const QSqlDatabase &db)
 {
-    return Dialect::of(db).isPostgres() ? QStringLiteral(" ORDER BY ctid") : QStringLiteral(" ORDER BY rowid");
+    return Dialect::of(db).isPostgres() ? QStringLiteral(" ORDER BY ctid")
+                                        : QStringLiteral(" ORDER BY rowid");
 }
 
 } // namespace FormHelpers

@@ -51,10 +51,12 @@ bool isValid(const QSqlDatabase &db, const QString &text)
     if (!cols)
         return false;
     const QString list = quotedList(*cols);
-    return Db::tryExec(db,
-                       QStringLiteral("SELECT count(*) FROM (SELECT %1 FROM \"书籍资料\" WHERE \"中图分类\" = ? GROUP BY %1) t")
-                           .arg(list),
-                       {QStringLiteral("A")});
+    return Db::tryExec(
+        db,
+        QStringLiteral(
+            "SELECT count(*) FROM (SELECT %1 FROM \"书籍资料\" WHERE \"中图分类\" = ? GROUP BY %1) t")
+            .arg(list),
+        { QStringLiteral("A") });
 }
 
 } // namespace KindCondition

@@ -32,13 +32,13 @@ OperatorRights OperatorRights::fromRecord(const QSqlRecord &row)
 
 OperatorRights OperatorRights::all()
 {
-    return {true, true, true, true, true, true};
+    return { true, true, true, true, true, true };
 }
 
 const QStringList &MenuGate::rightGroups()
 {
-    static const QStringList groups = {u"N1"_s, u"N2"_s, u"N22"_s, u"N39"_s, u"N52"_s,
-                                       u"N53"_s, u"N54"_s, u"N55"_s, u"N13"_s};
+    static const QStringList groups
+        = { u"N1"_s, u"N2"_s, u"N22"_s, u"N39"_s, u"N52"_s, u"N53"_s, u"N54"_s, u"N55"_s, u"N13"_s };
     return groups;
 }
 
@@ -62,7 +62,7 @@ QString MenuGate::gateOf(const QString &command)
     // The statistics submenus are disabled with the right; their items test nothing.
     if (group == "N53"_L1 || group == "N54"_L1 || group == "N55"_L1)
         return {};
-    static const QStringList gated = {u"N1"_s, u"N2"_s, u"N22"_s, u"N39"_s, u"N52"_s, u"N13"_s};
+    static const QStringList gated = { u"N1"_s, u"N2"_s, u"N22"_s, u"N39"_s, u"N52"_s, u"N13"_s };
     return gated.contains(group) ? group : QString();
 }
 
@@ -72,7 +72,7 @@ void MenuGate::applyRights(const OperatorRights &r)
     m_enabled[u"N2"_s] = r.systemManagement;
     m_enabled[u"N22"_s] = r.basicOperations;
     m_enabled[u"N39"_s] = r.systemQuery;
-    for (const char *g : {"N52", "N53", "N54", "N55"})
+    for (const char *g : { "N52", "N53", "N54", "N55" })
         m_enabled[QString::fromLatin1(g)] = r.statistics;
     m_enabled[u"N13"_s] = r.reportPrinting;
 }

@@ -8,19 +8,21 @@
 // window, the gate and the tests share one list of object names.
 namespace MenuTree {
 
-struct Node {
+struct Node
+{
     enum class Kind { Group, Submenu, Item, Separator };
     Kind kind;
-    QString name;    // object name ("N1", "N20"); empty for a separator
+    QString name; // object name ("N1", "N20"); empty for a separator
     QString caption;
-    QString parent;  // object name of the group or submenu; empty for a group
+    QString parent; // object name of the group or submenu; empty for a group
     bool visible = true;
 };
 
 // Every group, submenu, item and separator in display order.
 const QVector<Node> &mainMenu();
 // The rankings pop-up of the toolbar button "借阅排行": item -> menu item it runs.
-struct Alias {
+struct Alias
+{
     QString name;
     QString caption;
     QString target;

@@ -86,8 +86,10 @@ void openDocument(const QString &relative)
 void registerAll()
 {
     WindowRegistry &r = WindowRegistry::instance();
-    r.addWindow(u"frmlogin"_s, [] { return new Tfrmlogin; }, true);
-    r.addWindow(u"frmmain"_s, [] { return new Tfrmmain; }, true);
+    r.addWindow(
+        u"frmlogin"_s, [] { return new Tfrmlogin; }, true);
+    r.addWindow(
+        u"frmmain"_s, [] { return new Tfrmmain; }, true);
     addDialog<TfrmExit>(u"frmExit"_s);
     addDialog<TfrmsysSet>(u"frmsysSet"_s);
     addDialog<TfrmSetNumLength>(u"frmSetNumLength"_s);
@@ -124,9 +126,10 @@ void registerAll()
 
     // 【选择皮肤】
     const std::pair<const char *, const char *> skins[] = {
-        {"N144", "DiamondBlue.ssk"}, {"N149", "mdd_spring.ssk"},  {"N150", "mdd_summer.ssk"},
-        {"N151", "mdd_autum.ssk"},   {"N152", "mdd_winter.ssk"},  {"N146", "SportsGreen.ssk"},
-        {"N147", "SportsOrange.ssk"}, {"N154", "无"},
+        { "N144", "DiamondBlue.ssk" },  { "N149", "mdd_spring.ssk" },
+        { "N150", "mdd_summer.ssk" },   { "N151", "mdd_autum.ssk" },
+        { "N152", "mdd_winter.ssk" },   { "N146", "SportsGreen.ssk" },
+        { "N147", "SportsOrange.ssk" }, { "N154", "无" },
     };
     for (const auto &[item, file] : skins) {
         const QString skin = QString::fromUtf8(file);

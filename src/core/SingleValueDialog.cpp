@@ -73,7 +73,7 @@ void SingleValueDialog::BitBtn1Click()
     }
     try {
         if (Db::execCount(Tdm::instance().ADOConnection1(),
-                          u"UPDATE \"系统信息\" SET %1 = ?"_s.arg(Dialect::quote(m_spec.column)), {value})
+                          u"UPDATE \"系统信息\" SET %1 = ?"_s.arg(Dialect::quote(m_spec.column)), { value })
             < 1) {
             msg.error(u"[系统信息]中没有记录，无法保存！"_s);
             return;

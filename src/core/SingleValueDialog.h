@@ -10,7 +10,8 @@ class SingleValueDialog : public QDialog
 {
     Q_OBJECT
 public:
-    struct Spec {
+    struct Spec
+    {
         QString objectName;
         QString caption;
         QString group;

@@ -65,7 +65,7 @@ Tfrmlogin::Tfrmlogin(QWidget *parent) : QWidget(parent)
     Image4 = new QToolButton(this);
     Image4->setObjectName(u"Image4"_s);
     Image4->setText(u"取 消"_s);
-    for (QToolButton *b : {Image1, Image4}) {
+    for (QToolButton *b : { Image1, Image4 }) {
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumSize(90, 32);
         b->setFocusPolicy(Qt::NoFocus);
@@ -190,7 +190,8 @@ void Tfrmlogin::FormShow()
         try {
             readParameters();
             const QSqlDatabase db = dm.ADOConnection1();
-            QSqlQuery q = Db::exec(db, u"SELECT \"用户名\" FROM \"管理员\""_s + FormHelpers::insertionOrder(db));
+            QSqlQuery q
+                = Db::exec(db, u"SELECT \"用户名\" FROM \"管理员\""_s + FormHelpers::insertionOrder(db));
             while (q.next())
                 ComboBox1->addItem(q.value(0).toString());
         } catch (const DbError &e) {
@@ -216,7 +217,7 @@ void Tfrmlogin::BitBtn1Click()
     QSqlRecord row;
     bool found = false;
     try {
-        QSqlQuery q = Db::exec(db, u"SELECT * FROM \"管理员\" WHERE \"用户名\" = ?"_s, {name});
+        QSqlQuery q = Db::exec(db, u"SELECT * FROM \"管理员\" WHERE \"用户名\" = ?"_s, { name });
         found = q.next();
         if (found)
             row = q.record();
@@ -236,12 +237,13 @@ void Tfrmlogin::BitBtn1Click()
         const QString hashed = Password::hash(typed);
         QString error;
         const bool wasNull = row.value(u"密码"_s).isNull();
-        const bool rewritten =
-            !hashed.isEmpty()
-            && (wasNull ? Db::tryExec(db, u"UPDATE \"管理员\" SET \"密码\" = ? WHERE \"用户名\" = ? AND \"密码\" IS NULL"_s,
-                                      {hashed, name}, &error)
-                        : Db::tryExec(db, u"UPDATE \"管理员\" SET \"密码\" = ? WHERE \"用户名\" = ? AND \"密码\" = ?"_s,
-                                      {hashed, name, stored}, &error));
+        const bool rewritten = !hashed.isEmpty()
+            && (wasNull ? Db::tryExec(
+                    db, u"UPDATE \"管理员\" SET \"密码\" = ? WHERE \"用户名\" = ? AND \"密码\" IS NULL"_s,
+                    { hashed, name }, &error)
+                        : Db::tryExec(
+                            db, u"UPDATE \"管理员\" SET \"密码\" = ? WHERE \"用户名\" = ? AND \"密码\" = ?"_s,
+                            { hashed, name, stored }, &error));
         if (!rewritten)
             msg.error(error.isEmpty() ? u"密码无法加密保存。"_s : error);
     }
@@ -288,15 +290,17 @@ void Tfrmlogin::closeEvent(QCloseEvent *event)
 
 void Tfrmlogin::CommitGridLayouts()
 {
-    static const char *const names[] = {"qkfind",      "readerfind",     "bookfind",   "qk",          "reader",
-                                        "book",        "bookLendfind",   "bookReturnfind", "qkLendfind", "qkReturnfind"};
+    static const char *const names[]
+        = { "qkfind", "readerfind",   "bookfind",       "qk",         "reader",
+            "book",   "bookLendfind", "bookReturnfind", "qkLendfind", "qkReturnfind" };
     for (const char *name : names) {
         const QString working = Home::path(u"database/%1ls.txt"_s.arg(QLatin1String(name)));
         if (!QFile::exists(working))
             continue;
         const QString saved = Home::path(u"database/%1.txt"_s.arg(QLatin1String(name)));
         std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(working).toStdString(), QFile::encodeName(saved).toStdString(), ec);
+        std::filesystem::rename(QFile::encodeName(working).toStdString(),
+                                QFile::encodeName(saved).toStdString(), ec);
         if (ec)
             qWarning("cannot commit grid layout %s: %s", name, ec.message().c_str());
     }

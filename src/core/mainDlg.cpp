@@ -137,11 +137,21 @@ QWidget *Tfrmmain::buildToolbar()
     h->setSpacing(2);
 
     static const QStyle::StandardPixmap icons[] = {
-        QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogListView, QStyle::SP_DirHomeIcon,
-        QStyle::SP_FileDialogContentsView, QStyle::SP_FileDialogInfoView, QStyle::SP_BrowserReload,
-        QStyle::SP_MessageBoxWarning,      QStyle::SP_DialogSaveButton,   QStyle::SP_DialogNoButton,
-        QStyle::SP_DialogDiscardButton,    QStyle::SP_MessageBoxInformation, QStyle::SP_DialogApplyButton,
-        QStyle::SP_ArrowUp,                QStyle::SP_MediaPlay,          QStyle::SP_DialogCloseButton,
+        QStyle::SP_FileDialogDetailedView,
+        QStyle::SP_FileDialogListView,
+        QStyle::SP_DirHomeIcon,
+        QStyle::SP_FileDialogContentsView,
+        QStyle::SP_FileDialogInfoView,
+        QStyle::SP_BrowserReload,
+        QStyle::SP_MessageBoxWarning,
+        QStyle::SP_DialogSaveButton,
+        QStyle::SP_DialogNoButton,
+        QStyle::SP_DialogDiscardButton,
+        QStyle::SP_MessageBoxInformation,
+        QStyle::SP_DialogApplyButton,
+        QStyle::SP_ArrowUp,
+        QStyle::SP_MediaPlay,
+        QStyle::SP_DialogCloseButton,
     };
     int i = 0;
     for (const MenuTree::Alias &b : MenuTree::toolbarButtons()) {
@@ -317,18 +327,54 @@ void Tfrmmain::functionKey(int index)
     runCommand(MenuTree::functionKeyTargets().at(index));
 }
 
-void Tfrmmain::SpeedButton1Click() { functionKey(0); }
-void Tfrmmain::SpeedButton2Click() { functionKey(1); }
-void Tfrmmain::SpeedButton3Click() { functionKey(2); }
-void Tfrmmain::SpeedButton4Click() { functionKey(3); }
-void Tfrmmain::SpeedButton5Click() { functionKey(4); }
-void Tfrmmain::SpeedButton6Click() { functionKey(5); }
-void Tfrmmain::SpeedButton7Click() { functionKey(6); }
-void Tfrmmain::SpeedButton8Click() { functionKey(7); }
-void Tfrmmain::SpeedButton9Click() { functionKey(8); }
-void Tfrmmain::SpeedButton10Click() { functionKey(9); }
-void Tfrmmain::SpeedButton11Click() { functionKey(10); }
-void Tfrmmain::SpeedButton12Click() { functionKey(11); }
+void Tfrmmain::SpeedButton1Click()
+{
+    functionKey(0);
+}
+void Tfrmmain::SpeedButton2Click()
+{
+    functionKey(1);
+}
+void Tfrmmain::SpeedButton3Click()
+{
+    functionKey(2);
+}
+void Tfrmmain::SpeedButton4Click()
+{
+    functionKey(3);
+}
+void Tfrmmain::SpeedButton5Click()
+{
+    functionKey(4);
+}
+void Tfrmmain::SpeedButton6Click()
+{
+    functionKey(5);
+}
+void Tfrmmain::SpeedButton7Click()
+{
+    functionKey(6);
+}
+void Tfrmmain::SpeedButton8Click()
+{
+    functionKey(7);
+}
+void Tfrmmain::SpeedButton9Click()
+{
+    functionKey(8);
+}
+void Tfrmmain::SpeedButton10Click()
+{
+    functionKey(9);
+}
+void Tfrmmain::SpeedButton11Click()
+{
+    functionKey(10);
+}
+void Tfrmmain::SpeedButton12Click()
+{
+    functionKey(11);
+}
 
 void Tfrmmain::SpeedButton25Click()
 {
@@ -423,7 +469,8 @@ void Tfrmmain::N21Click()
             msg.error(u"无法保存图片文件：%1"_s.arg(target));
             return;
         }
-        std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(target).toStdString(), ec);
+        std::filesystem::rename(QFile::encodeName(temp).toStdString(),
+                                QFile::encodeName(target).toStdString(), ec);
         if (ec) {
             QFile::remove(temp);
             msg.error(u"无法保存图片文件：%1"_s.arg(target));

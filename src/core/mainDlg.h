@@ -83,7 +83,7 @@ private:
     void showBackground();
 
     MenuGate m_gate;
-    QHash<QString, QMenu *> m_menus;     // groups and submenus
+    QHash<QString, QMenu *> m_menus; // groups and submenus
     QHash<QString, QAction *> m_actions; // items, popup items, function keys
     QHash<QString, QToolButton *> m_buttons;
     QMenu *PopupMenu1 = nullptr;

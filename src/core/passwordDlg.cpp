@@ -24,7 +24,7 @@ TfrmPassword::TfrmPassword(QWidget *parent) : QDialog(parent)
     Edit1 = FormHelpers::edit(this, "Edit1");
     Edit2 = FormHelpers::edit(this, "Edit2");
     Edit3 = FormHelpers::edit(this, "Edit3");
-    for (QLineEdit *e : {Edit1, Edit2, Edit3})
+    for (QLineEdit *e : { Edit1, Edit2, Edit3 })
         e->setEchoMode(QLineEdit::Password);
     auto *form = new QFormLayout;
     auto *who = new QLabel(this);
@@ -56,7 +56,7 @@ void TfrmPassword::showEvent(QShowEvent *event)
 
 void TfrmPassword::FormShow()
 {
-    for (QLineEdit *e : {Edit1, Edit2, Edit3})
+    for (QLineEdit *e : { Edit1, Edit2, Edit3 })
         e->clear();
     if (auto *who = findChild<QLabel *>(u"Label1"_s))
         who->setText(frmlogin() ? frmlogin()->OperatorName : QString());
@@ -69,7 +69,8 @@ void TfrmPassword::BitBtn1Click()
     const QString name = frmlogin() ? frmlogin()->OperatorName : QString();
     const QSqlDatabase db = Tdm::instance().ADOConnection1();
     try {
-        const QVariant stored = Db::scalar(db, u"SELECT \"密码\" FROM \"管理员\" WHERE \"用户名\" = ?"_s, {name});
+        const QVariant stored
+            = Db::scalar(db, u"SELECT \"密码\" FROM \"管理员\" WHERE \"用户名\" = ?"_s, { name });
         if (name.isEmpty() || !stored.isValid() || !Password::verify(stored.toString(), Edit1->text())) {
             msg.warning(u"原密码输入错误！"_s, u"警告"_s);
             Edit1->selectAll();
@@ -89,7 +90,9 @@ void TfrmPassword::BitBtn1Click()
         }
         const QString hashed = Password::hash(Edit2->text());
         if (hashed.isEmpty()
-            || Db::execCount(db, u"UPDATE \"管理员\" SET \"密码\" = ? WHERE \"用户名\" = ?"_s, {hashed, name}) < 1) {
+            || Db::execCount(db, u"UPDATE \"管理员\" SET \"密码\" = ? WHERE \"用户名\" = ?"_s,
+                             { hashed, name })
+                < 1) {
             msg.error(u"密码没有保存。"_s);
             return;
         }

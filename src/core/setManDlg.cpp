@@ -25,17 +25,24 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 // DBCheckBox n shows right column kRights[n - 1].
-const char16_t *const kRights[6] = {u"系统设置", u"基本操作", u"系统管理", u"系统查询", u"统计分析", u"报表打印"};
+const char16_t *const kRights[6]
+    = { u"系统设置", u"基本操作", u"系统管理", u"系统查询", u"统计分析", u"报表打印" };
 
 bool right(const OperatorRights &r, int n)
 {
     switch (n) {
-    case 1: return r.systemSettings;
-    case 2: return r.basicOperations;
-    case 3: return r.systemManagement;
-    case 4: return r.systemQuery;
-    case 5: return r.statistics;
-    default: return r.reportPrinting;
+    case 1:
+        return r.systemSettings;
+    case 2:
+        return r.basicOperations;
+    case 3:
+        return r.systemManagement;
+    case 4:
+        return r.systemQuery;
+    case 5:
+        return r.statistics;
+    default:
+        return r.reportPrinting;
     }
 }
 } // namespace
@@ -46,7 +53,7 @@ TfrmSetMan::TfrmSetMan(QWidget *parent) : QDialog(parent)
     setWindowTitle(u"管理员设置"_s);
 
     m_model = new QStandardItemModel(0, 1, this);
-    m_model->setHorizontalHeaderLabels({u"用户名"_s});
+    m_model->setHorizontalHeaderLabels({ u"用户名"_s });
     DBGridEh1 = new QTableView(this);
     DBGridEh1->setObjectName(u"DBGridEh1"_s);
     DBGridEh1->setModel(m_model);
@@ -129,7 +136,7 @@ void TfrmSetMan::reload(const QString &select)
         QSqlQuery q = Db::exec(db, u"SELECT * FROM \"管理员\""_s + FormHelpers::insertionOrder(db));
         while (q.next()) {
             const QSqlRecord r = q.record();
-            m_rows.append({r.value(u"用户名"_s).toString(), OperatorRights::fromRecord(r)});
+            m_rows.append({ r.value(u"用户名"_s).toString(), OperatorRights::fromRecord(r) });
             m_model->appendRow(new QStandardItem(m_rows.last().name));
         }
     } catch (const DbError &e) {
@@ -242,7 +249,8 @@ void TfrmSetMan::Button1Click()
     try {
         Db::Transaction tx(db);
         // One row per name: the log-in finds the operator by it.
-        const int same = Db::scalar(db, u"SELECT count(*) FROM \"管理员\" WHERE \"用户名\" = ?"_s, {name}).toInt();
+        const int same
+            = Db::scalar(db, u"SELECT count(*) FROM \"管理员\" WHERE \"用户名\" = ?"_s, { name }).toInt();
         if (same > 0 && (adding || name != m_original)) {
             msg.warning(u"该用户名已经存在！"_s);
             DBEdit1->setFocus();
@@ -250,29 +258,32 @@ void TfrmSetMan::Button1Click()
         }
         // Someone must keep the right to manage the system.
         const QString managers = u"SELECT count(*) FROM \"管理员\" WHERE \"系统管理\" = ?"_s;
-        const int before = Db::scalar(db, managers, {true}).toInt();
+        const int before = Db::scalar(db, managers, { true }).toInt();
         int after = before + (rights.systemManagement ? 1 : 0);
         if (!adding) {
-            const int self = Db::scalar(db, managers + u" AND \"用户名\" = ?"_s, {true, m_original}).toInt();
+            const int self
+                = Db::scalar(db, managers + u" AND \"用户名\" = ?"_s, { true, m_original }).toInt();
             after -= self;
         }
         if (before > 0 && after == 0) {
             msg.warning(u"必须保留至少一个具有“系统管理”权限的管理员！"_s);
             return;
         }
-        const QVariantList flags = {rights.systemSettings, rights.systemManagement, rights.basicOperations,
-                                    rights.systemQuery,    rights.statistics,       rights.reportPrinting};
+        const QVariantList flags = { rights.systemSettings, rights.systemManagement, rights.basicOperations,
+                                     rights.systemQuery,    rights.statistics,       rights.reportPrinting };
         if (adding) {
-            QVariantList values = {name, Password::hash(password)};
+            QVariantList values = { name, Password::hash(password) };
             values << flags;
-            Db::exec(db,
-                     u"INSERT INTO \"管理员\" (\"用户名\", \"密码\", \"系统设置\", \"系统管理\", \"基本操作\", "
-                     "\"系统查询\", \"统计分析\", \"报表打印\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                     values);
+            Db::exec(
+                db,
+                u"INSERT INTO \"管理员\" (\"用户名\", \"密码\", \"系统设置\", \"系统管理\", \"基本操作\", "
+                "\"系统查询\", \"统计分析\", \"报表打印\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                values);
         } else {
-            QString sql = u"UPDATE \"管理员\" SET \"用户名\" = ?, \"系统设置\" = ?, \"系统管理\" = ?, \"基本操作\" = ?, "
+            QString sql = u"UPDATE \"管理员\" SET \"用户名\" = ?, \"系统设置\" = ?, \"系统管理\" = ?, "
+                          u"\"基本操作\" = ?, "
                           "\"系统查询\" = ?, \"统计分析\" = ?, \"报表打印\" = ?"_s;
-            QVariantList values = {name};
+            QVariantList values = { name };
             values << flags;
             // An empty password edit keeps the stored password.
             if (!password.isEmpty()) {
@@ -314,8 +325,9 @@ void TfrmSetMan::Button5Click()
     const QSqlDatabase db = Tdm::instance().ADOConnection1();
     try {
         if (m_rows.at(row).rights.systemManagement) {
-            const int managers =
-                Db::scalar(db, u"SELECT count(*) FROM \"管理员\" WHERE \"系统管理\" = ?"_s, {true}).toInt();
+            const int managers
+                = Db::scalar(db, u"SELECT count(*) FROM \"管理员\" WHERE \"系统管理\" = ?"_s, { true })
+                      .toInt();
             if (managers <= 1) {
                 msg.warning(u"必须保留至少一个具有“系统管理”权限的管理员！"_s);
                 return;
@@ -323,7 +335,7 @@ void TfrmSetMan::Button5Click()
         }
         if (!msg.confirm(u"是否确定删除当前管理员？"_s, u"确认"_s, Messages::Icon::Question))
             return;
-        Db::exec(db, u"DELETE FROM \"管理员\" WHERE \"用户名\" = ?"_s, {name});
+        Db::exec(db, u"DELETE FROM \"管理员\" WHERE \"用户名\" = ?"_s, { name });
     } catch (const DbError &e) {
         msg.error(e.message());
         return;

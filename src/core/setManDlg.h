@@ -36,7 +36,8 @@ protected:
 
 private:
     enum class Mode { Browsing, Adding, Editing };
-    struct Row {
+    struct Row
+    {
         QString name;
         OperatorRights rights;
     };

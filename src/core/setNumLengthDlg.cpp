@@ -20,20 +20,21 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 // Edit n holds column kColumns[n - 1].
-const char16_t *const kColumns[12] = {u"编号宽度",     u"前置字符",     u"后置字符",     u"编号值",
-                                      u"期刊编号宽度", u"期刊前置字符", u"期刊后置字符", u"期刊编号值",
-                                      u"读者编号宽度", u"读者前置字符", u"读者后置字符", u"读者编号值"};
+const char16_t *const kColumns[12]
+    = { u"编号宽度",     u"前置字符",   u"后置字符",     u"编号值",       u"期刊编号宽度", u"期刊前置字符",
+        u"期刊后置字符", u"期刊编号值", u"读者编号宽度", u"读者前置字符", u"读者后置字符", u"读者编号值" };
 
-struct Group {
+struct Group
+{
     const char16_t *title;
     const char16_t *noWidth;
     const char16_t *noValue;
     const char16_t *tooSmall;
 };
 const Group kGroups[3] = {
-    {u"书籍编号设置", u"输入书籍编号宽度！", u"输入书籍编号数值！", u"书籍编号宽度太小！"},
-    {u"期刊编号设置", u"输入期刊编号宽度！", u"输入期刊编号数值！", u"期刊编号宽度太小！"},
-    {u"读者编号设置", u"输入读者编号宽度！", u"输入读者编号数值！", u"读者编号宽度太小！"},
+    { u"书籍编号设置", u"输入书籍编号宽度！", u"输入书籍编号数值！", u"书籍编号宽度太小！" },
+    { u"期刊编号设置", u"输入期刊编号宽度！", u"输入期刊编号数值！", u"期刊编号宽度太小！" },
+    { u"读者编号设置", u"输入读者编号宽度！", u"输入读者编号数值！", u"读者编号宽度太小！" },
 };
 } // namespace
 
@@ -45,7 +46,7 @@ TfrmSetNumLength::TfrmSetNumLength(QWidget *parent) : QDialog(parent)
     auto *digits = new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), this);
     auto *letters = new QRegularExpressionValidator(QRegularExpression(u"[A-Za-z]*"_s), this);
     auto *groups = new QHBoxLayout;
-    static const char16_t *const labels[4] = {u"编号宽度：", u"前置字符：", u"后置字符：", u"编号数值："};
+    static const char16_t *const labels[4] = { u"编号宽度：", u"前置字符：", u"后置字符：", u"编号数值：" };
     for (int g = 0; g < 3; ++g) {
         auto *box = new QGroupBox(QString::fromUtf16(kGroups[g].title), this);
         auto *form = new QFormLayout(box);
@@ -130,7 +131,8 @@ void TfrmSetNumLength::BitBtn1Click()
         }
     }
     try {
-        if (Db::execCount(Tdm::instance().ADOConnection1(), u"UPDATE \"系统信息\" SET "_s + sets.join(u", "_s), values)
+        if (Db::execCount(Tdm::instance().ADOConnection1(),
+                          u"UPDATE \"系统信息\" SET "_s + sets.join(u", "_s), values)
             < 1) {
             msg.error(u"[系统信息]中没有记录，无法保存！"_s);
             return;
@@ -150,6 +152,6 @@ void TfrmSetNumLength::BitBtn2Click()
 
 void TfrmSetNumLength::BitBtn3Click()
 {
-    Messages::instance().show(u"如果编号宽度为６位，前置字符为“A”，后置字符为“Z”\n则书籍编号为【A0001Z】"_s, u"举例"_s,
-                              Messages::Icon::Information);
+    Messages::instance().show(u"如果编号宽度为６位，前置字符为“A”，后置字符为“Z”\n则书籍编号为【A0001Z】"_s,
+                              u"举例"_s, Messages::Icon::Information);
 }

@@ -23,7 +23,8 @@ class DictionaryDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         m_editor = editor;
@@ -61,7 +62,8 @@ TfrmSetZd::TfrmSetZd(QWidget *parent) : QDialog(parent)
     TreeView1->setHeaderHidden(true);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setMaximumWidth(200);
-    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { TreeView1Click(item); });
+    connect(TreeView1, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { TreeView1Click(item); });
 
     m_model = new QStandardItemModel(this);
     DBGrid1 = new QTableView(this);
@@ -92,7 +94,7 @@ TfrmSetZd::TfrmSetZd(QWidget *parent) : QDialog(parent)
             });
 
     auto *buttons = new QHBoxLayout;
-    for (QToolButton *b : {SpeedButton2, SpeedButton1, SpeedButton3, SpeedButton4})
+    for (QToolButton *b : { SpeedButton2, SpeedButton1, SpeedButton3, SpeedButton4 })
         buttons->addWidget(b);
     buttons->addStretch();
     auto *body = new QHBoxLayout;
@@ -113,9 +115,9 @@ void TfrmSetZd::showEvent(QShowEvent *event)
 void TfrmSetZd::FormShow()
 {
     TreeView1->clear();
-    auto *root = new QTreeWidgetItem(TreeView1, {u"设置数据字典"_s});
+    auto *root = new QTreeWidgetItem(TreeView1, { u"设置数据字典"_s });
     for (const QString &name : Schema::dictionaryTables())
-        new QTreeWidgetItem(root, {name});
+        new QTreeWidgetItem(root, { name });
     TreeView1->expandAll();
     closeQuery();
 }
@@ -141,11 +143,11 @@ void TfrmSetZd::open(const QString &table)
         const QSqlDatabase db = Tdm::instance().ADOConnection1();
         QSqlQuery query = Db::exec(db, u"SELECT %1 FROM %1"_s.arg(q) + FormHelpers::insertionOrder(db));
         m_loading = true;
-        m_model->setHorizontalHeaderLabels({table});
+        m_model->setHorizontalHeaderLabels({ table });
         while (query.next()) {
             const QString value = query.value(0).toString();
             m_model->appendRow(new QStandardItem(value));
-            m_rows.append({value, false});
+            m_rows.append({ value, false });
         }
         m_loading = false;
         m_table = table;
@@ -185,13 +187,13 @@ bool TfrmSetZd::post()
     const QString q = Dialect::quote(m_table);
     try {
         if (m_rows.at(row).isNew)
-            Db::exec(db, u"INSERT INTO %1 (%1) VALUES (?)"_s.arg(q), {value});
+            Db::exec(db, u"INSERT INTO %1 (%1) VALUES (?)"_s.arg(q), { value });
         else if (value != m_rows.at(row).original)
-            Db::exec(db, oneRow(u"UPDATE %1 SET %1 = ?"_s.arg(q)), {value, m_rows.at(row).original});
+            Db::exec(db, oneRow(u"UPDATE %1 SET %1 = ?"_s.arg(q)), { value, m_rows.at(row).original });
     } catch (const DbError &) {
         return false;
     }
-    m_rows[row] = {value, false};
+    m_rows[row] = { value, false };
     m_loading = true;
     m_model->item(row)->setText(value);
     m_loading = false;
@@ -233,7 +235,8 @@ void TfrmSetZd::SpeedButton1Click()
         return;
     commitEditor();
     if (m_pending >= 0) {
-        const bool untouchedNew = m_rows.at(m_pending).isNew && m_model->item(m_pending)->text().trimmed().isEmpty();
+        const bool untouchedNew
+            = m_rows.at(m_pending).isNew && m_model->item(m_pending)->text().trimmed().isEmpty();
         if (untouchedNew) {
             cancel();
         } else if (!post()) {
@@ -244,7 +247,7 @@ void TfrmSetZd::SpeedButton1Click()
     m_loading = true;
     m_model->appendRow(new QStandardItem);
     m_loading = false;
-    m_rows.append({QString(), true});
+    m_rows.append({ QString(), true });
     m_pending = m_model->rowCount() - 1;
     const QModelIndex index = m_model->index(m_pending, 0);
     DBGrid1->setCurrentIndex(index);
@@ -269,7 +272,8 @@ void TfrmSetZd::SpeedButton3Click()
     if (!m_rows.at(row).isNew) {
         try {
             const QString q = Dialect::quote(m_table);
-            Db::exec(Tdm::instance().ADOConnection1(), oneRow(u"DELETE FROM %1"_s.arg(q)), {m_rows.at(row).original});
+            Db::exec(Tdm::instance().ADOConnection1(), oneRow(u"DELETE FROM %1"_s.arg(q)),
+                     { m_rows.at(row).original });
         } catch (const DbError &e) {
             Messages::instance().error(e.message());
             return;

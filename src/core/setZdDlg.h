@@ -39,7 +39,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Row {
+    struct Row
+    {
         QString original; // the stored value; empty for a new row
         bool isNew = false;
     };

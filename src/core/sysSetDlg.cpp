@@ -54,7 +54,7 @@ TfrmsysSet::TfrmsysSet(QWidget *parent) : QDialog(parent)
     Edit4 = edit(this, "Edit4");
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(u"ComboBox1"_s);
-    ComboBox1->addItems({u"是"_s, u"否"_s});
+    ComboBox1->addItems({ u"是"_s, u"否"_s });
     RadioButton1 = new QRadioButton(u"一对一"_s, this);
     RadioButton1->setObjectName(u"RadioButton1"_s);
     RadioButton2 = new QRadioButton(u"一对多"_s, this);
@@ -69,7 +69,7 @@ TfrmsysSet::TfrmsysSet(QWidget *parent) : QDialog(parent)
     CheckBox2 = check("CheckBox2", u"出版社名"_s);
     CheckBox3 = check("CheckBox3", u"作者信息"_s);
     CheckBox4 = check("CheckBox4", u"ISBN"_s);
-    for (QCheckBox *c : {CheckBox1, CheckBox2, CheckBox3, CheckBox4})
+    for (QCheckBox *c : { CheckBox1, CheckBox2, CheckBox3, CheckBox4 })
         connect(c, &QCheckBox::clicked, this, &TfrmsysSet::Button1Click);
     RadioButton3 = new QRadioButton(u"还书时扫描借书卡后显示出所有已借图书"_s, this);
     RadioButton3->setObjectName(u"RadioButton3"_s);
@@ -111,7 +111,7 @@ TfrmsysSet::TfrmsysSet(QWidget *parent) : QDialog(parent)
     g->addWidget(new QLabel(u"书籍种类条件设置："_s), row, 0);
     g->addWidget(Edit5, row++, 1);
     auto *kinds = new QHBoxLayout;
-    for (QCheckBox *c : {CheckBox1, CheckBox2, CheckBox3, CheckBox4})
+    for (QCheckBox *c : { CheckBox1, CheckBox2, CheckBox3, CheckBox4 })
         kinds->addWidget(c);
     kinds->addStretch();
     g->addLayout(kinds, row++, 1);
@@ -174,7 +174,7 @@ void TfrmsysSet::FormShow()
             Edit3->setText(r.value(u"期刊罚款"_s).toString());
             Edit4->setText(r.value(u"分页记录"_s).toString());
             Edit5->setText(r.indexOf(u"种类条件"_s) >= 0 ? r.value(u"种类条件"_s).toString()
-                                                        : KindCondition::defaultText());
+                                                         : KindCondition::defaultText());
             ComboBox1->setCurrentIndex(ComboBox1->findText(r.value(u"显示超期"_s).toString()));
             const bool one = r.value(u"一对一"_s).toInt() == 1;
             RadioButton1->setChecked(one);
@@ -238,10 +238,16 @@ void TfrmsysSet::BitBtn1Click()
         || !FormHelpers::decimalOf(Edit3, &periodicalFine) || !FormHelpers::integerOf(Edit4, &perPage))
         return;
 
-    QString sql = u"UPDATE \"参数设置\" SET \"有效期\" = ?, \"书籍罚款\" = ?, \"期刊罚款\" = ?, \"分页记录\" = ?, "
-                  "\"显示超期\" = ?, \"种类条件\" = ?, \"一对一\" = ?"_s;
-    QVariantList values = {int(years), bookFine, periodicalFine, int(perPage), ComboBox1->currentText(), kinds,
-                           RadioButton1->isChecked() ? 1 : 0};
+    QString sql
+        = u"UPDATE \"参数设置\" SET \"有效期\" = ?, \"书籍罚款\" = ?, \"期刊罚款\" = ?, \"分页记录\" = ?, "
+          "\"显示超期\" = ?, \"种类条件\" = ?, \"一对一\" = ?"_s;
+    QVariantList values = { int(years),
+                            bookFine,
+                            periodicalFine,
+                            int(perPage),
+                            ComboBox1->currentText(),
+                            kinds,
+                            RadioButton1->isChecked() ? 1 : 0 };
     if (Db::column(db, u"参数设置"_s, u"还书"_s)) {
         sql += u", \"还书\" = ?"_s;
         values << (RadioButton3->isChecked() ? 1 : 0);

@@ -45,9 +45,10 @@ QLineEdit *cellEditor(TfrmSetZd *d)
 void addReturn(ShellHome &h, const QString &table, const QDate &day)
 {
     const QString key = table.startsWith(u'书') ? u"书籍索引"_qs : u"期刊索引"_qs;
-    Db::exec(h.db(), u"INSERT INTO %1 (\"读者索引\", %2, \"归还日期\") VALUES (?, ?, ?)"_qs.arg(Dialect::quote(table),
-                                                                                          Dialect::quote(key)),
-             {u"R1"_qs, 1, Dialect::of(h.db()).dateValue(day)});
+    Db::exec(h.db(),
+             u"INSERT INTO %1 (\"读者索引\", %2, \"归还日期\") VALUES (?, ?, ?)"_qs.arg(Dialect::quote(table),
+                                                                                        Dialect::quote(key)),
+             { u"R1"_qs, 1, Dialect::of(h.db()).dateValue(day) });
 }
 
 // The new database comes with some values; these tests start from none.
@@ -73,7 +74,7 @@ private slots:
     {
         ShellHome h(TestDb::currentEngine());
         empty(h, u"存放位置"_qs);
-        Db::exec(h.db(), u"INSERT INTO \"存放位置\" VALUES (?)"_qs, {u"二楼"_qs});
+        Db::exec(h.db(), u"INSERT INTO \"存放位置\" VALUES (?)"_qs, { u"二楼"_qs });
         auto *d = WindowRegistry::instance().get<TfrmSetZd>(u"frmSetZd"_qs);
         d->show();
         auto *tree = d->findChild<QTreeWidget *>(u"TreeView1"_qs);
@@ -83,8 +84,9 @@ private slots:
         QStringList children;
         for (int i = 0; i < root->childCount(); ++i)
             children << root->child(i)->text(0);
-        QCOMPARE(children, (QStringList{u"馆藏地"_qs, u"存放位置"_qs, u"所属语种"_qs, u"书籍开本"_qs, u"印刷版面"_qs,
-                                        u"单位部门"_qs, u"区域类型"_qs, u"商品类型"_qs, u"密级"_qs}));
+        QCOMPARE(children,
+                 (QStringList { u"馆藏地"_qs, u"存放位置"_qs, u"所属语种"_qs, u"书籍开本"_qs, u"印刷版面"_qs,
+                                u"单位部门"_qs, u"区域类型"_qs, u"商品类型"_qs, u"密级"_qs }));
         d->TreeView1Click(node(d, u"存放位置"_qs));
         QCOMPARE(d->currentDictionary(), u"存放位置"_qs);
         QCOMPARE(grid(d)->model()->rowCount(), 1);
@@ -109,7 +111,7 @@ private slots:
         cellEditor(d)->setText(u"秘密"_qs);
         // Clicking another dictionary stores the value being typed.
         d->TreeView1Click(node(d, u"馆藏地"_qs));
-        QCOMPARE(values(h, u"密级"_qs), QStringList{u"秘密"_qs});
+        QCOMPARE(values(h, u"密级"_qs), QStringList { u"秘密"_qs });
 
         // Enter in a cell stores it and opens the next row at once.
         d->SpeedButton1Click();
@@ -117,15 +119,15 @@ private slots:
         editor->setText(u"总馆"_qs);
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE(grid(d)->model()->rowCount(), 2);
-        QCOMPARE(values(h, u"馆藏地"_qs), QStringList{u"总馆"_qs});
+        QCOMPARE(values(h, u"馆藏地"_qs), QStringList { u"总馆"_qs });
         QVERIFY(d->editing());
         // An empty value is refused on save, and the row stays.
         d->SpeedButton2Click();
-        QCOMPARE(rec->texts(), QStringList{u"项目名称不能为空！"_qs});
+        QCOMPARE(rec->texts(), QStringList { u"项目名称不能为空！"_qs });
         QVERIFY(d->editing());
         // Closing drops what cannot be stored.
         d->SpeedButton4Click();
-        QCOMPARE(values(h, u"馆藏地"_qs), QStringList{u"总馆"_qs});
+        QCOMPARE(values(h, u"馆藏地"_qs), QStringList { u"总馆"_qs });
         QVERIFY(!d->isVisible());
         QCOMPARE(rec->texts().size(), 1);
 
@@ -137,15 +139,15 @@ private slots:
         QCOMPARE(grid(d)->model()->rowCount(), 2);
         cellEditor(d)->setText(u"分馆"_qs);
         d->SpeedButton4Click();
-        QCOMPARE(values(h, u"馆藏地"_qs), (QStringList{u"分馆"_qs, u"总馆"_qs}));
+        QCOMPARE(values(h, u"馆藏地"_qs), (QStringList { u"分馆"_qs, u"总馆"_qs }));
     }
 
     void editAndDeleteTouchOneRow()
     {
         ShellHome h(TestDb::currentEngine());
         empty(h, u"所属语种"_qs);
-        for (const QString &v : {u"英文"_qs, u"中文"_qs, u"中文"_qs})
-            Db::exec(h.db(), u"INSERT INTO \"所属语种\" VALUES (?)"_qs, {v});
+        for (const QString &v : { u"英文"_qs, u"中文"_qs, u"中文"_qs })
+            Db::exec(h.db(), u"INSERT INTO \"所属语种\" VALUES (?)"_qs, { v });
         MessagesRecorder::Scope rec;
         auto *d = WindowRegistry::instance().get<TfrmSetZd>(u"frmSetZd"_qs);
         d->show();
@@ -156,7 +158,7 @@ private slots:
         const int row = g->model()->index(1, 0).data().toString() == u"中文"_qs ? 1 : 2;
         g->model()->setData(g->model()->index(row, 0), u"日文"_qs);
         d->SpeedButton2Click();
-        QCOMPARE(values(h, u"所属语种"_qs), (QStringList{u"中文"_qs, u"日文"_qs, u"英文"_qs}));
+        QCOMPARE(values(h, u"所属语种"_qs), (QStringList { u"中文"_qs, u"日文"_qs, u"英文"_qs }));
 
         g->setCurrentIndex(g->model()->index(0, 0));
         const QString first = g->model()->index(0, 0).data().toString();
@@ -176,14 +178,16 @@ private slots:
         ShellHome h(TestDb::currentEngine());
         Clock::setNow(QDateTime(QDate(2024, 6, 30), QTime(9, 0)));
         const QDate from(2024, 3, 1), to(2024, 3, 31);
-        for (const QString &t : {u"书籍归还清单"_qs, u"期刊归还清单"_qs}) {
+        for (const QString &t : { u"书籍归还清单"_qs, u"期刊归还清单"_qs }) {
             addReturn(h, t, from.addDays(-1));
             addReturn(h, t, from);
             addReturn(h, t, to);
             addReturn(h, t, to.addDays(1));
         }
-        Db::exec(h.db(), u"INSERT INTO \"书籍借阅清单\" (\"读者索引\", \"书籍索引\", \"借阅日期\") VALUES (?, ?, ?)"_qs,
-                 {u"R1"_qs, 1, Dialect::of(h.db()).dateValue(from)});
+        Db::exec(
+            h.db(),
+            u"INSERT INTO \"书籍借阅清单\" (\"读者索引\", \"书籍索引\", \"借阅日期\") VALUES (?, ?, ?)"_qs,
+            { u"R1"_qs, 1, Dialect::of(h.db()).dateValue(from) });
         MessagesRecorder::Scope rec;
         auto *d = WindowRegistry::instance().get<TfrmClear>(u"frmClear"_qs);
         d->show();
@@ -198,7 +202,7 @@ private slots:
         d->findChild<QCheckBox *>(u"CheckBox1"_qs)->setChecked(true);
         d->BitBtn1Click();
         QCOMPARE(count(h, u"书籍归还清单"_qs), 4);
-        QCOMPARE(rec->texts(), QStringList{u"操作完成！"_qs});
+        QCOMPARE(rec->texts(), QStringList { u"操作完成！"_qs });
 
         d->show();
         rec->clear();
@@ -211,7 +215,7 @@ private slots:
         d->BitBtn1Click();
         QCOMPARE(rec->entries.at(0).text, u"是否确定清理书籍归还记录？"_qs);
         QCOMPARE(rec->entries.at(1).text, u"是否确定清理期刊归还记录？"_qs);
-        QCOMPARE(rec->texts(), QStringList{u"操作完成！"_qs});
+        QCOMPARE(rec->texts(), QStringList { u"操作完成！"_qs });
         QCOMPARE(count(h, u"书籍归还清单"_qs), 2); // the days just outside stay
         QCOMPARE(count(h, u"期刊归还清单"_qs), 4);
         QCOMPARE(count(h, u"书籍借阅清单"_qs), 1);

@@ -34,7 +34,8 @@ QStringList backupFiles(ShellHome &h)
 
 void addBook(ShellHome &h, const QString &no)
 {
-    Db::exec(h.db(), u"INSERT INTO \"书籍资料\" (\"书籍编号\", \"书籍名称\") VALUES (?, ?)"_qs, {no, u"书"_qs});
+    Db::exec(h.db(), u"INSERT INTO \"书籍资料\" (\"书籍编号\", \"书籍名称\") VALUES (?, ?)"_qs,
+             { no, u"书"_qs });
 }
 
 QString writeScript(const QString &dir, const QString &body)
@@ -107,7 +108,7 @@ private slots:
 
         const bool sqlite = h.engine() == TestDb::Engine::SQLite;
         const QString name = sqlite ? u"2024-05-20.mdb"_qs : u"2024-05-20.bak"_qs;
-        QCOMPARE(backupFiles(h), QStringList{name});
+        QCOMPARE(backupFiles(h), QStringList { name });
         const QString file = h.path(u"backup/"_qs + name);
         if (sqlite) {
             QSqlDatabase copy = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"backup_copy"_qs);
@@ -119,7 +120,7 @@ private slots:
             QSqlDatabase::removeDatabase(u"backup_copy"_qs);
         } else {
             QProcess restore;
-            restore.start(u"pg_restore"_qs, {u"--data-only"_qs, u"-f"_qs, u"-"_qs, file});
+            restore.start(u"pg_restore"_qs, { u"--data-only"_qs, u"-f"_qs, u"-"_qs, file });
             QVERIFY(restore.waitForFinished(60000));
             const QString text = QString::fromUtf8(restore.readAllStandardOutput());
             QVERIFY(text.contains(u"B-first"_qs));
@@ -187,11 +188,13 @@ echo archive > "$out"
         QVERIFY(lines.contains(u"arg:5433"_qs));
         QVERIFY(lines.contains(u"arg:图书馆"_qs));
         QVERIFY(lines.contains(u"arg:--no-password"_qs));
-        QCOMPARE(lines.filter(u"p@ss word"_qs), QStringList{u"env:p@ss word"_qs});
-        QCOMPARE(QDir(dir.filePath(u"backup"_qs)).entryList(QDir::Files | QDir::Hidden), QStringList{u"2024-05-20.bak"_qs});
+        QCOMPARE(lines.filter(u"p@ss word"_qs), QStringList { u"env:p@ss word"_qs });
+        QCOMPARE(QDir(dir.filePath(u"backup"_qs)).entryList(QDir::Files | QDir::Hidden),
+                 QStringList { u"2024-05-20.bak"_qs });
 
         // A failing dump reports its error and leaves the old archive whole.
-        source.program = writeScript(dir.path(), u"echo 'pg_dump: error: connection refused' >&2\nexit 1\n"_qs);
+        source.program
+            = writeScript(dir.path(), u"echo 'pg_dump: error: connection refused' >&2\nexit 1\n"_qs);
         const DatabaseBackup::Result failed = DatabaseBackup::backupPostgres(source, target);
         QVERIFY(!failed.ok);
         QVERIFY(failed.error.contains(u"connection refused"_qs));

@@ -13,7 +13,9 @@
 namespace {
 QStringList allGroups()
 {
-    return {u"N1"_qs, u"N2"_qs, u"N22"_qs, u"N39"_qs, u"N52"_qs, u"N53"_qs, u"N54"_qs, u"N55"_qs, u"N13"_qs};
+    return {
+        u"N1"_qs, u"N2"_qs, u"N22"_qs, u"N39"_qs, u"N52"_qs, u"N53"_qs, u"N54"_qs, u"N55"_qs, u"N13"_qs
+    };
 }
 
 bool menuEnabled(const QString &name)
@@ -34,7 +36,8 @@ void logIn(const QString &name, const QString &password)
 
 QString storedPassword(ShellHome &h, const QString &name)
 {
-    return Db::scalar(h.db(), u"SELECT \"密码\" FROM \"管理员\" WHERE \"用户名\" = ?"_qs, {name}).toString();
+    return Db::scalar(h.db(), u"SELECT \"密码\" FROM \"管理员\" WHERE \"用户名\" = ?"_qs, { name })
+        .toString();
 }
 } // namespace
 
@@ -136,25 +139,25 @@ private slots:
         // A wrong password keeps the rights and the operator of before.
         frmmain()->hide();
         logIn(u"甲"_qs, u"b"_qs);
-        QCOMPARE(rec->texts(), QStringList{u"密码输入错误！"_qs});
+        QCOMPARE(rec->texts(), QStringList { u"密码输入错误！"_qs });
         QCOMPARE(frmlogin()->OperatorName, u"乙"_qs);
         QVERIFY(menuEnabled(u"N1"_qs));
         auto *edit = frmlogin()->findChild<QLineEdit *>(u"Edit1"_qs);
         QCOMPARE(edit->selectedText(), u"b"_qs);
 
         // A name that has no row (deleted meanwhile) is a wrong password too.
-        Db::exec(h.db(), u"DELETE FROM \"管理员\" WHERE \"用户名\" = ?"_qs, {u"甲"_qs});
+        Db::exec(h.db(), u"DELETE FROM \"管理员\" WHERE \"用户名\" = ?"_qs, { u"甲"_qs });
         rec->clear();
         frmlogin()->findChild<QLineEdit *>(u"Edit1"_qs)->setText(u"a"_qs);
         frmlogin()->BitBtn1Click();
-        QCOMPARE(rec->texts(), QStringList{u"密码输入错误！"_qs});
+        QCOMPARE(rec->texts(), QStringList { u"密码输入错误！"_qs });
 
         // No operator at all.
         h.removeOperators();
         frmlogin()->FormShow();
         rec->clear();
         frmlogin()->BitBtn1Click();
-        QCOMPARE(rec->texts(), QStringList{u"请选择用户名！"_qs});
+        QCOMPARE(rec->texts(), QStringList { u"请选择用户名！"_qs });
         QCOMPARE(rec->entries.last().caption, u"提示"_qs);
     }
 
@@ -165,10 +168,12 @@ private slots:
         h.removeOperators();
         h.addOperator(u"甲"_qs, u"a"_qs, OperatorRights::all());
         h.addOperator(u"乙"_qs, u"b"_qs, OperatorRights::all());
-        Db::exec(h.db(), u"UPDATE \"系统信息\" SET \"图书馆名称\" = ?"_qs, {u"城东图书馆"_qs});
-        Db::exec(h.db(), u"UPDATE \"参数设置\" SET \"显示超期\" = ?, \"一对一\" = 0, \"种类条件\" = ?, \"有效期\" = 4, "
-                         "\"还书\" = NULL"_qs,
-                 {u"否"_qs, u"书籍名称"_qs});
+        Db::exec(h.db(), u"UPDATE \"系统信息\" SET \"图书馆名称\" = ?"_qs, { u"城东图书馆"_qs });
+        Db::exec(
+            h.db(),
+            u"UPDATE \"参数设置\" SET \"显示超期\" = ?, \"一对一\" = 0, \"种类条件\" = ?, \"有效期\" = 4, "
+            "\"还书\" = NULL"_qs,
+            { u"否"_qs, u"书籍名称"_qs });
         MessagesRecorder::Scope rec;
         logIn(u"乙"_qs, u"b"_qs);
         Tfrmlogin *login = frmlogin();
@@ -203,7 +208,7 @@ private slots:
         h.addOperator(u"甲"_qs, u"a"_qs, OperatorRights::all());
         MessagesRecorder::Scope rec;
         frmlogin()->show();
-        QCOMPARE(rec->texts(), QStringList{u"读卡机初始化失败！请在系统设置里进行设置！"_qs});
+        QCOMPARE(rec->texts(), QStringList { u"读卡机初始化失败！请在系统设置里进行设置！"_qs });
         QCOMPARE(rec->entries.last().icon, Messages::Icon::Error);
         logIn(u"甲"_qs, u"a"_qs);
         QVERIFY(frmmain()->isVisible());
@@ -222,7 +227,8 @@ private slots:
         QFETCH(QString, expectedSkin);
         QTemporaryDir skins;
         // The skin files live in the home folder; copy one in before start.
-        ShellHome h(TestDb::Engine::SQLite, u"[SetUserInfo]\r\ntc=%1\r\n[skin]\r\ns=mdd_spring.ssk\r\n"_qs.arg(tc));
+        ShellHome h(TestDb::Engine::SQLite,
+                    u"[SetUserInfo]\r\ntc=%1\r\n[skin]\r\ns=mdd_spring.ssk\r\n"_qs.arg(tc));
         QDir().mkpath(h.path(u"skin"_qs));
         QFile::copy(QStringLiteral(TSG_SOURCE_DIR) + u"/resources/home/skin/mdd_spring.ssk"_qs,
                     h.path(u"skin/mdd_spring.ssk"_qs));

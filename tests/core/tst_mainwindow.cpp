@@ -49,8 +49,9 @@ private slots:
         QStringList groups;
         for (QAction *a : main->menuBar()->actions())
             groups << a->menu()->objectName();
-        QCOMPARE(groups, (QStringList{u"N1"_qs, u"N2"_qs, u"N22"_qs, u"N39"_qs, u"N123"_qs, u"N52"_qs, u"N13"_qs,
-                                      u"N72"_qs, u"N143"_qs, u"N14"_qs}));
+        QCOMPARE(groups,
+                 (QStringList { u"N1"_qs, u"N2"_qs, u"N22"_qs, u"N39"_qs, u"N123"_qs, u"N52"_qs, u"N13"_qs,
+                                u"N72"_qs, u"N143"_qs, u"N14"_qs }));
         int items = 0;
         for (const MenuTree::Node &n : MenuTree::mainMenu()) {
             if (n.kind == MenuTree::Node::Kind::Separator)
@@ -80,12 +81,13 @@ private slots:
         Tfrmmain *main = frmmain();
         main->refreshCommands();
         auto enabled = [&](const QString &name) { return main->findChild<QAction *>(name)->isEnabled(); };
-        for (const QString &name : {u"N20"_qs, u"N67"_qs, u"N134"_qs, u"N10"_qs, u"N12"_qs, u"N111"_qs, u"N19"_qs,
-                                    u"N92"_qs, u"N93"_qs, u"N97"_qs, u"N116"_qs, u"N21"_qs, u"N99"_qs, u"N100"_qs,
-                                    u"N144"_qs, u"N154"_qs, u"N101"_qs, u"N174"_qs})
+        for (const QString &name : { u"N20"_qs, u"N67"_qs, u"N134"_qs, u"N10"_qs, u"N12"_qs, u"N111"_qs,
+                                     u"N19"_qs, u"N92"_qs, u"N93"_qs, u"N97"_qs, u"N116"_qs, u"N21"_qs,
+                                     u"N99"_qs, u"N100"_qs, u"N144"_qs, u"N154"_qs, u"N101"_qs, u"N174"_qs })
             QVERIFY2(enabled(name), qPrintable(name));
         // Windows of later work, today's figures and the expiry query: no stub, disabled.
-        for (const QString &name : {u"N3"_qs, u"N23"_qs, u"N124"_qs, u"N132"_qs, u"N121"_qs, u"N8"_qs, u"N49"_qs})
+        for (const QString &name :
+             { u"N3"_qs, u"N23"_qs, u"N124"_qs, u"N132"_qs, u"N121"_qs, u"N8"_qs, u"N49"_qs })
             QVERIFY2(!enabled(name), qPrintable(name));
         QVERIFY(!main->findChild<QToolButton *>(u"SpeedButton13"_qs)->isEnabled());
         QVERIFY(!main->findChild<QToolButton *>(u"SpeedButton28"_qs)->isEnabled());
@@ -110,7 +112,8 @@ private slots:
         QTest::newRow("SpeedButton39 -> N63 (F12)") << u"SpeedButton39"_qs << u"N63"_qs << true;
         QTest::newRow("SpeedButton13 -> N3 (系统管理)") << u"SpeedButton13"_qs << u"N3"_qs << false;
         QTest::newRow("SpeedButton19 -> N61 (系统查询)") << u"SpeedButton19"_qs << u"N61"_qs << false;
-        QTest::newRow("SpeedButton23 今日数据 (系统查询)") << u"SpeedButton23"_qs << u"SpeedButton23"_qs << false;
+        QTest::newRow("SpeedButton23 今日数据 (系统查询)")
+            << u"SpeedButton23"_qs << u"SpeedButton23"_qs << false;
         QTest::newRow("SpeedButton24 -> N122 (统计分析)") << u"SpeedButton24"_qs << u"N122"_qs << false;
         QTest::newRow("SpeedButton26 -> N156 (no right)") << u"SpeedButton26"_qs << u"N156"_qs << true;
         QTest::newRow("popup N49 -> N57 (统计分析)") << u"N49"_qs << u"N57"_qs << false;
@@ -154,7 +157,7 @@ private slots:
         h.removeOperators();
         h.addOperator(u"甲"_qs, u"a"_qs, basicOnly());
         h.addOperator(u"乙"_qs, u"b"_qs, OperatorRights::all());
-        Db::exec(h.db(), u"UPDATE \"参数设置\" SET \"显示超期\" = ?"_qs, {u"是"_qs});
+        Db::exec(h.db(), u"UPDATE \"参数设置\" SET \"显示超期\" = ?"_qs, { u"是"_qs });
         int overdue = 0;
         WindowRegistry::instance().addCommand(u"N61"_qs, [&] { ++overdue; });
         MessagesRecorder::Scope rec;
@@ -230,9 +233,9 @@ private slots:
 
     void everySkinValueHasAStyleSheet()
     {
-        for (const QString &name : {u"DiamondBlue.ssk"_qs, u"SportsGreen.ssk"_qs, u"SportsOrange.ssk"_qs,
-                                    u"mdd_spring.ssk"_qs, u"mdd_summer.ssk"_qs, u"mdd_autum.ssk"_qs,
-                                    u"mdd_winter.ssk"_qs}) {
+        for (const QString &name :
+             { u"DiamondBlue.ssk"_qs, u"SportsGreen.ssk"_qs, u"SportsOrange.ssk"_qs, u"mdd_spring.ssk"_qs,
+               u"mdd_summer.ssk"_qs, u"mdd_autum.ssk"_qs, u"mdd_winter.ssk"_qs }) {
             QFile f(QStringLiteral(TSG_SOURCE_DIR) + u"/resources/home/skin/"_qs + name);
             QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(name));
             QVERIFY(f.readAll().contains("QMainWindow"));

@@ -23,7 +23,8 @@ QCheckBox *right(QWidget *w, int n)
 
 QString password(ShellHome &h, const QString &name)
 {
-    return Db::scalar(h.db(), u"SELECT \"密码\" FROM \"管理员\" WHERE \"用户名\" = ?"_qs, {name}).toString();
+    return Db::scalar(h.db(), u"SELECT \"密码\" FROM \"管理员\" WHERE \"用户名\" = ?"_qs, { name })
+        .toString();
 }
 
 QStringList operators(ShellHome &h)
@@ -71,8 +72,9 @@ private slots:
         field(d, "DBEdit1")->setText(u"管理员"_qs);
         field(d, "DBEdit2")->setText(u"x"_qs);
         d->Button1Click();
-        QCOMPARE(rec->texts(), (QStringList{u"请输入用户名！"_qs, u"请输入密码！"_qs, u"该用户名已经存在！"_qs}));
-        QCOMPARE(operators(h), QStringList{u"管理员"_qs});
+        QCOMPARE(rec->texts(),
+                 (QStringList { u"请输入用户名！"_qs, u"请输入密码！"_qs, u"该用户名已经存在！"_qs }));
+        QCOMPARE(operators(h), QStringList { u"管理员"_qs });
 
         field(d, "DBEdit1")->setText(u"小李"_qs);
         field(d, "DBEdit2")->setText(u"口令"_qs);
@@ -83,11 +85,11 @@ private slots:
         QVERIFY(Password::isHash(stored));
         QVERIFY(Password::verify(stored, u"口令"_qs));
         // No box checked: no right at all.
-        QSqlQuery q = Db::exec(h.db(), u"SELECT * FROM \"管理员\" WHERE \"用户名\" = ?"_qs, {u"小李"_qs});
+        QSqlQuery q = Db::exec(h.db(), u"SELECT * FROM \"管理员\" WHERE \"用户名\" = ?"_qs, { u"小李"_qs });
         QVERIFY(q.next());
         const OperatorRights r = OperatorRights::fromRecord(q.record());
-        QVERIFY(!r.systemSettings && !r.systemManagement && !r.basicOperations && !r.systemQuery && !r.statistics
-                && !r.reportPrinting);
+        QVERIFY(!r.systemSettings && !r.systemManagement && !r.basicOperations && !r.systemQuery
+                && !r.statistics && !r.reportPrinting);
     }
 
     void editingWithAnEmptyPasswordKeepsIt()
@@ -106,7 +108,9 @@ private slots:
         right(d, 2)->setChecked(true); // 基本操作
         d->Button1Click();
         QCOMPARE(password(h, u"小李"_qs), before);
-        QCOMPARE(Db::scalar(h.db(), u"SELECT count(*) FROM \"管理员\" WHERE \"基本操作\" = ?"_qs, {true}).toInt(), 1);
+        QCOMPARE(Db::scalar(h.db(), u"SELECT count(*) FROM \"管理员\" WHERE \"基本操作\" = ?"_qs, { true })
+                     .toInt(),
+                 1);
 
         // A typed password replaces it; a rename carries the row along.
         QVERIFY(d->locate(u"小李"_qs));
@@ -114,7 +118,7 @@ private slots:
         field(d, "DBEdit1")->setText(u"李明"_qs);
         field(d, "DBEdit2")->setText(u"新口令"_qs);
         d->Button1Click();
-        QCOMPARE(operators(h), (QStringList{u"李明"_qs, u"管理员"_qs}));
+        QCOMPARE(operators(h), (QStringList { u"李明"_qs, u"管理员"_qs }));
         QVERIFY(Password::verify(password(h, u"李明"_qs), u"新口令"_qs));
 
         // Cancel drops the changes.
@@ -124,7 +128,7 @@ private slots:
         d->Button3Click();
         QVERIFY(!d->editing());
         QVERIFY(!right(d, 6)->isChecked());
-        QCOMPARE(rec->texts(), (QStringList{u"保存成功！"_qs, u"保存成功！"_qs}));
+        QCOMPARE(rec->texts(), (QStringList { u"保存成功！"_qs, u"保存成功！"_qs }));
     }
 
     void theLastManagerAndTheLastOperatorStay()
@@ -143,13 +147,13 @@ private slots:
         d->Button4Click();
         right(d, 3)->setChecked(false);
         d->Button1Click();
-        QCOMPARE(rec->texts(), QStringList{refused});
+        QCOMPARE(rec->texts(), QStringList { refused });
         QVERIFY(d->editing());
         d->Button3Click();
         // So is deleting them.
         rec->clear();
         d->Button5Click();
-        QCOMPARE(rec->texts(), QStringList{refused});
+        QCOMPARE(rec->texts(), QStringList { refused });
         QCOMPARE(operators(h).size(), 2);
 
         // Deleting another operator asks once and leaves one.
@@ -161,12 +165,12 @@ private slots:
         d->Button5Click();
         QCOMPARE(rec->entries.size(), 2);
         QCOMPARE(rec->entries.first().text, u"是否确定删除当前管理员？"_qs);
-        QCOMPARE(operators(h), QStringList{u"管理员"_qs});
+        QCOMPARE(operators(h), QStringList { u"管理员"_qs });
         // The last one: nothing happens, nothing is said.
         rec->clear();
         d->Button5Click();
         QCOMPARE(rec->entries.size(), 0);
-        QCOMPARE(operators(h), QStringList{u"管理员"_qs});
+        QCOMPARE(operators(h), QStringList { u"管理员"_qs });
     }
 
     void operatorChangesTheirOwnPassword()
@@ -191,8 +195,9 @@ private slots:
         set(u"旧"_qs, u"新"_qs, u"新新"_qs);
         QVERIFY(Password::verify(password(h, u"小李"_qs), u"旧"_qs));
         set(u"旧"_qs, u"新"_qs, u"新"_qs);
-        QCOMPARE(rec->texts(), (QStringList{u"原密码输入错误！"_qs, u"请输入新密码！"_qs, u"两次输入的新密码不一致！"_qs,
-                                            u"密码修改成功！"_qs}));
+        QCOMPARE(rec->texts(),
+                 (QStringList { u"原密码输入错误！"_qs, u"请输入新密码！"_qs, u"两次输入的新密码不一致！"_qs,
+                                u"密码修改成功！"_qs }));
         QCOMPARE(rec->entries.first().caption, u"警告"_qs);
         QVERIFY(Password::verify(password(h, u"小李"_qs), u"新"_qs));
         QVERIFY(!Password::verify(password(h, u"小李"_qs), u"旧"_qs));

@@ -40,7 +40,8 @@ private slots:
     void parametersLoadAndSave()
     {
         ShellHome h(TestDb::currentEngine());
-        Db::exec(h.db(), u"UPDATE \"参数设置\" SET \"一对一\" = 0, \"还书\" = 0, \"显示超期\" = ?"_qs, {u"是"_qs});
+        Db::exec(h.db(), u"UPDATE \"参数设置\" SET \"一对一\" = 0, \"还书\" = 0, \"显示超期\" = ?"_qs,
+                 { u"是"_qs });
         MessagesRecorder::Scope rec;
         auto *d = dialog<TfrmsysSet>(u"frmsysSet"_qs);
         QCOMPARE(edit(d, 1)->text(), u"3"_qs);
@@ -65,7 +66,7 @@ private slots:
         d->findChild<QRadioButton *>(u"RadioButton1"_qs)->setChecked(true);
         d->findChild<QRadioButton *>(u"RadioButton3"_qs)->setChecked(true);
         d->BitBtn1Click();
-        QCOMPARE(rec->texts(), QStringList{u"保存成功！"_qs});
+        QCOMPARE(rec->texts(), QStringList { u"保存成功！"_qs });
         QCOMPARE(d->result(), int(QDialog::Accepted));
         QCOMPARE(value(h, u"参数设置"_qs, u"有效期"_qs).toInt(), 5);
         QCOMPARE(value(h, u"参数设置"_qs, u"书籍罚款"_qs).toString(), u"0.25"_qs);
@@ -78,20 +79,22 @@ private slots:
 
     void parametersRefuseBadInput_data()
     {
-        QTest::addColumn<int>("field");     // Edit n, 0 for the combo box
+        QTest::addColumn<int>("field"); // Edit n, 0 for the combo box
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
         QTest::newRow("no book fine") << 2 << u" "_qs << u"请输入书籍超期罚款金额！"_qs << u"Edit2"_qs;
-        QTest::newRow("no periodical fine") << 3 << QString() << u"请输入期刊超期罚款金额！"_qs << u"Edit3"_qs;
+        QTest::newRow("no periodical fine")
+            << 3 << QString() << u"请输入期刊超期罚款金额！"_qs << u"Edit3"_qs;
         QTest::newRow("no page size") << 4 << QString() << u"请输入每页显示记录数！"_qs << u"Edit4"_qs;
-        QTest::newRow("no overdue choice") << 0 << QString() << u"请选择软件启动时是否显示到期超期记录！"_qs
-                                           << u"ComboBox1"_qs;
+        QTest::newRow("no overdue choice")
+            << 0 << QString() << u"请选择软件启动时是否显示到期超期记录！"_qs << u"ComboBox1"_qs;
         QTest::newRow("no grouping") << 5 << QString() << u"请选择书籍种类条件！"_qs << QString();
-        QTest::newRow("unknown column") << 5 << u"[书籍名称],[馆藏册数]"_qs << u"书籍种类输入错误！"_qs << QString();
+        QTest::newRow("unknown column")
+            << 5 << u"[书籍名称],[馆藏册数]"_qs << u"书籍种类输入错误！"_qs << QString();
         QTest::newRow("empty item") << 5 << u"书籍名称,,作者信息"_qs << u"书籍种类输入错误！"_qs << QString();
-        QTest::newRow("SQL in the grouping") << 5 << u"书籍名称) t; DROP TABLE \"书籍资料\"; --"_qs
-                                             << u"书籍种类输入错误！"_qs << QString();
+        QTest::newRow("SQL in the grouping")
+            << 5 << u"书籍名称) t; DROP TABLE \"书籍资料\"; --"_qs << u"书籍种类输入错误！"_qs << QString();
         QTest::newRow("years not a number") << 1 << u"三"_qs << u"“三”不是有效的整数！"_qs << u"Edit1"_qs;
         QTest::newRow("fine not a number") << 2 << u"1,5"_qs << u"“1,5”不是有效的数值！"_qs << u"Edit2"_qs;
     }
@@ -109,12 +112,13 @@ private slots:
         else
             edit(d, field)->setText(text);
         d->BitBtn1Click();
-        QCOMPARE(rec->texts(), QStringList{message});
+        QCOMPARE(rec->texts(), QStringList { message });
         if (!focus.isEmpty())
             QCOMPARE(d->focusWidget()->objectName(), focus);
         QVERIFY(d->isVisible());
         QCOMPARE(value(h, u"参数设置"_qs, u"有效期"_qs).toInt(), 3);
-        QCOMPARE(value(h, u"参数设置"_qs, u"种类条件"_qs).toString(), u"[书籍名称],[标准ISBN],[作者信息],[出版社名]"_qs);
+        QCOMPARE(value(h, u"参数设置"_qs, u"种类条件"_qs).toString(),
+                 u"[书籍名称],[标准ISBN],[作者信息],[出版社名]"_qs);
         QVERIFY(Db::tableExists(h.db(), u"书籍资料"_qs));
     }
 
@@ -143,7 +147,8 @@ private slots:
         QTest::newRow("books 2 A Z") << 0 << u"2"_qs << u"A"_qs << u"Z"_qs << u"书籍编号宽度太小！"_qs;
         QTest::newRow("books width 1, no prefix") << 0 << u"1"_qs << QString() << QString() << QString();
         QTest::newRow("books no width") << 0 << QString() << u"A"_qs << QString() << u"输入书籍编号宽度！"_qs;
-        QTest::newRow("periodicals 4 AB CD") << 1 << u"4"_qs << u"AB"_qs << u"CD"_qs << u"期刊编号宽度太小！"_qs;
+        QTest::newRow("periodicals 4 AB CD")
+            << 1 << u"4"_qs << u"AB"_qs << u"CD"_qs << u"期刊编号宽度太小！"_qs;
         QTest::newRow("readers 2 RD") << 2 << u"2"_qs << u"RD"_qs << QString() << u"读者编号宽度太小！"_qs;
     }
     void numberWidthsMustHoldPrefixAndSuffix()
@@ -165,13 +170,13 @@ private slots:
         const QString p = group == 0 ? QString() : group == 1 ? u"期刊"_qs : u"读者"_qs;
         const QString valueColumn = group == 0 ? u"编号值"_qs : p + u"编号值"_qs;
         if (message.isEmpty()) {
-            QCOMPARE(rec->texts(), QStringList{u"保存成功！"_qs});
+            QCOMPARE(rec->texts(), QStringList { u"保存成功！"_qs });
             QCOMPARE(rec->entries.last().icon, Messages::Icon::Warning);
             QCOMPARE(value(h, u"系统信息"_qs, p + u"编号宽度"_qs).toInt(), width.toInt());
             QCOMPARE(value(h, u"系统信息"_qs, p + u"前置字符"_qs).toString(), prefix);
             QCOMPARE(value(h, u"系统信息"_qs, valueColumn).toInt(), 17);
         } else {
-            QCOMPARE(rec->texts(), QStringList{message});
+            QCOMPARE(rec->texts(), QStringList { message });
             QCOMPARE(rec->entries.last().caption, u"提示"_qs);
             QCOMPARE(d->focusWidget(), edit(d, w));
             QCOMPARE(value(h, u"系统信息"_qs, valueColumn).toInt(), 1); // nothing written
@@ -204,7 +209,7 @@ private slots:
         QCOMPARE(edit(name, 1)->text(), u"图书馆"_qs);
         edit(name, 1)->setText(u"   "_qs);
         name->BitBtn1Click();
-        QCOMPARE(rec->texts(), QStringList{u"请输入图书馆名称！"_qs});
+        QCOMPARE(rec->texts(), QStringList { u"请输入图书馆名称！"_qs });
         edit(name, 1)->setText(u"城西图书馆"_qs);
         name->BitBtn1Click();
         QCOMPARE(rec->texts().last(), u"保存成功！"_qs);
@@ -219,7 +224,8 @@ private slots:
         days->BitBtn1Click();
         edit(days, 1)->setText(u"10"_qs);
         days->BitBtn1Click();
-        QCOMPARE(rec->texts(), (QStringList{u"请输入预约天数！"_qs, u"“十”不是有效的整数！"_qs, u"保存成功！"_qs}));
+        QCOMPARE(rec->texts(),
+                 (QStringList { u"请输入预约天数！"_qs, u"“十”不是有效的整数！"_qs, u"保存成功！"_qs }));
         QCOMPARE(value(h, u"系统信息"_qs, u"预约天数"_qs).toInt(), 10);
     }
 };

@@ -79,10 +79,11 @@ void ShellHome::addOperator(const QString &name, const QString &password, const 
 {
     const QString stored = plain || Password::isHash(password) ? password : Password::hash(password);
     Db::exec(db(),
-             QStringLiteral("INSERT INTO \"管理员\" (\"用户名\", \"密码\", \"系统设置\", \"系统管理\", \"基本操作\", "
-                            "\"系统查询\", \"统计分析\", \"报表打印\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-             {name, stored, r.systemSettings, r.systemManagement, r.basicOperations, r.systemQuery, r.statistics,
-              r.reportPrinting});
+             QStringLiteral(
+                 "INSERT INTO \"管理员\" (\"用户名\", \"密码\", \"系统设置\", \"系统管理\", \"基本操作\", "
+                 "\"系统查询\", \"统计分析\", \"报表打印\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+             { name, stored, r.systemSettings, r.systemManagement, r.basicOperations, r.systemQuery,
+               r.statistics, r.reportPrinting });
 }
 
 void ShellHome::removeOperators()
