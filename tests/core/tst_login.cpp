@@ -247,13 +247,26 @@ private slots:
         QCOMPARE(main->findChild<QWidget *>(u"Panel4"_qs)->isVisible(), shown);
     }
 
-    void cancelEndsTheProgramAtOnce()
+    void enterLogsInAndEscapeEndsTheProgram()
     {
         ShellHome h(TestDb::Engine::SQLite);
-        QSignalSpy spy(frmlogin(), &Tfrmlogin::programEndRequested);
-        frmlogin()->show();
-        QTest::keyClick(frmlogin(), Qt::Key_Escape);
+        h.removeOperators();
+        h.addOperator(u"甲"_qs, u"a"_qs, OperatorRights::all());
+        MessagesRecorder::Scope rec;
+        Tfrmlogin *login = frmlogin();
+        login->show();
+        auto *edit = login->findChild<QLineEdit *>(u"Edit1"_qs);
+        edit->setText(u"a"_qs);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(login->OperatorName, u"甲"_qs);
+        QVERIFY(frmmain()->isVisible());
+
+        frmmain()->hide();
+        QSignalSpy spy(login, &Tfrmlogin::programEndRequested);
+        login->show();
+        QTest::keyClick(login->findChild<QComboBox *>(u"ComboBox1"_qs), Qt::Key_Escape);
         QCOMPARE(spy.count(), 1);
+        QCOMPARE(rec->entries.size(), 0);
     }
 
     void closingCommitsTheGridLayouts()
