@@ -9,6 +9,12 @@
 #include "core/WindowRegistry.h"
 #include "core/clearDlg.h"
 #include "core/exitDlg.h"
+#include "core/find/FindWindows.h"
+#include "core/find/TfrmFind.h"
+#include "core/find/TfrmFindTy.h"
+#include "core/find/TfrmFindTySel.h"
+#include "core/find/TfrmZhtj.h"
+#include "core/grid/Tfmselectitem.h"
 #include "core/loginDlg.h"
 #include "core/mainDlg.h"
 #include "core/nameDlg.h"
@@ -86,10 +92,16 @@ void openDocument(const QString &relative)
 void registerAll()
 {
     WindowRegistry &r = WindowRegistry::instance();
-    r.addWindow(
-        u"frmlogin"_s, [] { return new Tfrmlogin; }, true);
-    r.addWindow(
-        u"frmmain"_s, [] { return new Tfrmmain; }, true);
+    // The log-in form first: it is the main form; then the main window.
+    r.addWindow(u"frmlogin"_s, [] { return new Tfrmlogin; }, /*atStartup=*/true);
+    r.addWindow(u"frmmain"_s, [] { return new Tfrmmain; }, /*atStartup=*/true);
+    // Shared dialogs: the chooser and the value picker live for the run,
+    // the condition builders are made on first use.
+    r.addWindow(QStringLiteral("fmselectitem"), [] { return new Tfmselectitem; }, true);
+    r.addWindow(QStringLiteral("frmFindTySel"), [] { return new TfrmFindTySel; }, true);
+    r.addWindow(QStringLiteral("frmFindTy"), [] { return new TfrmFindTy; });
+    r.addWindow(QStringLiteral("frmZhtj"), [] { return new TfrmZhtj; });
+    r.addWindow(QStringLiteral("frmFind"), [] { return new TfrmFind; });
     addDialog<TfrmExit>(u"frmExit"_s);
     addDialog<TfrmsysSet>(u"frmsysSet"_s);
     addDialog<TfrmSetNumLength>(u"frmSetNumLength"_s);
