@@ -15,15 +15,15 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-SingleValueDialog::SingleValueDialog(const Spec &spec, QWidget *parent) : QDialog(parent), m_spec(spec)
+SingleValueDialog::SingleValueDialog(const Field &field, QWidget *parent) : QDialog(parent), m_field(field)
 {
-    setObjectName(spec.objectName);
-    setWindowTitle(spec.caption);
+    setObjectName(field.objectName);
+    setWindowTitle(field.caption);
     Edit1 = FormHelpers::edit(this, "Edit1");
     Edit1->setMinimumWidth(260);
-    auto *box = new QGroupBox(spec.group, this);
+    auto *box = new QGroupBox(field.group, this);
     auto *form = new QFormLayout(box);
-    form->addRow(spec.label, Edit1);
+    form->addRow(field.label, Edit1);
     BitBtn1 = FormHelpers::button(this, "BitBtn1", u"保存(&E)"_s);
     BitBtn1->setDefault(true);
     BitBtn2 = FormHelpers::button(this, "BitBtn2", u"关闭(&C)"_s);
@@ -49,7 +49,7 @@ void SingleValueDialog::FormShow()
 {
     try {
         const QVariant v = Db::scalar(Tdm::instance().ADOConnection1(),
-                                      u"SELECT %1 FROM \"系统信息\""_s.arg(Dialect::quote(m_spec.column)));
+                                      u"SELECT %1 FROM \"系统信息\""_s.arg(Dialect::quote(m_field.column)));
         Edit1->setText(v.toString());
     } catch (const DbError &e) {
         Messages::instance().error(e.message());
@@ -60,12 +60,12 @@ void SingleValueDialog::BitBtn1Click()
 {
     Messages &msg = Messages::instance();
     if (Edit1->text().trimmed().isEmpty()) {
-        msg.warning(m_spec.emptyMessage);
+        msg.warning(m_field.emptyMessage);
         Edit1->setFocus();
         return;
     }
     QVariant value = Edit1->text();
-    if (m_spec.integer) {
+    if (m_field.integer) {
         qlonglong v = 0;
         if (!FormHelpers::integerOf(Edit1, &v))
             return;
@@ -73,7 +73,7 @@ void SingleValueDialog::BitBtn1Click()
     }
     try {
         if (Db::execCount(Tdm::instance().ADOConnection1(),
-                          u"UPDATE \"系统信息\" SET %1 = ?"_s.arg(Dialect::quote(m_spec.column)), { value })
+                          u"UPDATE \"系统信息\" SET %1 = ?"_s.arg(Dialect::quote(m_field.column)), { value })
             < 1) {
             msg.error(u"[系统信息]中没有记录，无法保存！"_s);
             return;

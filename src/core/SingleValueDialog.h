@@ -10,7 +10,7 @@ class SingleValueDialog : public QDialog
 {
     Q_OBJECT
 public:
-    struct Spec
+    struct Field
     {
         QString objectName;
         QString caption;
@@ -20,7 +20,7 @@ public:
         QString emptyMessage;
         bool integer = false;
     };
-    SingleValueDialog(const Spec &spec, QWidget *parent = nullptr);
+    SingleValueDialog(const Field &field, QWidget *parent = nullptr);
 
 public slots:
     void FormShow();
@@ -31,7 +31,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    Spec m_spec;
+    Field m_field;
     QLineEdit *Edit1;
     QPushButton *BitBtn1;
     QPushButton *BitBtn2;
