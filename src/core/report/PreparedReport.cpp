@@ -144,7 +144,7 @@ QFont scaledFont(const QPainter &painter, const ReportFont &font, double unitsPe
 
 namespace {
 
-void drawScaledPicture(QPainter &p, const QPicture &pic, const QRectF &r, bool keepAspect)
+void drawScaledPicture(QPainter &p, const QPicture &pic, const QRectF &r, bool keepAspect, bool top = false)
 {
     const QRect b = pic.boundingRect();
     if (b.isEmpty())
@@ -153,8 +153,11 @@ void drawScaledPicture(QPainter &p, const QPicture &pic, const QRectF &r, bool k
     if (keepAspect)
         sx = sy = std::min(sx, sy);
     p.save();
-    p.translate(r.x() + (r.width() - b.width() * sx) / 2, r.y() + (r.height() - b.height() * sy) / 2);
-    p.scale(sx, sy);
+    p.setClipRect(r, Qt::IntersectClip);
+    p.translate(r.x() + (r.width() - b.width() * sx) / 2, top ? r.y() : r.y() + (r.height() - b.height() * sy) / 2);
+    // Playing a picture scales it by the device's resolution over the picture's own.
+    const QPaintDevice *d = p.device();
+    p.scale(sx * pic.logicalDpiX() / d->logicalDpiX(), sy * pic.logicalDpiY() / d->logicalDpiY());
     p.translate(-b.topLeft());
     p.drawPicture(0, 0, pic);
     p.restore();
@@ -224,8 +227,9 @@ void paintItem(QPainter &p, const PreparedItem &i, const QPointF &origin, double
         p.drawRect(r);
         break;
     case ReportView::Kind::Chart:
+        // A chart sits at the top of its view, as the heading above it expects.
         if (!i.picture.isNull())
-            drawScaledPicture(p, i.picture, r, i.keepAspect);
+            drawScaledPicture(p, i.picture, r, i.keepAspect, true);
         else
             drawImage(p, i.image, r, i.keepAspect);
         break;

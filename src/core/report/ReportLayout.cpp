@@ -39,7 +39,8 @@ const QString kPagesMarker = QString(QChar(0xE000));
 // A template picture file: below the home folder, never outside it.
 QString pictureFile(const QString &file)
 {
-    QString rel = QDir::fromNativeSeparators(file.trimmed());
+    QString rel = file.trimmed();
+    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (rel.isEmpty() || QDir::isAbsolutePath(rel) || rel.contains(QLatin1Char(':')))
         return QString();
     const QStringList parts = rel.split(QLatin1Char('/'), Qt::SkipEmptyParts);

@@ -55,7 +55,8 @@ ReadResult readFile(const QString &file)
 
 QString canonicalName(const QString &file)
 {
-    QString f = QDir::fromNativeSeparators(file);
+    QString f = file;
+    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
     for (const QString &known : BuiltinTemplates::files())
         if (f.compare(known, Qt::CaseInsensitive) == 0)
             return known;
