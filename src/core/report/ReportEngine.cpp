@@ -44,8 +44,8 @@ void preview(const ReportTemplate &tpl, const ReportData &rows, const ReportHook
 {
     QPointer<TfrmYulan> window = new TfrmYulan(Messages::parentWidget());
     window->frPreview1()->prepare(tpl, rows, hooks);
+    // exec() releases a window that deletes itself on close as soon as it returns.
     window->exec();
-    // Closing schedules the release; release it now so no preview outlives its command.
     delete window.data();
 }
 

@@ -154,7 +154,9 @@ double ReportPreviewWidget::pixelsPerMm() const
 
 double ReportPreviewWidget::fitScale() const
 {
-    const QSize vp = m_scroll->viewport()->size();
+    // The room without scroll bars: a fitted page needs none, except the
+    // vertical one that fitting the width keeps on (already taken off).
+    const QSize vp = m_scroll->maximumViewportSize();
     const QSizeF page = m_report.pageSize;
     const double byWidth = (vp.width() - 2.0 * kGap) / page.width();
     const double byHeight = (vp.height() - 2.0 * kGap) / page.height();
@@ -175,8 +177,10 @@ void ReportPreviewWidget::relayout()
         m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
     const QSize content = m_canvas->contentSize();
-    const QSize vp = m_scroll->viewport()->size();
-    m_canvas->resize(std::max(content.width(), vp.width()), std::max(content.height(), vp.height()));
+    QSize vp = m_scroll->maximumViewportSize();
+    if (m_mode != ZoomMode::PageWidth && content.height() > vp.height())
+        vp.rwidth() -= m_scroll->verticalScrollBar()->sizeHint().width();
+    m_canvas->resize(std::max(content.width(), vp.width()), std::max(content.height(), vp.height() - 1));
     m_canvas->update();
     emit zoomChanged();
 }
