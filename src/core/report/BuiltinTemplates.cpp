@@ -90,10 +90,10 @@ ReportTemplate sheet(const QString &name, int columns, int rows, double lr, doub
     return t;
 }
 
-// 3 × 8 labels of 63.7 × 33.75 mm: a title line, the barcode and a line below.
+// 3 × 8 labels of 64 × 33.75 mm: a title line, the barcode and a line below.
 ReportTemplate barcodeSheet(const QString &name, const QString &above, const QString &data, const QString &below)
 {
-    ReportTemplate t = sheet(name, 3, 8, 7, 13.5, 2.5, 0, 33.75);
+    ReportTemplate t = sheet(name, 3, 8, 6, 13.5, 3, 0, 33.75);
     const double w = t.page.labelWidth();
     t.band(ReportBand::Kind::MasterData)->views = {
         text(QStringLiteral("Memo1"), QRectF(1.5, 1.5, w - 3, 5.5), above, 9, Qt::AlignCenter, true),

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -35,7 +36,7 @@ QDoubleSpinBox *mmSpin(QWidget *parent, const QString &name, double lo, double h
     auto *s = new QDoubleSpinBox(parent);
     s->setObjectName(name);
     s->setRange(lo, hi);
-    s->setDecimals(1);
+    s->setDecimals(2);
     s->setSingleStep(0.5);
     s->setSuffix(QStringLiteral(" mm"));
     return s;
@@ -81,7 +82,11 @@ ReportDesigner::ReportDesigner(const QString &templateFile, const ReportTemplate
     resize(1200, 800);
 }
 
-ReportDesigner::~ReportDesigner() = default;
+ReportDesigner::~ReportDesigner()
+{
+    // The scene goes after the panel; its last selection change must not reach it.
+    m_scene->disconnect(this);
+}
 
 void ReportDesigner::buildUi(const QStringList &fieldNames)
 {
@@ -131,6 +136,16 @@ void ReportDesigner::buildUi(const QStringList &fieldNames)
     }
     bandsButton->setMenu(bandMenu);
     tools->addWidget(bandsButton);
+    tools->addSeparator();
+    m_zoom = new QComboBox(tools);
+    m_zoom->setObjectName(QStringLiteral("comboZoom"));
+    for (int pct : {50, 100, 150, 200, 300, 400})
+        m_zoom->addItem(QStringLiteral("%1%").arg(pct), pct);
+    connect(m_zoom, &QComboBox::currentIndexChanged, this, [this] {
+        const double f = m_zoom->currentData().toInt() / 100.0;
+        m_view->setTransform(QTransform::fromScale(f, f));
+    });
+    tools->addWidget(m_zoom);
     tools->addSeparator();
     connect(action(QStringLiteral("actClose"), QStringLiteral("关闭")), &QAction::triggered, this, &QDialog::close);
 
@@ -194,6 +209,7 @@ QWidget *ReportDesigner::buildProperties()
 
     m_viewBox = new QGroupBox(QStringLiteral("对象"), box);
     auto *form = new QFormLayout(m_viewBox);
+    m_form = form;
     auto row = [&](const QString &label, QWidget *w) {
         auto *l = new QLabel(label, m_viewBox);
         form->addRow(l, w);
@@ -366,6 +382,8 @@ void ReportDesigner::loadTemplate(const ReportTemplate &tpl)
     m_rows->setValue(m_page.rows);
     m_columnGap->setValue(m_page.columnGap);
     m_rowGap->setValue(m_page.rowGap);
+    // Labels are small: show them larger than a full-width list band.
+    m_zoom->setCurrentIndex(m_zoom->findData(m_page.isLabelSheet() ? 200 : 100));
     m_updating = false;
     relayoutBands();
     showSelection();
@@ -589,11 +607,7 @@ void ReportDesigner::showSelection()
         m_w->setValue(v.rect.width());
         m_h->setValue(v.rect.height());
 
-        auto show = [this](QWidget *w, bool on) {
-            w->setVisible(on);
-            if (QWidget *l = m_rowLabels.value(w))
-                l->setVisible(on);
-        };
+        auto show = [this](QWidget *w, bool on) { m_form->setRowVisible(w, on); };
         const bool text = k == K::Text;
         show(m_text, text || k == K::Barcode);
         m_rowLabels.value(m_text)->setProperty("text", k == K::Barcode ? QStringLiteral("条码数据：") : QStringLiteral("内容："));
@@ -635,21 +649,26 @@ void ReportDesigner::applyProperties()
     // The combo shows some family even for "the application's font"; only a change is a choice.
     if (m_fontFamily->currentFont().family() != m_shownFamily)
         v.font.family = m_fontFamily->currentFont().family();
-    v.font.size = m_fontSize->value();
     v.font.bold = m_bold->isChecked();
     v.font.italic = m_italic->isChecked();
     v.font.underline = m_underline->isChecked();
     v.align = Qt::Alignment(m_align->currentData().toInt() | m_valign->currentData().toInt());
     v.wrap = m_wrap->isChecked();
     v.border = m_border->isChecked();
-    v.lineWidth = m_lineWidth->value();
     v.decimals = m_decimals->value();
-    double w = m_w->value(), h = m_h->value();
+    // A box shows one decimal; a value the operator left alone keeps its full precision.
+    auto keep = [](const QDoubleSpinBox *box, double current) {
+        return std::abs(box->value() - current) < 0.5 * std::pow(10.0, -box->decimals()) ? current : box->value();
+    };
+    v.lineWidth = keep(m_lineWidth, item->view().lineWidth);
+    v.font.size = keep(m_fontSize, item->view().font.size);
+    const QRectF old = item->view().rect;
+    double w = keep(m_w, old.width()), h = keep(m_h, old.height());
     if (v.kind != ReportView::Kind::Line) {
         w = std::max(0.0, w);
         h = std::max(0.0, h);
     }
-    v.rect = QRectF(m_x->value(), m_y->value(), w, h);
+    v.rect = QRectF(keep(m_x, old.x()), keep(m_y, old.y()), w, h);
     item->setView(v);
     setModified();
 }

@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QFontComboBox;
+class QFormLayout;
 class QGraphicsView;
 class QGroupBox;
 class QLabel;
@@ -113,6 +114,8 @@ private:
     QDoubleSpinBox *m_w = nullptr;
     QDoubleSpinBox *m_h = nullptr;
     QHash<QWidget *, QWidget *> m_rowLabels;
+    QFormLayout *m_form = nullptr;
+    QComboBox *m_zoom = nullptr;
     QString m_shownFamily;
 
     // Band and page
