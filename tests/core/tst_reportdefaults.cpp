@@ -22,7 +22,8 @@ class TestReportDefaults : public QObject
 
     QString m_out;
 
-    QStringList render(const ReportTemplate &tpl, const ReportData &rows, const ReportHooks &hooks, const QString &name)
+    QStringList render(const ReportTemplate &tpl, const ReportData &rows, const ReportHooks &hooks,
+                       const QString &name)
     {
         const QString pdf = m_out + QLatin1Char('/') + name + QStringLiteral(".pdf");
         if (!ReportEngine::printToPdf(tpl, rows, pdf, hooks))
@@ -69,16 +70,26 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("numberField"); // the barcode's column, empty for none
         QTest::addColumn<int>("rows");
-        QTest::newRow("bookCode") << "report/bookCode.frf" << "书籍编号" << 30;
-        QTest::newRow("suoshuhao") << "report/suoshuhao.frf" << "" << 30;
-        QTest::newRow("fenlei_bianhao") << "report/fenlei_bianhao.frf" << "" << 30;
-        QTest::newRow("fenlei_name") << "report/fenlei_name.frf" << "" << 30;
-        QTest::newRow("fenlei_zdy") << "report/fenlei_zdy.frf" << "书籍编号" << 30;
-        QTest::newRow("qikanCode") << "report/qikanCode.frf" << "期刊编号" << 30;
-        QTest::newRow("readercode") << "report/readercode.frf" << "读者编号" << 30;
-        QTest::newRow("reader") << "report/reader.frf" << "读者编号" << 12;
-        QTest::newRow("zdy") << "report/zdy.frf" << "条形码" << 30;
-        QTest::newRow("yxCode") << "report/yxCode.frf" << "编号" << 30;
+        QTest::newRow("bookCode") << "report/bookCode.frf"
+                                  << "书籍编号" << 30;
+        QTest::newRow("suoshuhao") << "report/suoshuhao.frf"
+                                   << "" << 30;
+        QTest::newRow("fenlei_bianhao") << "report/fenlei_bianhao.frf"
+                                        << "" << 30;
+        QTest::newRow("fenlei_name") << "report/fenlei_name.frf"
+                                     << "" << 30;
+        QTest::newRow("fenlei_zdy") << "report/fenlei_zdy.frf"
+                                    << "书籍编号" << 30;
+        QTest::newRow("qikanCode") << "report/qikanCode.frf"
+                                   << "期刊编号" << 30;
+        QTest::newRow("readercode") << "report/readercode.frf"
+                                    << "读者编号" << 30;
+        QTest::newRow("reader") << "report/reader.frf"
+                                << "读者编号" << 12;
+        QTest::newRow("zdy") << "report/zdy.frf"
+                             << "条形码" << 30;
+        QTest::newRow("yxCode") << "report/yxCode.frf"
+                                << "编号" << 30;
     }
 
     void templateFiles()
@@ -131,15 +142,18 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QStringList>("views");
         QTest::newRow("TfrmToday") << "TfrmToday"
-                                   << QStringList{"Memo1",  "Memo4",  "Memo10", "Memo11", "Memo12", "Memo13", "Memo14",
-                                                  "Memo15", "Memo16", "Memo17", "Memo18", "Memo19", "Memo29", "Line1", "Line2"};
+                                   << QStringList { "Memo1",  "Memo4",  "Memo10", "Memo11", "Memo12",
+                                                    "Memo13", "Memo14", "Memo15", "Memo16", "Memo17",
+                                                    "Memo18", "Memo19", "Memo29", "Line1",  "Line2" };
         QTest::newRow("TfrmFaKuan") << "TfrmFaKuan"
-                                    << QStringList{"Memo1",  "Memo2",  "Memo3",  "Memo4",  "Memo5", "Memo6",  "Memo7",
-                                                   "Memo11", "Memo12", "Memo13", "Memo16", "Memo17", "Memo19", "Chart1",
-                                                   "Chart2", "Line1",  "Line2"};
-        for (const QString &w : {QStringLiteral("TfrmBookSort"), QStringLiteral("Tfrmqikansort"), QStringLiteral("TfrmReaderSort"),
-                                 QStringLiteral("TfrmReaderSortType"), QStringLiteral("TfrmReaderSortDep")})
-            QTest::newRow(qPrintable(w)) << w << QStringList{"Memo4", "Memo15", "Memo16", "Chart1"};
+                                    << QStringList { "Memo1",  "Memo2",  "Memo3",  "Memo4",  "Memo5",
+                                                     "Memo6",  "Memo7",  "Memo11", "Memo12", "Memo13",
+                                                     "Memo16", "Memo17", "Memo19", "Chart1", "Chart2",
+                                                     "Line1",  "Line2" };
+        for (const QString &w : { QStringLiteral("TfrmBookSort"), QStringLiteral("Tfrmqikansort"),
+                                  QStringLiteral("TfrmReaderSort"), QStringLiteral("TfrmReaderSortType"),
+                                  QStringLiteral("TfrmReaderSortDep") })
+            QTest::newRow(qPrintable(w)) << w << QStringList { "Memo4", "Memo15", "Memo16", "Chart1" };
     }
 
     void windowLayouts()
@@ -155,22 +169,33 @@ private slots:
         QString expectText = QStringLiteral("2024-03-05");
         if (window == QLatin1String("TfrmToday")) {
             int n = 3;
-            for (const char *m : {"Memo10", "Memo11", "Memo12", "Memo13", "Memo14", "Memo17", "Memo18", "Memo19", "Memo29"})
+            for (const char *m :
+                 { "Memo10", "Memo11", "Memo12", "Memo13", "Memo14", "Memo17", "Memo18", "Memo19", "Memo29" })
                 hooks.insert(QString::fromLatin1(m), ReportEngine::text(QString::number(n++)));
             hooks.insert(QStringLiteral("Memo1"), ReportEngine::text(QStringLiteral("2024-03-05")));
             expectText = QStringLiteral("今日丢失罚款");
         } else if (window == QLatin1String("TfrmFaKuan")) {
             hooks.insert(QStringLiteral("Memo1"), ReportEngine::text(QStringLiteral("2024-01-01")));
             hooks.insert(QStringLiteral("Memo3"), ReportEngine::text(QStringLiteral("2024-03-05")));
-            for (const char *m : {"Memo13", "Memo5", "Memo6", "Memo7", "Memo11", "Memo12", "Memo17", "Memo19"})
+            for (const char *m :
+                 { "Memo13", "Memo5", "Memo6", "Memo7", "Memo11", "Memo12", "Memo17", "Memo19" })
                 hooks.insert(QString::fromLatin1(m), ReportEngine::text(QStringLiteral("12.5")));
-            hooks.insert(QStringLiteral("Chart1"), ReportEngine::picture(pieChart(
-                QStringLiteral("租金金额统计"), {{QStringLiteral("书籍租金金额"), 30}, {QStringLiteral("期刊租金金额"), 10}, {QStringLiteral("共计租金金额"), 40}})));
-            hooks.insert(QStringLiteral("Chart2"), ReportEngine::picture(pieChart(
-                QStringLiteral("罚款金额统计"), {{QStringLiteral("书籍超期罚款"), 5}, {QStringLiteral("期刊超期罚款"), 15}, {QStringLiteral("共计超期罚款"), 20}})));
+            hooks.insert(QStringLiteral("Chart1"),
+                         ReportEngine::picture(pieChart(QStringLiteral("租金金额统计"),
+                                                        { { QStringLiteral("书籍租金金额"), 30 },
+                                                          { QStringLiteral("期刊租金金额"), 10 },
+                                                          { QStringLiteral("共计租金金额"), 40 } })));
+            hooks.insert(QStringLiteral("Chart2"),
+                         ReportEngine::picture(pieChart(QStringLiteral("罚款金额统计"),
+                                                        { { QStringLiteral("书籍超期罚款"), 5 },
+                                                          { QStringLiteral("期刊超期罚款"), 15 },
+                                                          { QStringLiteral("共计超期罚款"), 20 } })));
         } else {
-            hooks.insert(QStringLiteral("Chart1"), ReportEngine::picture(pieChart(
-                QString(), {{QStringLiteral("红楼梦"), 7}, {QStringLiteral("三国演义"), 5}, {QStringLiteral("水浒传"), 2}})));
+            hooks.insert(QStringLiteral("Chart1"),
+                         ReportEngine::picture(pieChart(QString(),
+                                                        { { QStringLiteral("红楼梦"), 7 },
+                                                          { QStringLiteral("三国演义"), 5 },
+                                                          { QStringLiteral("水浒传"), 2 } })));
         }
         const PreparedReport r = ReportEngine::prepare(tpl, ReportData(), hooks);
         QCOMPARE(r.pageCount(), 1);

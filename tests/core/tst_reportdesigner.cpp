@@ -22,8 +22,9 @@
 namespace {
 
 const QString kBookCode = QStringLiteral("report/bookCode.frf");
-const QStringList kBookFields = {QStringLiteral("ID"), QStringLiteral("书籍编号"), QStringLiteral("书籍名称"),
-                                 QStringLiteral("中图分类"), QStringLiteral("种次号"), QStringLiteral("索书号")};
+const QStringList kBookFields
+    = { QStringLiteral("ID"),       QStringLiteral("书籍编号"), QStringLiteral("书籍名称"),
+        QStringLiteral("中图分类"), QStringLiteral("种次号"),   QStringLiteral("索书号") };
 
 template <class T> T *child(QWidget *w, const char *name)
 {
@@ -103,7 +104,8 @@ private slots:
         QCOMPARE(t.view(QStringLiteral("Barcode1"))->rect, builtin.view(QStringLiteral("Barcode1"))->rect);
 
         QVERIFY(QFile::remove(m_home->filePath(kBookCode)));
-        const PreparedReport fallback = ReportEngine::prepare(ReportEngine::loadTemplate(kBookCode), ReportFixtures::books(50));
+        const PreparedReport fallback
+            = ReportEngine::prepare(ReportEngine::loadTemplate(kBookCode), ReportFixtures::books(50));
         QCOMPARE(fallback.pageCount(), 3);
         QCOMPARE(fallback.pages[2].items.size(), 2 * 3);
         QVERIFY(fallback.pageTexts(0).contains(QStringLiteral("TP312/1")));
@@ -122,7 +124,8 @@ private slots:
         // A field goes into the selected text, becomes a barcode's data, a picture's field.
         QVERIFY(d.selectView(QStringLiteral("Memo1")));
         d.insertField(QStringLiteral("种次号"));
-        QCOMPARE(d.currentTemplate().view(QStringLiteral("Memo1"))->text, QStringLiteral("[书籍名称][种次号]"));
+        QCOMPARE(d.currentTemplate().view(QStringLiteral("Memo1"))->text,
+                 QStringLiteral("[书籍名称][种次号]"));
         QCOMPARE(child<QLineEdit>(&d, "editText")->text(), QStringLiteral("[书籍名称][种次号]"));
         QVERIFY(d.selectView(QStringLiteral("Barcode1")));
         d.insertField(QStringLiteral("ID"));
@@ -186,7 +189,8 @@ private slots:
         const QPoint handle = toViewport(corner);
         QTest::mousePress(view->viewport(), Qt::LeftButton, {}, handle);
         const QPoint to = handle + mm(-5, 3);
-        QMouseEvent stretch(QEvent::MouseMove, to, view->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QMouseEvent stretch(QEvent::MouseMove, to, view->viewport()->mapToGlobal(to), Qt::NoButton,
+                            Qt::LeftButton, {});
         QApplication::sendEvent(view->viewport(), &stretch);
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
         const QRectF resized = d.currentTemplate().view(QStringLiteral("Memo2"))->rect;
@@ -213,7 +217,8 @@ private slots:
         QCOMPARE(t.page.columns, 2);
         QCOMPARE(t.page.left, 15.0);
         // The band on the canvas is one label wide.
-        QCOMPARE(d.bandItem(ReportBand::Kind::MasterData)->rect().width(), t.page.labelWidth() * kDesignScale);
+        QCOMPARE(d.bandItem(ReportBand::Kind::MasterData)->rect().width(),
+                 t.page.labelWidth() * kDesignScale);
     }
 
     // Closing with changes asks; No writes nothing, Cancel stays, Yes saves.
@@ -290,9 +295,11 @@ private slots:
             QVERIFY(d->save());
             d->close();
         });
-        QVERIFY(ReportEngine::design(QStringLiteral("report\\readerCode.frf"), {QStringLiteral("读者编号"), QStringLiteral("读者类型")}));
-        const PreparedReport r =
-            ReportEngine::prepare(ReportEngine::loadTemplate(QStringLiteral("report/readercode.frf")), ReportFixtures::readers(2, false));
+        QVERIFY(ReportEngine::design(QStringLiteral("report\\readerCode.frf"),
+                                     { QStringLiteral("读者编号"), QStringLiteral("读者类型") }));
+        const PreparedReport r
+            = ReportEngine::prepare(ReportEngine::loadTemplate(QStringLiteral("report/readercode.frf")),
+                                    ReportFixtures::readers(2, false));
         QVERIFY(r.pageTexts(0).contains(QStringLiteral("学生")));
     }
 

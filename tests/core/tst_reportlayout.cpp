@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(countKind(r.pages[1], ReportView::Kind::Barcode), 24);
         QCOMPARE(countKind(r.pages[2], ReportView::Kind::Barcode), 2);
         const QStringList codes = texts(r.pages[2], QStringLiteral("Barcode1"));
-        QCOMPARE(codes, (QStringList{QStringLiteral("A00049Z"), QStringLiteral("A00050Z")}));
+        QCOMPARE(codes, (QStringList { QStringLiteral("A00049Z"), QStringLiteral("A00050Z") }));
 
         // Label 1 is right of label 0, label 3 starts the second row.
         const QList<PreparedItem> &items = r.pages[0].items;
@@ -89,26 +89,33 @@ private slots:
     void labelRowsFitThePage()
     {
         ReportTemplate t;
-        t.page = ReportPage{100, 100, 5, 5, 5, 5, 2, 0, 2, 1};
-        t.addBand(ReportBand::Kind::PageHeader, 10).views << textView(QStringLiteral("H"), QStringLiteral("头"));
-        t.addBand(ReportBand::Kind::MasterData, 20).views << textView(QStringLiteral("L"), QStringLiteral("[书籍编号]"));
+        t.page = ReportPage { 100, 100, 5, 5, 5, 5, 2, 0, 2, 1 };
+        t.addBand(ReportBand::Kind::PageHeader, 10).views
+            << textView(QStringLiteral("H"), QStringLiteral("头"));
+        t.addBand(ReportBand::Kind::MasterData, 20).views
+            << textView(QStringLiteral("L"), QStringLiteral("[书籍编号]"));
         // 80 mm below the header: 20 + 1 + 20 + 1 + 20 + 1 + 20 = 83 > 80, so 3 rows of 2.
         const PreparedReport r = ReportLayout::prepare(t, ReportFixtures::books(7));
         QCOMPARE(r.pageCount(), 2);
         QCOMPARE(texts(r.pages[0], QStringLiteral("L")).size(), 6);
-        QCOMPARE(texts(r.pages[1], QStringLiteral("L")), QStringList{QStringLiteral("A00007Z")});
+        QCOMPARE(texts(r.pages[1], QStringLiteral("L")), QStringList { QStringLiteral("A00007Z") });
     }
 
     // A list report: title once, header and footer on every page, summary at the end.
     void bandsOfAListReport()
     {
         ReportTemplate t;
-        t.page = ReportPage{210, 100, 10, 10, 10, 10};
-        t.addBand(ReportBand::Kind::Title, 10).views << textView(QStringLiteral("T"), QStringLiteral("书籍清单"));
-        t.addBand(ReportBand::Kind::PageHeader, 5).views << textView(QStringLiteral("H"), QStringLiteral("编号"));
-        t.addBand(ReportBand::Kind::MasterData, 10).views << textView(QStringLiteral("D"), QStringLiteral("[#row]. [书籍编号]"));
-        t.addBand(ReportBand::Kind::PageFooter, 5).views << textView(QStringLiteral("F"), QStringLiteral("第[#page]页/共[#pages]页"));
-        t.addBand(ReportBand::Kind::Summary, 10).views << textView(QStringLiteral("S"), QStringLiteral("合计"));
+        t.page = ReportPage { 210, 100, 10, 10, 10, 10 };
+        t.addBand(ReportBand::Kind::Title, 10).views
+            << textView(QStringLiteral("T"), QStringLiteral("书籍清单"));
+        t.addBand(ReportBand::Kind::PageHeader, 5).views
+            << textView(QStringLiteral("H"), QStringLiteral("编号"));
+        t.addBand(ReportBand::Kind::MasterData, 10).views
+            << textView(QStringLiteral("D"), QStringLiteral("[#row]. [书籍编号]"));
+        t.addBand(ReportBand::Kind::PageFooter, 5).views
+            << textView(QStringLiteral("F"), QStringLiteral("第[#page]页/共[#pages]页"));
+        t.addBand(ReportBand::Kind::Summary, 10).views
+            << textView(QStringLiteral("S"), QStringLiteral("合计"));
         // Page 1: 80 − 10 − 5 − 5 = 60 → 6 rows; later pages 70 → 7 rows; 19 = 6 + 7 + 6.
         const PreparedReport r = ReportLayout::prepare(t, ReportFixtures::books(19));
         QCOMPARE(r.pageCount(), 3);
@@ -120,21 +127,25 @@ private slots:
         QCOMPARE(texts(r.pages[1], QStringLiteral("D")).first(), QStringLiteral("7. A00007Z"));
         for (int p = 0; p < 3; ++p) {
             QCOMPARE(texts(r.pages[p], QStringLiteral("H")).size(), 1);
-            QCOMPARE(texts(r.pages[p], QStringLiteral("F")), QStringList{QStringLiteral("第%1页/共3页").arg(p + 1)});
+            QCOMPARE(texts(r.pages[p], QStringLiteral("F")),
+                     QStringList { QStringLiteral("第%1页/共3页").arg(p + 1) });
         }
-        QCOMPARE(texts(r.pages[2], QStringLiteral("S")), QStringList{QStringLiteral("合计")});
-        QCOMPARE(texts(r.pages[0], QStringLiteral("S")).size() + texts(r.pages[1], QStringLiteral("S")).size(), 0);
+        QCOMPARE(texts(r.pages[2], QStringLiteral("S")), QStringList { QStringLiteral("合计") });
+        QCOMPARE(
+            texts(r.pages[0], QStringLiteral("S")).size() + texts(r.pages[1], QStringLiteral("S")).size(), 0);
     }
 
     void summaryThatDoesNotFitStartsAPage()
     {
         ReportTemplate t;
-        t.page = ReportPage{210, 100, 10, 10, 10, 10};
-        t.addBand(ReportBand::Kind::MasterData, 10).views << textView(QStringLiteral("D"), QStringLiteral("[书籍编号]"));
-        t.addBand(ReportBand::Kind::Summary, 15).views << textView(QStringLiteral("S"), QStringLiteral("共[#pages]页"));
+        t.page = ReportPage { 210, 100, 10, 10, 10, 10 };
+        t.addBand(ReportBand::Kind::MasterData, 10).views
+            << textView(QStringLiteral("D"), QStringLiteral("[书籍编号]"));
+        t.addBand(ReportBand::Kind::Summary, 15).views
+            << textView(QStringLiteral("S"), QStringLiteral("共[#pages]页"));
         const PreparedReport r = ReportLayout::prepare(t, ReportFixtures::books(7)); // 70 of 80 mm used
         QCOMPARE(r.pageCount(), 2);
-        QCOMPARE(texts(r.pages[1], QStringLiteral("S")), QStringList{QStringLiteral("共2页")});
+        QCOMPARE(texts(r.pages[1], QStringLiteral("S")), QStringList { QStringLiteral("共2页") });
         QCOMPARE(r.pages[1].items.first().rect.top(), 10.0);
     }
 
@@ -142,8 +153,9 @@ private slots:
     void oversizedBandDoesNotLoop()
     {
         ReportTemplate t;
-        t.page = ReportPage{100, 50, 5, 5, 5, 5};
-        t.addBand(ReportBand::Kind::MasterData, 500).views << textView(QStringLiteral("D"), QStringLiteral("[书籍编号]"));
+        t.page = ReportPage { 100, 50, 5, 5, 5, 5 };
+        t.addBand(ReportBand::Kind::MasterData, 500).views
+            << textView(QStringLiteral("D"), QStringLiteral("[书籍编号]"));
         const PreparedReport r = ReportLayout::prepare(t, ReportFixtures::books(3));
         QCOMPARE(r.pageCount(), 3);
     }
@@ -187,7 +199,7 @@ private slots:
         v.decimals = decimals;
         t.addBand(ReportBand::Kind::MasterData, 10).views << v;
         const PreparedReport r = ReportLayout::prepare(t, ReportFixtures::books(1));
-        QCOMPARE(texts(r.pages[0], QStringLiteral("M")), QStringList{expected});
+        QCOMPARE(texts(r.pages[0], QStringLiteral("M")), QStringList { expected });
     }
 
     void valuesFormat_data()
@@ -197,7 +209,8 @@ private slots:
         QTest::newRow("null") << QVariant() << "";
         QTest::newRow("date") << QVariant(QDate(2024, 1, 2)) << "2024-01-02";
         QTest::newRow("midnight") << QVariant(QDateTime(QDate(2024, 1, 2), QTime(0, 0))) << "2024-01-02";
-        QTest::newRow("datetime") << QVariant(QDateTime(QDate(2024, 1, 2), QTime(8, 5, 1))) << "2024-01-02 08:05:01";
+        QTest::newRow("datetime") << QVariant(QDateTime(QDate(2024, 1, 2), QTime(8, 5, 1)))
+                                  << "2024-01-02 08:05:01";
         QTest::newRow("double") << QVariant(0.1 + 0.2) << "0.3";
         QTest::newRow("bool") << QVariant(true) << "是";
         QTest::newRow("blob") << QVariant(QByteArray("\xff\xd8")) << "";
@@ -215,28 +228,31 @@ private slots:
     {
         const ReportTemplate card = *BuiltinTemplates::forFile(QStringLiteral("report/reader.frf"));
         const ReportData rows = ReportFixtures::readers(4, true);
-        for (const bool viaHook : {false, true}) {
+        for (const bool viaHook : { false, true }) {
             ReportTemplate t = card;
             if (viaHook)
                 t.view(QStringLiteral("Picture1"))->field.clear();
             ReportHooks hooks;
             if (viaHook)
-                hooks.insert(QStringLiteral("Picture1"), ReportEngine::pictureFromField(QStringLiteral("Image")));
+                hooks.insert(QStringLiteral("Picture1"),
+                             ReportEngine::pictureFromField(QStringLiteral("Image")));
             const PreparedReport r = ReportLayout::prepare(t, rows, hooks);
             QList<bool> hasPhoto;
             for (const PreparedItem &i : r.pages[0].items)
                 if (i.name == QLatin1String("Picture1"))
                     hasPhoto << !i.image.isNull();
-            QCOMPARE(hasPhoto, (QList<bool>{true, false, true, false}));
+            QCOMPARE(hasPhoto, (QList<bool> { true, false, true, false }));
         }
     }
 
     void hooksReplaceHideAndSeeTheRow()
     {
         ReportTemplate t;
-        t.addBand(ReportBand::Kind::Title, 10).views << textView(QStringLiteral("Memo16"), QStringLiteral("旧"));
-        t.addBand(ReportBand::Kind::MasterData, 10).views << textView(QStringLiteral("D"), QStringLiteral("[书籍编号]"))
-                                                          << textView(QStringLiteral("X"), QStringLiteral("[书籍名称]"));
+        t.addBand(ReportBand::Kind::Title, 10).views
+            << textView(QStringLiteral("Memo16"), QStringLiteral("旧"));
+        t.addBand(ReportBand::Kind::MasterData, 10).views
+            << textView(QStringLiteral("D"), QStringLiteral("[书籍编号]"))
+            << textView(QStringLiteral("X"), QStringLiteral("[书籍名称]"));
         ReportHooks hooks;
         hooks.insert(QStringLiteral("Memo16"), ReportEngine::text(QStringLiteral("2024-03-05")));
         hooks.insert(QStringLiteral("X"), [](ReportViewFill &f) {
@@ -244,11 +260,15 @@ private slots:
                 f.hide();
         });
         QStringList seen;
-        hooks.insert(QStringLiteral("D"), [&seen](ReportViewFill &f) { seen << f.text() + QLatin1Char('@') + QString::number(f.record().row()); });
+        hooks.insert(QStringLiteral("D"), [&seen](ReportViewFill &f) {
+            seen << f.text() + QLatin1Char('@') + QString::number(f.record().row());
+        });
         const PreparedReport r = ReportLayout::prepare(t, ReportFixtures::books(3), hooks);
-        QCOMPARE(texts(r.pages[0], QStringLiteral("Memo16")), QStringList{QStringLiteral("2024-03-05")});
+        QCOMPARE(texts(r.pages[0], QStringLiteral("Memo16")), QStringList { QStringLiteral("2024-03-05") });
         QCOMPARE(texts(r.pages[0], QStringLiteral("X")).size(), 2);
-        QCOMPARE(seen, (QStringList{QStringLiteral("A00001Z@0"), QStringLiteral("A00002Z@1"), QStringLiteral("A00003Z@2")}));
+        QCOMPARE(seen,
+                 (QStringList { QStringLiteral("A00001Z@0"), QStringLiteral("A00002Z@1"),
+                                QStringLiteral("A00003Z@2") }));
     }
 
     // A template's picture file stays below the home folder.
@@ -285,12 +305,14 @@ private slots:
             db.setDatabaseName(QStringLiteral(":memory:"));
             QVERIFY(db.open());
             QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("create table \"读者资料\" (\"读者编号\" text, \"读者姓名\" text, \"Image\" blob)")));
+            QVERIFY(q.exec(QStringLiteral(
+                "create table \"读者资料\" (\"读者编号\" text, \"读者姓名\" text, \"Image\" blob)")));
             for (int i = 0; i < 150; ++i) {
                 q.prepare(QStringLiteral("insert into \"读者资料\" values (?, ?, ?)"));
                 q.addBindValue(QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')));
                 q.addBindValue(QStringLiteral("读者%1").arg(i));
-                q.addBindValue(i == 0 ? QVariant(ReportFixtures::jpegPhoto(Qt::blue)) : QVariant(QMetaType(QMetaType::QByteArray)));
+                q.addBindValue(i == 0 ? QVariant(ReportFixtures::jpegPhoto(Qt::blue))
+                                      : QVariant(QMetaType(QMetaType::QByteArray)));
                 QVERIFY(q.exec());
             }
             QSqlQuery sel(db);
@@ -298,8 +320,11 @@ private slots:
             sel.next(); // the window's cursor may stand anywhere
             const ReportData fromQuery = ReportData::fromQuery(sel);
             QCOMPARE(fromQuery.rowCount(), 150);
-            QCOMPARE(fromQuery.fieldNames(), (QStringList{QStringLiteral("读者编号"), QStringLiteral("读者姓名"), QStringLiteral("Image")}));
-            QCOMPARE(fromQuery.value(0, QStringLiteral("image")).toByteArray(), ReportFixtures::jpegPhoto(Qt::blue));
+            QCOMPARE(fromQuery.fieldNames(),
+                     (QStringList { QStringLiteral("读者编号"), QStringLiteral("读者姓名"),
+                                    QStringLiteral("Image") }));
+            QCOMPARE(fromQuery.value(0, QStringLiteral("image")).toByteArray(),
+                     ReportFixtures::jpegPhoto(Qt::blue));
             QVERIFY(fromQuery.value(1, QStringLiteral("Image")).isNull());
 
             // A model that fetches lazily still gives every row.
@@ -314,8 +339,9 @@ private slots:
 
     void preparedReportRoundTrip()
     {
-        const PreparedReport r = ReportLayout::prepare(*BuiltinTemplates::forFile(QStringLiteral("report/reader.frf")),
-                                                       ReportFixtures::readers(3, true));
+        const PreparedReport r
+            = ReportLayout::prepare(*BuiltinTemplates::forFile(QStringLiteral("report/reader.frf")),
+                                    ReportFixtures::readers(3, true));
         QBuffer buf;
         buf.open(QIODevice::ReadWrite);
         QVERIFY(r.save(&buf));
@@ -332,7 +358,8 @@ private slots:
 
         // Anything else, or a cut file, is refused and the report stays as it was.
         const QByteArray whole = buf.data();
-        for (const QByteArray &bad : {QByteArray("PK\x03\x04 not ours"), whole.left(whole.size() / 2), QByteArray()}) {
+        for (const QByteArray &bad :
+             { QByteArray("PK\x03\x04 not ours"), whole.left(whole.size() / 2), QByteArray() }) {
             QBuffer in;
             in.setData(bad);
             in.open(QIODevice::ReadOnly);
@@ -351,7 +378,8 @@ private slots:
         QTest::newRow("code39") << int(ReportView::Symbology::Code39) << "R000001" << true;
         QTest::newRow("ean13") << int(ReportView::Symbology::Ean13) << "9787020002207" << true;
         QTest::newRow("ean13 twelve digits") << int(ReportView::Symbology::Ean13) << "978702000220" << true;
-        QTest::newRow("ean13 bad check digit") << int(ReportView::Symbology::Ean13) << "9787020002200" << false;
+        QTest::newRow("ean13 bad check digit")
+            << int(ReportView::Symbology::Ean13) << "9787020002200" << false;
         QTest::newRow("ean13 letters") << int(ReportView::Symbology::Ean13) << "A00001Z" << false;
         QTest::newRow("code128 chinese") << int(ReportView::Symbology::Code128) << "图书001" << false;
         QTest::newRow("empty") << int(ReportView::Symbology::Code128) << "" << false;
@@ -401,7 +429,8 @@ private slots:
         QTemporaryDir dir;
         MessagesRecorder::Scope rec;
         QVERIFY(ReportEngine::printToPdf(tpl, rows, dir.filePath(QStringLiteral("codes.pdf"))));
-        const QStringList pages = ReportFixtures::pdfToPng(dir.filePath(QStringLiteral("codes.pdf")), dir.path(), QStringLiteral("p"));
+        const QStringList pages = ReportFixtures::pdfToPng(dir.filePath(QStringLiteral("codes.pdf")),
+                                                           dir.path(), QStringLiteral("p"));
         QCOMPARE(pages.size(), 3);
         QStringList decoded = ReportFixtures::decode(pages);
         QStringList expected;
@@ -423,10 +452,11 @@ private slots:
         v.rect = QRectF(10, 10, 60, 30);
         t.addBand(ReportBand::Kind::MasterData, 50).views << v;
         QTemporaryDir dir;
-        QVERIFY(ReportEngine::printToPdf(t, ReportFixtures::books(1), dir.filePath(QStringLiteral("ean.pdf"))));
-        const QStringList decoded = ReportFixtures::decode(
-            ReportFixtures::pdfToPng(dir.filePath(QStringLiteral("ean.pdf")), dir.path(), QStringLiteral("e")));
-        QCOMPARE(decoded, QStringList{QStringLiteral("9787020002207")});
+        QVERIFY(
+            ReportEngine::printToPdf(t, ReportFixtures::books(1), dir.filePath(QStringLiteral("ean.pdf"))));
+        const QStringList decoded = ReportFixtures::decode(ReportFixtures::pdfToPng(
+            dir.filePath(QStringLiteral("ean.pdf")), dir.path(), QStringLiteral("e")));
+        QCOMPARE(decoded, QStringList { QStringLiteral("9787020002207") });
     }
 
     // A PDF that cannot be written is reported, and an old file survives.
@@ -434,7 +464,8 @@ private slots:
     {
         QTemporaryDir dir;
         MessagesRecorder::Scope rec;
-        QVERIFY(!ReportEngine::printToPdf(ReportEngine::windowLayout(QStringLiteral("TfrmToday")), ReportData(),
+        QVERIFY(!ReportEngine::printToPdf(ReportEngine::windowLayout(QStringLiteral("TfrmToday")),
+                                          ReportData(),
                                           dir.filePath(QStringLiteral("no/such/folder/x.pdf"))));
         QCOMPARE(rec->entries.size(), 1);
         QVERIFY(rec->lastText().contains(QStringLiteral("x.pdf")));

@@ -46,7 +46,10 @@ QToolButton *button(QWidget *w, const char *name)
     return w->findChild<QToolButton *>(QString::fromLatin1(name));
 }
 
-ReportTemplate books() { return *BuiltinTemplates::forFile(QStringLiteral("report/bookCode.frf")); }
+ReportTemplate books()
+{
+    return *BuiltinTemplates::forFile(QStringLiteral("report/bookCode.frf"));
+}
 
 } // namespace
 
@@ -83,7 +86,7 @@ private slots:
         }
         QCOMPARE(seen.size(), 2);
         QVERIFY(!seen[0] && !seen[1]); // both released
-        QCOMPARE(pages, (QList<int>{3, 3}));
+        QCOMPARE(pages, (QList<int> { 3, 3 }));
         QVERIFY(rec->entries.isEmpty()); // the template file is missing: no message
     }
 
@@ -91,17 +94,25 @@ private slots:
     {
         TfrmYulan w;
         QVERIFY(w.testAttribute(Qt::WA_DeleteOnClose));
-        struct Button {
+        struct Button
+        {
             const char *name;
             const char16_t *caption;
             const char16_t *hint;
         };
         const Button buttons[] = {
-            {"ZoomButton", u"100%", u""},       {"PageWidthButton", u"页宽", u""}, {"FirstPageButton", u"首页", u""},
-            {"PriorPageButton", u"上页", u""},  {"NextPageButton", u"下页", u""},  {"LastPageButton", u"末页", u""},
-            {"OpenButton", u"打开", u""},       {"SaveButton", u"保存", u"保存报表到文本文件｜网页文件｜ＥＸＣＥＬ"},
-            {"FindButton", u"查找", u""},       {"SetupButton", u"设置", u"设置打印机"},
-            {"PrintButton", u"打印", u"开始打印"}, {"CloseButton", u"关闭", u""},
+            { "ZoomButton", u"100%", u"" },
+            { "PageWidthButton", u"页宽", u"" },
+            { "FirstPageButton", u"首页", u"" },
+            { "PriorPageButton", u"上页", u"" },
+            { "NextPageButton", u"下页", u"" },
+            { "LastPageButton", u"末页", u"" },
+            { "OpenButton", u"打开", u"" },
+            { "SaveButton", u"保存", u"保存报表到文本文件｜网页文件｜ＥＸＣＥＬ" },
+            { "FindButton", u"查找", u"" },
+            { "SetupButton", u"设置", u"设置打印机" },
+            { "PrintButton", u"打印", u"开始打印" },
+            { "CloseButton", u"关闭", u"" },
         };
         for (const Button &b : buttons) {
             QToolButton *tb = button(&w, b.name);
@@ -113,7 +124,7 @@ private slots:
         QStringList items;
         for (QAction *a : w.zoomMenu()->actions())
             items << a->text();
-        QCOMPARE(items, (QStringList{"200%", "150%", "100%", "75%", "50%", "25%", "10%", "一页", "双页"}));
+        QCOMPARE(items, (QStringList { "200%", "150%", "100%", "75%", "50%", "25%", "10%", "一页", "双页" }));
         QVERIFY(w.findChild<QWidget *>(QStringLiteral("Image1"))); // the banner
         QCOMPARE(w.frPreview1()->objectName(), QStringLiteral("frPreview1"));
     }
@@ -190,7 +201,7 @@ private slots:
 
         w.findEdit()->setText(QStringLiteral("不存在的书"));
         w.FindNextClick();
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("没有找到“不存在的书”！")});
+        QCOMPARE(rec->texts(), QStringList { QStringLiteral("没有找到“不存在的书”！") });
         QCOMPARE(p->currentPage(), 2);
     }
 
@@ -252,7 +263,7 @@ private slots:
         TfrmYulan w;
         w.frPreview1()->prepare(books(), ReportFixtures::books(3));
         button(&w, "PrintButton")->click();
-        QCOMPARE(rec->texts(), QStringList{ReportPrinting::noPrinterText()});
+        QCOMPARE(rec->texts(), QStringList { ReportPrinting::noPrinterText() });
         QCOMPARE(rec->entries.first().icon, Messages::Icon::Warning);
     }
 

@@ -61,13 +61,13 @@ private slots:
     void everyViewKindRoundTrips()
     {
         ReportTemplate t;
-        t.page = ReportPage{148, 105, 3, 4, 5, 6, 2, 3, 1.5, 2.5};
+        t.page = ReportPage { 148, 105, 3, 4, 5, 6, 2, 3, 1.5, 2.5 };
         ReportBand &b = t.addBand(ReportBand::Kind::Summary, 30);
         ReportView text;
         text.name = QStringLiteral("Memo1");
         text.rect = QRectF(1, 2, 30, 8);
         text.text = QStringLiteral("合计 <&> \"[书籍价格]\"");
-        text.font = ReportFont{QStringLiteral("WenQuanYi Micro Hei"), 11.5, true, true, true};
+        text.font = ReportFont { QStringLiteral("WenQuanYi Micro Hei"), 11.5, true, true, true };
         text.align = Qt::AlignRight | Qt::AlignBottom;
         text.wrap = text.border = true;
         text.lineWidth = 0.5;
@@ -99,7 +99,7 @@ private slots:
         chart.kind = ReportView::Kind::Chart;
         chart.name = QStringLiteral("Chart1");
         chart.rect = QRectF(60, 0, 40, 30);
-        b.views = {text, code, pic, line, frame, chart};
+        b.views = { text, code, pic, line, frame, chart };
         const TemplateXml::Result r = TemplateXml::read(TemplateXml::write(t));
         QVERIFY(r.ok());
         QCOMPARE(r.tpl, t);
@@ -113,24 +113,35 @@ private slots:
         QTest::newRow("binary") << QByteArray("\x00\x01\x02FRF\xff\xfe", 9) << int(Status::NotOurs) << "";
         QTest::newRow("empty") << QByteArray() << int(Status::NotOurs) << "";
         QTest::newRow("other xml") << QByteArray("<html><body/></html>") << int(Status::NotOurs) << "";
-        QTest::newRow("entities") << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaa\">]><tsg-report version=\"1\"/>")
+        QTest::newRow("entities") << QByteArray(
+            "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaa\">]><tsg-report version=\"1\"/>")
                                   << int(Status::NotOurs) << "";
-        QTest::newRow("cut off") << QByteArray("<tsg-report version=\"1\"><page width=\"100\"") << int(Status::Damaged) << "";
-        QTest::newRow("newer version") << QByteArray("<tsg-report version=\"9\"/>") << int(Status::Damaged) << "";
+        QTest::newRow("cut off") << QByteArray("<tsg-report version=\"1\"><page width=\"100\"")
+                                 << int(Status::Damaged) << "";
+        QTest::newRow("newer version")
+            << QByteArray("<tsg-report version=\"9\"/>") << int(Status::Damaged) << "";
         QTest::newRow("no version") << QByteArray("<tsg-report/>") << int(Status::Damaged) << "";
-        QTest::newRow("unknown element") << doc("<script>x()</script><band kind=\"masterData\" height=\"10\"><text name=\"A\">a</text><video/></band>")
+        QTest::newRow("unknown element") << doc("<script>x()</script><band kind=\"masterData\" "
+                                                "height=\"10\"><text name=\"A\">a</text><video/></band>")
                                          << int(Status::Ok) << "<script>";
-        QTest::newRow("unknown band") << doc("<band kind=\"detail2\" height=\"10\"/>") << int(Status::Ok) << "detail2";
-        QTest::newRow("duplicate band") << doc("<band kind=\"title\" height=\"10\"/><band kind=\"title\" height=\"20\"/>")
-                                        << int(Status::Ok) << "重复";
-        QTest::newRow("huge page") << doc("<page width=\"1e9\" height=\"-4\"/>") << int(Status::Ok) << "width";
+        QTest::newRow("unknown band")
+            << doc("<band kind=\"detail2\" height=\"10\"/>") << int(Status::Ok) << "detail2";
+        QTest::newRow("duplicate band")
+            << doc("<band kind=\"title\" height=\"10\"/><band kind=\"title\" height=\"20\"/>")
+            << int(Status::Ok) << "重复";
+        QTest::newRow("huge page") << doc("<page width=\"1e9\" height=\"-4\"/>") << int(Status::Ok)
+                                   << "width";
         QTest::newRow("not a number") << doc("<page columns=\"three\"/>") << int(Status::Ok) << "columns";
         QTest::newRow("nan") << doc("<band kind=\"title\" height=\"nan\"/>") << int(Status::Ok) << "height";
-        QTest::newRow("margins eat the page") << doc("<page width=\"100\" left=\"60\" right=\"60\"/>") << int(Status::Ok) << "页边距";
-        QTest::newRow("band taller than page") << doc("<band kind=\"masterData\" height=\"1500\"/>") << int(Status::Ok) << "高于页面";
-        QTest::newRow("too many columns") << doc("<page width=\"100\" columns=\"50\" column-gap=\"10\"/>") << int(Status::Ok) << "列";
-        QTest::newRow("unknown symbology") << doc("<band kind=\"masterData\" height=\"10\"><barcode symbology=\"qr\">1</barcode></band>")
-                                           << int(Status::Ok) << "qr";
+        QTest::newRow("margins eat the page")
+            << doc("<page width=\"100\" left=\"60\" right=\"60\"/>") << int(Status::Ok) << "页边距";
+        QTest::newRow("band taller than page")
+            << doc("<band kind=\"masterData\" height=\"1500\"/>") << int(Status::Ok) << "高于页面";
+        QTest::newRow("too many columns")
+            << doc("<page width=\"100\" columns=\"50\" column-gap=\"10\"/>") << int(Status::Ok) << "列";
+        QTest::newRow("unknown symbology")
+            << doc("<band kind=\"masterData\" height=\"10\"><barcode symbology=\"qr\">1</barcode></band>")
+            << int(Status::Ok) << "qr";
     }
 
     void defensiveReading()
@@ -152,9 +163,10 @@ private slots:
         if (warning.isEmpty())
             QVERIFY(r.warnings.isEmpty());
         else
-            QVERIFY2(r.warnings.join(QLatin1Char('\n')).contains(warning), qPrintable(r.warnings.join(QLatin1Char('\n'))));
+            QVERIFY2(r.warnings.join(QLatin1Char('\n')).contains(warning),
+                     qPrintable(r.warnings.join(QLatin1Char('\n'))));
         if (QTest::currentDataTag() == QByteArray("unknown element")) {
-            QCOMPARE(r.tpl.viewNames(), QStringList{QStringLiteral("A")});
+            QCOMPARE(r.tpl.viewNames(), QStringList { QStringLiteral("A") });
             QCOMPARE(r.tpl.page.width, def.width);
         }
         if (QTest::currentDataTag() == QByteArray("duplicate band"))
@@ -188,12 +200,15 @@ private slots:
         mine.view(QStringLiteral("Memo2"))->text = QStringLiteral("[书籍编号]");
         QString error;
         QVERIFY(TemplateStore::save(QStringLiteral("report\\bookCode.frf"), mine, &error));
-        QCOMPARE(TemplateStore::load(QStringLiteral("report/bookCode.frf"), &origin).view(QStringLiteral("Memo2"))->text,
+        QCOMPARE(TemplateStore::load(QStringLiteral("report/bookCode.frf"), &origin)
+                     .view(QStringLiteral("Memo2"))
+                     ->text,
                  QStringLiteral("[书籍编号]"));
         QCOMPARE(origin, TemplateStore::Origin::File);
         QVERIFY(rec->entries.isEmpty());
 
-        writeFile(home.filePath(QStringLiteral("report/bookCode.frf")), QByteArray("FRF2.4\x00\x01binary", 15));
+        writeFile(home.filePath(QStringLiteral("report/bookCode.frf")),
+                  QByteArray("FRF2.4\x00\x01binary", 15));
         QVERIFY(TemplateStore::isForeignFile(QStringLiteral("report/bookCode.frf")));
         QCOMPARE(TemplateStore::load(QStringLiteral("report/bookCode.frf"), &origin), builtin);
         QCOMPARE(origin, TemplateStore::Origin::Builtin);
@@ -202,7 +217,8 @@ private slots:
         QCOMPARE(rec->entries.last().caption, QStringLiteral("提示"));
 
         rec->clear();
-        writeFile(home.filePath(QStringLiteral("report/bookCode.frf")), QByteArray("<tsg-report version=\"1\"><band"));
+        writeFile(home.filePath(QStringLiteral("report/bookCode.frf")),
+                  QByteArray("<tsg-report version=\"1\"><band"));
         QVERIFY(!TemplateStore::isForeignFile(QStringLiteral("report/bookCode.frf")));
         QCOMPARE(TemplateStore::load(QStringLiteral("report/bookCode.frf")), builtin);
         QCOMPARE(rec->entries.size(), 1);
@@ -221,10 +237,14 @@ private slots:
     {
         QTest::addColumn<QString>("asked");
         QTest::addColumn<QString>("file");
-        QTest::newRow("design command") << "report\\readerCode.frf" << "report/readercode.frf";
-        QTest::newRow("print command") << "report/readercode.frf" << "report/readercode.frf";
-        QTest::newRow("upper case") << "REPORT/BOOKCODE.FRF" << "report/bookCode.frf";
-        QTest::newRow("unknown") << "report/Mine.frf" << "report/Mine.frf";
+        QTest::newRow("design command") << "report\\readerCode.frf"
+                                        << "report/readercode.frf";
+        QTest::newRow("print command") << "report/readercode.frf"
+                                       << "report/readercode.frf";
+        QTest::newRow("upper case") << "REPORT/BOOKCODE.FRF"
+                                    << "report/bookCode.frf";
+        QTest::newRow("unknown") << "report/Mine.frf"
+                                 << "report/Mine.frf";
     }
 
     void oneSpellingPerTemplate()
@@ -244,7 +264,8 @@ private slots:
         QVERIFY(TemplateStore::save(QStringLiteral("report/readerCode.frf"), t, &error));
         QVERIFY(QFile::exists(home.filePath(QStringLiteral("report/readercode.frf"))));
         QVERIFY(!QFile::exists(home.filePath(QStringLiteral("report/readerCode.frf"))));
-        QCOMPARE(TemplateXml::write(TemplateStore::load(QStringLiteral("report/readercode.frf"))), TemplateXml::write(t));
+        QCOMPARE(TemplateXml::write(TemplateStore::load(QStringLiteral("report/readercode.frf"))),
+                 TemplateXml::write(t));
     }
 
     // A save that cannot be written says why and writes nothing.
@@ -254,9 +275,11 @@ private slots:
         Home::setDir(home.path());
         writeFile(home.filePath(QStringLiteral("report")), "a file where the folder should be");
         QString error;
-        QVERIFY(!TemplateStore::save(QStringLiteral("report/zdy.frf"), *BuiltinTemplates::forFile(QStringLiteral("report/zdy.frf")), &error));
+        QVERIFY(!TemplateStore::save(QStringLiteral("report/zdy.frf"),
+                                     *BuiltinTemplates::forFile(QStringLiteral("report/zdy.frf")), &error));
         QVERIFY(!error.isEmpty());
-        QCOMPARE(readFile(home.filePath(QStringLiteral("report"))), QByteArray("a file where the folder should be"));
+        QCOMPARE(readFile(home.filePath(QStringLiteral("report"))),
+                 QByteArray("a file where the folder should be"));
     }
 
     // The files a new home folder gets are the built-in layouts written out,
@@ -269,9 +292,11 @@ private slots:
             const QByteArray expected = TemplateXml::write(*BuiltinTemplates::forFile(file));
             if (rewrite)
                 writeFile(dir + file, expected);
-            QVERIFY2(readFile(dir + file) == expected, qPrintable(file + QStringLiteral(" differs from its built-in layout")));
+            QVERIFY2(readFile(dir + file) == expected,
+                     qPrintable(file + QStringLiteral(" differs from its built-in layout")));
         }
-        QStringList shipped = QDir(dir + QStringLiteral("report")).entryList({QStringLiteral("*.frf")}, QDir::Files);
+        QStringList shipped
+            = QDir(dir + QStringLiteral("report")).entryList({ QStringLiteral("*.frf") }, QDir::Files);
         QStringList known;
         for (const QString &f : BuiltinTemplates::files())
             known << QFileInfo(f).fileName();

@@ -1,8 +1,8 @@
 #include "core/report/Barcode.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPaintDevice>
 
 #include <zint.h>
 
@@ -13,7 +13,8 @@ namespace Barcode {
 
 namespace {
 
-struct SymbolDeleter {
+struct SymbolDeleter
+{
     void operator()(zint_symbol *s) const { ZBarcode_Delete(s); }
 };
 using Symbol = std::unique_ptr<zint_symbol, SymbolDeleter>;
@@ -21,9 +22,12 @@ using Symbol = std::unique_ptr<zint_symbol, SymbolDeleter>;
 int zintSymbology(ReportView::Symbology s)
 {
     switch (s) {
-    case ReportView::Symbology::Code39: return BARCODE_CODE39;
-    case ReportView::Symbology::Code128: return BARCODE_CODE128;
-    case ReportView::Symbology::Ean13: return BARCODE_EANX;
+    case ReportView::Symbology::Code39:
+        return BARCODE_CODE39;
+    case ReportView::Symbology::Code128:
+        return BARCODE_CODE128;
+    case ReportView::Symbology::Ean13:
+        return BARCODE_EANX;
     }
     return BARCODE_CODE128;
 }
@@ -85,8 +89,8 @@ Shape encode(ReportView::Symbology symbology, const QString &data, bool showText
         if (r->colour == -1 || r->colour == 7)
             out.bars << QRectF(r->x, r->y, r->width, r->height);
     for (auto *t = v->strings; t; t = t->next)
-        out.texts << Shape::Text{QPointF(t->x, t->y), t->fsize, t->halign,
-                                 QString::fromUtf8(reinterpret_cast<const char *>(t->text), t->length)};
+        out.texts << Shape::Text { QPointF(t->x, t->y), t->fsize, t->halign,
+                                   QString::fromUtf8(reinterpret_cast<const char *>(t->text), t->length) };
     return out;
 }
 

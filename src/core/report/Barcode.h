@@ -13,8 +13,10 @@ class QPainter;
 // they stay sharp at any zoom and in PDF files.
 namespace Barcode {
 
-struct Shape {
-    struct Text {
+struct Shape
+{
+    struct Text
+    {
         QPointF pos; // baseline point, aligned by halign
         double size = 0;
         int halign = 0; // 0 centre, 1 left, 2 right
@@ -22,7 +24,7 @@ struct Shape {
     };
     bool ok = false;
     QString error; // zint's reason when the data cannot be encoded
-    QSizeF size;   // in the symbol's own units
+    QSizeF size; // in the symbol's own units
     QList<QRectF> bars;
     QList<Text> texts;
 };
@@ -33,7 +35,7 @@ Shape encode(ReportView::Symbology symbology, const QString &data, bool showText
 
 // Paints the symbol centred in the rectangle (painter units); data that
 // cannot be encoded gives a marked box with the data and the reason.
-void paint(QPainter &painter, const QRectF &rect, ReportView::Symbology symbology,
-           const QString &data, bool showText);
+void paint(QPainter &painter, const QRectF &rect, ReportView::Symbology symbology, const QString &data,
+           bool showText);
 
 } // namespace Barcode

@@ -75,17 +75,20 @@ void DesignViewItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, 
     item.lineWidth = m_view.lineWidth;
     item.symbology = m_view.symbology;
     item.showText = m_view.showText;
-    if (m_view.kind == ReportView::Kind::Barcode && (item.text.isEmpty() || item.text.contains(QLatin1Char('['))))
+    if (m_view.kind == ReportView::Kind::Barcode
+        && (item.text.isEmpty() || item.text.contains(QLatin1Char('['))))
         item.text = designSampleBarcode(m_view.symbology);
     const QPointF origin = -m_view.rect.normalized().topLeft() * kDesignScale;
 
     painter->save();
     if (m_view.kind == ReportView::Kind::Picture || m_view.kind == ReportView::Kind::Chart) {
-        painter->fillRect(r, m_view.kind == ReportView::Kind::Chart ? QColor(220, 235, 250) : QColor(235, 235, 235));
+        painter->fillRect(
+            r, m_view.kind == ReportView::Kind::Chart ? QColor(220, 235, 250) : QColor(235, 235, 235));
         painter->setPen(QPen(Qt::gray, 0, Qt::DotLine));
         painter->drawRect(r);
         painter->setPen(Qt::darkGray);
-        QString label = m_view.kind == ReportView::Kind::Chart ? QStringLiteral("图表") : QStringLiteral("图片");
+        QString label
+            = m_view.kind == ReportView::Kind::Chart ? QStringLiteral("图表") : QStringLiteral("图片");
         label += QLatin1Char(' ') + m_view.name;
         if (!m_view.field.isEmpty())
             label += QStringLiteral("\n[%1]").arg(m_view.field);
@@ -105,8 +108,10 @@ void DesignViewItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, 
         painter->drawRect(r);
         QPointF h = r.bottomRight();
         if (m_view.kind == ReportView::Kind::Line)
-            h = origin + (m_view.rect.topLeft() + QPointF(m_view.rect.width(), m_view.rect.height())) * kDesignScale;
-        painter->fillRect(QRectF(h - QPointF(kHandle / 2, kHandle / 2), QSizeF(kHandle, kHandle)), QColor(0, 90, 220));
+            h = origin
+                + (m_view.rect.topLeft() + QPointF(m_view.rect.width(), m_view.rect.height())) * kDesignScale;
+        painter->fillRect(QRectF(h - QPointF(kHandle / 2, kHandle / 2), QSizeF(kHandle, kHandle)),
+                          QColor(0, 90, 220));
     }
     painter->restore();
 }
@@ -116,7 +121,8 @@ bool DesignViewItem::onHandle(const QPointF &pos) const
     QPointF h = localRect().bottomRight();
     if (m_view.kind == ReportView::Kind::Line) {
         const QPointF origin = -m_view.rect.normalized().topLeft() * kDesignScale;
-        h = origin + (m_view.rect.topLeft() + QPointF(m_view.rect.width(), m_view.rect.height())) * kDesignScale;
+        h = origin
+            + (m_view.rect.topLeft() + QPointF(m_view.rect.width(), m_view.rect.height())) * kDesignScale;
     }
     return std::abs(pos.x() - h.x()) <= kHandle && std::abs(pos.y() - h.y()) <= kHandle;
 }
@@ -240,6 +246,8 @@ void DesignBandItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, 
     f.setPixelSize(11);
     painter->setFont(f);
     painter->setPen(QColor(120, 120, 120));
-    const QString caption = QStringLiteral("%1  %2 mm").arg(ReportNames::bandCaption(m_kind)).arg(heightMm(), 0, 'g', 4);
-    painter->drawText(QRectF(r.left(), r.top() - 15, r.width(), 14), Qt::AlignLeft | Qt::AlignBottom, caption);
+    const QString caption
+        = QStringLiteral("%1  %2 mm").arg(ReportNames::bandCaption(m_kind)).arg(heightMm(), 0, 'g', 4);
+    painter->drawText(QRectF(r.left(), r.top() - 15, r.width(), 14), Qt::AlignLeft | Qt::AlignBottom,
+                      caption);
 }

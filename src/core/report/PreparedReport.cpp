@@ -4,8 +4,8 @@
 
 #include <QDataStream>
 #include <QIODevice>
-#include <QPainter>
 #include <QPaintDevice>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -39,12 +39,12 @@ bool readItem(QDataStream &s, PreparedItem &i)
 {
     qint32 kind = 0, align = 0, symbology = 0;
     bool hasPicture = false;
-    s >> kind >> i.name >> i.rect >> i.text >> i.font >> align >> i.wrap >> i.border >> i.lineWidth >>
-        symbology >> i.showText >> i.keepAspect >> i.image >> hasPicture;
+    s >> kind >> i.name >> i.rect >> i.text >> i.font >> align >> i.wrap >> i.border >> i.lineWidth
+        >> symbology >> i.showText >> i.keepAspect >> i.image >> hasPicture;
     if (hasPicture)
         s >> i.picture;
-    if (kind < 0 || kind > int(ReportView::Kind::Chart) || symbology < 0 ||
-        symbology > int(ReportView::Symbology::Ean13))
+    if (kind < 0 || kind > int(ReportView::Kind::Chart) || symbology < 0
+        || symbology > int(ReportView::Symbology::Ean13))
         return false;
     i.kind = ReportView::Kind(kind);
     i.symbology = ReportView::Symbology(symbology);
@@ -102,8 +102,8 @@ bool PreparedReport::load(QIODevice *device, QString *error)
         return false;
     }
     s >> r.pageSize >> rows >> count;
-    if (s.status() != QDataStream::Ok || count > kMaxPages || r.pageSize.width() <= 0 ||
-        r.pageSize.height() <= 0 || r.pageSize.width() > 2000 || r.pageSize.height() > 2000) {
+    if (s.status() != QDataStream::Ok || count > kMaxPages || r.pageSize.width() <= 0
+        || r.pageSize.height() <= 0 || r.pageSize.width() > 2000 || r.pageSize.height() > 2000) {
         *error = QStringLiteral("报表文件已损坏");
         return false;
     }
@@ -154,7 +154,8 @@ void drawScaledPicture(QPainter &p, const QPicture &pic, const QRectF &r, bool k
         sx = sy = std::min(sx, sy);
     p.save();
     p.setClipRect(r, Qt::IntersectClip);
-    p.translate(r.x() + (r.width() - b.width() * sx) / 2, top ? r.y() : r.y() + (r.height() - b.height() * sy) / 2);
+    p.translate(r.x() + (r.width() - b.width() * sx) / 2,
+                top ? r.y() : r.y() + (r.height() - b.height() * sy) / 2);
     // Playing a picture scales it by the device's resolution over the picture's own.
     const QPaintDevice *d = p.device();
     p.scale(sx * pic.logicalDpiX() / d->logicalDpiX(), sy * pic.logicalDpiY() / d->logicalDpiY());
@@ -170,8 +171,8 @@ void drawImage(QPainter &p, const QImage &img, const QRectF &r, bool keepAspect)
     QRectF target = r;
     if (keepAspect) {
         const QSizeF s = QSizeF(img.size()).scaled(r.size(), Qt::KeepAspectRatio);
-        target = QRectF(r.x() + (r.width() - s.width()) / 2, r.y() + (r.height() - s.height()) / 2,
-                        s.width(), s.height());
+        target = QRectF(r.x() + (r.width() - s.width()) / 2, r.y() + (r.height() - s.height()) / 2, s.width(),
+                        s.height());
     }
     p.drawImage(target, img);
 }

@@ -14,7 +14,8 @@ class QPainter;
 
 // One laid-out view on a page: the template view with its text resolved,
 // at its place on the page (mm).
-struct PreparedItem {
+struct PreparedItem
+{
     ReportView::Kind kind = ReportView::Kind::Text;
     QString name;
     QRectF rect;
@@ -27,11 +28,12 @@ struct PreparedItem {
     ReportView::Symbology symbology = ReportView::Symbology::Code128;
     bool showText = true;
     bool keepAspect = true;
-    QImage image;     // picture views
+    QImage image; // picture views
     QPicture picture; // chart views and vector pictures from the hooks
 };
 
-struct PreparedPage {
+struct PreparedPage
+{
     QList<PreparedItem> items;
 };
 

@@ -47,7 +47,7 @@ class ReportRecord
 {
 public:
     ReportRecord() = default;
-    ReportRecord(const ReportData *data, int row) : m_data(data), m_row(row) {}
+    ReportRecord(const ReportData *data, int row) : m_data(data), m_row(row) { }
     bool isValid() const { return m_data && m_row >= 0 && m_row < m_data->rowCount(); }
     int row() const { return m_row; }
     QVariant value(const QString &field) const;

@@ -45,12 +45,18 @@ QDoubleSpinBox *mmSpin(QWidget *parent, const QString &name, double lo, double h
 QString kindCaption(ReportView::Kind kind)
 {
     switch (kind) {
-    case ReportView::Kind::Text: return QStringLiteral("文本");
-    case ReportView::Kind::Picture: return QStringLiteral("图片");
-    case ReportView::Kind::Barcode: return QStringLiteral("条码");
-    case ReportView::Kind::Line: return QStringLiteral("直线");
-    case ReportView::Kind::Frame: return QStringLiteral("方框");
-    case ReportView::Kind::Chart: return QStringLiteral("图表");
+    case ReportView::Kind::Text:
+        return QStringLiteral("文本");
+    case ReportView::Kind::Picture:
+        return QStringLiteral("图片");
+    case ReportView::Kind::Barcode:
+        return QStringLiteral("条码");
+    case ReportView::Kind::Line:
+        return QStringLiteral("直线");
+    case ReportView::Kind::Frame:
+        return QStringLiteral("方框");
+    case ReportView::Kind::Chart:
+        return QStringLiteral("图表");
     }
     return QString();
 }
@@ -58,20 +64,26 @@ QString kindCaption(ReportView::Kind kind)
 QString namePrefix(ReportView::Kind kind)
 {
     switch (kind) {
-    case ReportView::Kind::Text: return QStringLiteral("Memo");
-    case ReportView::Kind::Picture: return QStringLiteral("Picture");
-    case ReportView::Kind::Barcode: return QStringLiteral("Barcode");
-    case ReportView::Kind::Line: return QStringLiteral("Line");
-    case ReportView::Kind::Frame: return QStringLiteral("Frame");
-    case ReportView::Kind::Chart: return QStringLiteral("Chart");
+    case ReportView::Kind::Text:
+        return QStringLiteral("Memo");
+    case ReportView::Kind::Picture:
+        return QStringLiteral("Picture");
+    case ReportView::Kind::Barcode:
+        return QStringLiteral("Barcode");
+    case ReportView::Kind::Line:
+        return QStringLiteral("Line");
+    case ReportView::Kind::Frame:
+        return QStringLiteral("Frame");
+    case ReportView::Kind::Chart:
+        return QStringLiteral("Chart");
     }
     return QStringLiteral("View");
 }
 
 } // namespace
 
-ReportDesigner::ReportDesigner(const QString &templateFile, const ReportTemplate &tpl, const QStringList &fieldNames,
-                               QWidget *parent)
+ReportDesigner::ReportDesigner(const QString &templateFile, const ReportTemplate &tpl,
+                               const QStringList &fieldNames, QWidget *parent)
     : QDialog(parent), m_file(TemplateStore::canonicalName(templateFile))
 {
     setObjectName(QStringLiteral("frDesigner1"));
@@ -102,12 +114,16 @@ void ReportDesigner::buildUi(const QStringList &fieldNames)
         a->setObjectName(name);
         return a;
     };
-    connect(action(QStringLiteral("actSave"), QStringLiteral("保存")), &QAction::triggered, this, &ReportDesigner::save);
+    connect(action(QStringLiteral("actSave"), QStringLiteral("保存")), &QAction::triggered, this,
+            &ReportDesigner::save);
     tools->addSeparator();
     const QList<QPair<ReportView::Kind, QString>> adds = {
-        {ReportView::Kind::Text, QStringLiteral("actAddText")},       {ReportView::Kind::Barcode, QStringLiteral("actAddBarcode")},
-        {ReportView::Kind::Picture, QStringLiteral("actAddPicture")}, {ReportView::Kind::Line, QStringLiteral("actAddLine")},
-        {ReportView::Kind::Frame, QStringLiteral("actAddFrame")},     {ReportView::Kind::Chart, QStringLiteral("actAddChart")},
+        { ReportView::Kind::Text, QStringLiteral("actAddText") },
+        { ReportView::Kind::Barcode, QStringLiteral("actAddBarcode") },
+        { ReportView::Kind::Picture, QStringLiteral("actAddPicture") },
+        { ReportView::Kind::Line, QStringLiteral("actAddLine") },
+        { ReportView::Kind::Frame, QStringLiteral("actAddFrame") },
+        { ReportView::Kind::Chart, QStringLiteral("actAddChart") },
     };
     for (const auto &[kind, name] : adds) {
         const ReportView::Kind k = kind;
@@ -139,7 +155,7 @@ void ReportDesigner::buildUi(const QStringList &fieldNames)
     tools->addSeparator();
     m_zoom = new QComboBox(tools);
     m_zoom->setObjectName(QStringLiteral("comboZoom"));
-    for (int pct : {50, 100, 150, 200, 300, 400})
+    for (int pct : { 50, 100, 150, 200, 300, 400 })
         m_zoom->addItem(QStringLiteral("%1%").arg(pct), pct);
     connect(m_zoom, &QComboBox::currentIndexChanged, this, [this] {
         const double f = m_zoom->currentData().toInt() / 100.0;
@@ -147,7 +163,8 @@ void ReportDesigner::buildUi(const QStringList &fieldNames)
     });
     tools->addWidget(m_zoom);
     tools->addSeparator();
-    connect(action(QStringLiteral("actClose"), QStringLiteral("关闭")), &QAction::triggered, this, &QDialog::close);
+    connect(action(QStringLiteral("actClose"), QStringLiteral("关闭")), &QAction::triggered, this,
+            &QDialog::close);
 
     auto *split = new QSplitter(this);
     root->addWidget(split, 1);
@@ -159,7 +176,9 @@ void ReportDesigner::buildUi(const QStringList &fieldNames)
     m_fields->setObjectName(QStringLiteral("FieldList"));
     m_fields->addItems(fieldNames);
     leftLayout->addWidget(m_fields, 1);
-    leftLayout->addWidget(new QLabel(QStringLiteral("变量：[#date] 日期，[#time] 时间，[#page] 页码，\n[#pages] 总页数，[#row] 序号"), left));
+    leftLayout->addWidget(new QLabel(
+        QStringLiteral("变量：[#date] 日期，[#time] 时间，[#page] 页码，\n[#pages] 总页数，[#row] 序号"),
+        left));
     connect(m_fields, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { insertField(item->text()); });
     split->addWidget(left);
@@ -187,7 +206,7 @@ void ReportDesigner::buildUi(const QStringList &fieldNames)
     panelScroll->setWidget(panel);
     split->addWidget(panelScroll);
     split->setStretchFactor(1, 1);
-    split->setSizes({180, 700, 320});
+    split->setSizes({ 180, 700, 320 });
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("StatusLabel"));
@@ -306,15 +325,15 @@ QWidget *ReportDesigner::buildProperties()
     row(QStringLiteral("高："), m_h);
     layout->addWidget(m_viewBox);
 
-    for (QLineEdit *e : {m_nameEdit, m_text, m_fileEdit})
+    for (QLineEdit *e : { m_nameEdit, m_text, m_fileEdit })
         connect(e, &QLineEdit::textEdited, this, &ReportDesigner::applyProperties);
     connect(m_field, &QComboBox::currentTextChanged, this, &ReportDesigner::applyProperties);
     connect(m_fontFamily, &QFontComboBox::currentFontChanged, this, &ReportDesigner::applyProperties);
-    for (QComboBox *c : {m_symbology, m_align, m_valign})
+    for (QComboBox *c : { m_symbology, m_align, m_valign })
         connect(c, &QComboBox::currentIndexChanged, this, &ReportDesigner::applyProperties);
-    for (QCheckBox *c : {m_showText, m_keepAspect, m_bold, m_italic, m_underline, m_wrap, m_border})
+    for (QCheckBox *c : { m_showText, m_keepAspect, m_bold, m_italic, m_underline, m_wrap, m_border })
         connect(c, &QCheckBox::toggled, this, &ReportDesigner::applyProperties);
-    for (QDoubleSpinBox *s : {m_fontSize, m_lineWidth, m_x, m_y, m_w, m_h})
+    for (QDoubleSpinBox *s : { m_fontSize, m_lineWidth, m_x, m_y, m_w, m_h })
         connect(s, &QDoubleSpinBox::valueChanged, this, &ReportDesigner::applyProperties);
     connect(m_decimals, &QSpinBox::valueChanged, this, &ReportDesigner::applyProperties);
     return box;
@@ -349,9 +368,10 @@ QWidget *ReportDesigner::buildPagePanel()
     form->addRow(QStringLiteral("标签行数："), m_rows);
     form->addRow(QStringLiteral("列间距："), m_columnGap);
     form->addRow(QStringLiteral("行间距："), m_rowGap);
-    for (QDoubleSpinBox *s : {m_pageWidth, m_pageHeight, m_left, m_top, m_right, m_bottom, m_columnGap, m_rowGap})
+    for (QDoubleSpinBox *s :
+         { m_pageWidth, m_pageHeight, m_left, m_top, m_right, m_bottom, m_columnGap, m_rowGap })
         connect(s, &QDoubleSpinBox::valueChanged, this, &ReportDesigner::applyPage);
-    for (QSpinBox *s : {m_columns, m_rows})
+    for (QSpinBox *s : { m_columns, m_rows })
         connect(s, &QSpinBox::valueChanged, this, &ReportDesigner::applyPage);
     return box;
 }
@@ -405,8 +425,8 @@ void ReportDesigner::relayoutBands()
         b->setSizeMm(bandWidth(), b->heightMm());
         y += b->rect().height() + kBandGap;
     }
-    m_scene->setSceneRect(m_scene->itemsBoundingRect().adjusted(-kBandGap, -kBandGap, kBandGap, kBandGap) |
-                          QRectF(0, 0, 200, 200));
+    m_scene->setSceneRect(m_scene->itemsBoundingRect().adjusted(-kBandGap, -kBandGap, kBandGap, kBandGap)
+                          | QRectF(0, 0, 200, 200));
 }
 
 ReportTemplate ReportDesigner::currentTemplate() const
@@ -496,10 +516,18 @@ DesignViewItem *ReportDesigner::addView(ReportView::Kind kind)
         v.rect = QRectF(2, 2, 50, 18);
         v.text = m_fields->count() > 0 ? QStringLiteral("[%1]").arg(m_fields->item(0)->text()) : QString();
         break;
-    case ReportView::Kind::Picture: v.rect = QRectF(2, 2, 25, 30); break;
-    case ReportView::Kind::Line: v.rect = QRectF(2, 2, 40, 0); break;
-    case ReportView::Kind::Frame: v.rect = QRectF(2, 2, 40, 20); break;
-    case ReportView::Kind::Chart: v.rect = QRectF(2, 2, 120, 80); break;
+    case ReportView::Kind::Picture:
+        v.rect = QRectF(2, 2, 25, 30);
+        break;
+    case ReportView::Kind::Line:
+        v.rect = QRectF(2, 2, 40, 0);
+        break;
+    case ReportView::Kind::Frame:
+        v.rect = QRectF(2, 2, 40, 20);
+        break;
+    case ReportView::Kind::Chart:
+        v.rect = QRectF(2, 2, 120, 80);
+        break;
     }
     auto *item = new DesignViewItem(v, band);
     m_scene->clearSelection();
@@ -574,7 +602,8 @@ void ReportDesigner::showSelection()
             if (auto *b = qgraphicsitem_cast<DesignBandItem *>(i))
                 band = b;
     m_bandBox->setEnabled(band != nullptr);
-    m_bandBox->setTitle(band ? QStringLiteral("栏：%1").arg(ReportNames::bandCaption(band->kind())) : QStringLiteral("栏"));
+    m_bandBox->setTitle(band ? QStringLiteral("栏：%1").arg(ReportNames::bandCaption(band->kind()))
+                             : QStringLiteral("栏"));
     if (band)
         m_bandHeight->setValue(band->heightMm());
     m_viewBox->setEnabled(item != nullptr);
@@ -610,7 +639,8 @@ void ReportDesigner::showSelection()
         auto show = [this](QWidget *w, bool on) { m_form->setRowVisible(w, on); };
         const bool text = k == K::Text;
         show(m_text, text || k == K::Barcode);
-        m_rowLabels.value(m_text)->setProperty("text", k == K::Barcode ? QStringLiteral("条码数据：") : QStringLiteral("内容："));
+        m_rowLabels.value(m_text)->setProperty(
+            "text", k == K::Barcode ? QStringLiteral("条码数据：") : QStringLiteral("内容："));
         show(m_symbology, k == K::Barcode);
         show(m_showText, k == K::Barcode);
         show(m_field, k == K::Picture);
@@ -625,8 +655,10 @@ void ReportDesigner::showSelection()
         show(m_decimals, text);
         show(m_border, text || k == K::Picture);
         show(m_lineWidth, k == K::Line || k == K::Frame || text || k == K::Picture);
-        m_rowLabels.value(m_w)->setProperty("text", k == K::Line ? QStringLiteral("横向长度：") : QStringLiteral("宽："));
-        m_rowLabels.value(m_h)->setProperty("text", k == K::Line ? QStringLiteral("纵向长度：") : QStringLiteral("高："));
+        m_rowLabels.value(m_w)->setProperty(
+            "text", k == K::Line ? QStringLiteral("横向长度：") : QStringLiteral("宽："));
+        m_rowLabels.value(m_h)->setProperty(
+            "text", k == K::Line ? QStringLiteral("纵向长度：") : QStringLiteral("高："));
     } else {
         m_kindLabel->clear();
     }
@@ -658,7 +690,8 @@ void ReportDesigner::applyProperties()
     v.decimals = m_decimals->value();
     // A box shows one decimal; a value the operator left alone keeps its full precision.
     auto keep = [](const QDoubleSpinBox *box, double current) {
-        return std::abs(box->value() - current) < 0.5 * std::pow(10.0, -box->decimals()) ? current : box->value();
+        return std::abs(box->value() - current) < 0.5 * std::pow(10.0, -box->decimals()) ? current
+                                                                                         : box->value();
     };
     v.lineWidth = keep(m_lineWidth, item->view().lineWidth);
     v.font.size = keep(m_fontSize, item->view().font.size);
@@ -723,9 +756,10 @@ bool ReportDesigner::save()
         Messages::instance().warning(QStringLiteral("页边距或标签列数过大，页面放不下！"));
         return false;
     }
-    if (TemplateStore::isForeignFile(m_file) &&
-        !Messages::instance().confirm(QStringLiteral("“%1”不是本系统的报表模板，是否用新模板覆盖它？").arg(m_file),
-                                      QStringLiteral("确认"), Messages::Icon::Warning))
+    if (TemplateStore::isForeignFile(m_file)
+        && !Messages::instance().confirm(
+            QStringLiteral("“%1”不是本系统的报表模板，是否用新模板覆盖它？").arg(m_file),
+            QStringLiteral("确认"), Messages::Icon::Warning))
         return false;
     QString error;
     if (!TemplateStore::save(m_file, tpl, &error)) {
@@ -744,9 +778,12 @@ bool ReportDesigner::confirmClose()
         return true;
     switch (Messages::instance().ask(QStringLiteral("报表模板已修改，是否保存？"), QStringLiteral("提示"),
                                      Messages::Icon::Question)) {
-    case Messages::Answer::Yes: return save();
-    case Messages::Answer::No: return true;
-    default: return false;
+    case Messages::Answer::Yes:
+        return save();
+    case Messages::Answer::No:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -57,12 +57,14 @@ bool design(const QString &templateFile, const QStringList &fieldNames)
     return designer.wasSaved();
 }
 
-bool printToPdf(const QString &templateFile, const ReportData &rows, const QString &pdfPath, const ReportHooks &hooks)
+bool printToPdf(const QString &templateFile, const ReportData &rows, const QString &pdfPath,
+                const ReportHooks &hooks)
 {
     return printToPdf(loadTemplate(templateFile), rows, pdfPath, hooks);
 }
 
-bool printToPdf(const ReportTemplate &tpl, const ReportData &rows, const QString &pdfPath, const ReportHooks &hooks)
+bool printToPdf(const ReportTemplate &tpl, const ReportData &rows, const QString &pdfPath,
+                const ReportHooks &hooks)
 {
     QString error;
     if (ReportPrinting::toPdf(prepare(tpl, rows, hooks), pdfPath, &error))

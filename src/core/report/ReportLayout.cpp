@@ -61,11 +61,21 @@ public:
         m_out.rowCount = data.rowCount();
         for (const ReportBand &b : tpl.bands) {
             switch (b.kind) {
-            case ReportBand::Kind::Title: m_title = &b; break;
-            case ReportBand::Kind::PageHeader: m_header = &b; break;
-            case ReportBand::Kind::MasterData: m_master = &b; break;
-            case ReportBand::Kind::PageFooter: m_footer = &b; break;
-            case ReportBand::Kind::Summary: m_summary = &b; break;
+            case ReportBand::Kind::Title:
+                m_title = &b;
+                break;
+            case ReportBand::Kind::PageHeader:
+                m_header = &b;
+                break;
+            case ReportBand::Kind::MasterData:
+                m_master = &b;
+                break;
+            case ReportBand::Kind::PageFooter:
+                m_footer = &b;
+                break;
+            case ReportBand::Kind::Summary:
+                m_summary = &b;
+                break;
             }
         }
     }
@@ -148,7 +158,8 @@ private:
             }
             const int col = onPage % columns, line = onPage / columns;
             m_vars.row = r + 1;
-            place(*m_master, QPointF(m_page.left + col * (width + m_page.columnGap), top + line * pitch), record(r));
+            place(*m_master, QPointF(m_page.left + col * (width + m_page.columnGap), top + line * pitch),
+                  record(r));
             m_lastRowOnPage.last() = r;
             ++onPage;
             m_freshPage = false;
@@ -294,7 +305,7 @@ QString formatValue(const QVariant &value, int decimals)
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
         return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("yyyy-MM-dd"))
-                                         : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                                        : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");

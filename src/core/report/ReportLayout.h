@@ -16,8 +16,7 @@ class ReportViewFill
 public:
     ReportViewFill(const ReportView &view, PreparedItem &item, const ReportRecord &record, int page)
         : m_view(view), m_item(item), m_record(record), m_page(page)
-    {
-    }
+    { }
 
     const QString &name() const { return m_view.name; }
     ReportView::Kind kind() const { return m_view.kind; }
@@ -62,7 +61,8 @@ QString formatValue(const QVariant &value, int decimals = -1);
 
 // Expands [field] and the variables [#date], [#time], [#row], [#page] and
 // [#pages]; a bracketed name that is neither stays as written.
-struct Variables {
+struct Variables
+{
     QDateTime now;
     int page = 0;
     int row = 0;

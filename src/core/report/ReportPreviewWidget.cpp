@@ -41,7 +41,8 @@ public:
         const PreparedReport &r = m_owner->m_report;
         const double s = m_owner->pixelsPerMm();
         const int n = m_owner->pagesShown();
-        return QSize(int(r.pageSize.width() * s) * n + kGap * (n + 1), int(r.pageSize.height() * s) + 2 * kGap);
+        return QSize(int(r.pageSize.width() * s) * n + kGap * (n + 1),
+                     int(r.pageSize.height() * s) + 2 * kGap);
     }
 
     QRectF pageRect(int slot) const
@@ -69,8 +70,8 @@ protected:
             p.fillRect(pr.translated(3, 3), QColor(60, 60, 60));
             p.fillRect(pr, Qt::white);
             ReportPainter::paintPage(p, r, page, pr);
-            if (page == m_owner->m_foundPage && m_owner->m_foundItem >= 0 &&
-                m_owner->m_foundItem < r.pages.at(page).items.size()) {
+            if (page == m_owner->m_foundPage && m_owner->m_foundItem >= 0
+                && m_owner->m_foundItem < r.pages.at(page).items.size()) {
                 const double s = pr.width() / r.pageSize.width();
                 const QRectF ir = r.pages.at(page).items.at(m_owner->m_foundItem).rect;
                 p.fillRect(QRectF(pr.topLeft() + ir.topLeft() * s, ir.size() * s), QColor(255, 220, 0, 90));
@@ -103,10 +104,10 @@ ReportPreviewWidget::~ReportPreviewWidget() = default;
 
 void ReportPreviewWidget::prepare(const ReportTemplate &tpl, const ReportData &data, const ReportHooks &hooks)
 {
-    m_source = Source{tpl, data, hooks};
+    m_source = Source { tpl, data, hooks };
     setReport(ReportLayout::prepare(tpl, data, hooks));
     // setReport forgets the source of an opened file; keep this one.
-    m_source = Source{tpl, data, hooks};
+    m_source = Source { tpl, data, hooks };
 }
 
 void ReportPreviewWidget::setReport(const PreparedReport &report)
@@ -194,11 +195,21 @@ void ReportPreviewWidget::resizeEvent(QResizeEvent *event)
 void ReportPreviewWidget::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
-    case Qt::Key_PageDown: nextPage(); break;
-    case Qt::Key_PageUp: priorPage(); break;
-    case Qt::Key_Home: firstPage(); break;
-    case Qt::Key_End: lastPage(); break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_PageDown:
+        nextPage();
+        break;
+    case Qt::Key_PageUp:
+        priorPage();
+        break;
+    case Qt::Key_Home:
+        firstPage();
+        break;
+    case Qt::Key_End:
+        lastPage();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
     }
     event->accept();
 }
@@ -219,8 +230,8 @@ bool ReportPreviewWidget::find(const QString &text, bool fromStart)
         const QList<PreparedItem> &items = m_report.pages.at(page).items;
         for (; item < items.size(); ++item) {
             const PreparedItem &i = items.at(item);
-            if ((i.kind == ReportView::Kind::Text || i.kind == ReportView::Kind::Barcode) &&
-                i.text.contains(text, Qt::CaseInsensitive)) {
+            if ((i.kind == ReportView::Kind::Text || i.kind == ReportView::Kind::Barcode)
+                && i.text.contains(text, Qt::CaseInsensitive)) {
                 m_foundPage = page;
                 m_foundItem = item;
                 m_page = -1; // force the repaint and signal
@@ -262,7 +273,8 @@ bool ReportPreviewWidget::pageSetup()
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QPageLayout chosen = printer.pageLayout();
-    return applyPageLayout(chosen.fullRect(QPageLayout::Millimeter).size(), chosen.margins(QPageLayout::Millimeter));
+    return applyPageLayout(chosen.fullRect(QPageLayout::Millimeter).size(),
+                           chosen.margins(QPageLayout::Millimeter));
 }
 
 bool ReportPreviewWidget::applyPageLayout(const QSizeF &sizeMm, const QMarginsF &m)
@@ -297,7 +309,8 @@ bool ReportPreviewWidget::openReport(const QString &path)
         setReport(r);
         return true;
     }
-    Messages::instance().warning(QStringLiteral("无法打开报表“%1”：%2！").arg(QFileInfo(path).fileName(), error));
+    Messages::instance().warning(
+        QStringLiteral("无法打开报表“%1”：%2！").arg(QFileInfo(path).fileName(), error));
     return false;
 }
 
@@ -340,9 +353,9 @@ void ReportPreviewWidget::saveWithDialog()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".tsr");
-    if (QFileInfo::exists(path) &&
-        !Messages::instance().confirm(QStringLiteral("文件“%1”已存在，是否覆盖？").arg(path), QStringLiteral("确认"),
-                                      Messages::Icon::Question))
+    if (QFileInfo::exists(path)
+        && !Messages::instance().confirm(QStringLiteral("文件“%1”已存在，是否覆盖？").arg(path),
+                                         QStringLiteral("确认"), Messages::Icon::Question))
         return;
     saveReport(path);
 }

@@ -80,7 +80,8 @@ private:
     void relayout();
     double fitScale() const;
 
-    struct Source {
+    struct Source
+    {
         ReportTemplate tpl;
         ReportData data;
         ReportHooks hooks;

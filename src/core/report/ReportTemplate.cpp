@@ -74,37 +74,40 @@ QStringList ReportTemplate::viewNames() const
 namespace ReportNames {
 
 namespace {
-struct BandName {
+struct BandName
+{
     ReportBand::Kind kind;
     const char *id;
     const char16_t *caption;
 };
 const BandName kBands[] = {
-    {ReportBand::Kind::Title, "title", u"标题"},
-    {ReportBand::Kind::PageHeader, "pageHeader", u"页眉"},
-    {ReportBand::Kind::MasterData, "masterData", u"主数据"},
-    {ReportBand::Kind::PageFooter, "pageFooter", u"页脚"},
-    {ReportBand::Kind::Summary, "summary", u"汇总"},
+    { ReportBand::Kind::Title, "title", u"标题" },
+    { ReportBand::Kind::PageHeader, "pageHeader", u"页眉" },
+    { ReportBand::Kind::MasterData, "masterData", u"主数据" },
+    { ReportBand::Kind::PageFooter, "pageFooter", u"页脚" },
+    { ReportBand::Kind::Summary, "summary", u"汇总" },
 };
 
-struct ViewName {
+struct ViewName
+{
     ReportView::Kind kind;
     const char *id;
 };
 const ViewName kViews[] = {
-    {ReportView::Kind::Text, "text"},       {ReportView::Kind::Picture, "picture"},
-    {ReportView::Kind::Barcode, "barcode"}, {ReportView::Kind::Line, "line"},
-    {ReportView::Kind::Frame, "frame"},     {ReportView::Kind::Chart, "chart"},
+    { ReportView::Kind::Text, "text" },       { ReportView::Kind::Picture, "picture" },
+    { ReportView::Kind::Barcode, "barcode" }, { ReportView::Kind::Line, "line" },
+    { ReportView::Kind::Frame, "frame" },     { ReportView::Kind::Chart, "chart" },
 };
 
-struct SymbologyName {
+struct SymbologyName
+{
     ReportView::Symbology s;
     const char *id;
 };
 const SymbologyName kSymbologies[] = {
-    {ReportView::Symbology::Code39, "code39"},
-    {ReportView::Symbology::Code128, "code128"},
-    {ReportView::Symbology::Ean13, "ean13"},
+    { ReportView::Symbology::Code39, "code39" },
+    { ReportView::Symbology::Code128, "code128" },
+    { ReportView::Symbology::Ean13, "ean13" },
 };
 } // namespace
 

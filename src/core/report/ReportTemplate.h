@@ -11,7 +11,8 @@
 // sheet, to one label). Templates are plain data: no expressions beyond
 // [field] placeholders and a few variables, no scripting.
 
-struct ReportFont {
+struct ReportFont
+{
     QString family; // empty: the application's font
     double size = 10; // points
     bool bold = false;
@@ -22,7 +23,8 @@ struct ReportFont {
     bool operator==(const ReportFont &) const = default;
 };
 
-struct ReportView {
+struct ReportView
+{
     enum class Kind { Text, Picture, Barcode, Line, Frame, Chart };
     enum class Symbology { Code39, Code128, Ean13 };
 
@@ -48,7 +50,8 @@ struct ReportView {
     bool operator==(const ReportView &) const = default;
 };
 
-struct ReportBand {
+struct ReportBand
+{
     enum class Kind { Title, PageHeader, MasterData, PageFooter, Summary };
 
     Kind kind = Kind::MasterData;
@@ -58,7 +61,8 @@ struct ReportBand {
     bool operator==(const ReportBand &) const = default;
 };
 
-struct ReportPage {
+struct ReportPage
+{
     double width = 210;
     double height = 297;
     double left = 10;
@@ -80,7 +84,8 @@ struct ReportPage {
     bool operator==(const ReportPage &) const = default;
 };
 
-struct ReportTemplate {
+struct ReportTemplate
+{
     QString name;
     ReportPage page;
     QList<ReportBand> bands; // at most one of each kind, in kind order

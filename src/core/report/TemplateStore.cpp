@@ -25,7 +25,8 @@ ReportTemplate fallback(const QString &file)
     return t;
 }
 
-struct ReadResult {
+struct ReadResult
+{
     bool exists = false;
     TemplateXml::Result parsed;
 };

@@ -14,7 +14,7 @@ constexpr int kMaxText = 65536;
 class Reader
 {
 public:
-    explicit Reader(const QByteArray &data) : m_xml(data) {}
+    explicit Reader(const QByteArray &data) : m_xml(data) { }
 
     Result run()
     {
@@ -50,11 +50,11 @@ private:
                 return false;
             }
         }
-        if (m_xml.hasError() || m_xml.tokenType() != QXmlStreamReader::StartElement ||
-            m_xml.name() != kRoot) {
+        if (m_xml.hasError() || m_xml.tokenType() != QXmlStreamReader::StartElement
+            || m_xml.name() != kRoot) {
             r.status = Result::Status::NotOurs;
-            r.error = m_xml.hasError() ? position() + m_xml.errorString()
-                                       : QStringLiteral("文件不是报表模板");
+            r.error
+                = m_xml.hasError() ? position() + m_xml.errorString() : QStringLiteral("文件不是报表模板");
             return false;
         }
         const auto attrs = m_xml.attributes();
@@ -247,8 +247,8 @@ private:
         }
         for (ReportBand &b : r.tpl.bands)
             if (b.height > p.printableHeight()) {
-                r.warnings << QStringLiteral("栏“%1”高于页面，已改为页面高度")
-                                  .arg(ReportNames::bandKind(b.kind));
+                r.warnings
+                    << QStringLiteral("栏“%1”高于页面，已改为页面高度").arg(ReportNames::bandKind(b.kind));
                 b.height = p.printableHeight();
             }
     }
@@ -318,7 +318,8 @@ void writeView(QXmlStreamWriter &w, const ReportView &v)
     }
     if (v.kind == ReportView::Kind::Barcode) {
         w.writeAttribute(QStringLiteral("symbology"), ReportNames::symbology(v.symbology));
-        w.writeAttribute(QStringLiteral("show-text"), v.showText ? QStringLiteral("true") : QStringLiteral("false"));
+        w.writeAttribute(QStringLiteral("show-text"),
+                         v.showText ? QStringLiteral("true") : QStringLiteral("false"));
     }
     if (v.kind == ReportView::Kind::Text || v.kind == ReportView::Kind::Barcode)
         w.writeCharacters(v.text);

@@ -11,7 +11,8 @@
 // attributes are skipped, values out of range fall back to their defaults.
 namespace TemplateXml {
 
-struct Result {
+struct Result
+{
     enum class Status { Ok, NotOurs, Damaged };
     Status status = Status::Ok;
     QString error; // why, for the message

@@ -44,7 +44,8 @@ protected:
         f.setBold(true);
         p.setFont(f);
         p.setPen(Qt::white);
-        p.drawText(rect().adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("打印预览"));
+        p.drawText(rect().adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("打印预览"));
     }
 };
 
@@ -75,7 +76,7 @@ TfrmYulan::TfrmYulan(QWidget *parent) : QDialog(parent)
     QToolButton *zoom = addButton(bar, QStringLiteral("ZoomButton"), QStringLiteral("100%"));
     m_zoomMenu = new QMenu(zoom);
     m_zoomMenu->setObjectName(QStringLiteral("PopupMenu1"));
-    for (int pct : {200, 150, 100, 75, 50, 25, 10}) {
+    for (int pct : { 200, 150, 100, 75, 50, 25, 10 }) {
         QAction *a = m_zoomMenu->addAction(QStringLiteral("%1%").arg(pct));
         a->setObjectName(QStringLiteral("Zoom%1").arg(pct));
         connect(a, &QAction::triggered, this, [this, pct] { m_preview->setZoomPercent(pct); });
@@ -92,8 +93,8 @@ TfrmYulan::TfrmYulan(QWidget *parent) : QDialog(parent)
     zoom->setMenu(m_zoomMenu);
     zoom->setPopupMode(QToolButton::InstantPopup);
 
-    connect(addButton(bar, QStringLiteral("PageWidthButton"), QStringLiteral("页宽")), &QToolButton::clicked, this,
-            [this] { m_preview->setZoomMode(ReportPreviewWidget::ZoomMode::PageWidth); });
+    connect(addButton(bar, QStringLiteral("PageWidthButton"), QStringLiteral("页宽")), &QToolButton::clicked,
+            this, [this] { m_preview->setZoomMode(ReportPreviewWidget::ZoomMode::PageWidth); });
     connect(addButton(bar, QStringLiteral("FirstPageButton"), QStringLiteral("首页")), &QToolButton::clicked,
             m_preview, &ReportPreviewWidget::firstPage);
     connect(addButton(bar, QStringLiteral("PriorPageButton"), QStringLiteral("上页")), &QToolButton::clicked,
@@ -102,19 +103,20 @@ TfrmYulan::TfrmYulan(QWidget *parent) : QDialog(parent)
             m_preview, &ReportPreviewWidget::nextPage);
     connect(addButton(bar, QStringLiteral("LastPageButton"), QStringLiteral("末页")), &QToolButton::clicked,
             m_preview, &ReportPreviewWidget::lastPage);
-    connect(addButton(bar, QStringLiteral("OpenButton"), QStringLiteral("打开")), &QToolButton::clicked, m_preview,
-            &ReportPreviewWidget::openWithDialog);
+    connect(addButton(bar, QStringLiteral("OpenButton"), QStringLiteral("打开")), &QToolButton::clicked,
+            m_preview, &ReportPreviewWidget::openWithDialog);
     connect(addButton(bar, QStringLiteral("SaveButton"), QStringLiteral("保存"),
                       QStringLiteral("保存报表到文本文件｜网页文件｜ＥＸＣＥＬ")),
             &QToolButton::clicked, m_preview, &ReportPreviewWidget::saveWithDialog);
     connect(addButton(bar, QStringLiteral("FindButton"), QStringLiteral("查找")), &QToolButton::clicked, this,
             &TfrmYulan::FindClick);
-    connect(addButton(bar, QStringLiteral("SetupButton"), QStringLiteral("设置"), QStringLiteral("设置打印机")),
-            &QToolButton::clicked, m_preview, &ReportPreviewWidget::pageSetup);
+    connect(
+        addButton(bar, QStringLiteral("SetupButton"), QStringLiteral("设置"), QStringLiteral("设置打印机")),
+        &QToolButton::clicked, m_preview, &ReportPreviewWidget::pageSetup);
     connect(addButton(bar, QStringLiteral("PrintButton"), QStringLiteral("打印"), QStringLiteral("开始打印")),
             &QToolButton::clicked, m_preview, &ReportPreviewWidget::print);
-    connect(addButton(bar, QStringLiteral("CloseButton"), QStringLiteral("关闭")), &QToolButton::clicked, this,
-            &QDialog::close);
+    connect(addButton(bar, QStringLiteral("CloseButton"), QStringLiteral("关闭")), &QToolButton::clicked,
+            this, &QDialog::close);
     barLayout->addStretch();
     m_status = new QLabel(bar);
     m_status->setObjectName(QStringLiteral("StatusLabel"));
@@ -155,7 +157,8 @@ TfrmYulan *TfrmYulan::current()
     return frmYulan();
 }
 
-QToolButton *TfrmYulan::addButton(QWidget *bar, const QString &name, const QString &caption, const QString &hint)
+QToolButton *TfrmYulan::addButton(QWidget *bar, const QString &name, const QString &caption,
+                                  const QString &hint)
 {
     auto *b = new QToolButton(bar);
     b->setObjectName(name);
@@ -170,7 +173,8 @@ QToolButton *TfrmYulan::addButton(QWidget *bar, const QString &name, const QStri
 
 void TfrmYulan::updateStatus()
 {
-    m_status->setText(QStringLiteral("第%1页 / 共%2页").arg(m_preview->currentPage() + 1).arg(m_preview->pageCount()));
+    m_status->setText(
+        QStringLiteral("第%1页 / 共%2页").arg(m_preview->currentPage() + 1).arg(m_preview->pageCount()));
 }
 
 void TfrmYulan::FindClick()

@@ -31,7 +31,8 @@ public slots:
     void FindNextClick();
 
 private:
-    QToolButton *addButton(QWidget *bar, const QString &name, const QString &caption, const QString &hint = {});
+    QToolButton *addButton(QWidget *bar, const QString &name, const QString &caption,
+                           const QString &hint = {});
     void updateStatus();
 
     ReportPreviewWidget *m_preview = nullptr;
