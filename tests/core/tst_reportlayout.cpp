@@ -320,6 +320,7 @@ private slots:
             sel.next(); // the window's cursor may stand anywhere
             const ReportData fromQuery = ReportData::fromQuery(sel);
             QCOMPARE(fromQuery.rowCount(), 150);
+            QCOMPARE(sel.at(), 0);
             QCOMPARE(fromQuery.fieldNames(),
                      (QStringList { QStringLiteral("读者编号"), QStringLiteral("读者姓名"),
                                     QStringLiteral("Image") }));

@@ -21,6 +21,25 @@ double snap(double mm)
 
 } // namespace
 
+QString designKindCaption(ReportView::Kind kind)
+{
+    switch (kind) {
+    case ReportView::Kind::Text:
+        return QStringLiteral("文本");
+    case ReportView::Kind::Picture:
+        return QStringLiteral("图片");
+    case ReportView::Kind::Barcode:
+        return QStringLiteral("条码");
+    case ReportView::Kind::Line:
+        return QStringLiteral("直线");
+    case ReportView::Kind::Frame:
+        return QStringLiteral("方框");
+    case ReportView::Kind::Chart:
+        return QStringLiteral("图表");
+    }
+    return QString();
+}
+
 QString designSampleBarcode(ReportView::Symbology symbology)
 {
     return symbology == ReportView::Symbology::Ean13 ? QStringLiteral("6901234567892")

@@ -75,5 +75,7 @@ signals:
     void viewChanged(DesignViewItem *item);
 };
 
+// "文本", "条码", ... for the tool bar and the panel.
+QString designKindCaption(ReportView::Kind kind);
 // Sample data shown in place of placeholders on the canvas.
 QString designSampleBarcode(ReportView::Symbology symbology);

@@ -24,7 +24,9 @@ ReportData ReportData::fromQuery(QSqlQuery &query)
     for (int i = 0; i < rec.count(); ++i)
         fields << rec.fieldName(i);
     QList<QVariantList> rows;
-    if (!query.isForwardOnly())
+    const bool rewind = !query.isForwardOnly();
+    const int at = query.at();
+    if (rewind)
         query.seek(QSql::BeforeFirstRow);
     while (query.next()) {
         QVariantList row;
@@ -33,6 +35,9 @@ ReportData ReportData::fromQuery(QSqlQuery &query)
             row << query.value(i);
         rows << row;
     }
+    // Leave the window's current row where it was.
+    if (rewind)
+        query.seek(at >= 0 ? at : int(QSql::BeforeFirstRow));
     return ReportData(fields, rows);
 }
 

@@ -11,16 +11,16 @@ class QAbstractItemModel;
 class QSqlQuery;
 
 // The rows a report is laid out over, with every column by name: a copy of
-// the calling window's query, so laying out never moves the window's cursor
-// or depends on the query staying open.
+// the calling window's query, so the layout does not depend on the query
+// staying open or on where its cursor stands.
 class ReportData
 {
 public:
     ReportData() = default;
     ReportData(const QStringList &fields, const QList<QVariantList> &rows);
 
-    // From the first row of an active query (or its current position when
-    // the query is forward-only and already moved).
+    // Every row of an active query, its current row left as it was (a
+    // forward-only query gives the rows from where it stands).
     static ReportData fromQuery(QSqlQuery &query);
     // All rows of a model, fetching what it has not fetched yet; the column
     // names are the record's field names for an SQL model, else the headers.

@@ -53,7 +53,7 @@ class Builder
 {
 public:
     Builder(const ReportTemplate &tpl, const ReportData &data, const ReportHooks &hooks)
-        : m_tpl(tpl), m_page(tpl.page), m_data(data), m_hooks(hooks)
+        : m_page(tpl.page), m_data(data), m_hooks(hooks)
     {
         m_vars.now = Clock::now();
         m_vars.pages = kPagesMarker;
@@ -249,7 +249,6 @@ private:
         return img;
     }
 
-    const ReportTemplate &m_tpl;
     const ReportPage &m_page;
     const ReportData &m_data;
     const ReportHooks &m_hooks;

@@ -105,14 +105,17 @@ ReportPreviewWidget::~ReportPreviewWidget() = default;
 void ReportPreviewWidget::prepare(const ReportTemplate &tpl, const ReportData &data, const ReportHooks &hooks)
 {
     m_source = Source { tpl, data, hooks };
-    setReport(ReportLayout::prepare(tpl, data, hooks));
-    // setReport forgets the source of an opened file; keep this one.
-    m_source = Source { tpl, data, hooks };
+    display(ReportLayout::prepare(tpl, data, hooks));
 }
 
 void ReportPreviewWidget::setReport(const PreparedReport &report)
 {
     m_source.reset();
+    display(report);
+}
+
+void ReportPreviewWidget::display(const PreparedReport &report)
+{
     m_report = report;
     if (m_report.pages.isEmpty())
         m_report.pages << PreparedPage();

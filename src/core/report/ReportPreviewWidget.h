@@ -77,6 +77,7 @@ protected:
 
 private:
     friend class PreviewCanvas;
+    void display(const PreparedReport &report);
     void relayout();
     double fitScale() const;
 
