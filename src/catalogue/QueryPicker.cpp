@@ -9,7 +9,8 @@
 
 namespace catalogue {
 
-QueryPicker::QueryPicker(const QString &caption, const GridColumns &columns, QWidget *parent) : QDialog(parent)
+QueryPicker::QueryPicker(const QString &caption, const GridColumns &columns, QWidget *parent)
+    : QDialog(parent)
 {
     setWindowTitle(caption);
     auto makeButton = [this](const char *name, const QString &text) {

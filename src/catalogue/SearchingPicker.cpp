@@ -85,8 +85,8 @@ void SearchingPicker::FormShow()
 
 void SearchingPicker::SpeedButton1Click()
 {
-    const auto query = pickerSearch(catalogueDb(m_db), m_spec, ComboBox1->currentText(), ComboBox2->currentText(),
-                                    Edit1->text());
+    const auto query = pickerSearch(catalogueDb(m_db), m_spec, ComboBox1->currentText(),
+                                    ComboBox2->currentText(), Edit1->text());
     if (query)
         openQuery(*query);
 }

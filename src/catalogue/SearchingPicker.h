@@ -26,9 +26,9 @@ public:
     QToolButton *SpeedButton1 = nullptr; // search
     QToolButton *SpeedButton2 = nullptr; // pick
     QToolButton *SpeedButton3 = nullptr; // cancel
-    QComboBox *ComboBox1 = nullptr;      // field
-    QComboBox *ComboBox2 = nullptr;      // operator
-    QLineEdit *Edit1 = nullptr;          // value
+    QComboBox *ComboBox1 = nullptr; // field
+    QComboBox *ComboBox2 = nullptr; // operator
+    QLineEdit *Edit1 = nullptr; // value
     DBGridEh *DBGridEh1 = nullptr;
 
     void setDatabase(const QSqlDatabase &db) { m_db = db; }
@@ -41,7 +41,8 @@ public slots:
     void SpeedButton3Click();
 
 protected:
-    SearchingPicker(const PickerSpec &spec, const QString &caption, const GridColumns &columns, QWidget *parent);
+    SearchingPicker(const PickerSpec &spec, const QString &caption, const GridColumns &columns,
+                    QWidget *parent);
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -26,7 +26,7 @@ TfrmAddCbs::TfrmAddCbs(QWidget *parent) : QDialog(parent)
     DBEdit1 = makeEdit("DBEdit1");
     DBEdit2 = makeEdit("DBEdit2");
     DBEdit3 = makeEdit("DBEdit3");
-    for (QLineEdit *required : {DBEdit1, DBEdit2})
+    for (QLineEdit *required : { DBEdit1, DBEdit2 })
         required->setStyleSheet(QStringLiteral("background-color: rgb(255,255,225);"));
     auto *form = new QFormLayout(group);
     form->addRow(QStringLiteral("标准ISBN："), DBEdit1);
@@ -37,7 +37,7 @@ TfrmAddCbs::TfrmAddCbs(QWidget *parent) : QDialog(parent)
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn2 = new QPushButton(QStringLiteral("取消(&C)"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton *b : {BitBtn1, BitBtn2})
+    for (QPushButton *b : { BitBtn1, BitBtn2 })
         b->setAutoDefault(false);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmAddCbs::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmAddCbs::BitBtn2Click);
@@ -55,7 +55,7 @@ void TfrmAddCbs::startAdd()
     m_editing = false;
     m_originalIsbn.clear();
     Saved = false;
-    for (QLineEdit *e : {DBEdit1, DBEdit2, DBEdit3})
+    for (QLineEdit *e : { DBEdit1, DBEdit2, DBEdit3 })
         e->clear();
     DBEdit1->setFocus();
 }
@@ -73,7 +73,7 @@ void TfrmAddCbs::startEdit(const Publisher &row)
 
 void TfrmAddCbs::BitBtn1Click()
 {
-    const Publisher p{DBEdit1->text(), DBEdit2->text(), DBEdit3->text()};
+    const Publisher p { DBEdit1->text(), DBEdit2->text(), DBEdit3->text() };
     const QString refusal = publisherInputError(p);
     if (!refusal.isEmpty()) {
         Messages::instance().warning(refusal);

@@ -38,9 +38,10 @@ Tfrmchubanshe::Tfrmchubanshe(QWidget *parent) : QDialog(parent)
 
     DBGridEh1 = new DBGridEh(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setDesignedColumns({GridColumn::of(QStringLiteral("ISBN"), QStringLiteral("ISBN"), 100),
-                                   GridColumn::of(QStringLiteral("出版社名称"), QStringLiteral("出版社名称"), 220),
-                                   GridColumn::of(QStringLiteral("出版地"), QStringLiteral("出版地"), 120)});
+    DBGridEh1->setDesignedColumns(
+        { GridColumn::of(QStringLiteral("ISBN"), QStringLiteral("ISBN"), 100),
+          GridColumn::of(QStringLiteral("出版社名称"), QStringLiteral("出版社名称"), 220),
+          GridColumn::of(QStringLiteral("出版地"), QStringLiteral("出版地"), 120) });
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, &Tfrmchubanshe::DBGridEh1DblClick);
 
     auto makeButton = [this](const char *name, const QString &text) {
@@ -60,7 +61,7 @@ Tfrmchubanshe::Tfrmchubanshe(QWidget *parent) : QDialog(parent)
     connect(Button5, &QPushButton::clicked, this, &Tfrmchubanshe::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &Tfrmchubanshe::Button6Click);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {Button2, Button4, Button5, Button1, Button6})
+    for (QPushButton *b : { Button2, Button4, Button5, Button1, Button6 })
         buttons->addWidget(b);
 
     auto *layout = new QVBoxLayout(this);
@@ -77,9 +78,9 @@ QSqlDatabase Tfrmchubanshe::db() const
 
 Publisher Tfrmchubanshe::current() const
 {
-    return {DBGridEh1->currentValue(QStringLiteral("ISBN")).toString(),
-            DBGridEh1->currentValue(QStringLiteral("出版社名称")).toString(),
-            DBGridEh1->currentValue(QStringLiteral("出版地")).toString()};
+    return { DBGridEh1->currentValue(QStringLiteral("ISBN")).toString(),
+             DBGridEh1->currentValue(QStringLiteral("出版社名称")).toString(),
+             DBGridEh1->currentValue(QStringLiteral("出版地")).toString() };
 }
 
 void Tfrmchubanshe::showEvent(QShowEvent *event)

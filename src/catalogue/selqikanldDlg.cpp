@@ -3,8 +3,8 @@
 #include "catalogue/PickerColumns.h"
 
 TfrmSelQikanLd::TfrmSelQikanLd(QWidget *parent)
-    : SearchingPicker(catalogue::periodicalPickerSpec(), QStringLiteral("选择期刊"), catalogue::selQikanLdColumns(),
-                      parent)
+    : SearchingPicker(catalogue::periodicalPickerSpec(), QStringLiteral("选择期刊"),
+                      catalogue::selQikanLdColumns(), parent)
 {
     setObjectName(QStringLiteral("frmSelQikanLd"));
 }

@@ -20,10 +20,11 @@ using namespace catalogue;
 
 namespace {
 
-struct Fixture {
+struct Fixture
+{
     TestDb test;
     QSqlDatabase db;
-    Fixture() : test(TestDb::currentEngine()), db(test.db()) {}
+    Fixture() : test(TestDb::currentEngine()), db(test.db()) { }
 };
 
 // Runs fn on the modal dialog of type T as soon as it is shown.
@@ -64,10 +65,11 @@ void doubleClickRow(DBGridEh *grid, int row)
 void addPublishers(const QSqlDatabase &db)
 {
     for (const auto &[isbn, name, place] :
-         QList<std::tuple<QString, QString, QString>>{{u"7-5321"_qs, u"上海文艺出版社"_qs, u"上海"_qs},
-                                                      {u"7-02"_qs, u"人民文学出版社"_qs, u"北京"_qs},
-                                                      {u"7-5063"_qs, u"作家出版社"_qs, u"北京"_qs}})
-        fixture::insertRow(db, u"出版社"_qs, {u"ISBN"_qs, u"出版社名称"_qs, u"出版地"_qs}, {isbn, name, place});
+         QList<std::tuple<QString, QString, QString>> { { u"7-5321"_qs, u"上海文艺出版社"_qs, u"上海"_qs },
+                                                        { u"7-02"_qs, u"人民文学出版社"_qs, u"北京"_qs },
+                                                        { u"7-5063"_qs, u"作家出版社"_qs, u"北京"_qs } })
+        fixture::insertRow(db, u"出版社"_qs, { u"ISBN"_qs, u"出版社名称"_qs, u"出版地"_qs },
+                           { isbn, name, place });
 }
 
 // 1,200 books B0001..B1200; every hundredth has the initials ZGWX.
@@ -75,9 +77,9 @@ void addBooks(const QSqlDatabase &db)
 {
     Db::Transaction t(db);
     for (int i = 1; i <= 1200; ++i)
-        fixture::insertRow(db, u"书籍资料"_qs, {u"书籍编号"_qs, u"书籍名称"_qs, u"拼音"_qs},
-                           {u"B%1"_qs.arg(i, 4, 10, QLatin1Char('0')), u"书%1"_qs.arg(i),
-                            i % 100 == 0 ? u"ZGWX"_qs : u"SX"_qs});
+        fixture::insertRow(db, u"书籍资料"_qs, { u"书籍编号"_qs, u"书籍名称"_qs, u"拼音"_qs },
+                           { u"B%1"_qs.arg(i, 4, 10, QLatin1Char('0')), u"书%1"_qs.arg(i),
+                             i % 100 == 0 ? u"ZGWX"_qs : u"SX"_qs });
     t.commit();
 }
 
@@ -98,13 +100,14 @@ private slots:
         list.setDatabase(t.db);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(column(list.DBGridEh1, u"ISBN"_qs), (QStringList{u"7-02"_qs, u"7-5063"_qs, u"7-5321"_qs}));
+        QCOMPARE(column(list.DBGridEh1, u"ISBN"_qs),
+                 (QStringList { u"7-02"_qs, u"7-5063"_qs, u"7-5321"_qs }));
 
         QTest::keyClicks(list.Edit1, u"7-5"_qs);
-        QCOMPARE(column(list.DBGridEh1, u"ISBN"_qs), (QStringList{u"7-5063"_qs, u"7-5321"_qs}));
+        QCOMPARE(column(list.DBGridEh1, u"ISBN"_qs), (QStringList { u"7-5063"_qs, u"7-5321"_qs }));
         // The edit changed last decides; the filters do not combine.
         typeText(list.Edit2, u"人民"_qs);
-        QCOMPARE(column(list.DBGridEh1, u"ISBN"_qs), QStringList{u"7-02"_qs});
+        QCOMPARE(column(list.DBGridEh1, u"ISBN"_qs), QStringList { u"7-02"_qs });
 
         doubleClickRow(list.DBGridEh1, 0);
         QVERIFY(list.Picked);
@@ -218,7 +221,7 @@ private slots:
         picker.ComboBox2->setCurrentIndex(picker.ComboBox2->findText(u"="_qs));
         picker.Edit1->setText(u"B1150"_qs);
         QTest::mouseClick(picker.SpeedButton1, Qt::LeftButton);
-        QCOMPARE(column(picker.DBGridEh1, u"书籍编号"_qs), QStringList{u"B1150"_qs});
+        QCOMPARE(column(picker.DBGridEh1, u"书籍编号"_qs), QStringList { u"B1150"_qs });
 
         // An empty result cannot be picked; the picker stays open.
         picker.Edit1->setText(u"B9999"_qs);
@@ -248,8 +251,10 @@ private slots:
     void periodicalPickerHandsBackItsNumber()
     {
         Fixture t;
-        fixture::insertRow(t.db, u"期刊资料"_qs, {u"期刊编号"_qs, u"期刊名称"_qs}, {u"Q1"_qs, u"读者"_qs});
-        fixture::insertRow(t.db, u"期刊资料"_qs, {u"期刊编号"_qs, u"期刊名称"_qs}, {u"Q2"_qs, u"青年文摘"_qs});
+        fixture::insertRow(t.db, u"期刊资料"_qs, { u"期刊编号"_qs, u"期刊名称"_qs },
+                           { u"Q1"_qs, u"读者"_qs });
+        fixture::insertRow(t.db, u"期刊资料"_qs, { u"期刊编号"_qs, u"期刊名称"_qs },
+                           { u"Q2"_qs, u"青年文摘"_qs });
         TfrmSelQikanLd picker;
         picker.setDatabase(t.db);
         picker.show();
@@ -269,8 +274,9 @@ private slots:
         fixture::addBook(t.db, u"A2"_qs, u"红楼梦"_qs, u"I247"_qs, u"9787020002207"_qs);
         fixture::addBook(t.db, u"A3"_qs, u"水浒传"_qs);
         TfrmSelBook picker;
-        QVERIFY(picker.setDataSource(t.db, u"SELECT * FROM \"书籍资料\" WHERE \"标准ISBN\" = ? ORDER BY \"书籍编号\""_qs,
-                                     {u"9787020002207"_qs}));
+        QVERIFY(picker.setDataSource(
+            t.db, u"SELECT * FROM \"书籍资料\" WHERE \"标准ISBN\" = ? ORDER BY \"书籍编号\""_qs,
+            { u"9787020002207"_qs }));
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QCOMPARE(picker.DBGridEh1->footerText(0), u"2"_qs);
