@@ -66,6 +66,12 @@ QString ClassTreeEditor::cachePath() const
     return m_cachePath.isEmpty() ? classCachePath(m_kind) : m_cachePath;
 }
 
+QString ClassTreeEditor::selectedText() const
+{
+    const QTreeWidgetItem *item = selectedNode();
+    return item ? item->text(0) : QString();
+}
+
 void ClassTreeEditor::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

@@ -234,7 +234,7 @@ private slots:
         QTest::mouseDClick(editor.TreeView1->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(editor.Picked);
         QVERIFY(!editor.isVisible());
-        QCOMPARE(editor.TreeView1->currentItem()->text(0), u"V1*电影"_qs);
+        QCOMPARE(editor.selectedText(), u"V1*电影"_qs);
         QVERIFY(!QFileInfo::exists(Home::path(u"excel/tree.txt"_qs)));
         QCOMPARE(ClassTrees::loadCache(Home::path(u"excel/treeyx.txt"_qs)).tree.size(), 1);
 
