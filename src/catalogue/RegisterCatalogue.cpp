@@ -13,6 +13,7 @@
 #include "catalogue/showpicDlg.h"
 #include "catalogue/yinxiangtypeDlg.h"
 #include "core/WindowRegistry.h"
+#include "core/mainDlg.h"
 
 #include <QPushButton>
 
@@ -58,7 +59,14 @@ void registerAll()
         QStringLiteral("frmShowPic"), [] { return new TfrmShowPic; }, true);
 
     // 【系统设置】 "图书类型设置" and "音像制品、电子资料、物品分类".
-    r.addCommand(QStringLiteral("N4"), [] { showModal<TfrmbookType>(QStringLiteral("frmbookType")); });
+    r.addCommand(QStringLiteral("N4"), [] {
+        // "placed": modal at the work area's corner.
+        auto *w = WindowRegistry::instance().get<TfrmbookType>(QStringLiteral("frmbookType"));
+        if (w && frmmain())
+            frmmain()->showPlaced(w);
+        else if (w)
+            w->exec();
+    });
     r.addCommand(QStringLiteral("N136"),
                  [] { showModal<TfrmYinXiangType>(QStringLiteral("frmYinXiangType")); });
     // "出版社内容设置": the list for maintenance, its pick button hidden.
