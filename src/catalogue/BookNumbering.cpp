@@ -11,7 +11,8 @@ namespace {
 
 const QString kSettingsTable = QStringLiteral("系统信息");
 
-struct Settings {
+struct Settings
+{
     int width = 0;
     QString prefix;
     QString suffix;
@@ -25,9 +26,10 @@ QString q(const QString &identifier)
 
 Settings readSettings(const QSqlDatabase &db, const NumberColumns &c)
 {
-    QSqlQuery query = Db::exec(db, QStringLiteral("SELECT %1, %2, %3, %4 FROM %5%6")
-                                       .arg(q(c.width), q(c.prefix), q(c.suffix), q(c.value), q(kSettingsTable),
-                                            Dialect::limitOffset(1)));
+    QSqlQuery query = Db::exec(db,
+                               QStringLiteral("SELECT %1, %2, %3, %4 FROM %5%6")
+                                   .arg(q(c.width), q(c.prefix), q(c.suffix), q(c.value), q(kSettingsTable),
+                                        Dialect::limitOffset(1)));
     if (!query.next())
         throw DbError(QStringLiteral("%1中没有记录！").arg(kSettingsTable));
     Settings s;
@@ -50,14 +52,16 @@ NumberColumns numberColumns(NumberKind kind)
 {
     switch (kind) {
     case NumberKind::Book:
-        return {QStringLiteral("编号宽度"), QStringLiteral("前置字符"), QStringLiteral("后置字符"),
-                QStringLiteral("编号值"), QStringLiteral("书籍资料"), QStringLiteral("书籍编号")};
+        return { QStringLiteral("编号宽度"), QStringLiteral("前置字符"), QStringLiteral("后置字符"),
+                 QStringLiteral("编号值"),   QStringLiteral("书籍资料"), QStringLiteral("书籍编号") };
     case NumberKind::Periodical:
-        return {QStringLiteral("期刊编号宽度"), QStringLiteral("期刊前置字符"), QStringLiteral("期刊后置字符"),
-                QStringLiteral("期刊编号值"), QStringLiteral("期刊资料"), QStringLiteral("期刊编号")};
+        return { QStringLiteral("期刊编号宽度"), QStringLiteral("期刊前置字符"),
+                 QStringLiteral("期刊后置字符"), QStringLiteral("期刊编号值"),
+                 QStringLiteral("期刊资料"),     QStringLiteral("期刊编号") };
     case NumberKind::Reader:
-        return {QStringLiteral("读者编号宽度"), QStringLiteral("读者前置字符"), QStringLiteral("读者后置字符"),
-                QStringLiteral("读者编号值"), QStringLiteral("读者资料"), QStringLiteral("读者编号")};
+        return { QStringLiteral("读者编号宽度"), QStringLiteral("读者前置字符"),
+                 QStringLiteral("读者后置字符"), QStringLiteral("读者编号值"),
+                 QStringLiteral("读者资料"),     QStringLiteral("读者编号") };
     }
     return {};
 }
@@ -69,14 +73,14 @@ QString duplicateNumberMessage(NumberKind kind)
 
 DuplicateNumberError::DuplicateNumberError(NumberKind kind, const QString &number)
     : DbError(duplicateNumberMessage(kind)), m_kind(kind), m_number(number)
-{
-}
+{ }
 
 int getNumLength(const QSqlDatabase &db, NumberKind kind)
 {
     const NumberColumns c = numberColumns(kind);
-    const QVariant v = Db::scalar(db, QStringLiteral("SELECT %1 FROM %2%3")
-                                          .arg(q(c.width), q(kSettingsTable), Dialect::limitOffset(1)));
+    const QVariant v = Db::scalar(
+        db,
+        QStringLiteral("SELECT %1 FROM %2%3").arg(q(c.width), q(kSettingsTable), Dialect::limitOffset(1)));
     return v.isNull() ? 0 : v.toInt();
 }
 
@@ -106,9 +110,10 @@ bool BookNumbering::numberExists(const QSqlDatabase &db, NumberKind kind, const 
     const NumberColumns c = numberColumns(kind);
     const Dialect d = Dialect::of(db);
     // lower(number) = lower(?) is what the schema's lower() index serves.
-    return Db::scalar(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2%3")
-                              .arg(q(c.itemTable), d.equalsIgnoreCase(q(c.itemColumn)), Dialect::limitOffset(1)),
-                      {number})
+    return Db::scalar(db,
+                      QStringLiteral("SELECT 1 FROM %1 WHERE %2%3")
+                          .arg(q(c.itemTable), d.equalsIgnoreCase(q(c.itemColumn)), Dialect::limitOffset(1)),
+                      { number })
         .isValid();
 }
 
@@ -118,7 +123,8 @@ QString BookNumbering::takeNumber(const QSqlDatabase &db, NumberKind kind)
     // Each pass consumes one value; a number some item already has (typed by
     // hand, or stored before the value was set back) is passed over.
     for (;;) {
-        if (Db::execCount(db, QStringLiteral("UPDATE %1 SET %2 = %2 + 1").arg(q(kSettingsTable), q(c.value))) < 1)
+        if (Db::execCount(db, QStringLiteral("UPDATE %1 SET %2 = %2 + 1").arg(q(kSettingsTable), q(c.value)))
+            < 1)
             throw DbError(QStringLiteral("%1中没有记录！").arg(kSettingsTable));
         const Settings s = readSettings(db, c);
         const QString number = formatNumber(s.width, s.prefix, s.suffix, s.value - 1);

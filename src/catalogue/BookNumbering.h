@@ -17,7 +17,8 @@ enum class NumberKind { Book, Periodical, Reader };
 
 // The columns of one kind: its four settings and the item column that holds
 // the stored numbers.
-struct NumberColumns {
+struct NumberColumns
+{
     QString width;
     QString prefix;
     QString suffix;
