@@ -1,5 +1,7 @@
 #include "catalogue/RegisterCatalogue.h"
 
+#include "catalogue/RegisterBooks.h"
+
 #include "catalogue/addbooktypeDlg.h"
 #include "catalogue/addcbsDlg.h"
 #include "catalogue/addyxtypeDlg.h"
@@ -76,6 +78,8 @@ void registerAll()
             w->exec();
         }
     });
+
+    registerBookWindows();
 }
 
 } // namespace catalogue

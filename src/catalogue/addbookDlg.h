@@ -2,6 +2,7 @@
 
 #include "catalogue/BookRecord.h"
 #include "catalogue/CopyOptions.h"
+#include "catalogue/PagedList.h"
 
 #include <QDialog>
 #include <QHash>

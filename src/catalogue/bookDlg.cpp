@@ -11,6 +11,7 @@
 #include "core/find/TfrmFindTy.h"
 #include "core/grid/DBGridEh.h"
 #include "core/grid/GridLayout.h"
+#include "core/grid/TfrmDaoChu.h"
 
 #include <QCheckBox>
 #include <QEvent>
