@@ -31,10 +31,11 @@ const QString &bookTable()
 
 QStringList lightBookColumns()
 {
-    return QStringLiteral("书籍编号,书籍名称,标准ISBN,作者信息,书籍价格,中图分类,当前本数,分类名称,出版社名,出版地点,"
-                          "出版日期,书籍页码,藏书总量,馆内剩余,存放位置,书籍开本,所属语种,配送物品,书籍版次,所属丛书,"
-                          "印刷版面,入库时间,备注信息,在馆状态,书籍流水,借出次数,内容简介,图片,密级,索书号,种次号,拼音,"
-                          "选中,馆藏地,ID")
+    return QStringLiteral(
+               "书籍编号,书籍名称,标准ISBN,作者信息,书籍价格,中图分类,当前本数,分类名称,出版社名,出版地点,"
+               "出版日期,书籍页码,藏书总量,馆内剩余,存放位置,书籍开本,所属语种,配送物品,书籍版次,所属丛书,"
+               "印刷版面,入库时间,备注信息,在馆状态,书籍流水,借出次数,内容简介,图片,密级,索书号,种次号,拼音,"
+               "选中,馆藏地,ID")
         .split(QLatin1Char(','));
 }
 
@@ -61,8 +62,10 @@ BookTotals bookTotals(const QSqlDatabase &db, const ListFilter &filter, bool ful
     BookTotals t;
     const QString from = QStringLiteral(" FROM ") + q(bookTable());
     if (!fullMode) {
-        t.rows = scalarOf(db, { QStringLiteral("SELECT count(%1)").arg(q(QStringLiteral("ID"))) + from + filter.where,
-                                filter.binds })
+        t.rows = scalarOf(
+                     db,
+                     { QStringLiteral("SELECT count(%1)").arg(q(QStringLiteral("ID"))) + from + filter.where,
+                       filter.binds })
                      .toLongLong();
         return t;
     }
@@ -84,12 +87,12 @@ BookTotals bookTotals(const QSqlDatabase &db, const ListFilter &filter, bool ful
             t.remaining = r.value(1).isNull() ? QVariant() : QVariant(r.value(1).toLongLong());
         }
     }
-    QSqlQuery all = Db::exec(db,
-                             QStringLiteral("SELECT count(%1), sum(%2), sum(%3 * %2)")
-                                     .arg(q(QStringLiteral("ID")), q(QStringLiteral("藏书总量")),
-                                          q(QStringLiteral("书籍价格")))
-                                 + from + filter.where,
-                             filter.binds);
+    QSqlQuery all = Db::exec(
+        db,
+        QStringLiteral("SELECT count(%1), sum(%2), sum(%3 * %2)")
+                .arg(q(QStringLiteral("ID")), q(QStringLiteral("藏书总量")), q(QStringLiteral("书籍价格")))
+            + from + filter.where,
+        filter.binds);
     if (all.next()) {
         t.rows = all.value(0).toLongLong();
         t.copies = all.value(1).isNull() ? QVariant() : QVariant(all.value(1).toLongLong());
@@ -100,9 +103,10 @@ BookTotals bookTotals(const QSqlDatabase &db, const ListFilter &filter, bool ful
         t.kindError = kinds.error;
         return t;
     }
-    t.kinds = scalarOf(db, { QStringLiteral("SELECT count(*) FROM (SELECT 1 AS one") + from + filter.where
-                                 + QStringLiteral(" GROUP BY ") + kinds.groupBy + QStringLiteral(") kinds"),
-                             filter.binds });
+    t.kinds = scalarOf(db,
+                       { QStringLiteral("SELECT count(*) FROM (SELECT 1 AS one") + from + filter.where
+                             + QStringLiteral(" GROUP BY ") + kinds.groupBy + QStringLiteral(") kinds"),
+                         filter.binds });
     return t;
 }
 
@@ -130,15 +134,18 @@ bool bookIsLent(int oneToOne, const QVariant &status, const QVariant &remaining,
 namespace {
 BoundSql loansOf(const QString &loanTable, const QStringList &loanColumns, qint64 bookId)
 {
-    QStringList select = { QStringLiteral("r.") + q(QStringLiteral("读者编号")), QStringLiteral("r.") + q(QStringLiteral("读者姓名")),
-                           QStringLiteral("r.") + q(QStringLiteral("读者类型")), QStringLiteral("r.") + q(QStringLiteral("单位部门")) };
+    QStringList select = { QStringLiteral("r.") + q(QStringLiteral("读者编号")),
+                           QStringLiteral("r.") + q(QStringLiteral("读者姓名")),
+                           QStringLiteral("r.") + q(QStringLiteral("读者类型")),
+                           QStringLiteral("r.") + q(QStringLiteral("单位部门")) };
     for (const QString &c : loanColumns)
         select.append(QStringLiteral("l.") + q(c));
-    return { QStringLiteral("SELECT %1 FROM %2 b JOIN %3 l ON b.%4 = l.%5 JOIN %6 r ON r.%7 = l.%8 WHERE b.%4 = ? "
-                            "ORDER BY r.%7")
-                 .arg(select.join(QStringLiteral(", ")), q(bookTable()), q(loanTable), q(QStringLiteral("ID")),
-                      q(QStringLiteral("书籍索引")), q(QStringLiteral("读者资料")), q(QStringLiteral("读者编号")),
-                      q(QStringLiteral("读者索引"))),
+    return { QStringLiteral(
+                 "SELECT %1 FROM %2 b JOIN %3 l ON b.%4 = l.%5 JOIN %6 r ON r.%7 = l.%8 WHERE b.%4 = ? "
+                 "ORDER BY r.%7")
+                 .arg(select.join(QStringLiteral(", ")), q(bookTable()), q(loanTable),
+                      q(QStringLiteral("ID")), q(QStringLiteral("书籍索引")), q(QStringLiteral("读者资料")),
+                      q(QStringLiteral("读者编号")), q(QStringLiteral("读者索引"))),
              { bookId } };
 }
 } // namespace
@@ -146,7 +153,8 @@ BoundSql loansOf(const QString &loanTable, const QStringList &loanColumns, qint6
 BoundSql openLoansOf(qint64 bookId)
 {
     return loansOf(QStringLiteral("书籍借阅清单"),
-                   { QStringLiteral("借阅日期"), QStringLiteral("应还日期"), QStringLiteral("已经续借"), QStringLiteral("操作员") },
+                   { QStringLiteral("借阅日期"), QStringLiteral("应还日期"), QStringLiteral("已经续借"),
+                     QStringLiteral("操作员") },
                    bookId);
 }
 

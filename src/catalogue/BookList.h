@@ -20,14 +20,15 @@ QStringList lightBookColumns();
 QString bookSelectList(const QSqlDatabase &db, bool fullMode);
 
 // The totals line of a filter.
-struct BookTotals {
-    qint64 rows = 0;        // 总行数 (TotalRows)
-    QVariant copies;        // 馆藏总量: sum(藏书总量)
-    QVariant lent;          // 借出数量
-    QVariant remaining;     // 剩余数量
-    QVariant price;         // 图书总价: sum(书籍价格*藏书总量)
-    QVariant kinds;         // 书籍种类: groups by the title grouping
-    QString kindError;      // why the title grouping could not be counted
+struct BookTotals
+{
+    qint64 rows = 0; // 总行数 (TotalRows)
+    QVariant copies; // 馆藏总量: sum(藏书总量)
+    QVariant lent; // 借出数量
+    QVariant remaining; // 剩余数量
+    QVariant price; // 图书总价: sum(书籍价格*藏书总量)
+    QVariant kinds; // 书籍种类: groups by the title grouping
+    QString kindError; // why the title grouping could not be counted
 };
 
 // Full mode: every figure; light mode: the row count only. Lent and

@@ -62,8 +62,9 @@ std::optional<Publisher> publisherOfIsbn(const QSqlDatabase &db, const QString &
         return std::nullopt;
     QSqlQuery r = Db::exec(db,
                            QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %1 = ?%5")
-                               .arg(q(QStringLiteral("ISBN")), q(QStringLiteral("出版社名称")), q(QStringLiteral("出版地")),
-                                    q(QStringLiteral("出版社")), Dialect::limitOffset(1)),
+                               .arg(q(QStringLiteral("ISBN")), q(QStringLiteral("出版社名称")),
+                                    q(QStringLiteral("出版地")), q(QStringLiteral("出版社")),
+                                    Dialect::limitOffset(1)),
                            { *key });
     if (!r.next())
         return std::nullopt;
@@ -73,11 +74,13 @@ std::optional<Publisher> publisherOfIsbn(const QSqlDatabase &db, const QString &
 std::optional<ClassMatch> lookupClass(const QSqlDatabase &db, const QString &code)
 {
     const Dialect d = Dialect::of(db);
-    struct Source {
+    struct Source
+    {
         QString table, code, name;
     };
-    const Source sources[] = { { QStringLiteral("图书类型"), QStringLiteral("分类号"), QStringLiteral("分类名称") },
-                               { QStringLiteral("ztfl"), QStringLiteral("ztcode"), QStringLiteral("ztname") } };
+    const Source sources[]
+        = { { QStringLiteral("图书类型"), QStringLiteral("分类号"), QStringLiteral("分类名称") },
+            { QStringLiteral("ztfl"), QStringLiteral("ztcode"), QStringLiteral("ztname") } };
     for (const Source &s : sources) {
         QSqlQuery r = Db::exec(db,
                                QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4%5")
@@ -107,8 +110,8 @@ BoundSql booksWithNumber(const QString &number)
 
 QList<qint64> idsOf(const QSqlDatabase &db, const BoundSql &query)
 {
-    QSqlQuery r = Db::exec(db, QStringLiteral("SELECT %1 FROM (%2) found").arg(q(QStringLiteral("ID")), query.sql),
-                           query.binds);
+    QSqlQuery r = Db::exec(
+        db, QStringLiteral("SELECT %1 FROM (%2) found").arg(q(QStringLiteral("ID")), query.sql), query.binds);
     QList<qint64> ids;
     while (r.next())
         ids.append(r.value(0).toLongLong());
@@ -117,9 +120,11 @@ QList<qint64> idsOf(const QSqlDatabase &db, const BoundSql &query)
 
 QStringList sameIsbnCopyColumns()
 {
-    return QStringLiteral("书籍名称,作者信息,书籍价格,中图分类,分类名称,出版社名,出版地点,出版日期,书籍页码,存放位置,密级,"
-                          "当前本数,书籍开本,所属语种,配送物品,书籍版次,所属丛书,印刷版面,备注信息,内容简介,图片,"
-                          "bookimage,索书号,种次号")
+    return QStringLiteral(
+               "书籍名称,作者信息,书籍价格,中图分类,分类名称,出版社名,出版地点,出版日期,书籍页码,存放位置,"
+               "密级,"
+               "当前本数,书籍开本,所属语种,配送物品,书籍版次,所属丛书,印刷版面,备注信息,内容简介,图片,"
+               "bookimage,索书号,种次号")
         .split(QLatin1Char(','));
 }
 
@@ -132,8 +137,10 @@ QStringList sameTitleCopyColumns()
 
 QStringList existingBookCopyColumns()
 {
-    return QStringLiteral("书籍名称,拼音,标准ISBN,作者信息,书籍价格,中图分类,分类名称,出版社名,出版地点,出版日期,书籍页码,"
-                          "存放位置,密级,当前本数,书籍开本,所属语种,配送物品,书籍版次,所属丛书,印刷版面,备注信息,内容简介,"
+    return QStringLiteral("书籍名称,拼音,标准ISBN,作者信息,书籍价格,中图分类,分类名称,出版社名,出版地点,"
+                          "出版日期,书籍页码,"
+                          "存放位置,密级,当前本数,书籍开本,所属语种,配送物品,书籍版次,所属丛书,印刷版面,"
+                          "备注信息,内容简介,"
                           "图片,bookimage,藏书总量,馆内剩余,索书号,种次号")
         .split(QLatin1Char(','));
 }

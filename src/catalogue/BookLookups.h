@@ -22,7 +22,8 @@ std::optional<QString> publisherKeyOfIsbn(const QString &trimmed);
 // The publisher whose ISBN prefix is that key.
 std::optional<Publisher> publisherOfIsbn(const QSqlDatabase &db, const QString &isbnText);
 
-struct ClassMatch {
+struct ClassMatch
+{
     QString code;
     QString name;
 };

@@ -35,8 +35,9 @@ QVariant readValue(const QString &column, const QVariant &v)
     if (v.isNull())
         return v;
     if (typeOf(column) == Schema::Type::Date && v.typeId() != QMetaType::QDate) {
-        const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date()
-                                                           : QDate::fromString(v.toString().left(10), Qt::ISODate);
+        const QDate d = v.typeId() == QMetaType::QDateTime
+            ? v.toDateTime().date()
+            : QDate::fromString(v.toString().left(10), Qt::ISODate);
         return d.isValid() ? QVariant(d) : v;
     }
     return v;
@@ -108,7 +109,8 @@ QVariantMap BookRecord::changes() const
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
         if (it.key() == QStringLiteral("ID"))
             continue;
-        if (m_state != State::Edit || !m_loaded.contains(it.key()) || !sameValue(m_loaded.value(it.key()), it.value()))
+        if (m_state != State::Edit || !m_loaded.contains(it.key())
+            || !sameValue(m_loaded.value(it.key()), it.value()))
             out.insert(it.key(), it.value());
     }
     return out;
@@ -127,11 +129,12 @@ QVariantMap readBook(const QSqlDatabase &db, qint64 id, const QStringList &colum
     QStringList select;
     for (const QString &c : columns)
         select.append(q(c));
-    QSqlQuery query = Db::exec(db,
-                               QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                   .arg(select.isEmpty() ? QStringLiteral("*") : select.join(QLatin1Char(',')),
-                                        q(bookTable()), q(QStringLiteral("ID"))),
-                               { id });
+    QSqlQuery query
+        = Db::exec(db,
+                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                       .arg(select.isEmpty() ? QStringLiteral("*") : select.join(QLatin1Char(',')),
+                            q(bookTable()), q(QStringLiteral("ID"))),
+                   { id });
     QVariantMap row;
     if (!query.next())
         return row;
@@ -184,10 +187,11 @@ qint64 insertBook(const QSqlDatabase &db, const QVariantMap &values)
         marks.append(QStringLiteral("?"));
         binds.append(bindValue(db, c, values.value(c)));
     }
-    const QString sql = cols.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(q(bookTable()), q(QStringLiteral("ID")))
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-              .arg(q(bookTable()), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')), q(QStringLiteral("ID")));
+    const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2")
+                                             .arg(q(bookTable()), q(QStringLiteral("ID")))
+                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                                             .arg(q(bookTable()), quoted.join(QLatin1Char(',')),
+                                                  marks.join(QLatin1Char(',')), q(QStringLiteral("ID")));
     QSqlQuery query = Db::exec(db, sql, binds);
     if (!query.next())
         throw DbError(QStringLiteral("书籍资料保存失败！"));
@@ -240,12 +244,13 @@ void storeEditedBook(const QSqlDatabase &db, qint64 id, const QVariantMap &chang
     if (changes.contains(QStringLiteral("书籍编号"))) {
         const QString number = changes.value(QStringLiteral("书籍编号")).toString();
         const Dialect d = Dialect::of(db);
-        const bool taken = Db::scalar(db,
-                                      QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND %3 <> ?%4")
-                                          .arg(q(bookTable()), d.equalsIgnoreCase(q(QStringLiteral("书籍编号"))),
-                                               q(QStringLiteral("ID")), Dialect::limitOffset(1)),
-                                      { number, id })
-                               .isValid();
+        const bool taken
+            = Db::scalar(db,
+                         QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND %3 <> ?%4")
+                             .arg(q(bookTable()), d.equalsIgnoreCase(q(QStringLiteral("书籍编号"))),
+                                  q(QStringLiteral("ID")), Dialect::limitOffset(1)),
+                         { number, id })
+                  .isValid();
         if (taken)
             throw DuplicateNumberError(NumberKind::Book, number);
     }

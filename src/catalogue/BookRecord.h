@@ -64,7 +64,8 @@ qint64 insertBook(const QSqlDatabase &db, const QVariantMap &values);
 void updateBook(const QSqlDatabase &db, qint64 id, const QVariantMap &changes);
 
 // One further row that a save stores beside the typed one.
-struct ExtraRow {
+struct ExtraRow
+{
     QVariantMap values; // overrides of the dialog's values (当前本数, 种次号, 索书号)
 };
 

@@ -102,10 +102,12 @@ void deleteBooksWithWriteOff(const QSqlDatabase &db, const QList<qint64> &ids, c
     // The copy stays in the database (pictures never travel); the date's type
     // must be named for PostgreSQL, which cannot infer it in a select list.
     const QString dayParam = d.isPostgres() ? QStringLiteral("CAST(? AS date)") : QStringLiteral("?");
-    const QString copy = QStringLiteral("INSERT INTO %1 (%2,%3,%4,%5) SELECT %2,%6,?,? FROM %7 WHERE %8 = ?")
-                             .arg(q(kWriteOffs), list, q(QStringLiteral("注销日期")), q(QStringLiteral("注销原因")),
-                                  q(QStringLiteral("操作员")), dayParam, q(bookTable()), q(QStringLiteral("ID")));
-    const QString remove = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(bookTable()), q(QStringLiteral("ID")));
+    const QString copy
+        = QStringLiteral("INSERT INTO %1 (%2,%3,%4,%5) SELECT %2,%6,?,? FROM %7 WHERE %8 = ?")
+              .arg(q(kWriteOffs), list, q(QStringLiteral("注销日期")), q(QStringLiteral("注销原因")),
+                   q(QStringLiteral("操作员")), dayParam, q(bookTable()), q(QStringLiteral("ID")));
+    const QString remove
+        = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(bookTable()), q(QStringLiteral("ID")));
 
     Db::Transaction t(db);
     int done = 0;
@@ -127,8 +129,8 @@ QList<qint64> markedBookIds(const QSqlDatabase &db)
     QList<qint64> ids;
     for (const QVariantList &row : readAll(db,
                                            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4, %1")
-                                               .arg(q(QStringLiteral("ID")), q(bookTable()), q(QStringLiteral("选中")),
-                                                    q(QStringLiteral("书籍编号"))),
+                                               .arg(q(QStringLiteral("ID")), q(bookTable()),
+                                                    q(QStringLiteral("选中")), q(QStringLiteral("书籍编号"))),
                                            { true }))
         ids.append(row.at(0).toLongLong());
     return ids;
@@ -145,21 +147,25 @@ int markedBookCount(const QSqlDatabase &db)
 
 void markAllBooks(const QSqlDatabase &db)
 {
-    Db::exec(db, QStringLiteral("UPDATE %1 SET %2 = ?").arg(q(bookTable()), q(QStringLiteral("选中"))), { true });
+    Db::exec(db, QStringLiteral("UPDATE %1 SET %2 = ?").arg(q(bookTable()), q(QStringLiteral("选中"))),
+             { true });
 }
 
 void unmarkAllBooks(const QSqlDatabase &db)
 {
-    Db::exec(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(q(bookTable()), q(QStringLiteral("选中"))),
-             { false, true });
+    Db::exec(
+        db,
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(q(bookTable()), q(QStringLiteral("选中"))),
+        { false, true });
 }
 
 int fillTitleInitials(const QSqlDatabase &db, const std::function<void(int)> &total, const Progress &progress)
 {
-    const QList<QVariantList> rows = readAll(db, QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %5, %1")
-                                                     .arg(q(QStringLiteral("ID")), q(QStringLiteral("书籍名称")),
-                                                          q(QStringLiteral("拼音")), q(bookTable()),
-                                                          q(QStringLiteral("书籍编号"))));
+    const QList<QVariantList> rows
+        = readAll(db,
+                  QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %5, %1")
+                      .arg(q(QStringLiteral("ID")), q(QStringLiteral("书籍名称")), q(QStringLiteral("拼音")),
+                           q(bookTable()), q(QStringLiteral("书籍编号"))));
     if (total)
         total(int(rows.size()));
     return rewriteColumn(
@@ -178,9 +184,10 @@ int fillTitleInitials(const QSqlDatabase &db, const std::function<void(int)> &to
 
 int normalizeAllIsbns(const QSqlDatabase &db, const std::function<void(int)> &total, const Progress &progress)
 {
-    const QList<QVariantList> rows = readAll(db, QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
-                                                     .arg(q(QStringLiteral("ID")), q(QStringLiteral("标准ISBN")),
-                                                          q(bookTable())));
+    const QList<QVariantList> rows
+        = readAll(db,
+                  QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
+                      .arg(q(QStringLiteral("ID")), q(QStringLiteral("标准ISBN")), q(bookTable())));
     if (total)
         total(int(rows.size()));
     return rewriteColumn(

@@ -10,17 +10,18 @@
 namespace catalogue {
 
 enum class CopyOption {
-    None,       // one row
-    Copies,     // "书籍为复本：" n rows alike
-    CopyBook,   // "复制本书": one row; the dialog then goes on with the same values
-    Volumes,    // "书籍为卷或集：" n rows, 当前本数 "第1卷" ... "第n卷"
-    TwoParts,   // "书籍为上、下册录入": 上册, 下册
+    None, // one row
+    Copies, // "书籍为复本：" n rows alike
+    CopyBook, // "复制本书": one row; the dialog then goes on with the same values
+    Volumes, // "书籍为卷或集：" n rows, 当前本数 "第1卷" ... "第n卷"
+    TwoParts, // "书籍为上、下册录入": 上册, 下册
     ThreeParts, // "书籍为上、中、下册录入": 上册, 中册, 下册
 };
 
-struct CopyPlan {
-    QVariantMap first;                    // overrides of the typed row
-    QList<BookStore::ExtraRow> further;   // the rows stored beside it
+struct CopyPlan
+{
+    QVariantMap first; // overrides of the typed row
+    QList<BookStore::ExtraRow> further; // the rows stored beside it
 };
 
 // The rows of one save. count: the option's number (2 or more for copies and

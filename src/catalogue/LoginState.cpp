@@ -18,9 +18,11 @@ int currentOneToOne(const QSqlDatabase &db)
     if (const Tfrmlogin *login = frmlogin())
         return login->OneToOne;
     try {
-        const QVariant v = Db::scalar(db, QStringLiteral("SELECT %1 FROM %2%3")
-                                              .arg(Dialect::quote(QStringLiteral("一对一")),
-                                                   Dialect::quote(QStringLiteral("参数设置")), Dialect::limitOffset(1)));
+        const QVariant v
+            = Db::scalar(db,
+                         QStringLiteral("SELECT %1 FROM %2%3")
+                             .arg(Dialect::quote(QStringLiteral("一对一")),
+                                  Dialect::quote(QStringLiteral("参数设置")), Dialect::limitOffset(1)));
         return v.isNull() ? 1 : v.toInt();
     } catch (const DbError &) {
         return 1;

@@ -26,7 +26,8 @@ ListFilter quickSearchFilter(const QString &quotedColumn, const QString &text, b
 {
     const Dialect d; // both forms are the same on either engine
     if (fuzzy)
-        return ListFilter::of(d.likeIgnoreCase(quotedColumn), { QStringLiteral("%") + likeEscape(text) + QStringLiteral("%") });
+        return ListFilter::of(d.likeIgnoreCase(quotedColumn),
+                              { QStringLiteral("%") + likeEscape(text) + QStringLiteral("%") });
     return ListFilter::of(d.equalsIgnoreCase(quotedColumn), { text });
 }
 
@@ -49,13 +50,15 @@ BoundSql KeysetPager::pageQuery(const ListFilter &filter, int page, int pageSize
 
 BoundSql KeysetPager::allRows(const ListFilter &filter, const QString &orderBy) const
 {
-    return { QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4").arg(m_select, Dialect::quote(m_table), filter.where, orderBy),
+    return { QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                 .arg(m_select, Dialect::quote(m_table), filter.where, orderBy),
              filter.binds };
 }
 
 BoundSql KeysetPager::countQuery(const ListFilter &filter) const
 {
-    return { QStringLiteral("SELECT count(%1) FROM %2%3").arg(Dialect::quote(m_key), Dialect::quote(m_table), filter.where),
+    return { QStringLiteral("SELECT count(%1) FROM %2%3")
+                 .arg(Dialect::quote(m_key), Dialect::quote(m_table), filter.where),
              filter.binds };
 }
 
@@ -72,9 +75,10 @@ int readPageSize(const QSqlDatabase &db)
 {
     QVariant v;
     try {
-        v = Db::scalar(db, QStringLiteral("SELECT %1 FROM %2%3")
-                               .arg(Dialect::quote(QStringLiteral("分页记录")), Dialect::quote(QStringLiteral("参数设置")),
-                                    Dialect::limitOffset(1)));
+        v = Db::scalar(db,
+                       QStringLiteral("SELECT %1 FROM %2%3")
+                           .arg(Dialect::quote(QStringLiteral("分页记录")),
+                                Dialect::quote(QStringLiteral("参数设置")), Dialect::limitOffset(1)));
     } catch (const DbError &) {
         return kDefaultPageSize;
     }

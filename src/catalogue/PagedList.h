@@ -10,14 +10,16 @@
 // before it, so a late page costs an index walk, not an OFFSET scan of rows.
 namespace catalogue {
 
-struct BoundSql {
+struct BoundSql
+{
     QString sql;
     QVariantList binds;
 };
 
 // The current filter of a list: empty (all rows) or " WHERE " and a
 // condition, with the values its placeholders take, in order.
-struct ListFilter {
+struct ListFilter
+{
     QString where;
     QVariantList binds;
 

@@ -18,7 +18,8 @@ namespace catalogue {
 
 namespace {
 // The SQL-wait cursor while a page loads.
-struct WaitCursor {
+struct WaitCursor
+{
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };

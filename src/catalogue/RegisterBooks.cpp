@@ -9,8 +9,10 @@ namespace catalogue {
 void registerBookWindows()
 {
     WindowRegistry &r = WindowRegistry::instance();
-    r.addWindow(QStringLiteral("frmbook"), [] { return new Tfrmbook; }, true);
-    r.addWindow(QStringLiteral("frmAddBook"), [] { return new TfrmAddBook; }, true);
+    r.addWindow(
+        QStringLiteral("frmbook"), [] { return new Tfrmbook; }, true);
+    r.addWindow(
+        QStringLiteral("frmAddBook"), [] { return new TfrmAddBook; }, true);
 
     // 【系统管理】 "书籍资料管理" (also the toolbar's "书籍管理").
     r.addCommand(QStringLiteral("N3"), [] {

@@ -142,7 +142,8 @@ void TfrmAddBook::FormShow()
 {
     m_finishing = false;
     if (Tdm::exists()) {
-        const struct {
+        const struct
+        {
             QComboBox *combo;
             const char *dictionary;
         } lists[] = { { DBComboBox1, "密级" },     { DBComboBox5, "存放位置" }, { DBComboBox4, "书籍开本" },
@@ -163,7 +164,8 @@ void TfrmAddBook::FormShow()
     CheckBox2->setChecked(false);
     loadFields();
     const BookRecord *r = record();
-    showCover(r && r->state() == BookRecord::State::Edit ? r->value(QStringLiteral("bookimage")) : QVariant());
+    showCover(r && r->state() == BookRecord::State::Edit ? r->value(QStringLiteral("bookimage"))
+                                                         : QVariant());
     Saved = false;
     Edit2->clear();
     Edit12->clear();
@@ -227,7 +229,8 @@ void TfrmAddBook::isbnEntered()
     LookupPublisherByIsbn(DBEdit3);
     if (isAddMode() && CheckBox3->isChecked()
         && !duplicateCheck(booksWithIsbn(DBEdit3->text()),
-                           QStringLiteral("检测到系统中已经存在相同的ISBN,是否调出相应信息？"), sameIsbnCopyColumns()))
+                           QStringLiteral("检测到系统中已经存在相同的ISBN,是否调出相应信息？"),
+                           sameIsbnCopyColumns()))
         return;
     DBEdit2->setFocus();
 }
@@ -251,7 +254,8 @@ bool TfrmAddBook::duplicateCheck(const BoundSql &query, const QString &question,
         Messages::instance().error(e.message());
         return true;
     }
-    if (ids.isEmpty() || !Messages::instance().confirm(question, QStringLiteral("提示"), Messages::Icon::Information))
+    if (ids.isEmpty()
+        || !Messages::instance().confirm(question, QStringLiteral("提示"), Messages::Icon::Information))
         return true;
     qint64 id = ids.first();
     if (ids.size() > 1) {
@@ -415,8 +419,9 @@ bool TfrmAddBook::validNumbers()
             continue;
         t.toInt(&ok);
         if (!ok) {
-            msg.warning(QStringLiteral("%1必须是整数！")
-                            .arg(count == DBEdit12 ? QStringLiteral("藏书总量") : QStringLiteral("馆内剩余")));
+            msg.warning(
+                QStringLiteral("%1必须是整数！")
+                    .arg(count == DBEdit12 ? QStringLiteral("藏书总量") : QStringLiteral("馆内剩余")));
             count->setFocus();
             return false;
         }
@@ -484,8 +489,8 @@ void TfrmAddBook::BitBtn1Click()
 void TfrmAddBook::afterAdd()
 {
     BookRecord *r = record();
-    if (!Messages::instance().confirm(QStringLiteral("书籍资料添加成功！是否继续添加？"), QStringLiteral("提示"),
-                                      Messages::Icon::Information)) {
+    if (!Messages::instance().confirm(QStringLiteral("书籍资料添加成功！是否继续添加？"),
+                                      QStringLiteral("提示"), Messages::Icon::Information)) {
         finish();
         return;
     }
@@ -499,8 +504,9 @@ void TfrmAddBook::afterAdd()
         const qint64 ssh = next.value(QStringLiteral("种次号")).toString().toLongLong(&numeric);
         if (RadioButton1->isChecked() && numeric) {
             next.insert(QStringLiteral("种次号"), QString::number(ssh + 1));
-            next.insert(QStringLiteral("索书号"),
-                        callNumber(next.value(QStringLiteral("中图分类")).toString(), QString::number(ssh + 1)));
+            next.insert(
+                QStringLiteral("索书号"),
+                callNumber(next.value(QStringLiteral("中图分类")).toString(), QString::number(ssh + 1)));
         }
     }
     r->beginInsert(next);

@@ -91,7 +91,8 @@ TfrmAddBook::TfrmAddBook(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     // The outside sources: ISBN and title search, not available here yet.
-    GroupBox4 = new QGroupBox(QStringLiteral("特色功能：输入ISBN号或书籍名称自动通过互联网查找书目信息"), this);
+    GroupBox4
+        = new QGroupBox(QStringLiteral("特色功能：输入ISBN号或书籍名称自动通过互联网查找书目信息"), this);
     GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
     auto *sources = new QHBoxLayout(GroupBox4);
     Edit2 = lineEdit(GroupBox4, "Edit2");
@@ -115,8 +116,8 @@ TfrmAddBook::TfrmAddBook(QWidget *parent) : QDialog(parent)
     SpeedButton16 = toolButton(GroupBox4, "SpeedButton16", QStringLiteral("点击搜书名"));
     Label43 = new QLabel(QStringLiteral("等待搜索......"), GroupBox4);
     Label43->setObjectName(QStringLiteral("Label43"));
-    for (QWidget *w : std::initializer_list<QWidget *> { Edit2, SpeedButton8, SpeedButton15, CheckBox8, Edit12,
-                                                         SpeedButton16, Label43 })
+    for (QWidget *w : std::initializer_list<QWidget *> { Edit2, SpeedButton8, SpeedButton15, CheckBox8,
+                                                         Edit12, SpeedButton16, Label43 })
         sources->addWidget(w);
     for (QToolButton *b : { SpeedButton8, SpeedButton15, SpeedButton16 })
         b->setEnabled(false);
@@ -201,25 +202,26 @@ void TfrmAddBook::buildFields(QWidget *page)
     grid->setContentsMargins(0, 0, 0, 0);
     int row = 0;
     int col = 0;
-    auto place = [&](const QString &caption, QWidget *field, const QString &column, QWidget *extra = nullptr) {
-        auto *label = new QLabel(caption, page);
-        label->setBuddy(field);
-        grid->addWidget(label, row, col * 2, Qt::AlignRight);
-        if (extra) {
-            auto *pair = new QHBoxLayout;
-            pair->setSpacing(1);
-            pair->addWidget(field, 1);
-            pair->addWidget(extra);
-            grid->addLayout(pair, row, col * 2 + 1);
-        } else {
-            grid->addWidget(field, row, col * 2 + 1);
-        }
-        m_fields.insert(column, field);
-        if (++col == 3) {
-            col = 0;
-            ++row;
-        }
-    };
+    auto place
+        = [&](const QString &caption, QWidget *field, const QString &column, QWidget *extra = nullptr) {
+              auto *label = new QLabel(caption, page);
+              label->setBuddy(field);
+              grid->addWidget(label, row, col * 2, Qt::AlignRight);
+              if (extra) {
+                  auto *pair = new QHBoxLayout;
+                  pair->setSpacing(1);
+                  pair->addWidget(field, 1);
+                  pair->addWidget(extra);
+                  grid->addLayout(pair, row, col * 2 + 1);
+              } else {
+                  grid->addWidget(field, row, col * 2 + 1);
+              }
+              m_fields.insert(column, field);
+              if (++col == 3) {
+                  col = 0;
+                  ++row;
+              }
+          };
 
     DBEdit1 = lineEdit(page, "DBEdit1");
     DBEdit2 = lineEdit(page, "DBEdit2");
@@ -365,8 +367,8 @@ void TfrmAddBook::buildCopyOptions()
     Edit11->setFixedWidth(40);
     CheckBox6 = box("CheckBox6", QStringLiteral("书籍为上、下册录入"));
     CheckBox5 = box("CheckBox5", QStringLiteral("书籍为上、中、下册录入"));
-    for (QWidget *w : std::initializer_list<QWidget *> { CheckBox4, Edit1, UpDown1, CheckBox2, CheckBox7, Edit10,
-                                                         UpDown2, Edit11, CheckBox6, CheckBox5 })
+    for (QWidget *w : std::initializer_list<QWidget *> { CheckBox4, Edit1, UpDown1, CheckBox2, CheckBox7,
+                                                         Edit10, UpDown2, Edit11, CheckBox6, CheckBox5 })
         l->addWidget(w);
     l->addStretch(1);
 }
@@ -457,10 +459,10 @@ void TfrmAddBook::setupNavigation()
     DBEdit1->installEventFilter(this); // double-click: automatic number
 
     // The fields that turn aqua while they have the focus.
-    const QList<QWidget *> aqua = { Edit2,    Edit12,      DBEdit4,     DBEdit5,     DBEdit6,    DBEdit7,
-                                    DBEdit8,  DBEdit9,     DBEdit10,    DBEdit11,    DBEdit12,   DBEdit13,
-                                    DBEdit15, DBEdit16,    DBEdit17,    DBEdit19,    DBEdit22,   DBEdit23,
-                                    DBComboBox1, DBComboBox2, DBComboBox3, DBComboBox4, DBComboBox5, DBMemo1 };
+    const QList<QWidget *> aqua
+        = { Edit2,    Edit12,   DBEdit4,     DBEdit5,     DBEdit6,     DBEdit7,     DBEdit8,     DBEdit9,
+            DBEdit10, DBEdit11, DBEdit12,    DBEdit13,    DBEdit15,    DBEdit16,    DBEdit17,    DBEdit19,
+            DBEdit22, DBEdit23, DBComboBox1, DBComboBox2, DBComboBox3, DBComboBox4, DBComboBox5, DBMemo1 };
     for (QWidget *w : aqua) {
         w->setProperty(kAquaProperty, true);
         w->installEventFilter(this);

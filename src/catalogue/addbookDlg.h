@@ -50,15 +50,15 @@ public:
     QString getNum();
     QString getSsh(const QString &classCode);
 
-    QLineEdit *DBEdit1 = nullptr;  // 书籍编号
-    QLineEdit *DBEdit2 = nullptr;  // 书籍名称
-    QLineEdit *DBEdit3 = nullptr;  // 标准ISBN
+    QLineEdit *DBEdit1 = nullptr; // 书籍编号
+    QLineEdit *DBEdit2 = nullptr; // 书籍名称
+    QLineEdit *DBEdit3 = nullptr; // 标准ISBN
     QLineEdit *DBEdit19 = nullptr; // 当前本数
-    QLineEdit *DBEdit8 = nullptr;  // 出版社名
-    QLineEdit *DBEdit4 = nullptr;  // 作者信息
-    QLineEdit *DBEdit9 = nullptr;  // 出版地点
+    QLineEdit *DBEdit8 = nullptr; // 出版社名
+    QLineEdit *DBEdit4 = nullptr; // 作者信息
+    QLineEdit *DBEdit9 = nullptr; // 出版地点
     QLineEdit *DBEdit10 = nullptr; // 出版日期
-    QLineEdit *DBEdit5 = nullptr;  // 书籍价格
+    QLineEdit *DBEdit5 = nullptr; // 书籍价格
     QLineEdit *DBEdit11 = nullptr; // 书籍页码
     QComboBox *DBComboBox4 = nullptr; // 书籍开本
     QComboBox *DBComboBox2 = nullptr; // 所属语种
@@ -69,8 +69,8 @@ public:
     QLineEdit *DBEdit12 = nullptr; // 藏书总量
     QLineEdit *DBEdit13 = nullptr; // 馆内剩余
     QComboBox *DBComboBox1 = nullptr; // 密级
-    QLineEdit *DBEdit6 = nullptr;  // 中图分类
-    QLineEdit *DBEdit7 = nullptr;  // 分类名称
+    QLineEdit *DBEdit6 = nullptr; // 中图分类
+    QLineEdit *DBEdit7 = nullptr; // 分类名称
     QLineEdit *DBEdit23 = nullptr; // 种次号
     QLineEdit *DBEdit22 = nullptr; // 索书号
     QComboBox *DBComboBox5 = nullptr; // 存放位置
@@ -81,7 +81,7 @@ public:
     QComboBox *DBComboBox7 = nullptr; // 在馆状态
     QLineEdit *DBEdit14 = nullptr; // 拼音 (hidden)
     QLineEdit *DBEdit18 = nullptr; // 图片 (hidden)
-    QLabel *Image1 = nullptr;      // bookimage
+    QLabel *Image1 = nullptr; // bookimage
 
     QToolButton *SpeedButton1 = nullptr; // class picker
     QToolButton *SpeedButton3 = nullptr; // 自动编号
@@ -119,7 +119,7 @@ public:
     QToolButton *SpeedButton10 = nullptr; // numbering widths
     QToolButton *SpeedButton11 = nullptr; // copy from an existing book
     QToolButton *SpeedButton13 = nullptr; // second catalogue (disabled)
-    QPushButton *Button4 = nullptr;       // second catalogue (disabled)
+    QPushButton *Button4 = nullptr; // second catalogue (disabled)
     QToolButton *SpeedButton5 = nullptr;
     QPushButton *BitBtn1 = nullptr; // 保存信息(&S)
     QToolButton *SpeedButton6 = nullptr;
@@ -133,9 +133,9 @@ public slots:
     void FormShow();
     void BitBtn1Click();
     void BitBtn2Click();
-    void SpeedButton3Click();  // automatic number
-    void SpeedButton1Click();  // class picker
-    void SpeedButton4Click();  // publisher picker
+    void SpeedButton3Click(); // automatic number
+    void SpeedButton1Click(); // class picker
+    void SpeedButton4Click(); // publisher picker
     void SpeedButton10Click(); // numbering widths
     void SpeedButton11Click(); // copy from an existing book
 
@@ -167,7 +167,8 @@ private:
     void showCover(const QVariant &picture);
     void copyFromBook(qint64 id, const QStringList &columns);
     // The same-ISBN and same-title checks; false when the picker was cancelled.
-    bool duplicateCheck(const catalogue::BoundSql &query, const QString &question, const QStringList &columns);
+    bool duplicateCheck(const catalogue::BoundSql &query, const QString &question,
+                        const QStringList &columns);
     // One of several books (the book picker); nothing when none was picked.
     std::optional<qint64> pickAmong(const catalogue::BoundSql &query);
     void fillClass(const QString &code, const QString &name);
@@ -178,7 +179,8 @@ private:
     catalogue::BookRecord *m_record = nullptr;
     QSqlDatabase m_db;
     QHash<QString, QWidget *> m_fields; // by column
-    struct Move {
+    struct Move
+    {
         QWidget *enter = nullptr;
         QWidget *down = nullptr;
         QWidget *up = nullptr;

@@ -120,7 +120,8 @@ void Tfrmbook::SpeedButton16Click()
     if (bookIsLent(oneToOne, DBGridEh1->currentValue(QStringLiteral("在馆状态")),
                    DBGridEh1->currentValue(QStringLiteral("馆内剩余")),
                    DBGridEh1->currentValue(QStringLiteral("藏书总量")))
-        && !msg.confirm(QStringLiteral("此书已经被借出！是否继续删除？"), QStringLiteral("提示"), Messages::Icon::Warning))
+        && !msg.confirm(QStringLiteral("此书已经被借出！是否继续删除？"), QStringLiteral("提示"),
+                        Messages::Icon::Warning))
         return;
     const QString title = DBGridEh1->currentValue(QStringLiteral("书籍名称")).toString();
     if (!msg.confirm(QStringLiteral("是否确定继续删除图书：《%1》？").arg(title), QStringLiteral("提示"),
@@ -150,8 +151,8 @@ void Tfrmbook::SpeedButton17Click()
         msg.warning(QStringLiteral("未选中记录！"));
         return;
     }
-    if (!msg.confirm(QStringLiteral("您已经选中【%1】记录！是否确定批量删除所选中的记录？").arg(n), QStringLiteral("提示"),
-                     Messages::Icon::Warning)
+    if (!msg.confirm(QStringLiteral("您已经选中【%1】记录！是否确定批量删除所选中的记录？").arg(n),
+                     QStringLiteral("提示"), Messages::Icon::Warning)
         || !msg.confirm(QStringLiteral("您已经选中【%1】记录！请再次确认是否批量删除所选中的记录？").arg(n),
                         QStringLiteral("提示"), Messages::Icon::Error))
         return;
@@ -190,7 +191,8 @@ void Tfrmbook::N8Click()
 {
     const BoundSql marked = pager().allRows(
         ListFilter::of(Dialect::quote(QStringLiteral("选中")) + QStringLiteral(" = ?"), { true }),
-        Dialect::quote(QStringLiteral("书籍编号")) + QStringLiteral(", ") + Dialect::quote(QStringLiteral("ID")));
+        Dialect::quote(QStringLiteral("书籍编号")) + QStringLiteral(", ")
+            + Dialect::quote(QStringLiteral("ID")));
     openRows(marked);
 }
 
@@ -279,7 +281,8 @@ void Tfrmbook::SpeedButton23Click()
 
 void Tfrmbook::exportRows(int kind)
 {
-    static const ExportKind kinds[] = { ExportKind::Excel, ExportKind::Word, ExportKind::Text, ExportKind::Web };
+    static const ExportKind kinds[]
+        = { ExportKind::Excel, ExportKind::Word, ExportKind::Text, ExportKind::Web };
     if (kind >= 0 && kind < 4)
         ExportGridToFile(DBGridEh1, kinds[kind]);
 }
@@ -292,8 +295,8 @@ void Tfrmbook::N2Click()
     try {
         picture = Db::scalar(database(),
                              QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                 .arg(Dialect::quote(QStringLiteral("bookimage")), Dialect::quote(bookTable()),
-                                      Dialect::quote(QStringLiteral("ID"))),
+                                 .arg(Dialect::quote(QStringLiteral("bookimage")),
+                                      Dialect::quote(bookTable()), Dialect::quote(QStringLiteral("ID"))),
                              { currentId() })
                       .toByteArray();
     } catch (const DbError &e) {

@@ -85,11 +85,13 @@ GridColumns loanColumns(bool returned)
                        GridColumn::of(QStringLiteral("单位部门"), QString(), 120),
                        GridColumn::of(QStringLiteral("借阅日期"), QString(), 90) };
     if (returned) {
-        cols += { GridColumn::of(QStringLiteral("归还日期"), QString(), 90), GridColumn::of(QStringLiteral("借出天数")),
+        cols += { GridColumn::of(QStringLiteral("归还日期"), QString(), 90),
+                  GridColumn::of(QStringLiteral("借出天数")),
                   GridColumn::of(QStringLiteral("租金金额")).withFormat(QStringLiteral("￥,0.00")),
                   GridColumn::of(QStringLiteral("罚款金额")).withFormat(QStringLiteral("￥,0.00")) };
     } else {
-        cols += { GridColumn::of(QStringLiteral("应还日期"), QString(), 90), GridColumn::of(QStringLiteral("已经续借")) };
+        cols += { GridColumn::of(QStringLiteral("应还日期"), QString(), 90),
+                  GridColumn::of(QStringLiteral("已经续借")) };
     }
     cols += GridColumn::of(QStringLiteral("操作员"));
     return cols;
@@ -341,7 +343,8 @@ void Tfrmbook::buildMenus()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    const struct {
+    const struct
+    {
         const char *print;
         QString printCaption;
         const char *design;

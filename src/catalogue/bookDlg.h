@@ -39,7 +39,7 @@ public:
     QRadioButton *RadioButton2 = nullptr; // 按书名拼音
     QRadioButton *RadioButton3 = nullptr; // 按书籍名称
     QRadioButton *RadioButton4 = nullptr; // 按ISBN
-    QCheckBox *CheckBox1 = nullptr;       // 模糊查询
+    QCheckBox *CheckBox1 = nullptr; // 模糊查询
     QLineEdit *Edit1 = nullptr;
     QToolButton *SpeedButton1 = nullptr;
 
@@ -58,14 +58,14 @@ public:
     QToolButton *SpeedButton25 = nullptr; // 退出操作
 
     QWidget *Panel4 = nullptr; // totals
-    QLabel *Label4 = nullptr;  // 总行数
+    QLabel *Label4 = nullptr; // 总行数
     QLabel *Label17 = nullptr; // 馆藏总量
-    QLabel *Label9 = nullptr;  // 借出数量
+    QLabel *Label9 = nullptr; // 借出数量
     QLabel *Label12 = nullptr; // 剩余数量
     QLabel *Label14 = nullptr; // 书籍种类
-    QLabel *Label6 = nullptr;  // "图书总价："
+    QLabel *Label6 = nullptr; // "图书总价："
     QLabel *Label7 = nullptr;
-    QLabel *Label1 = nullptr;  // "总行数："
+    QLabel *Label1 = nullptr; // "总行数："
     QLabel *Label2 = nullptr;
 
     QWidget *Panel5 = nullptr; // cover and loans

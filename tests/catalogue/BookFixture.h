@@ -47,9 +47,11 @@ inline QList<qint64> addNumberedBooks(const QSqlDatabase &db, int n)
     QList<qint64> ids;
     Db::Transaction t(db);
     for (int i = 1; i <= n; ++i)
-        ids.append(addBook(db, { { QStringLiteral("书籍编号"), QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')) },
-                                 { QStringLiteral("书籍名称"), QStringLiteral("书%1").arg(i) },
-                                 { QStringLiteral("中图分类"), QStringLiteral("TP3%1").arg(i % 3) } }));
+        ids.append(
+            addBook(db,
+                    { { QStringLiteral("书籍编号"), QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')) },
+                      { QStringLiteral("书籍名称"), QStringLiteral("书%1").arg(i) },
+                      { QStringLiteral("中图分类"), QStringLiteral("TP3%1").arg(i % 3) } }));
     t.commit();
     return ids;
 }
@@ -77,15 +79,21 @@ inline void execRaw(const QSqlDatabase &db, const QString &sql)
 inline void failDeleteOf(const QSqlDatabase &db, const QString &number)
 {
     if (Dialect::of(db).isSqlite()) {
-        execRaw(db, QStringLiteral("CREATE TRIGGER tsg_fail BEFORE DELETE ON \"书籍资料\" WHEN old.\"书籍编号\" = '%1' "
-                                   "BEGIN SELECT RAISE(ABORT, 'delete refused'); END")
-                        .arg(number));
+        execRaw(db,
+                QStringLiteral(
+                    "CREATE TRIGGER tsg_fail BEFORE DELETE ON \"书籍资料\" WHEN old.\"书籍编号\" = '%1' "
+                    "BEGIN SELECT RAISE(ABORT, 'delete refused'); END")
+                    .arg(number));
     } else {
-        execRaw(db, QStringLiteral("CREATE FUNCTION tsg_fail() RETURNS trigger AS $$ BEGIN IF OLD.\"书籍编号\" = '%1' "
-                                   "THEN RAISE EXCEPTION 'delete refused'; END IF; RETURN OLD; END $$ LANGUAGE plpgsql")
-                        .arg(number));
-        execRaw(db, QStringLiteral("CREATE TRIGGER tsg_fail BEFORE DELETE ON \"书籍资料\" FOR EACH ROW EXECUTE FUNCTION "
-                                   "tsg_fail()"));
+        execRaw(db,
+                QStringLiteral(
+                    "CREATE FUNCTION tsg_fail() RETURNS trigger AS $$ BEGIN IF OLD.\"书籍编号\" = '%1' "
+                    "THEN RAISE EXCEPTION 'delete refused'; END IF; RETURN OLD; END $$ LANGUAGE plpgsql")
+                    .arg(number));
+        execRaw(db,
+                QStringLiteral(
+                    "CREATE TRIGGER tsg_fail BEFORE DELETE ON \"书籍资料\" FOR EACH ROW EXECUTE FUNCTION "
+                    "tsg_fail()"));
     }
 }
 
@@ -93,24 +101,31 @@ inline void failDeleteOf(const QSqlDatabase &db, const QString &number)
 inline void failInsertOf(const QSqlDatabase &db, const QString &title)
 {
     if (Dialect::of(db).isSqlite()) {
-        execRaw(db, QStringLiteral("CREATE TRIGGER tsg_fail_insert BEFORE INSERT ON \"书籍资料\" WHEN new.\"书籍名称\" = "
-                                   "'%1' BEGIN SELECT RAISE(ABORT, 'insert refused'); END")
-                        .arg(title));
+        execRaw(db,
+                QStringLiteral(
+                    "CREATE TRIGGER tsg_fail_insert BEFORE INSERT ON \"书籍资料\" WHEN new.\"书籍名称\" = "
+                    "'%1' BEGIN SELECT RAISE(ABORT, 'insert refused'); END")
+                    .arg(title));
     } else {
-        execRaw(db, QStringLiteral("CREATE FUNCTION tsg_fail_insert() RETURNS trigger AS $$ BEGIN IF NEW.\"书籍名称\" = "
-                                   "'%1' THEN RAISE EXCEPTION 'insert refused'; END IF; RETURN NEW; END $$ LANGUAGE "
-                                   "plpgsql")
-                        .arg(title));
-        execRaw(db, QStringLiteral("CREATE TRIGGER tsg_fail_insert BEFORE INSERT ON \"书籍资料\" FOR EACH ROW EXECUTE "
-                                   "FUNCTION tsg_fail_insert()"));
+        execRaw(db,
+                QStringLiteral(
+                    "CREATE FUNCTION tsg_fail_insert() RETURNS trigger AS $$ BEGIN IF NEW.\"书籍名称\" = "
+                    "'%1' THEN RAISE EXCEPTION 'insert refused'; END IF; RETURN NEW; END $$ LANGUAGE "
+                    "plpgsql")
+                    .arg(title));
+        execRaw(db,
+                QStringLiteral(
+                    "CREATE TRIGGER tsg_fail_insert BEFORE INSERT ON \"书籍资料\" FOR EACH ROW EXECUTE "
+                    "FUNCTION tsg_fail_insert()"));
     }
 }
 
-inline QVariant valueOf(const QSqlDatabase &db, const QString &table, const QString &column, const QString &where,
-                        const QVariantList &binds = {})
+inline QVariant valueOf(const QSqlDatabase &db, const QString &table, const QString &column,
+                        const QString &where, const QVariantList &binds = {})
 {
-    return Db::scalar(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(fixture::q(column), fixture::q(table), where),
-                      binds);
+    return Db::scalar(
+        db, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(fixture::q(column), fixture::q(table), where),
+        binds);
 }
 
 inline int bookNumberValue(const QSqlDatabase &db)

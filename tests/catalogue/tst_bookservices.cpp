@@ -13,7 +13,8 @@ using namespace catalogue;
 
 namespace {
 
-struct Fixture {
+struct Fixture
+{
     TestDb test;
     QSqlDatabase db;
     Fixture() : test(TestDb::currentEngine()), db(test.db()) { }
@@ -30,19 +31,44 @@ QList<qint64> idsOfPage(const QSqlDatabase &db, const BoundSql &page)
 
 QVariantMap fullBook()
 {
-    return { { u"书籍编号"_qs, u"A001"_qs },  { u"书籍名称"_qs, u"平凡的世界"_qs }, { u"标准ISBN"_qs, u"9787530212004"_qs },
-             { u"作者信息"_qs, u"路遥"_qs },  { u"书籍价格"_qs, u"64.5"_qs },      { u"中图分类"_qs, u"I247"_qs },
-             { u"当前本数"_qs, u"上册"_qs },  { u"分类名称"_qs, u"小说"_qs },       { u"出版社名"_qs, u"北京十月文艺出版社"_qs },
-             { u"出版地点"_qs, u"北京"_qs },  { u"出版日期"_qs, u"2012.3"_qs },     { u"书籍页码"_qs, u"1200"_qs },
-             { u"藏书总量"_qs, 3 },           { u"馆内剩余"_qs, 2 },                { u"存放位置"_qs, u"二楼"_qs },
-             { u"书籍开本"_qs, u"32开"_qs },  { u"所属语种"_qs, u"中文"_qs },       { u"配送物品"_qs, u"光盘"_qs },
-             { u"书籍版次"_qs, u"2"_qs },     { u"所属丛书"_qs, u"茅盾文学奖"_qs }, { u"印刷版面"_qs, u"横排"_qs },
-             { u"入库时间"_qs, QDate(2024, 3, 1) }, { u"备注信息"_qs, u"备注"_qs }, { u"在馆状态"_qs, u"借出"_qs },
-             { u"书籍流水"_qs, u"L1"_qs },    { u"借出次数"_qs, 7 },                { u"内容简介"_qs, u"简介"_qs },
-             { u"图片"_qs, u"a.jpg"_qs },     { u"密级"_qs, u"公开"_qs },           { u"索书号"_qs, u"I247/3"_qs },
-             { u"种次号"_qs, u"3"_qs },       { u"拼音"_qs, u"PFDSJ"_qs },          { u"选中"_qs, true },
-             { u"馆藏地"_qs, u"总馆"_qs },    { u"bookimage"_qs, books::pngPicture() }, { u"收藏次数"_qs, 4 },
-             { u"类型"_qs, u"文学"_qs },      { u"年龄"_qs, u"成人"_qs } };
+    return { { u"书籍编号"_qs, u"A001"_qs },
+             { u"书籍名称"_qs, u"平凡的世界"_qs },
+             { u"标准ISBN"_qs, u"9787530212004"_qs },
+             { u"作者信息"_qs, u"路遥"_qs },
+             { u"书籍价格"_qs, u"64.5"_qs },
+             { u"中图分类"_qs, u"I247"_qs },
+             { u"当前本数"_qs, u"上册"_qs },
+             { u"分类名称"_qs, u"小说"_qs },
+             { u"出版社名"_qs, u"北京十月文艺出版社"_qs },
+             { u"出版地点"_qs, u"北京"_qs },
+             { u"出版日期"_qs, u"2012.3"_qs },
+             { u"书籍页码"_qs, u"1200"_qs },
+             { u"藏书总量"_qs, 3 },
+             { u"馆内剩余"_qs, 2 },
+             { u"存放位置"_qs, u"二楼"_qs },
+             { u"书籍开本"_qs, u"32开"_qs },
+             { u"所属语种"_qs, u"中文"_qs },
+             { u"配送物品"_qs, u"光盘"_qs },
+             { u"书籍版次"_qs, u"2"_qs },
+             { u"所属丛书"_qs, u"茅盾文学奖"_qs },
+             { u"印刷版面"_qs, u"横排"_qs },
+             { u"入库时间"_qs, QDate(2024, 3, 1) },
+             { u"备注信息"_qs, u"备注"_qs },
+             { u"在馆状态"_qs, u"借出"_qs },
+             { u"书籍流水"_qs, u"L1"_qs },
+             { u"借出次数"_qs, 7 },
+             { u"内容简介"_qs, u"简介"_qs },
+             { u"图片"_qs, u"a.jpg"_qs },
+             { u"密级"_qs, u"公开"_qs },
+             { u"索书号"_qs, u"I247/3"_qs },
+             { u"种次号"_qs, u"3"_qs },
+             { u"拼音"_qs, u"PFDSJ"_qs },
+             { u"选中"_qs, true },
+             { u"馆藏地"_qs, u"总馆"_qs },
+             { u"bookimage"_qs, books::pngPicture() },
+             { u"收藏次数"_qs, 4 },
+             { u"类型"_qs, u"文学"_qs },
+             { u"年龄"_qs, u"成人"_qs } };
 }
 
 } // namespace
@@ -62,7 +88,8 @@ private slots:
         for (int i = 0; i < 40; i += 7) // gaps in the keys
             Db::exec(f.db, u"DELETE FROM \"书籍资料\" WHERE \"ID\" = ?"_qs, { ids.at(i) });
         const KeysetPager pager(bookTable());
-        struct Case {
+        struct Case
+        {
             ListFilter filter;
             int pageSize;
         };
@@ -70,16 +97,20 @@ private slots:
             { {}, 10 },
             { {}, 7 },
             { ListFilter::of(u"\"中图分类\" = ?"_qs, { u"TP31"_qs }), 4 },
-            { ListFilter::of(u"\"中图分类\" = ?"_qs, { u"TP31"_qs }).andAlso(u"\"书籍名称\" <> ?"_qs, { u"书4"_qs }), 3 },
+            { ListFilter::of(u"\"中图分类\" = ?"_qs, { u"TP31"_qs })
+                  .andAlso(u"\"书籍名称\" <> ?"_qs, { u"书4"_qs }),
+              3 },
         };
         for (const Case &c : cases) {
             const QList<qint64> all = idsOfPage(f.db, pager.allRows(c.filter, u"\"ID\""_qs));
-            const qint64 total = Db::scalar(f.db, pager.countQuery(c.filter).sql, c.filter.binds).toLongLong();
+            const qint64 total
+                = Db::scalar(f.db, pager.countQuery(c.filter).sql, c.filter.binds).toLongLong();
             QCOMPARE(total, all.size());
             const int pages = KeysetPager::pageCount(total, c.pageSize);
             QCOMPARE(pages, int((all.size() + c.pageSize - 1) / c.pageSize));
             for (int p = 1; p <= pages; ++p)
-                QCOMPARE(idsOfPage(f.db, pager.pageQuery(c.filter, p, c.pageSize)), all.mid((p - 1) * c.pageSize, c.pageSize));
+                QCOMPARE(idsOfPage(f.db, pager.pageQuery(c.filter, p, c.pageSize)),
+                         all.mid((p - 1) * c.pageSize, c.pageSize));
         }
         QCOMPARE(KeysetPager::pageCount(0, 10), 0);
         QCOMPARE(KeysetPager::pageCount(10, 10), 1);
@@ -109,11 +140,16 @@ private slots:
     {
         Fixture f;
         const QString kinds = u"[书籍名称],[标准ISBN]"_qs;
-        auto add = [&](const QString &title, const QString &status, int total, int remaining, const char *price) {
-            books::addBook(f.db, { { u"书籍名称"_qs, title }, { u"标准ISBN"_qs, u"1"_qs }, { u"在馆状态"_qs, status },
-                                   { u"藏书总量"_qs, total }, { u"馆内剩余"_qs, remaining },
+        auto add
+            = [&](const QString &title, const QString &status, int total, int remaining, const char *price) {
+                  books::addBook(f.db,
+                                 { { u"书籍名称"_qs, title },
+                                   { u"标准ISBN"_qs, u"1"_qs },
+                                   { u"在馆状态"_qs, status },
+                                   { u"藏书总量"_qs, total },
+                                   { u"馆内剩余"_qs, remaining },
                                    { u"书籍价格"_qs, QString::fromLatin1(price) } });
-        };
+              };
         add(u"甲"_qs, u"在馆"_qs, 3, 2, "10.5");
         add(u"甲"_qs, u"借出"_qs, 1, 0, "20");
         add(u"乙"_qs, u"不可借"_qs, 2, 2, "1000");
@@ -143,7 +179,8 @@ private slots:
         QVERIFY(bad.kinds.isNull());
         QVERIFY(bad.kindError.contains(u"不存在"_qs));
 
-        BookTotals light = bookTotals(f.db, ListFilter::of(u"\"书籍名称\" = ?"_qs, { u"甲"_qs }), false, 1, kinds);
+        BookTotals light
+            = bookTotals(f.db, ListFilter::of(u"\"书籍名称\" = ?"_qs, { u"甲"_qs }), false, 1, kinds);
         QCOMPARE(light.rows, 2);
         QVERIFY(light.copies.isNull());
     }
@@ -182,7 +219,8 @@ private slots:
                 QCOMPARE(v.toString().left(10), it.value().toDate().toString(Qt::ISODate));
             else
                 QCOMPARE(v.toDouble() != 0 ? QString::number(v.toDouble()) : v.toString(),
-                         it.value().toDouble() != 0 ? QString::number(it.value().toDouble()) : it.value().toString());
+                         it.value().toDouble() != 0 ? QString::number(it.value().toDouble())
+                                                    : it.value().toString());
         }
         QCOMPARE(r.value(u"注销原因"_qs).toString(), u"书库中删除"_qs);
         QCOMPARE(r.value(u"操作员"_qs).toString(), u"管理员甲"_qs);
@@ -198,14 +236,16 @@ private slots:
         const QList<qint64> ids = books::addNumberedBooks(f.db, 4);
         books::failDeleteOf(f.db, u"B03"_qs);
         int progress = 0;
-        QVERIFY_THROWS_EXCEPTION(DbError, deleteBooksWithWriteOff(f.db, ids, u"op"_qs, QDate(2024, 1, 1),
-                                                                  [&progress](int done) { progress = done; }));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 deleteBooksWithWriteOff(f.db, ids, u"op"_qs, QDate(2024, 1, 1),
+                                                         [&progress](int done) { progress = done; }));
         QCOMPARE(progress, 4);
         QCOMPARE(fixture::count(f.db, u"书籍资料"_qs), 4);
         QCOMPARE(fixture::count(f.db, u"书籍注销"_qs), 0);
 
         // A book that is gone already fails the batch too.
-        QVERIFY_THROWS_EXCEPTION(DbError, deleteBooksWithWriteOff(f.db, { ids.at(0), 999999 }, u"op"_qs, QDate(2024, 1, 1)));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, deleteBooksWithWriteOff(f.db, { ids.at(0), 999999 }, u"op"_qs, QDate(2024, 1, 1)));
         QCOMPARE(fixture::count(f.db, u"书籍资料"_qs), 4);
         QCOMPARE(fixture::count(f.db, u"书籍注销"_qs), 0);
 
@@ -233,7 +273,8 @@ private slots:
         Fixture f;
         const QList<qint64> ids = books::addNumberedBooks(f.db, 5);
         QCOMPARE(markedBookCount(f.db), 0);
-        Db::exec(f.db, u"UPDATE \"书籍资料\" SET \"选中\" = ? WHERE \"ID\" IN (?, ?)"_qs, { true, ids.at(3), ids.at(1) });
+        Db::exec(f.db, u"UPDATE \"书籍资料\" SET \"选中\" = ? WHERE \"ID\" IN (?, ?)"_qs,
+                 { true, ids.at(3), ids.at(1) });
         QCOMPARE(markedBookIds(f.db), (QList<qint64> { ids.at(1), ids.at(3) }));
         markAllBooks(f.db);
         QCOMPARE(markedBookCount(f.db), 5);
@@ -244,14 +285,21 @@ private slots:
     void batchRepairs()
     {
         Fixture f;
-        const qint64 a = books::addBook(f.db, { { u"书籍名称"_qs, u" 中国文学 "_qs }, { u"标准ISBN"_qs, u"7-5053-1234-5"_qs } });
-        const qint64 b = books::addBook(f.db, { { u"书籍名称"_qs, u"abc"_qs }, { u"拼音"_qs, u"abc"_qs },
-                                                { u"标准ISBN"_qs, u"978-7-5053-1234"_qs } }); // 15 characters
-        const qint64 c = books::addBook(f.db, { { u"书籍名称"_qs, u""_qs }, { u"拼音"_qs, u"旧"_qs },
-                                                { u"标准ISBN"_qs, u"978-7-302-12345-6"_qs } });
+        const qint64 a = books::addBook(
+            f.db, { { u"书籍名称"_qs, u" 中国文学 "_qs }, { u"标准ISBN"_qs, u"7-5053-1234-5"_qs } });
+        const qint64 b = books::addBook(f.db,
+                                        { { u"书籍名称"_qs, u"abc"_qs },
+                                          { u"拼音"_qs, u"abc"_qs },
+                                          { u"标准ISBN"_qs, u"978-7-5053-1234"_qs } }); // 15 characters
+        const qint64 c = books::addBook(f.db,
+                                        { { u"书籍名称"_qs, u""_qs },
+                                          { u"拼音"_qs, u"旧"_qs },
+                                          { u"标准ISBN"_qs, u"978-7-302-12345-6"_qs } });
         int total = 0;
         int last = 0;
-        QCOMPARE(fillTitleInitials(f.db, [&total](int n) { total = n; }, [&last](int i) { last = i; }), 1);
+        QCOMPARE(fillTitleInitials(
+                     f.db, [&total](int n) { total = n; }, [&last](int i) { last = i; }),
+                 1);
         QCOMPARE(total, 3);
         QCOMPARE(last, 3);
         auto value = [&](qint64 id, const QString &column) {
@@ -279,7 +327,8 @@ private slots:
         v.insert(u"书籍价格"_qs, u""_qs);
         v.insert(u"不存在的列"_qs, u"x"_qs);
         v.insert(u"索书号"_qs, u"I247/5"_qs);
-        const CopyPlan plan = copyPlan(CopyOption::Volumes, 3, u"卷"_qs, u"I247"_qs, u"5"_qs, u"I247/5"_qs, true);
+        const CopyPlan plan
+            = copyPlan(CopyOption::Volumes, 3, u"卷"_qs, u"I247"_qs, u"5"_qs, u"I247/5"_qs, true);
         for (auto it = plan.first.cbegin(); it != plan.first.cend(); ++it)
             v.insert(it.key(), it.value());
         const QList<qint64> ids = BookStore::storeNewBooks(f.db, v, plan.further);
@@ -293,7 +342,9 @@ private slots:
             QCOMPARE(row.value(u"入库时间"_qs).toDate(), QDate(2024, 2, 3));
             QVERIFY(row.value(u"书籍价格"_qs).isNull());
         }
-        QCOMPARE(got, (QStringList { u"B0007 第1卷 I247/5"_qs, u"B0008 第2卷 I247/6"_qs, u"B0009 第3卷 I247/7"_qs }));
+        QCOMPARE(
+            got,
+            (QStringList { u"B0007 第1卷 I247/5"_qs, u"B0008 第2卷 I247/6"_qs, u"B0009 第3卷 I247/7"_qs }));
 
         // A typed number that is taken: nothing stored, the counter unmoved.
         QVERIFY_THROWS_EXCEPTION(DuplicateNumberError, BookStore::storeNewBooks(f.db, v, {}));
@@ -320,9 +371,12 @@ private slots:
     void editStoresOnlyWhatChanged()
     {
         Fixture f;
-        const qint64 id = books::addBook(f.db, { { u"书籍编号"_qs, u"A1"_qs }, { u"书籍名称"_qs, u"旧名"_qs },
-                                                 { u"借出次数"_qs, 2 }, { u"书籍价格"_qs, 12.5 },
-                                                 { u"入库时间"_qs, QDate(2020, 1, 1) } });
+        const qint64 id = books::addBook(f.db,
+                                         { { u"书籍编号"_qs, u"A1"_qs },
+                                           { u"书籍名称"_qs, u"旧名"_qs },
+                                           { u"借出次数"_qs, 2 },
+                                           { u"书籍价格"_qs, 12.5 },
+                                           { u"入库时间"_qs, QDate(2020, 1, 1) } });
         books::addBook(f.db, { { u"书籍编号"_qs, u"A2"_qs } });
         BookRecord r;
         r.beginEdit(f.db, id);
@@ -336,12 +390,16 @@ private slots:
         // A desk lends the book meanwhile: the edit must not undo it.
         Db::exec(f.db, u"UPDATE \"书籍资料\" SET \"借出次数\" = 3 WHERE \"ID\" = ?"_qs, { id });
         BookStore::storeEditedBook(f.db, id, r.changes());
-        QCOMPARE(books::valueOf(f.db, u"书籍资料"_qs, u"书籍名称"_qs, u"\"ID\" = ?"_qs, { id }).toString(), u"新名"_qs);
+        QCOMPARE(books::valueOf(f.db, u"书籍资料"_qs, u"书籍名称"_qs, u"\"ID\" = ?"_qs, { id }).toString(),
+                 u"新名"_qs);
         QCOMPARE(books::valueOf(f.db, u"书籍资料"_qs, u"借出次数"_qs, u"\"ID\" = ?"_qs, { id }).toInt(), 3);
 
-        QVERIFY_THROWS_EXCEPTION(DuplicateNumberError, BookStore::storeEditedBook(f.db, id, { { u"书籍编号"_qs, u"a2"_qs } }));
-        BookStore::storeEditedBook(f.db, id, { { u"书籍编号"_qs, u"a1"_qs } }); // its own number in another case
-        QVERIFY_THROWS_EXCEPTION(DbError, BookStore::storeEditedBook(f.db, 999999, { { u"书籍名称"_qs, u"x"_qs } }));
+        QVERIFY_THROWS_EXCEPTION(DuplicateNumberError,
+                                 BookStore::storeEditedBook(f.db, id, { { u"书籍编号"_qs, u"a2"_qs } }));
+        BookStore::storeEditedBook(f.db, id,
+                                   { { u"书籍编号"_qs, u"a1"_qs } }); // its own number in another case
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 BookStore::storeEditedBook(f.db, 999999, { { u"书籍名称"_qs, u"x"_qs } }));
     }
 
     void publisherKeyOfIsbn_data()
@@ -374,7 +432,8 @@ private slots:
         fixture::addClass(f.db, u"图书类型"_qs, 1, 0, u"TP3"_qs, u"计算技术"_qs);
         Db::exec(f.db, u"DELETE FROM \"ztfl\""_qs);
         fixture::insertRow(f.db, u"ztfl"_qs, { u"ztcode"_qs, u"ztname"_qs }, { u"I247"_qs, u"新体小说"_qs });
-        fixture::insertRow(f.db, u"ztfl"_qs, { u"ztcode"_qs, u"ztname"_qs }, { u"TP3"_qs, u"列表里的名字"_qs });
+        fixture::insertRow(f.db, u"ztfl"_qs, { u"ztcode"_qs, u"ztname"_qs },
+                           { u"TP3"_qs, u"列表里的名字"_qs });
         auto text = [&](const QString &code) {
             const std::optional<ClassMatch> m = lookupClass(f.db, code);
             return m ? m->code + u'*' + m->name : QString();
@@ -394,11 +453,12 @@ private slots:
         QTest::addColumn<QStringList>("rows"); // 当前本数 种次号 索书号 of the further rows
         QTest::addColumn<QString>("firstVolume");
         QTest::newRow("none") << int(CopyOption::None) << 5 << true << u"4"_qs << QStringList() << QString();
-        QTest::newRow("copy book") << int(CopyOption::CopyBook) << 5 << true << u"4"_qs << QStringList() << QString();
+        QTest::newRow("copy book") << int(CopyOption::CopyBook) << 5 << true << u"4"_qs << QStringList()
+                                   << QString();
         QTest::newRow("copies, same") << int(CopyOption::Copies) << 3 << false << u"4"_qs
                                       << QStringList { u"- 4 I/4"_qs, u"- 4 I/4"_qs } << QString();
-        QTest::newRow("copies, increment") << int(CopyOption::Copies) << 2 << true << u"4"_qs
-                                           << QStringList { u"- 5 I/5"_qs } << QString();
+        QTest::newRow("copies, increment")
+            << int(CopyOption::Copies) << 2 << true << u"4"_qs << QStringList { u"- 5 I/5"_qs } << QString();
         QTest::newRow("increment, ssh not a number") << int(CopyOption::Copies) << 2 << true << u"4a"_qs
                                                      << QStringList { u"- 4a I/4"_qs } << QString();
         QTest::newRow("volumes") << int(CopyOption::Volumes) << 2 << false << u"4"_qs
@@ -416,11 +476,13 @@ private slots:
         QFETCH(QString, ssh);
         QFETCH(QStringList, rows);
         QFETCH(QString, firstVolume);
-        const CopyPlan plan = copyPlan(CopyOption(option), count, u"集"_qs, u"I"_qs, ssh, u"I/4"_qs, increment);
+        const CopyPlan plan
+            = copyPlan(CopyOption(option), count, u"集"_qs, u"I"_qs, ssh, u"I/4"_qs, increment);
         QStringList got;
         for (const BookStore::ExtraRow &r : plan.further)
-            got << r.values.value(u"当前本数"_qs, u"-"_qs).toString() + u' ' + r.values.value(u"种次号"_qs).toString()
-                    + u' ' + r.values.value(u"索书号"_qs).toString();
+            got << r.values.value(u"当前本数"_qs, u"-"_qs).toString() + u' '
+                    + r.values.value(u"种次号"_qs).toString() + u' '
+                    + r.values.value(u"索书号"_qs).toString();
         QCOMPARE(got, rows);
         QCOMPARE(plan.first.value(u"当前本数"_qs).toString(), firstVolume);
     }
