@@ -502,6 +502,9 @@ private slots:
         dlg->DBEdit2->setFocus(); // a key field keeps its own colour
         QVERIFY(dlg->DBEdit2->styleSheet().contains(u"#FBFBC6"_qs, Qt::CaseInsensitive));
         QVERIFY(!dlg->DBComboBox2->styleSheet().contains(u"aqua"_qs));
+        QTest::keyClick(dlg, Qt::Key_F2); // the ISBN search box
+        QCOMPARE(QApplication::focusWidget(), dlg->Edit2);
+        QVERIFY(dlg->Edit2->styleSheet().contains(u"aqua"_qs));
     }
 
     void countsAreReadOnlyForOneCopyPerRow()

@@ -6,11 +6,13 @@
 #include "catalogue/showpicDlg.h"
 #include "core/Clock.h"
 #include "core/grid/TfrmDaoChu.h"
+#include "core/find/TfrmFindTy.h"
 #include "core/mainDlg.h"
 #include "core/report/ReportPreviewWidget.h"
 #include "core/report/yulanDlg.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -221,6 +223,52 @@ private slots:
         list->SpeedButton1Click();
         QCOMPARE(rec->lastText(), u"请输入查询内容！"_qs);
         QCOMPARE(list->TotalRows, 4);
+    }
+
+    // The builder's condition is kept whole: its "or" does not swallow the
+    // status tests of the totals.
+    void conditionBuilderFilter()
+    {
+        Windows w(true);
+        frmlogin()->OneToOne = 1;
+        books::addBook(w.db, { { u"书籍名称"_qs, u"甲"_qs }, { u"在馆状态"_qs, u"在馆"_qs } });
+        books::addBook(w.db, { { u"书籍名称"_qs, u"乙"_qs }, { u"在馆状态"_qs, u"借出"_qs } });
+        books::addBook(w.db, { { u"书籍名称"_qs, u"丙"_qs }, { u"在馆状态"_qs, u"借出"_qs } });
+        MessagesRecorder::Scope rec;
+        w.showList();
+        books::onDialog<TfrmFindTy>([](TfrmFindTy *f) {
+            f->findChild<QPlainTextEdit *>(u"Memo1"_qs)->setPlainText(u"书籍名称 = '甲' or 书籍名称 = '乙'"_qs);
+            f->SpeedButton5Click();
+        });
+        w.list->SpeedButton19Click();
+        QCOMPARE(w.list->TotalRows, 2);
+        QCOMPARE(w.list->Label9->text(), u"1"_qs);
+        QCOMPARE(w.list->Label12->text(), u"1"_qs);
+        QCOMPARE(w.column(u"书籍名称"_qs), (QStringList { u"甲"_qs, u"乙"_qs }));
+
+        // Cancelled: the filter stays.
+        books::onDialog<TfrmFindTy>([](TfrmFindTy *f) { f->SpeedButton6Click(); });
+        w.list->SpeedButton19Click();
+        QCOMPARE(w.list->TotalRows, 2);
+        QVERIFY(rec->entries.isEmpty());
+    }
+
+    void exportWritesThePageShown()
+    {
+        Windows w(false, 3);
+        books::addNumberedBooks(w.db, 5);
+        MessagesRecorder::Scope rec;
+        w.showList();
+        w.list->Button5Click();
+        const QString path = w.home.path(u"books.txt"_qs);
+        rec->fileNames.enqueue(path);
+        rec->answers << Messages::Answer::No; // do not open it
+        w.list->N35->trigger();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(text.contains(u"B04"_qs) && text.contains(u"B05"_qs));
+        QVERIFY(!text.contains(u"B03"_qs));
     }
 
     void coloursOfTheModes_data()
