@@ -21,6 +21,13 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &b
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    // PostgreSQL prepares only SELECT, INSERT, UPDATE and DELETE: a statement
+    // without values (DDL, CREATE DATABASE, SET) runs as it is.
+    if (binds.isEmpty()) {
+        if (!q.exec(sql))
+            throw DbError(errorText(q.lastError()));
+        return q;
+    }
     if (!q.prepare(sql))
         throw DbError(errorText(q.lastError()));
     for (const QVariant &v : binds)

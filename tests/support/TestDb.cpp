@@ -7,10 +7,16 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QSqlError>
+#include <QSet>
 #include <QTest>
 
 namespace {
 QAtomicInt counter;
+
+// Where the engine rows were added: as global data (initTestCase_data) or
+// as the local data of these test functions.
+bool globalEngineRows = false;
+QSet<QByteArray> localEngineRows;
 
 QString uniqueSuffix()
 {
@@ -51,6 +57,11 @@ void TestDb::addEngineRows()
 {
     // Tests never pay for the interactive password-hash limits.
     InstallSettings::instance().setMinimumHashLimits(true);
+    const QByteArray function = QTest::currentTestFunction();
+    if (function == "initTestCase")
+        globalEngineRows = true;
+    else
+        localEngineRows.insert(function);
     QTest::addColumn<int>("engine");
     QTest::newRow("sqlite") << int(Engine::SQLite);
     if (postgresAvailable())
@@ -61,7 +72,12 @@ void TestDb::addEngineRows()
 
 TestDb::Engine TestDb::currentEngine()
 {
-    const int *e = static_cast<const int *>(QTest::qData("engine", qMetaTypeId<int>()));
+    // QTest asserts when asked for data that is not there, so ask where the rows are.
+    const int *e = nullptr;
+    if (localEngineRows.contains(QTest::currentTestFunction()))
+        e = static_cast<const int *>(QTest::qData("engine", qMetaTypeId<int>()));
+    else if (globalEngineRows)
+        e = static_cast<const int *>(QTest::qGlobalData("engine", qMetaTypeId<int>()));
     return e ? Engine(*e) : Engine::SQLite;
 }
 

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+// What the installation tool does: a new home folder with its settings file,
+// installation settings, main database and first operator; on a PostgreSQL
+// server also the catalogue server's and the second catalogue's databases.
+namespace Installer {
+
+class Error : public std::runtime_error
+{
+public:
+    explicit Error(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+struct Options {
+    QString home;
+    QString operatorName;
+    QString operatorPassword;
+
+    // The main database on a PostgreSQL server; no server: the SQLite file.
+    QString server; // "HOST[,PORT]", kept as setnet.sn
+    QString serverUser;
+    QString serverPassword;
+    QString database;
+    bool createCatalogues = true; // "allmarc" and "masternew" on the same server
+
+    // Section a of the settings file, enciphered under the new key.
+    QString z3950Host = QStringLiteral("127.0.0.1");
+    QString z3950Port = QStringLiteral("210");
+    QString z3950Database = QStringLiteral("Default");
+    QString z3950User;
+    QString z3950Password;
+    QString catalogueServer; // empty: the main server, else 127.0.0.1
+    // Empty: "sa" and no password, or the main server's with --server.
+    std::optional<QString> catalogueUser;
+    std::optional<QString> cataloguePassword;
+
+    QString detailCode;  // empty: five random digits
+    QString webPassword; // empty: five random characters
+    bool minimumHashLimits = false; // tests only
+};
+
+// The reason the options cannot be used, or nothing. Touches nothing.
+std::optional<QString> validate(const Options &options);
+
+// Makes the installation. Refuses an existing home's settings or database
+// and an existing main database; on any failure removes what it made and
+// throws Error. Returns lines describing what was made (no secrets).
+QStringList init(const Options &options);
+
+// The enciphered form of value under the key of the home's installation.
+QString encipher(const QString &home, const QString &value);
+
+// Random text from libsodium.
+QString randomText(int length, const QString &alphabet);
+
+} // namespace Installer
