@@ -2,8 +2,6 @@
 
 namespace circulation {
 
-void registerAll()
-{
-}
+void registerAll() { }
 
 } // namespace circulation

@@ -13,7 +13,8 @@ using OpenFn = int (*)(int);
 using BufferFn = int (*)(int, unsigned char *);
 
 // The device of this run: named once at start, loaded on first use.
-struct Binding {
+struct Binding
+{
     QString name;
     bool tried = false;
     std::unique_ptr<QLibrary> library;

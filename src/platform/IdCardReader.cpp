@@ -26,10 +26,10 @@ enum Entry {
     SetUserLifeEType = 26,
 };
 
-constexpr int CalledEntries[] = {SetMaxRFByte, OpenPort,         ClosePort,        StartFindIDCard, SelectIDCard,
-                                 ReadMsg,      FindReader,       SetPhotoPath,     SetPhotoType,    SetPhotoName,
-                                 SetSexType,   SetNationType,    SetBornType,      SetUserLifeBType,
-                                 SetUserLifeEType};
+constexpr int CalledEntries[]
+    = { SetMaxRFByte, OpenPort,      ClosePort,    StartFindIDCard,  SelectIDCard,
+        ReadMsg,      FindReader,    SetPhotoPath, SetPhotoType,     SetPhotoName,
+        SetSexType,   SetNationType, SetBornType,  SetUserLifeBType, SetUserLifeEType };
 
 using IntFn = int (*)();
 using PortFn = int (*)(int);
@@ -52,16 +52,36 @@ QByteArray idCardField(const char *field, std::size_t size)
 }
 
 const char *const IdCardReaderApi::EntryPointNames[27] = {
-    "Syn_SetMaxRFByte",      "Syn_GetCOMBaud",       "Syn_SetCOMBaud",     "Syn_OpenPort",
-    "Syn_ClosePort",         "Syn_ResetSAM",         "Syn_GetSAMStatus",   "Syn_GetSAMID",
-    "Syn_GetSAMIDToStr",     "Syn_StartFindIDCard",  "Syn_SelectIDCard",   "Syn_ReadBaseMsg",
-    "Syn_ReadIINSNDN",       "Syn_ReadIINSNDNToASCII", "Syn_ReadBaseMsgToFile", "Syn_ReadNewAppMsg",
-    "Syn_GetBmp",            "Syn_ReadMsg",          "Syn_FindReader",     "Syn_SetPhotoPath",
-    "Syn_SetPhotoType",      "Syn_SetPhotoName",     "Syn_SetSexType",     "Syn_SetNationType",
-    "Syn_SetBornType",       "Syn_SetUserLifeBType", "Syn_SetUserLifeEType",
+    "Syn_SetMaxRFByte",
+    "Syn_GetCOMBaud",
+    "Syn_SetCOMBaud",
+    "Syn_OpenPort",
+    "Syn_ClosePort",
+    "Syn_ResetSAM",
+    "Syn_GetSAMStatus",
+    "Syn_GetSAMID",
+    "Syn_GetSAMIDToStr",
+    "Syn_StartFindIDCard",
+    "Syn_SelectIDCard",
+    "Syn_ReadBaseMsg",
+    "Syn_ReadIINSNDN",
+    "Syn_ReadIINSNDNToASCII",
+    "Syn_ReadBaseMsgToFile",
+    "Syn_ReadNewAppMsg",
+    "Syn_GetBmp",
+    "Syn_ReadMsg",
+    "Syn_FindReader",
+    "Syn_SetPhotoPath",
+    "Syn_SetPhotoType",
+    "Syn_SetPhotoName",
+    "Syn_SetSexType",
+    "Syn_SetNationType",
+    "Syn_SetBornType",
+    "Syn_SetUserLifeBType",
+    "Syn_SetUserLifeEType",
 };
 
-IdCardReaderApi::IdCardReaderApi() : m_beep([] { QApplication::beep(); }) {}
+IdCardReaderApi::IdCardReaderApi() : m_beep([] { QApplication::beep(); }) { }
 
 IdCardReaderApi::~IdCardReaderApi() = default;
 
@@ -137,16 +157,17 @@ IdCardReaderApi::Result IdCardReaderApi::ReadIdCard(const std::function<void(con
     entry<PortFn>(SetBornType)(3);
     entry<PortFn>(SetUserLifeBType)(3);
     entry<Int2Fn>(SetUserLifeEType)(3, 1);
-    char emptyPath[1] = {0};
+    char emptyPath[1] = { 0 };
     entry<PathFn>(SetPhotoPath)(1, emptyPath);
     entry<PortFn>(SetPhotoType)(1);
     entry<PortFn>(SetPhotoName)(0);
 
-    struct Closer {
+    struct Closer
+    {
         PortFn close;
         int port;
         ~Closer() { close(port); }
-    } closer{entry<PortFn>(ClosePort), port};
+    } closer { entry<PortFn>(ClosePort), port };
 
     if (opened != 0)
         return Result::OpenFailed;

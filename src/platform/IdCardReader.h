@@ -12,7 +12,8 @@ class QLibrary;
 // The record the ID-card library fills: fixed fields of GBK text, each ended
 // by its first NUL or by its end.
 #pragma pack(push, 1)
-struct TIdCardRecord {
+struct TIdCardRecord
+{
     char Name[32];
     char Sex[6];
     char Other1[20];
@@ -45,11 +46,11 @@ class IdCardReaderApi
 {
 public:
     enum class Result {
-        NoReader,     // no library, a missing entry point, or no reader found
-        PortNotUsed,  // a reader on port 1000 or lower: nothing is read
-        OpenFailed,   // the port did not open
-        ReadFailed,   // no card, or the card could not be read
-        Read,         // the site step ran with the filled record
+        NoReader, // no library, a missing entry point, or no reader found
+        PortNotUsed, // a reader on port 1000 or lower: nothing is read
+        OpenFailed, // the port did not open
+        ReadFailed, // no card, or the card could not be read
+        Read, // the site step ran with the filled record
     };
 
     // Every entry point the library is asked for, in binding order.

@@ -9,14 +9,14 @@
 
 namespace {
 const QStringList kOptions = {
-    u"Syn_SetSexType 1"_qs,        u"Syn_SetNationType 1"_qs,      u"Syn_SetBornType 3"_qs,
-    u"Syn_SetUserLifeBType 3"_qs,  u"Syn_SetUserLifeEType 3 1"_qs, u"Syn_SetPhotoPath 1 []"_qs,
-    u"Syn_SetPhotoType 1"_qs,      u"Syn_SetPhotoName 0"_qs,
+    u"Syn_SetSexType 1"_qs,       u"Syn_SetNationType 1"_qs,      u"Syn_SetBornType 3"_qs,
+    u"Syn_SetUserLifeBType 3"_qs, u"Syn_SetUserLifeEType 3 1"_qs, u"Syn_SetPhotoPath 1 []"_qs,
+    u"Syn_SetPhotoType 1"_qs,     u"Syn_SetPhotoName 0"_qs,
 };
 
 QStringList openAndOptions(int port)
 {
-    return QStringList{u"Syn_FindReader"_qs, u"Syn_OpenPort %1"_qs.arg(port)} + kOptions;
+    return QStringList { u"Syn_FindReader"_qs, u"Syn_OpenPort %1"_qs.arg(port) } + kOptions;
 }
 } // namespace
 
@@ -77,12 +77,11 @@ private slots:
         QCOMPARE(name, u"张三"_qs);
         QCOMPARE(beeps, 1);
         const QStringList expected = openAndOptions(1001)
-                                     + QStringList{u"Syn_SetMaxRFByte 1001 80 0"_qs,
-                                                   u"Syn_StartFindIDCard 1001 0"_qs, u"Syn_SelectIDCard 1001 0"_qs,
-                                                   u"Syn_ReadMsg 1001 0"_qs};
+            + QStringList { u"Syn_SetMaxRFByte 1001 80 0"_qs, u"Syn_StartFindIDCard 1001 0"_qs,
+                            u"Syn_SelectIDCard 1001 0"_qs, u"Syn_ReadMsg 1001 0"_qs };
         // The site step runs before the port is closed.
         QCOMPARE(callsInSite, expected);
-        QCOMPARE(sim.calls(u"idcard"_qs), expected + QStringList{u"Syn_ClosePort 1001"_qs});
+        QCOMPARE(sim.calls(u"idcard"_qs), expected + QStringList { u"Syn_ClosePort 1001"_qs });
     }
 
     void failuresOfTheSequence_data()
@@ -92,28 +91,26 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QStringList>("calls");
         using R = IdCardReaderApi::Result;
-        QTest::newRow("no reader found") << u"Syn_FindReader"_qs << 0 << int(R::NoReader)
-                                         << QStringList{u"Syn_FindReader"_qs};
-        QTest::newRow("reader on port 1000") << u"Syn_FindReader"_qs << 1000 << int(R::PortNotUsed)
-                                             << QStringList{u"Syn_FindReader"_qs};
-        QTest::newRow("reader on port 1") << u"Syn_FindReader"_qs << 1 << int(R::PortNotUsed)
-                                          << QStringList{u"Syn_FindReader"_qs};
+        QTest::newRow("no reader found")
+            << u"Syn_FindReader"_qs << 0 << int(R::NoReader) << QStringList { u"Syn_FindReader"_qs };
+        QTest::newRow("reader on port 1000")
+            << u"Syn_FindReader"_qs << 1000 << int(R::PortNotUsed) << QStringList { u"Syn_FindReader"_qs };
+        QTest::newRow("reader on port 1")
+            << u"Syn_FindReader"_qs << 1 << int(R::PortNotUsed) << QStringList { u"Syn_FindReader"_qs };
         QTest::newRow("port does not open")
             << u"Syn_OpenPort"_qs << 5 << int(R::OpenFailed)
-            << openAndOptions(1001) + QStringList{u"Syn_ClosePort 1001"_qs};
-        QTest::newRow("card not read")
-            << u"Syn_ReadMsg"_qs << 1 << int(R::ReadFailed)
-            << openAndOptions(1001)
-                   + QStringList{u"Syn_SetMaxRFByte 1001 80 0"_qs, u"Syn_StartFindIDCard 1001 0"_qs,
-                                 u"Syn_SelectIDCard 1001 0"_qs, u"Syn_ReadMsg 1001 0"_qs,
-                                 u"Syn_ClosePort 1001"_qs};
+            << openAndOptions(1001) + QStringList { u"Syn_ClosePort 1001"_qs };
+        QTest::newRow("card not read") << u"Syn_ReadMsg"_qs << 1 << int(R::ReadFailed)
+                                       << openAndOptions(1001)
+                + QStringList { u"Syn_SetMaxRFByte 1001 80 0"_qs, u"Syn_StartFindIDCard 1001 0"_qs,
+                                u"Syn_SelectIDCard 1001 0"_qs, u"Syn_ReadMsg 1001 0"_qs,
+                                u"Syn_ClosePort 1001"_qs };
         // Results that are documented as ignored change nothing.
-        QTest::newRow("select fails, ignored")
-            << u"Syn_SelectIDCard"_qs << 7 << int(R::Read)
-            << openAndOptions(1001)
-                   + QStringList{u"Syn_SetMaxRFByte 1001 80 0"_qs, u"Syn_StartFindIDCard 1001 0"_qs,
-                                 u"Syn_SelectIDCard 1001 0"_qs, u"Syn_ReadMsg 1001 0"_qs,
-                                 u"Syn_ClosePort 1001"_qs};
+        QTest::newRow("select fails, ignored") << u"Syn_SelectIDCard"_qs << 7 << int(R::Read)
+                                               << openAndOptions(1001)
+                + QStringList { u"Syn_SetMaxRFByte 1001 80 0"_qs, u"Syn_StartFindIDCard 1001 0"_qs,
+                                u"Syn_SelectIDCard 1001 0"_qs, u"Syn_ReadMsg 1001 0"_qs,
+                                u"Syn_ClosePort 1001"_qs };
     }
     void failuresOfTheSequence()
     {
@@ -175,7 +172,7 @@ private slots:
         DeviceSim sim;
         CardReaderWriter::setLibrary(DeviceSim::library(u"tsg_card_sim"_qs));
         QCOMPARE(CardReaderWriter::HCE300_Write("R001"), 0);
-        QCOMPARE(sim.calls(u"card"_qs), QStringList{u"HCE300_Write 2"_qs});
+        QCOMPARE(sim.calls(u"card"_qs), QStringList { u"HCE300_Write 2"_qs });
         const QByteArray card = sim.card();
         QCOMPARE(card.size(), CardReaderWriter::BufferSize);
         QCOMPARE(card.left(5), QByteArray("R001\0", 5));
@@ -199,7 +196,7 @@ private slots:
         QByteArray got = "unchanged";
         QCOMPARE(CardReaderWriter::HCE300_Read(&got), 0);
         QCOMPARE(got, text);
-        QCOMPARE(sim.calls(u"card"_qs), QStringList{u"HCE300_Read 2"_qs});
+        QCOMPARE(sim.calls(u"card"_qs), QStringList { u"HCE300_Read 2"_qs });
     }
 
     void cardFailuresAndMissingDevice()
@@ -226,7 +223,7 @@ private slots:
         CardReaderWriter::setLibrary(DeviceSim::library(u"tsg_card_partial_sim"_qs));
         QCOMPARE(CardReaderWriter::HCE300_Write("R1"), CardReaderWriter::NoDevice);
         QCOMPARE(CardReaderWriter::HCE300_Open(1), 9);
-        QCOMPARE(sim.calls(u"card"_qs), QStringList{u"HCE300_Open 1"_qs});
+        QCOMPARE(sim.calls(u"card"_qs), QStringList { u"HCE300_Open 1"_qs });
 
         CardReaderWriter::setLibrary(u"/nonexistent/libHCE300_Api.so"_qs);
         QCOMPARE(CardReaderWriter::HCE300_Open(1), CardReaderWriter::NoDevice);

@@ -69,8 +69,8 @@ void DeviceSim::setIdCard(const TIdCardRecord &record)
         f.write(reinterpret_cast<const char *>(&record), sizeof record);
 }
 
-void DeviceSim::setIdCard(const QString &name, const QString &sex, const QString &born, const QString &address,
-                          const QString &idNumber, const QString &photoFile)
+void DeviceSim::setIdCard(const QString &name, const QString &sex, const QString &born,
+                          const QString &address, const QString &idNumber, const QString &photoFile)
 {
     TIdCardRecord r;
     std::memset(&r, 0, sizeof r);
