@@ -21,7 +21,7 @@ struct ListQuery
 // Values are always bound; column names come from fixed lists only.
 namespace ReaderQueries {
 
-enum class QuickField { Number, Pinyin, Name };
+enum class QuickField { Number, Pinyin, Name, IdNumber };
 
 // All readers by number.
 ListQuery all();
