@@ -20,32 +20,36 @@ using circulation::ReaderType;
 namespace {
 
 // The number fields in the dialog's order: label, unit, money or count.
-struct NumberField {
+struct NumberField
+{
     const char *label;
     const char *unit;
     bool money;
 };
 
 const NumberField kNumbers[] = {
-    {"书籍借出册数：", "册", false}, {"书籍借出天数：", "天", false},   {"期刊借出册数：", "册", false},
-    {"期刊借出天数：", "天", false}, {"书籍每日租金：", "元/天", true}, {"书籍超期罚款：", "元/天", true},
-    {"期刊每日租金：", "元/天", true}, {"期刊超期罚款：", "元/天", true}, {"书籍续借次数：", "次", false},
-    {"书籍续借天数：", "天", false}, {"期刊续借次数：", "次", false},   {"期刊续借天数：", "天", false},
+    { "书籍借出册数：", "册", false },   { "书籍借出天数：", "天", false },
+    { "期刊借出册数：", "册", false },   { "期刊借出天数：", "天", false },
+    { "书籍每日租金：", "元/天", true }, { "书籍超期罚款：", "元/天", true },
+    { "期刊每日租金：", "元/天", true }, { "期刊超期罚款：", "元/天", true },
+    { "书籍续借次数：", "次", false },   { "书籍续借天数：", "天", false },
+    { "期刊续借次数：", "次", false },   { "期刊续借天数：", "天", false },
 };
 // 无限制 stands after the periodical period.
 constexpr int kUnlimitedAfter = 4;
 
 // Pointers to the type's numbers in the order of kNumbers.
-struct Targets {
+struct Targets
+{
     QList<int *> counts;
     QList<Money *> money;
 };
 
 Targets targets(ReaderType &t)
 {
-    return {{&t.bookQuota, &t.bookDays, &t.periodicalQuota, &t.periodicalDays, &t.bookRenewals, &t.bookRenewDays,
-             &t.periodicalRenewals, &t.periodicalRenewDays},
-            {&t.bookRent, &t.bookFine, &t.periodicalRent, &t.periodicalFine}};
+    return { { &t.bookQuota, &t.bookDays, &t.periodicalQuota, &t.periodicalDays, &t.bookRenewals,
+               &t.bookRenewDays, &t.periodicalRenewals, &t.periodicalRenewDays },
+             { &t.bookRent, &t.bookFine, &t.periodicalRent, &t.periodicalFine } };
 }
 
 } // namespace
@@ -62,9 +66,10 @@ TfrmAddRdType::TfrmAddRdType(const QSqlDatabase &db, QWidget *parent) : QDialog(
 
     DBComboBox1 = new QComboBox(this);
     DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));
-    DBComboBox1->addItems({QStringLiteral("否"), QStringLiteral("是")});
+    DBComboBox1->addItems({ QStringLiteral("否"), QStringLiteral("是") });
 
-    auto *moneyValidator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,12}(\\.\\d{0,4})?")), this);
+    auto *moneyValidator = new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?\\d{0,12}(\\.\\d{0,4})?")), this);
     auto *countValidator = new QIntValidator(-1000000, 1000000, this);
     int n = 0;
     for (const NumberField &f : kNumbers) {
@@ -112,7 +117,8 @@ void TfrmAddRdType::fill(const ReaderType &type)
         numberEdits[i]->setText(kNumbers[i].money ? tg.money[money++]->toString()
                                                   : QString::number(*tg.counts[counts++]));
     }
-    DBComboBox1->setCurrentText(type.unlimited == QStringLiteral("是") ? QStringLiteral("是") : QStringLiteral("否"));
+    DBComboBox1->setCurrentText(type.unlimited == QStringLiteral("是") ? QStringLiteral("是")
+                                                                       : QStringLiteral("否"));
 }
 
 void TfrmAddRdType::startAdd()
