@@ -12,7 +12,7 @@ packages=(
     libyaz-dev yaz libzint-dev libssl-dev libsodium-dev libfreexl-dev
     liborcus-dev libixion-dev libboost-dev
     fonts-wqy-microhei
-    postgresql postgresql-client
+    postgresql
     poppler-utils zbar-tools xvfb xauth
     clang libclang-rt-14-dev
 )

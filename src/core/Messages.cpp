@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -129,6 +130,20 @@ QString DialogMessages::saveFileName(const QString &caption, const QString &dir,
 QString DialogMessages::folderName(const QString &caption, const QString &dir)
 {
     return QFileDialog::getExistingDirectory(parentWidget(), caption, dir);
+}
+
+bool DialogMessages::inputText(const QString &caption, const QString &prompt, QString *text)
+{
+    QInputDialog dialog(parentWidget());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(*text);
+    dialog.setOkButtonText(QStringLiteral("确定"));
+    dialog.setCancelButtonText(QStringLiteral("取消"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *text = dialog.textValue();
+    return true;
 }
 
 bool DialogMessages::openDocument(const QString &path)

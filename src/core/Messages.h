@@ -30,6 +30,8 @@ public:
     virtual QString openFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString saveFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString folderName(const QString &caption, const QString &dir) = 0;
+    // An input box; false when the operator cancels (then *text is untouched).
+    virtual bool inputText(const QString &caption, const QString &prompt, QString *text) = 0;
     // Opens a document or exported file with the desktop's program.
     virtual bool openDocument(const QString &path) = 0;
     // Starts a program with an argument list (never through a shell).
@@ -57,6 +59,7 @@ public:
     QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString folderName(const QString &caption, const QString &dir) override;
+    bool inputText(const QString &caption, const QString &prompt, QString *text) override;
     bool openDocument(const QString &path) override;
     bool startProgram(const QString &program, const QStringList &arguments) override;
 };

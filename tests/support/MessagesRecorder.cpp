@@ -36,6 +36,16 @@ QString MessagesRecorder::folderName(const QString &caption, const QString &)
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
+bool MessagesRecorder::inputText(const QString &caption, const QString &prompt, QString *text)
+{
+    entries.append({QStringLiteral("input"), prompt, caption, Icon::Question});
+    const QString answer = inputs.isEmpty() ? QString() : inputs.dequeue();
+    if (answer.isNull())
+        return false;
+    *text = answer;
+    return true;
+}
+
 bool MessagesRecorder::openDocument(const QString &path)
 {
     entries.append({QStringLiteral("document"), path, QString(), Icon::Information});

@@ -13,7 +13,7 @@ class MessagesRecorder : public Messages
 {
 public:
     struct Entry {
-        QString kind; // "show", "confirm", "ask", "open", "save", "folder", "document", "program"
+        QString kind; // "show", "confirm", "ask", "open", "save", "folder", "input", "document", "program"
         QString text;
         QString caption;
         Icon icon = Icon::Information;
@@ -28,12 +28,14 @@ public:
     QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString folderName(const QString &caption, const QString &dir) override;
+    bool inputText(const QString &caption, const QString &prompt, QString *text) override;
     bool openDocument(const QString &path) override;
     bool startProgram(const QString &program, const QStringList &arguments) override;
 
     QList<Entry> entries;
     QQueue<Answer> answers;     // for confirm/ask
     QQueue<QString> fileNames;  // for open/save/folder
+    QQueue<QString> inputs;     // for input boxes; a null string cancels, none left cancels
     bool programResult = true;
 
     // Texts of all "show" entries, in order.

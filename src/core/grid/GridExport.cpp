@@ -1,0 +1,350 @@
+#include "core/grid/GridExport.h"
+
+#include "core/Messages.h"
+#include "core/grid/DBGridEh.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+ExportCell cellOf(const QVariant &v, const GridColumn &column)
+{
+    ExportCell c;
+    c.text = GridQueryModel::displayText(v, column);
+    if (!v.isNull() && GridQueryModel::isNumeric(v)) {
+        c.numeric = true;
+        c.number = v.toDouble();
+    }
+    return c;
+}
+
+class GridRows : public ExportRows
+{
+public:
+    explicit GridRows(DBGridEh *grid) : m_model(grid->queryModel())
+    {
+        const GridColumns cols = grid->columns();
+        for (int c = 0; c < cols.size(); ++c) {
+            if (!cols.at(c).visible || cols.at(c).isRowNumber())
+                continue;
+            m_shown.append(cols.at(c));
+        }
+        for (const GridColumn &c : std::as_const(m_shown))
+            m_fields.append(m_model->fieldIndex(c.field));
+        if (m_model->isOpen() && m_model->sortColumn() >= 0)
+            m_model->fetchAll(); // the sort then covers every row
+        m_fromModel = !m_model->isOpen() || m_model->allFetched();
+    }
+
+    QStringList titles() const override
+    {
+        QStringList t;
+        for (const GridColumn &c : m_shown)
+            t.append(c.title);
+        return t;
+    }
+
+    QVector<int> widths() const override
+    {
+        QVector<int> w;
+        for (const GridColumn &c : m_shown)
+            w.append(c.width);
+        return w;
+    }
+
+    bool next(QVector<ExportCell> &cells) override
+    {
+        cells.resize(m_shown.size());
+        if (m_fromModel) {
+            if (m_row >= m_model->loadedRows())
+                return false;
+            for (int i = 0; i < m_shown.size(); ++i)
+                cells[i] = cellOf(m_model->value(m_row, m_fields.at(i)), m_shown.at(i));
+            ++m_row;
+            return true;
+        }
+        if (!m_query) {
+            m_query = std::make_unique<QSqlQuery>(m_model->database());
+            m_query->setForwardOnly(true);
+            bool ok = m_query->prepare(QStringLiteral("SELECT * FROM (%1) tsg_rows").arg(m_model->sql()));
+            if (ok) {
+                for (const QVariant &v : m_model->binds())
+                    m_query->addBindValue(v);
+                ok = m_query->exec();
+            }
+            if (!ok) {
+                m_error = m_query->lastError().databaseText().trimmed();
+                if (m_error.isEmpty())
+                    m_error = m_query->lastError().text();
+                return false;
+            }
+        }
+        if (!m_query->next()) {
+            if (m_query->lastError().isValid())
+                m_error = m_query->lastError().text();
+            return false;
+        }
+        for (int i = 0; i < m_shown.size(); ++i) {
+            const int f = m_fields.at(i);
+            cells[i] = cellOf(f >= 0 ? m_query->value(f) : QVariant(), m_shown.at(i));
+        }
+        return true;
+    }
+
+    QString error() const override { return m_error; }
+
+private:
+    GridQueryModel *m_model;
+    GridColumns m_shown;
+    QVector<int> m_fields;
+    bool m_fromModel = true;
+    int m_row = 0;
+    std::unique_ptr<QSqlQuery> m_query;
+    QString m_error;
+};
+
+QString flat(QString s)
+{
+    for (QChar &c : s) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    }
+    return s;
+}
+
+QByteArray rtfText(const QString &s)
+{
+    QByteArray out;
+    out.reserve(s.size() * 2);
+    for (const QChar ch : s) {
+        const ushort u = ch.unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            out.append('\\');
+            out.append(char(u));
+        } else if (u < 0x20) {
+            out.append(' ');
+        } else if (u < 0x80) {
+            out.append(char(u));
+        } else {
+            out.append("\\u");
+            out.append(QByteArray::number(u > 32767 ? int(u) - 65536 : int(u)));
+            out.append('?');
+        }
+    }
+    return out;
+}
+
+QByteArray rtfRowStart(const QVector<int> &rights)
+{
+    QByteArray r = "\\trowd\\trgaph60\\trleft0";
+    for (int x : rights)
+        r += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\br"
+             "drw10\\cellx"
+            + QByteArray::number(x);
+    return r + "\n";
+}
+
+bool writeAll(QIODevice *device, const QByteArray &bytes, QString *error)
+{
+    if (device->write(bytes) == bytes.size())
+        return true;
+    if (error)
+        *error = device->errorString();
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<ExportRows> gridRows(DBGridEh *grid)
+{
+    return std::make_unique<GridRows>(grid);
+}
+
+namespace GridExport {
+
+Kind kindOf(ExportKind kind)
+{
+    switch (kind) {
+    case ExportKind::Excel:
+        return { QStringLiteral("Excel文件(*.xls)"), QStringLiteral(".xls") };
+    case ExportKind::Word:
+        return { QStringLiteral("Word文件(*.rtf)"), QStringLiteral(".rtf") };
+    case ExportKind::Text:
+        return { QStringLiteral("文本文件(*.txt)"), QStringLiteral(".txt") };
+    case ExportKind::Web:
+        return { QStringLiteral("网页文件(*.htm)"), QStringLiteral(".htm") };
+    }
+    return {};
+}
+
+QString withExtension(const QString &chosen, ExportKind kind)
+{
+    const QString e = kindOf(kind).extension;
+    return chosen.endsWith(e, Qt::CaseInsensitive) ? chosen : chosen + e;
+}
+
+bool write(ExportKind kind, ExportRows &rows, QIODevice *device, qint64 *written, QString *error)
+{
+    const QStringList titles = rows.titles();
+    const QVector<int> widths = rows.widths();
+    QVector<ExportCell> cells;
+    qint64 count = 0;
+    // Rows end either at the end of the result or on a failure.
+    auto finished = [&]() -> bool {
+        if (!rows.error().isEmpty()) {
+            if (error)
+                *error = rows.error();
+            return false;
+        }
+        return true;
+    };
+    switch (kind) {
+    case ExportKind::Excel: {
+        XlsWriter xls;
+        xls.setTitles(titles);
+        xls.setColumnWidths(widths);
+        while (rows.next(cells)) {
+            xls.addRow(cells);
+            ++count;
+        }
+        if (!finished() || !xls.save(device, error))
+            return false;
+        break;
+    }
+    case ExportKind::Text: {
+        QByteArray buffer = "\xEF\xBB\xBF";
+        QStringList line;
+        for (const QString &t : titles)
+            line.append(flat(t));
+        buffer += line.join(QLatin1Char('\t')).toUtf8() + "\r\n";
+        while (rows.next(cells)) {
+            line.clear();
+            for (const ExportCell &c : std::as_const(cells))
+                line.append(flat(c.text));
+            buffer += line.join(QLatin1Char('\t')).toUtf8() + "\r\n";
+            ++count;
+            if (buffer.size() > (1 << 20)) {
+                if (!writeAll(device, buffer, error))
+                    return false;
+                buffer.clear();
+            }
+        }
+        if (!finished() || !writeAll(device, buffer, error))
+            return false;
+        break;
+    }
+    case ExportKind::Web: {
+        QByteArray buffer = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n</head>\n<body>\n"
+                            "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<tr>";
+        for (const QString &t : titles)
+            buffer += "<th>" + t.toHtmlEscaped().toUtf8() + "</th>";
+        buffer += "</tr>\n";
+        while (rows.next(cells)) {
+            buffer += "<tr>";
+            for (const ExportCell &c : std::as_const(cells))
+                buffer += (c.numeric ? "<td align=\"right\">" : "<td>") + c.text.toHtmlEscaped().toUtf8()
+                    + "</td>";
+            buffer += "</tr>\n";
+            ++count;
+            if (buffer.size() > (1 << 20)) {
+                if (!writeAll(device, buffer, error))
+                    return false;
+                buffer.clear();
+            }
+        }
+        buffer += "</table>\n</body>\n</html>\n";
+        if (!finished() || !writeAll(device, buffer, error))
+            return false;
+        break;
+    }
+    case ExportKind::Word: {
+        // Cell borders at the grid's widths, one pixel being 15 twips.
+        QVector<int> rights;
+        int x = 0;
+        for (int w : widths) {
+            x += std::max(20, w) * 15;
+            rights.append(x);
+        }
+        const QByteArray rowStart = rtfRowStart(rights);
+        QByteArray buffer = "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\n{\\fonttbl{\\f0\\fnil\\fcharset134 "
+                            "\\'cb\\'ce\\'cc\\'e5;}}\n"
+                            "\\paperw16838\\paperh11906\\margl720\\margr720\\margt720\\margb720\\landscape\n"
+                            "\\f0\\fs20\n";
+        buffer += rowStart;
+        for (const QString &t : titles)
+            buffer += "\\pard\\intbl\\b " + rtfText(t) + "\\b0\\cell\n";
+        buffer += "\\row\n";
+        while (rows.next(cells)) {
+            buffer += rowStart;
+            for (const ExportCell &c : std::as_const(cells))
+                buffer
+                    += (c.numeric ? "\\pard\\intbl\\qr " : "\\pard\\intbl ") + rtfText(c.text) + "\\cell\n";
+            buffer += "\\row\n";
+            ++count;
+            if (buffer.size() > (1 << 20)) {
+                if (!writeAll(device, buffer, error))
+                    return false;
+                buffer.clear();
+            }
+        }
+        buffer += "\\pard\\par\n}\n";
+        if (!finished() || !writeAll(device, buffer, error))
+            return false;
+        break;
+    }
+    }
+    if (written)
+        *written = count;
+    return true;
+}
+
+qint64 writeFile(ExportKind kind, ExportRows &rows, const QString &path, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return -1;
+    }
+    qint64 written = 0;
+    if (!write(kind, rows, &file, &written, error)) {
+        file.cancelWriting();
+        return -1;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return -1;
+    }
+    return written;
+}
+
+} // namespace GridExport
+
+bool ExportGridToFile(DBGridEh *grid, ExportKind kind)
+{
+    Messages &m = Messages::instance();
+    const GridExport::Kind k = GridExport::kindOf(kind);
+    const QString chosen = m.saveFileName(QStringLiteral("导出数据"), QString(), k.filter);
+    if (chosen.isEmpty())
+        return false;
+    const QString path = GridExport::withExtension(chosen, kind);
+    if (QFileInfo::exists(path)
+        && !m.confirm(QStringLiteral("已经存在此文件【") + path + QStringLiteral("】，是否替换？"),
+                      QStringLiteral("确认"), Messages::Icon::Warning))
+        return false;
+    const std::unique_ptr<ExportRows> rows = gridRows(grid);
+    QString error;
+    if (GridExport::writeFile(kind, *rows, path, &error) < 0) {
+        m.error(QStringLiteral("导出失败：") + error);
+        return false;
+    }
+    if (m.confirm(QStringLiteral("文件导出成功！路径为【") + path + QStringLiteral("】是否现在打开此文件？"),
+                  QStringLiteral("提示确认"), Messages::Icon::Information))
+        m.openDocument(path);
+    return true;
+}

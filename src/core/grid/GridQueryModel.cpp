@@ -1,0 +1,597 @@
+#include "core/grid/GridQueryModel.h"
+
+#include "core/Db.h"
+#include "core/Dialect.h"
+
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace {
+
+QString trimmedSql(QString sql)
+{
+    sql = sql.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    return sql;
+}
+
+bool truthy(const QVariant &v)
+{
+    if (v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    const QString s = v.toString().trimmed().toLower();
+    return s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("t")
+        || s == QLatin1String("-1");
+}
+
+const QString kMarkField = QStringLiteral("选中");
+
+} // namespace
+
+GridQueryModel::GridQueryModel(QObject *parent)
+    : QAbstractTableModel(parent), m_collator(QLocale(QLocale::Chinese, QLocale::China))
+{
+    m_collator.setNumericMode(true);
+}
+
+const QColor &GridQueryModel::oddRowColor()
+{
+    static const QColor c(233, 251, 254);
+    return c;
+}
+
+const QColor &GridQueryModel::firstColumnColor()
+{
+    static const QColor c(195, 229, 253);
+    return c;
+}
+
+const QColor &GridQueryModel::lentColor()
+{
+    static const QColor c(255, 202, 202);
+    return c;
+}
+
+void GridQueryModel::setChunkSize(int first, int next)
+{
+    m_firstChunk = std::max(1, first);
+    m_nextChunk = std::max(1, next);
+}
+
+bool GridQueryModel::setQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    beginResetModel();
+    m_db = db;
+    m_sql = trimmedSql(sql);
+    m_binds = binds;
+    m_rows.clear();
+    m_order.clear();
+    m_fields.clear();
+    m_error.clear();
+    m_sortColumn = -1;
+    m_sortOrder = Qt::AscendingOrder;
+    m_atEnd = false;
+    m_open = true;
+    m_totalRows = -1;
+    const bool ok = fetchChunk(m_firstChunk);
+    if (!ok) {
+        m_open = false;
+        m_atEnd = true;
+    }
+    if (m_defaultColumns) {
+        m_columns.clear();
+        m_columns.append(GridColumn::rowNumber());
+        for (const QString &f : std::as_const(m_fields))
+            m_columns.append(GridColumn::of(f));
+    }
+    mapColumns();
+    endResetModel();
+    if (ok)
+        refreshFooters();
+    else
+        m_footers = QVector<QString>(m_columns.size());
+    return ok;
+}
+
+void GridQueryModel::clear()
+{
+    beginResetModel();
+    m_open = false;
+    m_atEnd = true;
+    m_rows.clear();
+    m_order.clear();
+    m_fields.clear();
+    m_sql.clear();
+    m_binds.clear();
+    m_error.clear();
+    m_totalRows = 0;
+    m_sortColumn = -1;
+    if (m_defaultColumns)
+        m_columns = { GridColumn::rowNumber() };
+    mapColumns();
+    m_footers = QVector<QString>(m_columns.size());
+    endResetModel();
+}
+
+int GridQueryModel::fieldIndex(const QString &field) const
+{
+    if (field.isEmpty())
+        return -1;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i) == field)
+            return i;
+    }
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void GridQueryModel::mapColumns()
+{
+    m_columnField.resize(m_columns.size());
+    for (int c = 0; c < m_columns.size(); ++c)
+        m_columnField[c] = fieldIndex(m_columns.at(c).field);
+    m_statusField = fieldIndex(QStringLiteral("在馆状态"));
+    m_remainField = fieldIndex(QStringLiteral("馆内剩余"));
+    m_markField = fieldIndex(kMarkField);
+    m_keyField = fieldIndex(m_markKey);
+}
+
+void GridQueryModel::setColumns(const GridColumns &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    m_defaultColumns = columns.isEmpty();
+    if (m_defaultColumns) {
+        m_columns.append(GridColumn::rowNumber());
+        for (const QString &f : std::as_const(m_fields))
+            m_columns.append(GridColumn::of(f));
+    }
+    if (m_sortColumn >= m_columns.size())
+        m_sortColumn = -1;
+    mapColumns();
+    endResetModel();
+    if (m_open)
+        refreshFooters();
+}
+
+void GridQueryModel::keepGeometry(const GridColumns &columns)
+{
+    if (columns.size() != m_columns.size())
+        return;
+    for (int c = 0; c < columns.size(); ++c) {
+        m_columns[c].width = columns.at(c).width;
+        m_columns[c].visible = columns.at(c).visible;
+    }
+}
+
+void GridQueryModel::setOddRowTint(bool on)
+{
+    m_oddTint = on;
+    if (!m_order.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), { Qt::BackgroundRole });
+}
+
+void GridQueryModel::setLentTint(bool on)
+{
+    m_lentTint = on;
+    if (!m_order.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), { Qt::BackgroundRole });
+}
+
+void GridQueryModel::setMarkTarget(const QString &table, const QString &keyField)
+{
+    m_markTable = table;
+    m_markKey = keyField;
+    m_keyField = fieldIndex(keyField);
+}
+
+bool GridQueryModel::isMarked(int row) const
+{
+    if (row < 0 || row >= m_order.size() || m_markField < 0)
+        return false;
+    return truthy(m_rows.at(m_order.at(row)).at(m_markField));
+}
+
+bool GridQueryModel::setMarked(int row, bool marked)
+{
+    if (row < 0 || row >= m_order.size() || m_markField < 0 || m_keyField < 0 || m_markTable.isEmpty())
+        return false;
+    const int stored = m_order.at(row);
+    const QVariant key = m_rows.at(stored).at(m_keyField);
+    const auto table = m_markTable;
+    const auto markColumn = Db::column(m_db, table, kMarkField);
+    const auto keyColumn = Db::column(m_db, table, m_markKey);
+    if (!markColumn || !keyColumn) {
+        m_error = QStringLiteral("表【%1】没有列【%2】").arg(table, markColumn ? m_markKey : kMarkField);
+        return false;
+    }
+    try {
+        Db::exec(m_db,
+                 QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                     .arg(Dialect::quote(table), Dialect::quote(*markColumn), Dialect::quote(*keyColumn)),
+                 { marked, key });
+    } catch (const DbError &e) {
+        m_error = e.message();
+        return false;
+    }
+    m_rows[stored][m_markField] = marked;
+    for (int c = 0; c < m_columnField.size(); ++c) {
+        if (m_columnField.at(c) == m_markField)
+            emit dataChanged(index(row, c), index(row, c));
+    }
+    return true;
+}
+
+bool GridQueryModel::fetchChunk(int count)
+{
+    if (m_atEnd)
+        return true;
+    const int offset = int(m_rows.size());
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    const QString sql
+        = QStringLiteral("SELECT * FROM (%1) tsg_rows").arg(m_sql) + Dialect::limitOffset(count, offset);
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant &v : std::as_const(m_binds))
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok) {
+        const QSqlError e = q.lastError();
+        m_error = e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText().trimmed();
+        m_atEnd = true;
+        return false;
+    }
+    if (m_fields.isEmpty()) {
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            m_fields.append(r.fieldName(i));
+    }
+    const int width = int(m_fields.size());
+    int got = 0;
+    while (q.next()) {
+        QVector<QVariant> row(width);
+        for (int i = 0; i < width; ++i)
+            row[i] = q.value(i);
+        m_rows.append(std::move(row));
+        m_order.append(int(m_rows.size()) - 1);
+        ++got;
+    }
+    if (got < count)
+        m_atEnd = true;
+    return true;
+}
+
+bool GridQueryModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_open && !m_atEnd;
+}
+
+void GridQueryModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid() || !m_open || m_atEnd)
+        return;
+    const int before = int(m_rows.size());
+    // Each chunk re-runs the query from an offset, so chunks grow with the
+    // rows loaded (bounded) and reaching the end costs a few queries, not hundreds.
+    const int count = std::clamp(before, m_nextChunk, std::max(m_nextChunk, 20000));
+    const bool ok = fetchChunk(count);
+    const int after = int(m_rows.size());
+    if (after > before) {
+        // fetchChunk appended to m_order already; announce those rows.
+        m_order.resize(before);
+        beginInsertRows({}, before, after - 1);
+        for (int i = before; i < after; ++i)
+            m_order.append(i);
+        endInsertRows();
+        if (m_sortColumn >= 0) {
+            emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+            const QModelIndexList persistent = persistentIndexList();
+            QVector<int> storedOf(persistent.size());
+            for (int i = 0; i < persistent.size(); ++i)
+                storedOf[i] = m_order.at(persistent.at(i).row());
+            auto less = [this](int a, int b) { return lessRow(a, b); };
+            std::stable_sort(m_order.begin() + before, m_order.end(), less);
+            std::inplace_merge(m_order.begin(), m_order.begin() + before, m_order.end(), less);
+            QVector<int> viewOf(m_rows.size());
+            for (int r = 0; r < m_order.size(); ++r)
+                viewOf[m_order.at(r)] = r;
+            QModelIndexList updated;
+            updated.reserve(persistent.size());
+            for (int i = 0; i < persistent.size(); ++i)
+                updated.append(index(viewOf.at(storedOf.at(i)), persistent.at(i).column()));
+            changePersistentIndexList(persistent, updated);
+            emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        }
+    }
+    if (!ok)
+        emit fetchFailed(m_error);
+}
+
+void GridQueryModel::fetchAll()
+{
+    while (canFetchMore({}))
+        fetchMore({});
+}
+
+QVariant GridQueryModel::value(int row, int field) const
+{
+    if (row < 0 || row >= m_order.size() || field < 0 || field >= m_fields.size())
+        return {};
+    return m_rows.at(m_order.at(row)).at(field);
+}
+
+QVariant GridQueryModel::value(int row, const QString &field) const
+{
+    return value(row, fieldIndex(field));
+}
+
+bool GridQueryModel::isNumeric(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString GridQueryModel::displayText(const QVariant &v, const GridColumn &column)
+{
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+        return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("是") : QStringLiteral("否");
+    default:
+        break;
+    }
+    if (isNumeric(v)) {
+        if (!column.format.isEmpty())
+            return formatNumber(v.toDouble(), column.format);
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+            return QString::number(v.toDouble(), 'g', 15);
+        return v.toString();
+    }
+    if (!column.format.isEmpty()) {
+        bool ok = false;
+        const double d = v.toString().toDouble(&ok);
+        if (ok)
+            return formatNumber(d, column.format);
+    }
+    return v.toString();
+}
+
+QString GridQueryModel::cellText(int row, int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return {};
+    if (m_columns.at(column).isRowNumber())
+        return QString::number(row + 1);
+    const int f = m_columnField.at(column);
+    if (f == m_markField && f >= 0)
+        return isMarked(row) ? QStringLiteral("√") : QString();
+    return displayText(value(row, f), m_columns.at(column));
+}
+
+bool GridQueryModel::isLent(int stored) const
+{
+    const QVector<QVariant> &r = m_rows.at(stored);
+    if (m_statusField >= 0 && r.at(m_statusField).toString() == QStringLiteral("借出"))
+        return true;
+    if (m_remainField >= 0) {
+        const QVariant &v = r.at(m_remainField);
+        if (!v.isNull()) {
+            bool ok = false;
+            const double d = v.toString().trimmed().toDouble(&ok);
+            if (ok && d == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+int GridQueryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_order.size());
+}
+
+int GridQueryModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant GridQueryModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row();
+    const int col = index.column();
+    const GridColumn &column = m_columns.at(col);
+    const int f = m_columnField.at(col);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (f >= 0 && f == m_markField)
+            return {};
+        return cellText(row, col);
+    case Qt::EditRole:
+        return column.isRowNumber() ? QVariant(row + 1) : value(row, f);
+    case Qt::CheckStateRole:
+        if (f >= 0 && f == m_markField)
+            return isMarked(row) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::TextAlignmentRole:
+        if (column.isRowNumber() || isNumeric(value(row, f)) || !column.format.isEmpty())
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::BackgroundRole: {
+        // Later rules win: odd rows, then lent or empty stock, then the first column.
+        QVariant bg;
+        if (m_oddTint && row % 2 == 0)
+            bg = oddRowColor();
+        if (m_lentTint && isLent(m_order.at(row)))
+            bg = lentColor();
+        if (col == 0)
+            bg = firstColumnColor();
+        return bg;
+    }
+    default:
+        return {};
+    }
+}
+
+bool GridQueryModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::CheckStateRole || m_columnField.at(index.column()) != m_markField)
+        return false;
+    return setMarked(index.row(), value.toInt() == Qt::Checked);
+}
+
+Qt::ItemFlags GridQueryModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && m_markField >= 0 && m_columnField.at(index.column()) == m_markField
+        && !m_markTable.isEmpty())
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+QVariant GridQueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+        && section < m_columns.size())
+        return m_columns.at(section).title;
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
+    return {};
+}
+
+bool GridQueryModel::lessRow(int a, int b) const
+{
+    const int f = m_columnField.at(m_sortColumn);
+    const QVariant &va = m_rows.at(a).at(f);
+    const QVariant &vb = m_rows.at(b).at(f);
+    int cmp = 0;
+    if (va.isNull() || vb.isNull()) {
+        cmp = (va.isNull() ? 0 : 1) - (vb.isNull() ? 0 : 1);
+    } else if (isNumeric(va) && isNumeric(vb)) {
+        const double x = va.toDouble();
+        const double y = vb.toDouble();
+        cmp = x < y ? -1 : (x > y ? 1 : 0);
+    } else if (va.typeId() == QMetaType::QDate || va.typeId() == QMetaType::QDateTime) {
+        const QDateTime x = va.toDateTime();
+        const QDateTime y = vb.toDateTime();
+        cmp = x < y ? -1 : (x > y ? 1 : 0);
+    } else {
+        cmp = m_collator.compare(va.toString(), vb.toString());
+    }
+    return m_sortOrder == Qt::AscendingOrder ? cmp < 0 : cmp > 0;
+}
+
+void GridQueryModel::sortLoaded(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= m_columns.size() || m_columnField.at(column) < 0)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList persistent = persistentIndexList();
+    QVector<int> storedOf(persistent.size());
+    for (int i = 0; i < persistent.size(); ++i)
+        storedOf[i] = m_order.at(persistent.at(i).row());
+    m_sortColumn = column;
+    m_sortOrder = order;
+    std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) { return lessRow(a, b); });
+    QVector<int> viewOf(m_rows.size());
+    for (int r = 0; r < m_order.size(); ++r)
+        viewOf[m_order.at(r)] = r;
+    QModelIndexList updated;
+    updated.reserve(persistent.size());
+    for (int i = 0; i < persistent.size(); ++i)
+        updated.append(index(viewOf.at(storedOf.at(i)), persistent.at(i).column()));
+    changePersistentIndexList(persistent, updated);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+bool GridQueryModel::sortByColumn(int column)
+{
+    if (column < 0 || column >= m_columns.size() || m_columnField.at(column) < 0)
+        return false;
+    const bool ascendingNow = m_sortColumn == column && m_sortOrder == Qt::AscendingOrder;
+    sortLoaded(column, ascendingNow ? Qt::DescendingOrder : Qt::AscendingOrder);
+    return true;
+}
+
+void GridQueryModel::refreshFooters()
+{
+    m_footers = QVector<QString>(m_columns.size());
+    QStringList parts { QStringLiteral("count(*)") };
+    QVector<int> sumColumns;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const GridColumn &col = m_columns.at(c);
+        if (col.footer == GridColumn::Footer::Text)
+            m_footers[c] = col.footerText;
+        if (col.footer == GridColumn::Footer::Sum && m_columnField.at(c) >= 0) {
+            parts.append(
+                QStringLiteral("sum(tsg_rows.%1)").arg(Dialect::quote(m_fields.at(m_columnField.at(c)))));
+            sumColumns.append(c);
+        }
+    }
+    if (!m_open)
+        return;
+    if (m_atEnd && sumColumns.isEmpty()) {
+        m_totalRows = m_rows.size();
+    } else {
+        try {
+            QSqlQuery q = Db::exec(
+                m_db, QStringLiteral("SELECT %1 FROM (%2) tsg_rows").arg(parts.join(QLatin1Char(',')), m_sql),
+                m_binds);
+            if (q.next()) {
+                m_totalRows = q.value(0).toLongLong();
+                for (int i = 0; i < sumColumns.size(); ++i) {
+                    const QVariant v = q.value(i + 1);
+                    GridColumn shown = m_columns.at(sumColumns.at(i));
+                    m_footers[sumColumns.at(i)] = v.isNull() ? QString() : displayText(v, shown);
+                }
+            }
+        } catch (const DbError &e) {
+            m_error = e.message();
+        }
+    }
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_columns.at(c).footer == GridColumn::Footer::Count)
+            m_footers[c] = QString::number(m_totalRows);
+    }
+}
+
+QString GridQueryModel::footerText(int column) const
+{
+    return column >= 0 && column < m_footers.size() ? m_footers.at(column) : QString();
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/grid/GridColumn.h"
+
+#include <QAbstractTableModel>
+#include <QCollator>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+// The rows of one query (SQL text with bound values on a connection), fetched
+// lazily in chunks, shown through a column collection. Sorting works on the
+// rows loaded; rows fetched later are merged into the sort order.
+class GridQueryModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit GridQueryModel(QObject *parent = nullptr);
+
+    // Runs the query and loads its first chunk; false (and lastError) when it fails.
+    bool setQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
+    void clear();
+    bool isOpen() const { return m_open; }
+    QString lastError() const { return m_error; }
+    QSqlDatabase database() const { return m_db; }
+    QString sql() const { return m_sql; }
+    QVariantList binds() const { return m_binds; }
+    // Field names of the result, in result order.
+    QStringList fieldNames() const { return m_fields; }
+    int fieldIndex(const QString &field) const;
+
+    // The column collection; no collection shows every field after a row number.
+    void setColumns(const GridColumns &columns);
+    GridColumns columns() const { return m_columns; }
+    // Takes the widths and visibility the view holds, without a reset.
+    void keepGeometry(const GridColumns &columns);
+    const GridColumn &column(int c) const { return m_columns.at(c); }
+
+    void setOddRowTint(bool on);
+    void setLentTint(bool on);
+    bool oddRowTint() const { return m_oddTint; }
+    bool lentTint() const { return m_lentTint; }
+
+    // Marks: the 选中 column becomes a check box that writes through to the table.
+    void setMarkTarget(const QString &table, const QString &keyField);
+    bool setMarked(int row, bool marked);
+    bool isMarked(int row) const;
+
+    // Loaded rows in view order.
+    int loadedRows() const { return m_order.size(); }
+    bool allFetched() const { return m_atEnd; }
+    void fetchAll();
+    void setChunkSize(int first, int next);
+    QVariant value(int row, const QString &field) const;
+    QVariant value(int row, int fieldIndex) const;
+    // The cell as the grid shows it.
+    QString cellText(int row, int column) const;
+    static QString displayText(const QVariant &value, const GridColumn &column);
+    static bool isNumeric(const QVariant &value);
+
+    // Title-click sort of the loaded rows: ascending first, then toggling.
+    // A column without a field does nothing; returns whether it sorted.
+    bool sortByColumn(int column);
+    void sortLoaded(int column, Qt::SortOrder order);
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // The footer: counts and sums over the whole result (SQL aggregates).
+    QString footerText(int column) const;
+    qint64 totalRows() const { return m_totalRows; }
+    void refreshFooters();
+
+    static const QColor &oddRowColor();
+    static const QColor &firstColumnColor();
+    static const QColor &lentColor();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+signals:
+    void fetchFailed(const QString &error);
+
+private:
+    bool fetchChunk(int count);
+    void mapColumns();
+    bool lessRow(int a, int b) const;
+    bool isLent(int storedRow) const;
+
+    QSqlDatabase m_db;
+    QString m_sql;
+    QVariantList m_binds;
+    bool m_open = false;
+    bool m_atEnd = true;
+    QString m_error;
+    QStringList m_fields;
+    GridColumns m_columns;
+    bool m_defaultColumns = true;
+    QVector<int> m_columnField; // column -> result field index, -1 when none
+    QVector<QVector<QVariant>> m_rows; // in fetch order
+    QVector<int> m_order; // view row -> stored row
+    int m_firstChunk = 200;
+    int m_nextChunk = 1000;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QCollator m_collator;
+    bool m_oddTint = true;
+    bool m_lentTint = true;
+    int m_statusField = -1;
+    int m_remainField = -1;
+    int m_markField = -1;
+    int m_keyField = -1;
+    QString m_markTable;
+    QString m_markKey;
+    qint64 m_totalRows = 0;
+    QVector<QString> m_footers;
+};

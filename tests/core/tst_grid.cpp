@@ -1,0 +1,333 @@
+#include <QtTest>
+
+#include "GridFixture.h"
+#include "MessagesRecorder.h"
+#include "TestDb.h"
+#include "core/Home.h"
+#include "core/WindowRegistry.h"
+#include "core/grid/DBGridEh.h"
+#include "core/grid/GridLayout.h"
+#include "core/grid/Tfmselectitem.h"
+
+#include <QTreeWidget>
+
+namespace {
+
+GridColumns bookColumns()
+{
+    return { GridColumn::rowNumber(),
+             GridColumn::of(u"选中"_qs, u"选中"_qs, 40),
+             GridColumn::of(u"在馆状态"_qs),
+             GridColumn::of(u"书籍编号"_qs).withFooter(GridColumn::Footer::Text, u"本页合计"_qs),
+             GridColumn::of(u"书籍名称"_qs, QString(), 160).withFooter(GridColumn::Footer::Count),
+             GridColumn::of(u"书籍价格"_qs).withFormat(u"￥,0.00"_qs).withFooter(GridColumn::Footer::Sum),
+             GridColumn::of(u"馆内剩余"_qs).withFooter(GridColumn::Footer::Sum),
+             GridColumn::of(u"出版社名"_qs) };
+}
+
+const QString kAll = u"SELECT * FROM \"书籍资料\" ORDER BY \"ID\""_qs;
+
+int columnOf(DBGridEh &grid, const QString &field)
+{
+    const GridColumns cols = grid.columns();
+    for (int c = 0; c < cols.size(); ++c) {
+        if (cols.at(c).field == field)
+            return c;
+    }
+    return -1;
+}
+
+QStringList columnTexts(DBGridEh &grid, const QString &field)
+{
+    QStringList out;
+    const int c = columnOf(grid, field);
+    for (int r = 0; r < grid.loadedRows(); ++r)
+        out.append(grid.queryModel()->cellText(r, c));
+    return out;
+}
+
+} // namespace
+
+class TestGrid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+
+    void fetchesInChunksAndFootersCoverTheWholeResult()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        GridFixture::addGenerated(t.db(), 1000);
+        DBGridEh grid;
+        grid.queryModel()->setChunkSize(50, 100);
+        grid.setDesignedColumns(bookColumns());
+        QVERIFY2(grid.open(t.db(), kAll), qPrintable(grid.lastError()));
+        QCOMPARE(grid.loadedRows(), 50);
+        QVERIFY(grid.queryModel()->canFetchMore({}));
+        // Sums and counts are the whole result's, not the loaded rows'.
+        const int title = columnOf(grid, u"书籍名称"_qs);
+        const int price = columnOf(grid, u"书籍价格"_qs);
+        QCOMPARE(grid.footerText(title), u"1000"_qs);
+        QCOMPARE(grid.footerText(price), u"￥25,000.00"_qs); // 20 × (0.5 + ... + 49.5)
+        QCOMPARE(grid.footerText(columnOf(grid, u"馆内剩余"_qs)), u"1000"_qs);
+        QCOMPARE(grid.footerText(columnOf(grid, u"书籍编号"_qs)), u"本页合计"_qs);
+        grid.queryModel()->fetchMore({});
+        QCOMPARE(grid.loadedRows(), 150);
+        grid.queryModel()->fetchAll();
+        QCOMPARE(grid.loadedRows(), 1000);
+        QVERIFY(!grid.queryModel()->canFetchMore({}));
+        QCOMPARE(grid.value(999, u"书籍编号"_qs).toString(), u"B01000"_qs);
+        // Row numbers, current row by field name.
+        QCOMPARE(grid.queryModel()->cellText(0, 0), u"1"_qs);
+        grid.setCurrentRow(4);
+        QCOMPARE(grid.currentValue(u"书籍名称"_qs).toString(), u"数据结构第5册"_qs);
+        QCOMPARE(grid.queryModel()->cellText(4, price), u"￥5.50"_qs);
+    }
+
+    void boundValuesAndFailingQueries()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        GridFixture::addGenerated(t.db(), 30);
+        DBGridEh grid;
+        QVERIFY(grid.open(t.db(), u"SELECT * FROM \"书籍资料\" WHERE \"书籍价格\" > ? ORDER BY \"ID\""_qs,
+                          { 40 }));
+        QCOMPARE(grid.loadedRows(), 0);
+        QVERIFY(grid.open(t.db(), u"SELECT * FROM \"书籍资料\" WHERE \"书籍价格\" < ? ORDER BY \"ID\""_qs,
+                          { 3 }));
+        QCOMPARE(grid.loadedRows(), 2); // 1.5 and 2.5
+        // Without designed columns the grid shows every field after a row number.
+        QCOMPARE(grid.queryModel()->columns().first().title, u"序号"_qs);
+        QVERIFY(columnOf(grid, u"书籍名称"_qs) > 0);
+        QVERIFY(!grid.open(t.db(), u"SELECT * FROM \"没有这个表\""_qs));
+        QVERIFY(!grid.lastError().isEmpty());
+        QCOMPARE(grid.loadedRows(), 0);
+    }
+
+    void titleClickSortsLoadedRowsAscendingThenToggles()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        // Pinyin order: 阿 (a), 北 (bei), 张 (zhang); prices as numbers, not text.
+        GridFixture::addBook(t.db(), { u"B1"_qs, u"张家界"_qs, u"p"_qs, 10, 1, 1, u"在馆"_qs, {} });
+        GridFixture::addBook(t.db(), { u"B2"_qs, u"阿Q正传"_qs, u"p"_qs, 9.5, 1, 1, u"在馆"_qs, {} });
+        GridFixture::addBook(t.db(), { u"B3"_qs, u"北京"_qs, u"p"_qs, 100, 1, 1, u"在馆"_qs, {} });
+        DBGridEh grid;
+        grid.setDesignedColumns(bookColumns());
+        QVERIFY(grid.open(t.db(), kAll));
+        const int title = columnOf(grid, u"书籍名称"_qs);
+        grid.DBGridEh1TitleClick(title);
+        QCOMPARE(columnTexts(grid, u"书籍名称"_qs),
+                 (QStringList { u"阿Q正传"_qs, u"北京"_qs, u"张家界"_qs }));
+        QCOMPARE(grid.horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+        grid.DBGridEh1TitleClick(title);
+        QCOMPARE(columnTexts(grid, u"书籍名称"_qs),
+                 (QStringList { u"张家界"_qs, u"北京"_qs, u"阿Q正传"_qs }));
+        QCOMPARE(grid.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        // Another column starts ascending again; numbers sort as numbers.
+        grid.DBGridEh1TitleClick(columnOf(grid, u"书籍价格"_qs));
+        QCOMPARE(columnTexts(grid, u"书籍编号"_qs), (QStringList { u"B2"_qs, u"B1"_qs, u"B3"_qs }));
+        // Row numbers stay positions; the row-number column sorts nothing.
+        QCOMPARE(grid.queryModel()->cellText(0, 0), u"1"_qs);
+        grid.DBGridEh1TitleClick(0);
+        QCOMPARE(columnTexts(grid, u"书籍编号"_qs), (QStringList { u"B2"_qs, u"B1"_qs, u"B3"_qs }));
+    }
+
+    void rowsFetchedAfterASortJoinTheSortOrder()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        GridFixture::addGenerated(t.db(), 120);
+        DBGridEh grid;
+        grid.queryModel()->setChunkSize(40, 40);
+        grid.setDesignedColumns(bookColumns());
+        QVERIFY(grid.open(t.db(), kAll));
+        grid.DBGridEh1TitleClick(columnOf(grid, u"书籍价格"_qs));
+        grid.DBGridEh1TitleClick(columnOf(grid, u"书籍价格"_qs)); // descending
+        grid.queryModel()->fetchAll();
+        QCOMPARE(grid.loadedRows(), 120);
+        double last = 1e9;
+        for (int r = 0; r < grid.loadedRows(); ++r) {
+            const double p = grid.value(r, u"书籍价格"_qs).toDouble();
+            QVERIFY2(p <= last, qPrintable(QString::number(r)));
+            last = p;
+        }
+    }
+
+    void colours_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("remain");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("tints");
+        QTest::addColumn<QColor>("expected");
+        const QColor odd(233, 251, 254), first(195, 229, 253), lent(255, 202, 202);
+        // The first record is odd; later rules win: odd, lent, first column.
+        QTest::newRow("odd row") << u"在馆"_qs << 1 << 0 << 3 << true << odd;
+        QTest::newRow("even row") << u"在馆"_qs << 1 << 1 << 3 << true << QColor();
+        QTest::newRow("lent odd row") << u"借出"_qs << 1 << 0 << 3 << true << lent;
+        QTest::newRow("none left, even row") << u"在馆"_qs << 0 << 1 << 3 << true << lent;
+        QTest::newRow("first column of a lent row") << u"借出"_qs << 1 << 0 << 0 << true << first;
+        QTest::newRow("tints off") << u"借出"_qs << 0 << 0 << 3 << false << QColor();
+        QTest::newRow("tints off, first column") << u"借出"_qs << 0 << 1 << 0 << false << first;
+    }
+
+    void colours()
+    {
+        QFETCH(QString, status);
+        QFETCH(int, remain);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(bool, tints);
+        QFETCH(QColor, expected);
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        for (int i = 0; i < 2; ++i)
+            GridFixture::addBook(t.db(), { u"B%1"_qs.arg(i), u"书"_qs, u"p"_qs, 1, 1, remain, status, {} });
+        DBGridEh grid;
+        grid.setDesignedColumns(bookColumns());
+        grid.setOddRowTint(tints);
+        grid.setLentTint(tints);
+        QVERIFY(grid.open(t.db(), kAll));
+        const QVariant bg = grid.model()->index(row, column).data(Qt::BackgroundRole);
+        QCOMPARE(bg.isValid() ? bg.value<QColor>() : QColor(), expected);
+    }
+
+    void marksWriteThroughTheMarkColumn()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        GridFixture::addGenerated(t.db(), 3);
+        DBGridEh grid;
+        grid.setDesignedColumns(bookColumns());
+        grid.setMarkTarget(u"书籍资料"_qs, u"ID"_qs);
+        QVERIFY(grid.open(t.db(), kAll));
+        const QModelIndex mark = grid.model()->index(1, columnOf(grid, u"选中"_qs));
+        QCOMPARE(mark.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QVERIFY(grid.model()->setData(mark, Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(mark.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        const QString marked = u"SELECT \"书籍编号\" FROM \"书籍资料\" WHERE \"选中\" = %1"_qs.arg(
+            Dialect::of(t.db()).boolLiteral(true));
+        QCOMPARE(Db::scalar(t.db(), marked).toString(), u"B00002"_qs);
+        QVERIFY(grid.toggleMark(1));
+        QVERIFY(!Db::scalar(t.db(), marked).isValid());
+    }
+
+    void layoutLifeCycle()
+    {
+        QTemporaryDir home;
+        Home::setDir(home.path());
+        WindowRegistry::instance().reset();
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        GridFixture::addGenerated(t.db(), 5);
+        const QString saved = home.path() + u"/database/book.txt"_qs;
+        const QString working = home.path() + u"/database/bookls.txt"_qs;
+        const int publisher = bookColumns().size() - 1;
+        {
+            // First run: no book.txt, the designed columns.
+            DBGridEh grid;
+            grid.setDesignedColumns(bookColumns());
+            LoadGridLayout(&grid, u"book"_qs);
+            QVERIFY(!grid.isColumnHidden(publisher));
+            // The chooser, accepted with 出版社名 unticked and a width changed.
+            QTimer::singleShot(0, [] {
+                Tfmselectitem *c = fmselectitem();
+                auto *lv = c->findChild<QTreeWidget *>(u"LV"_qs);
+                lv->topLevelItem(lv->topLevelItemCount() - 1)->setCheckState(0, Qt::Unchecked);
+                lv->topLevelItem(4)->setText(1, u"200"_qs);
+                c->SpeedButton1Click();
+            });
+            QVERIFY(SaveGridLayout(&grid, u"book"_qs));
+            QVERIFY(grid.isColumnHidden(publisher));
+            QCOMPARE(grid.columnWidth(4), 200);
+            QVERIFY(QFile::exists(working));
+            QVERIFY(!QFile::exists(saved));
+            CommitGridLayouts(); // exit
+            QVERIFY(QFile::exists(saved));
+            QVERIFY(!QFile::exists(working));
+        }
+        {
+            // Next run: the layout is loaded on the first show and becomes the working copy.
+            DBGridEh grid;
+            grid.setDesignedColumns(bookColumns());
+            LoadGridLayout(&grid, u"book"_qs);
+            QVERIFY(grid.open(t.db(), kAll));
+            QVERIFY(grid.isColumnHidden(publisher));
+            QCOMPARE(grid.columnWidth(4), 200);
+            QVERIFY(!QFile::exists(saved));
+            QVERIFY(QFile::exists(working));
+            // A second show in the same run finds no saved layout and keeps the grid's columns.
+            LoadGridLayout(&grid, u"book"_qs);
+            QVERIFY(grid.isColumnHidden(publisher));
+            CommitGridLayouts();
+        }
+        {
+            // An unreadable layout keeps the designed columns.
+            QFile f(saved);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("tushuguan-grid-layout 1\n书籍名称\tx\twide\t1\n");
+            f.close();
+            DBGridEh grid;
+            grid.setDesignedColumns(bookColumns());
+            LoadGridLayout(&grid, u"book"_qs);
+            QVERIFY(!grid.isColumnHidden(publisher));
+            QCOMPARE(grid.columnWidth(4), 160);
+        }
+        {
+            // A commit that finds the saved layout there leaves both files.
+            QVERIFY(GridLayout::write(saved, bookColumns()));
+            QVERIFY(QFile::exists(working));
+            const QByteArray before = [&] {
+                QFile f(working);
+                f.open(QIODevice::ReadOnly);
+                return f.readAll();
+            }();
+            CommitGridLayouts();
+            QVERIFY(QFile::exists(saved));
+            QFile f(working);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+        }
+        WindowRegistry::instance().reset();
+    }
+
+    void chooserRefusesABadWidthBeforeChangingAnything()
+    {
+        WindowRegistry::instance().reset();
+        MessagesRecorder::Scope rec;
+        DBGridEh grid;
+        grid.setDesignedColumns(bookColumns());
+        Tfmselectitem *c = fmselectitem();
+        c->GridColumns = &grid;
+        c->FormShow();
+        auto *lv = c->findChild<QTreeWidget *>(u"LV"_qs);
+        lv->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+        lv->topLevelItem(5)->setText(1, u"12.5"_qs);
+        c->SpeedButton1Click();
+        QVERIFY(!c->Accepted);
+        QCOMPARE(rec->entries.size(), 1);
+        QCOMPARE(rec->entries.first().icon, Messages::Icon::Error);
+        QVERIFY(!grid.isColumnHidden(2)); // nothing changed
+        // The width typed in the input box, then untick all and accept: every column hidden.
+        rec->inputs.enqueue(u"90"_qs);
+        c->LVDblClick(lv->topLevelItem(5));
+        QCOMPARE(rec->entries.last().caption, u"修改宽度"_qs);
+        QCOMPARE(lv->topLevelItem(5)->text(1), u"90"_qs);
+        c->SpeedButton4Click();
+        c->SpeedButton1Click();
+        QVERIFY(c->Accepted);
+        for (int i = 0; i < grid.model()->columnCount(); ++i)
+            QVERIFY(grid.isColumnHidden(i));
+        // No grid given: the chooser says so.
+        c->GridColumns = nullptr;
+        c->FormShow();
+        QCOMPARE(rec->lastText(), u"列表出错可能是没有项目！"_qs);
+        WindowRegistry::instance().reset();
+    }
+};
+
+QTEST_MAIN(TestGrid)
+#include "tst_grid.moc"

@@ -1,0 +1,161 @@
+#include <QtTest>
+
+#include "GridFixture.h"
+#include "MessagesRecorder.h"
+#include "TestDb.h"
+#include "core/Clock.h"
+#include "core/grid/DBGridEh.h"
+#include "core/grid/GridReport.h"
+#include "core/grid/TfrmDaoChu.h"
+#include "core/grid/TfrmYulan2.h"
+
+#include <QLabel>
+#include <QPrintPreviewWidget>
+#include <QPrinterInfo>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+GridColumns columns()
+{
+    return { GridColumn::rowNumber(), GridColumn::of(u"书籍编号"_qs),
+             GridColumn::of(u"书籍名称"_qs, QString(), 180), GridColumn::of(u"出版社名"_qs, QString(), 140),
+             GridColumn::of(u"书籍价格"_qs).withFormat(u"0.00"_qs) };
+}
+
+// The text of each page of a PDF, with compatibility forms folded.
+QStringList pdfPages(const QString &path)
+{
+    QProcess p;
+    p.start(u"pdftotext"_qs, { u"-layout"_qs, path, u"-"_qs });
+    if (!p.waitForFinished(60000))
+        return {};
+    QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    QStringList pages = text.split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+} // namespace
+
+class TestGridPrint : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+    void init() { Clock::setNow(QDateTime(QDate(2024, 3, 5), QTime(9, 0))); }
+    void cleanup() { Clock::reset(); }
+
+    void printoutHasTheHeaderAndTitlesOnEveryPage()
+    {
+        if (QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty())
+            QSKIP("pdftotext is not installed");
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        GridFixture::addGenerated(t.db(), 120);
+        DBGridEh grid;
+        grid.setDesignedColumns(columns());
+        QVERIFY(grid.open(t.db(), u"SELECT * FROM \"书籍资料\" ORDER BY \"ID\""_qs));
+        const QString pdf = t.dir() + u"/grid.pdf"_qs;
+        QString error;
+        QVERIFY2(printGridToPdf(&grid, u"书籍资料报表"_qs, pdf, &error), qPrintable(error));
+        const QStringList pages = pdfPages(pdf);
+        QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+        for (int i = 0; i < pages.size(); ++i) {
+            const QString &page = pages.at(i);
+            QVERIFY(page.contains(u"书籍资料报表"_qs));
+            QVERIFY(page.contains(u"打印日期:2024-03-05"_qs)); // NFKC folds the full-width colon
+            QVERIFY(page.contains(u"书籍编号"_qs));
+            QVERIFY(QString(page)
+                        .remove(QLatin1Char(' '))
+                        .contains(u"第%1页/共%2页"_qs.arg(i + 1).arg(pages.size())));
+        }
+        // Every row of the result, once, in order.
+        const QString all = pages.join(QString());
+        QVERIFY(all.contains(u"数据结构第1册"_qs));
+        QVERIFY(all.contains(u"数据结构第120册"_qs));
+        QVERIFY(all.indexOf(u"B00001"_qs) < all.indexOf(u"B00120"_qs));
+        QCOMPARE(all.count(u"B00077"_qs), 1);
+    }
+
+    void previewWindowPagesAndPrintsToPdfWithoutAPrinter()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        GridFixture::addGenerated(t.db(), 120);
+        DBGridEh grid;
+        grid.setDesignedColumns(columns());
+        QVERIFY(grid.open(t.db(), u"SELECT * FROM \"书籍资料\" ORDER BY \"ID\""_qs));
+        TfrmYulan2 w;
+        w.setReport(&grid, u"书籍资料报表"_qs);
+        QCOMPARE(w.windowTitle(), u"预览"_qs);
+        QCOMPARE(w.report().rightLines(), (QStringList { u" "_qs, u"打印日期：2024-03-05"_qs, u" "_qs }));
+        QCOMPARE(w.report().rowCount(), 120);
+        w.show();
+        QTRY_VERIFY(w.pageCount() >= 2);
+        QStringList visible, hidden;
+        for (QPushButton *b : w.findChildren<QPushButton *>())
+            (b->isVisibleTo(&w) ? visible : hidden).append(b->text());
+        QCOMPARE(visible,
+                 (QStringList { u"上页"_qs, u"下页"_qs, u"停止"_qs, u"设置"_qs, u"打印"_qs, u"关闭"_qs }));
+        QCOMPARE(hidden.size(), 6);
+        QCOMPARE(w.currentPage(), 1);
+        w.findChild<QPushButton *>(u"NextButton"_qs)->click();
+        QCOMPARE(w.currentPage(), 2);
+        w.PriorClick();
+        w.PriorClick();
+        QCOMPARE(w.currentPage(), 1);
+        // "停止" while the pages are laid out ends the layout there.
+        const int all = w.pageCount();
+        QTimer::singleShot(0, &w, &TfrmYulan2::StopClick);
+        w.previewBox()->updatePreview();
+        QCOMPARE(w.pageCount(), 1);
+        w.previewBox()->updatePreview();
+        QCOMPARE(w.pageCount(), all);
+        if (!QPrinterInfo::availablePrinters().isEmpty())
+            QSKIP("a printer is installed here; the no-printer path is not reachable");
+        MessagesRecorder::Scope rec;
+        const QString pdf = t.dir() + u"/printed"_qs;
+        rec->answers.enqueue(Messages::Answer::Yes);
+        rec->fileNames.enqueue(pdf);
+        w.PrintClick();
+        QCOMPARE(rec->entries.first().text, u"没有找到可用的打印机！是否打印到PDF文件？"_qs);
+        QVERIFY(QFileInfo(pdf + u".pdf"_qs).size() > 1000);
+        w.CloseClick();
+        QVERIFY(!w.isVisible());
+    }
+
+    void waitWindowOneAtATime()
+    {
+        std::unique_ptr<TfrmDaoChu> w = TfrmDaoChu::begin();
+        QVERIFY(w);
+        QCOMPARE(TfrmDaoChu::current(), w.get());
+        QCOMPARE(w->size(), QSize(361, 108));
+        QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(w->text(), u"系统正在执行操作,请稍后......"_qs);
+        // A second job does not get one.
+        QVERIFY(!TfrmDaoChu::begin());
+        w->setText(u"系统正在将Marc数据导入数据库... 3"_qs);
+        w->setMaximum(4);
+        w->step();
+        w->step();
+        QCOMPARE(w->position(), 2);
+        QCOMPARE(w->findChild<QProgressBar *>(u"pb"_qs)->value(), 2);
+        // A click on the picture hides it; the job goes on and its end releases it.
+        QTest::mouseClick(w->findChild<QLabel *>(u"Image2"_qs), Qt::LeftButton);
+        QVERIFY(!w->isVisible());
+        w->step();
+        QCOMPARE(w->position(), 3);
+        w.reset();
+        QVERIFY(!TfrmDaoChu::current());
+        std::unique_ptr<TfrmDaoChu> next = TfrmDaoChu::begin();
+        QVERIFY(next);
+        QCOMPARE(next->maximum(), 100);
+    }
+};
+
+QTEST_MAIN(TestGridPrint)
+#include "tst_gridprint.moc"
