@@ -661,6 +661,9 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
 
     int row = 0;
     try {
+        std::optional<catalogue::NumberTaker> taker;
+        if (plan.numbered && !plan.manual)
+            taker.emplace(m_db, m_profile.numberKind);
         while (row < total) {
             Db::Transaction transaction(m_db);
             int pending = 0;
@@ -679,7 +682,7 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
                     if (plan.numbered && !plan.manual) {
                         // Taken outside the row's savepoint: a refused row
                         // uses up its number, as the counter does.
-                        number = catalogue::BookNumbering::takeNumber(m_db, m_profile.numberKind);
+                        number = taker->take();
                     } else if (plan.manual) {
                         if (number.isEmpty()) {
                             refuse(row, QStringLiteral("没有%1！").arg(m_profile.numberColumn));
