@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     TestDb test(TestDb::Engine::SQLite);
     const QSqlDatabase db = test.db();
-    fixture::ensureTables(db);
+    fixture::clearClasses(db);
     fixture::setSystemInfo(db, {QStringLiteral("编号宽度"), QStringLiteral("编号值")}, {8, 1});
 
     // 20 roots, each with 20 children with 50 leaves each.

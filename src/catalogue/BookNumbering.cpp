@@ -78,11 +78,9 @@ void run(QSqlQuery &query)
 
 QString existsSql(const QSqlDatabase &db, const NumberColumns &c)
 {
-    // "<> ''" lets the engines use the unique index on lower(number), which
-    // leaves out empty numbers.
-    return QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND %3 <> ''%4")
-        .arg(q(c.itemTable), Dialect::of(db).equalsIgnoreCase(q(c.itemColumn)), q(c.itemColumn),
-             Dialect::limitOffset(1));
+    // lower(number) = lower(?) is what the schema's lower() index serves.
+    return QStringLiteral("SELECT 1 FROM %1 WHERE %2%3")
+        .arg(q(c.itemTable), Dialect::of(db).equalsIgnoreCase(q(c.itemColumn)), Dialect::limitOffset(1));
 }
 
 } // namespace

@@ -14,7 +14,7 @@ const QString kBookTypes = u"图书类型"_qs;
 struct Fixture {
     TestDb test;
     QSqlDatabase db;
-    Fixture() : test(TestDb::currentEngine()), db(test.db()) { fixture::ensureTables(db); }
+    Fixture() : test(TestDb::currentEngine()), db(test.db()) { fixture::clearClasses(db); }
 };
 
 // A small tree: A, A/A1, A/A1/A11, A/A2, B; rows inserted out of order.

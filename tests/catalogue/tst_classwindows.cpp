@@ -27,7 +27,7 @@ struct Fixture {
     QSqlDatabase db;
     Fixture() : test(TestDb::currentEngine()), db(test.db())
     {
-        fixture::ensureTables(db);
+        fixture::clearClasses(db);
         Home::setDir(test.dir());
     }
 };

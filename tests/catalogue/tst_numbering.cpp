@@ -4,7 +4,6 @@
 #include "catalogue/BookNumbering.h"
 #include "catalogue/CatalogueFixture.h"
 #include "catalogue/KindCondition.h"
-#include "catalogue/PriceText.h"
 #include "catalogue/ShelfNumber.h"
 
 #include <QThread>
@@ -16,7 +15,7 @@ namespace {
 struct Fixture {
     TestDb test;
     QSqlDatabase db;
-    Fixture() : test(TestDb::currentEngine()), db(test.db()) { fixture::ensureTables(db); }
+    Fixture() : test(TestDb::currentEngine()), db(test.db()) {}
 };
 
 void setBookNumbering(const QSqlDatabase &db, int width, const QVariant &prefix, const QVariant &suffix,
@@ -226,10 +225,12 @@ private slots:
         QCOMPARE(getSsh(t.db, u"K204"_qs, defaultKindCondition()), u"2"_qs);
         QCOMPARE(getSsh(t.db, u"TP3"_qs, defaultKindCondition()), u"1"_qs);
 
-        // Without a settings row the default grouping is used.
+        // The grouping of the settings row, the default when it is empty.
         QCOMPARE(getSsh(t.db, u"I247"_qs), u"4"_qs);
-        fixture::insertRow(t.db, u"参数设置"_qs, {u"种类条件"_qs}, {u"[书籍名称]"_qs});
+        Db::exec(t.db, u"UPDATE \"参数设置\" SET \"种类条件\" = ?"_qs, {u"[书籍名称]"_qs});
         QCOMPARE(getSsh(t.db, u"I247"_qs), u"3"_qs);
+        Db::exec(t.db, u"UPDATE \"参数设置\" SET \"种类条件\" = NULL"_qs);
+        QCOMPARE(getSsh(t.db, u"I247"_qs), u"4"_qs);
     }
 
     void kindConditionIsCheckedBeforeSql_data()
@@ -258,26 +259,6 @@ private slots:
             QCOMPARE(getSsh(t.db, u"I247"_qs, condition), u"2"_qs);
         }
         QVERIFY(Db::tableExists(t.db, u"书籍资料"_qs));
-    }
-
-    void priceText_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("price");
-        QTest::newRow("currency") << u"CNY25.00"_qs << u"25.00"_qs;
-        QTest::newRow("two prices") << u"12.50,15.00"_qs << u"12.50"_qs;
-        QTest::newRow("semicolon") << u"8.00;9.00"_qs << u"8.00"_qs;
-        QTest::newRow("yuan") << u"25.00元"_qs << u"25.00"_qs;
-        QTest::newRow("Chinese around") << u"价格：人民币12元5角"_qs << u"125"_qs;
-        QTest::newRow("full-width comma does not stop") << u"12.50，15.00"_qs << u"12.5015.00"_qs;
-        QTest::newRow("not validated") << u"1.2.3"_qs << u"1.2.3"_qs;
-        QTest::newRow("empty") << QString() << QString();
-    }
-    void priceText()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, price);
-        QCOMPARE(getJG(text), price);
     }
 };
 

@@ -11,7 +11,7 @@ namespace {
 struct Fixture {
     TestDb test;
     QSqlDatabase db;
-    Fixture() : test(TestDb::currentEngine()), db(test.db()) { fixture::ensureTables(db); }
+    Fixture() : test(TestDb::currentEngine()), db(test.db()) {}
 };
 
 // 1,200 books "B0001".."B1200", inserted in reverse; every hundredth has the
