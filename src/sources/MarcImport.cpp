@@ -95,7 +95,7 @@ void addRecord(QList<QByteArray> &records, QByteArrayView piece)
 int tagKey(QByteArrayView tag)
 {
     return (static_cast<unsigned char>(tag[0]) << 16) | (static_cast<unsigned char>(tag[1]) << 8)
-           | static_cast<unsigned char>(tag[2]);
+        | static_cast<unsigned char>(tag[2]);
 }
 
 struct CodeColumn
@@ -146,7 +146,7 @@ std::optional<QList<Field>> directory(QByteArrayView record)
         const qsizetype to = from + *fieldLength;
         if (to > record.size())
             return std::nullopt;
-        fields.append({tagKey(entry), from, to});
+        fields.append({ tagKey(entry), from, to });
     }
     return fields;
 }
@@ -157,22 +157,16 @@ std::optional<QList<Field>> directory(QByteArrayView record)
 
 const MarcImportProfile &MarcImportProfile::of(MarcImportKind kind)
 {
-    static const MarcImportProfile books{QStringLiteral("marc"),
-                                         QStringLiteral("图书字段"),
-                                         catalogue::NumberKind::Book,
-                                         QStringLiteral("书籍编号"),
-                                         QStringLiteral("书籍价格"),
-                                         QStringLiteral("藏书总量"),
-                                         QStringLiteral("书籍自动编号"),
-                                         true};
-    static const MarcImportProfile periodicals{QStringLiteral("marcqk"),
-                                               QStringLiteral("期刊字段"),
-                                               catalogue::NumberKind::Periodical,
-                                               QStringLiteral("期刊编号"),
-                                               QStringLiteral("期刊价格"),
-                                               QStringLiteral("馆藏总量"),
-                                               QStringLiteral("期刊自动编号"),
-                                               false};
+    static const MarcImportProfile books { QStringLiteral("marc"),         QStringLiteral("图书字段"),
+                                           catalogue::NumberKind::Book,    QStringLiteral("书籍编号"),
+                                           QStringLiteral("书籍价格"),     QStringLiteral("藏书总量"),
+                                           QStringLiteral("书籍自动编号"), true };
+    static const MarcImportProfile periodicals {
+        QStringLiteral("marcqk"),          QStringLiteral("期刊字段"),
+        catalogue::NumberKind::Periodical, QStringLiteral("期刊编号"),
+        QStringLiteral("期刊价格"),        QStringLiteral("馆藏总量"),
+        QStringLiteral("期刊自动编号"),    false
+    };
     return kind == MarcImportKind::Books ? books : periodicals;
 }
 
@@ -207,7 +201,7 @@ MarcPreview MarcImporter::preview(const QList<QByteArray> &records, const QList<
         const QByteArray tag = mapping[c].tag.toLatin1();
         if (tag.size() != 3 || mapping[c].code.size() != 1)
             continue;
-        wanted[tagKey(tag)].append({mapping[c].code.at(0), c});
+        wanted[tagKey(tag)].append({ mapping[c].code.at(0), c });
     }
 
     QStringDecoder gbk("GBK", QStringConverter::Flag::Stateless);
@@ -280,16 +274,16 @@ MarcPreview MarcImporter::preview(const QList<QByteArray> &records, const QList<
 
 MarcImporter::MarcImporter(const QSqlDatabase &db, MarcImportKind kind)
     : m_db(db), m_profile(MarcImportProfile::of(kind))
-{
-}
+{ }
 
 QList<MarcMapping> MarcImporter::readMapping() const
 {
-    QSqlQuery query = Db::exec(
-        m_db, QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 FROM %7 ORDER BY %1")
-                  .arg(q(QStringLiteral("序号")), q(m_profile.captionColumn), q(QStringLiteral("列宽")),
-                       q(QStringLiteral("marc字段")), q(QStringLiteral("标识")), q(QStringLiteral("导入数据库字段")),
-                       q(m_profile.mappingTable)));
+    QSqlQuery query
+        = Db::exec(m_db,
+                   QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 FROM %7 ORDER BY %1")
+                       .arg(q(QStringLiteral("序号")), q(m_profile.captionColumn), q(QStringLiteral("列宽")),
+                            q(QStringLiteral("marc字段")), q(QStringLiteral("标识")),
+                            q(QStringLiteral("导入数据库字段")), q(m_profile.mappingTable)));
     QList<MarcMapping> rows;
     while (query.next()) {
         MarcMapping m;
@@ -310,12 +304,13 @@ void MarcImporter::renumberMapping() const
     const QString order = q(QStringLiteral("序号"));
     const QString index = q(QStringLiteral("导入标识"));
     Db::Transaction t(m_db);
-    QSqlQuery rows = Db::exec(m_db, QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1").arg(order, index, table));
+    QSqlQuery rows
+        = Db::exec(m_db, QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1").arg(order, index, table));
     QList<QPair<QVariant, QVariant>> current;
     QSet<int> orders;
     bool keyed = true;
     while (rows.next()) {
-        current.append({rows.value(0), rows.value(1)});
+        current.append({ rows.value(0), rows.value(1) });
         keyed = keyed && !rows.value(0).isNull() && !orders.contains(rows.value(0).toInt());
         orders.insert(rows.value(0).toInt());
     }
@@ -323,7 +318,7 @@ void MarcImporter::renumberMapping() const
         for (int i = 0; i < current.size(); ++i) {
             if (current[i].second.isNull() || current[i].second.toInt() != i)
                 Db::exec(m_db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, index, order),
-                         {i, current[i].first});
+                         { i, current[i].first });
         }
     } else {
         // 序号 does not tell the rows apart: write them again in order.
@@ -362,7 +357,16 @@ void MarcImporter::renumberMapping() const
 
 namespace {
 
-enum class Source { Number, Today, Constant, Cell, Price, ShelfNumber, CallNumberFromShelf, CallNumberFromCell };
+enum class Source {
+    Number,
+    Today,
+    Constant,
+    Cell,
+    Price,
+    ShelfNumber,
+    CallNumberFromShelf,
+    CallNumberFromCell
+};
 
 struct Assignment
 {
@@ -378,7 +382,7 @@ struct Plan
     QString table;
     QList<Assignment> assignments;
     bool numbered = false; // books and periodicals get a number
-    bool manual = false;   // the numbers come from the number cell
+    bool manual = false; // the numbers come from the number cell
     int numberCell = -1;
     int priceCell = -1;
     int classCell = -1;
@@ -428,7 +432,8 @@ Plan makePlan(const QSqlDatabase &db, const MarcImportProfile &profile, const QS
     plan.classCell = firstTarget(mapping, QStringLiteral("中图分类"));
     plan.shelfCell = firstTarget(mapping, QStringLiteral("种次号"));
     if (plan.manual && plan.numberCell < 0) {
-        *error = QStringLiteral("系统没有检测到【%1】字段，请选择 %2！").arg(profile.numberColumn, profile.autoNumberCaption);
+        *error = QStringLiteral("系统没有检测到【%1】字段，请选择 %2！")
+                     .arg(profile.numberColumn, profile.autoNumberCaption);
         return plan;
     }
 
@@ -441,7 +446,8 @@ Plan makePlan(const QSqlDatabase &db, const MarcImportProfile &profile, const QS
                 column = c;
         }
         if (column.isEmpty()) {
-            *error = QStringLiteral("导入数据库字段【%1】在【%2】中不存在，没有导入任何数据！").arg(name, table);
+            *error
+                = QStringLiteral("导入数据库字段【%1】在【%2】中不存在，没有导入任何数据！").arg(name, table);
             return;
         }
         const Schema::Type type = types.value(column, Schema::Type::Text);
@@ -449,7 +455,7 @@ Plan makePlan(const QSqlDatabase &db, const MarcImportProfile &profile, const QS
             *error = QStringLiteral("导入数据库字段【%1】是自动编号，不能导入数据！").arg(name);
             return;
         }
-        Assignment a{column, source, constant, cell, !takesText(type)};
+        Assignment a { column, source, constant, cell, !takesText(type) };
         for (Assignment &existing : plan.assignments) {
             if (existing.column == column) {
                 existing = a; // the later assignment wins, as a field set twice
@@ -468,7 +474,8 @@ Plan makePlan(const QSqlDatabase &db, const MarcImportProfile &profile, const QS
     }
     for (int i = 0; i < mapping.size(); ++i) {
         const QString &column = mapping[i].target;
-        if (column.isEmpty() || sameName(column, profile.priceColumn) || sameName(column, profile.numberColumn))
+        if (column.isEmpty() || sameName(column, profile.priceColumn)
+            || sameName(column, profile.numberColumn))
             continue;
         assign(column, Source::Cell, {}, i);
     }
@@ -571,10 +578,11 @@ private:
         if (it != m_titles.end())
             return *it;
         QSet<QString> keys;
-        QSqlQuery rows = Db::exec(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 GROUP BY %1")
-                                            .arg(m_kind.groupBy, q(QStringLiteral("书籍资料")),
-                                                 Dialect::of(m_db).equalsIgnoreCase(q(QStringLiteral("中图分类")))),
-                                  {classCode});
+        QSqlQuery rows = Db::exec(m_db,
+                                  QStringLiteral("SELECT %1 FROM %2 WHERE %3 GROUP BY %1")
+                                      .arg(m_kind.groupBy, q(QStringLiteral("书籍资料")),
+                                           Dialect::of(m_db).equalsIgnoreCase(q(QStringLiteral("中图分类")))),
+                                  { classCode });
         while (rows.next())
             keys.insert(key(rows));
         return *m_titles.insert(folded, keys);
@@ -615,7 +623,8 @@ QString MarcImporter::tableOf(MarcTarget target) const
     return {};
 }
 
-QString MarcImporter::check(const MarcPreview &preview, MarcTarget target, const MarcImportOptions &options) const
+QString MarcImporter::check(const MarcPreview &preview, MarcTarget target,
+                            const MarcImportOptions &options) const
 {
     if (preview.rows.isEmpty())
         return QStringLiteral("请先预览Marc数据！");
@@ -656,7 +665,8 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
     auto refuse = [&](int row, const QString &why) {
         ++result.refused;
         if (result.firstError.isEmpty())
-            result.firstError = QStringLiteral("第%1条Marc数据：%2").arg(preview.rowRecords.value(row, row) + 1).arg(why);
+            result.firstError
+                = QStringLiteral("第%1条Marc数据：%2").arg(preview.rowRecords.value(row, row) + 1).arg(why);
     };
 
     int row = 0;
@@ -672,7 +682,7 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
                 if (progress)
                     progress(row + 1, total);
                 const QStringList &cells = preview.rows[row];
-                QStringList numbers{QString()};
+                QStringList numbers { QString() };
                 if (plan.manual) {
                     numbers = cells.value(plan.numberCell).split(QLatin1Char(','));
                     std::reverse(numbers.begin(), numbers.end());
@@ -689,8 +699,9 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
                             continue;
                         }
                         if (catalogue::BookNumbering::numberExists(m_db, m_profile.numberKind, number)) {
-                            refuse(row, number + QLatin1Char(' ')
-                                            + catalogue::duplicateNumberMessage(m_profile.numberKind));
+                            refuse(row,
+                                   number + QLatin1Char(' ')
+                                       + catalogue::duplicateNumberMessage(m_profile.numberKind));
                             continue;
                         }
                     }
@@ -716,8 +727,9 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
                             break;
                         }
                         case Source::Price:
-                            value = options.importPrice && plan.priceCell >= 0 ? priceValue(cells.value(plan.priceCell))
-                                                                               : QStringLiteral("0");
+                            value = options.importPrice && plan.priceCell >= 0
+                                ? priceValue(cells.value(plan.priceCell))
+                                : QStringLiteral("0");
                             break;
                         case Source::ShelfNumber:
                             value = shelfNumber;
@@ -768,7 +780,8 @@ QString MarcImportResult::message() const
             .arg(stopError);
     if (failed() == 0)
         return QStringLiteral("导入数据成功！共导入%1条记录。").arg(stored);
-    QString text = QStringLiteral("导入数据完成：成功导入%1条记录，%2条记录导入失败！").arg(stored).arg(failed());
+    QString text
+        = QStringLiteral("导入数据完成：成功导入%1条记录，%2条记录导入失败！").arg(stored).arg(failed());
     if (unreadable > 0)
         text += QStringLiteral("\n其中%1条Marc数据无法读取。").arg(unreadable);
     if (!firstError.isEmpty())

@@ -18,17 +18,21 @@ namespace {
 const QByteArray kEnd("\x1d");
 
 // A CNMARC book record; an empty value leaves its field out.
-QByteArray book(const QString &title, const QString &classCode = u"TP311"_qs, const QString &price = u"CNY25.00"_qs,
-                const QString &number = {}, const QString &author = u"张三"_qs)
+QByteArray book(const QString &title, const QString &classCode = u"TP311"_qs,
+                const QString &price = u"CNY25.00"_qs, const QString &number = {},
+                const QString &author = u"张三"_qs)
 {
-    QList<testsupport::MarcField> fields{{u"001"_qs, u"CAL0001"_qs},
-                                         {u"010"_qs, dataField(u"  "_qs, {{'a', u"978-7-111-12345-6"_qs}, {'d', price}})},
-                                         {u"200"_qs, dataField(u"1 "_qs, {{'a', title}, {'f', author}})},
-                                         {u"210"_qs, dataField(u"  "_qs, {{'a', u"北京"_qs}, {'c', u"清华大学出版社"_qs}, {'d', u"2024"_qs}})}};
+    QList<testsupport::MarcField> fields {
+        { u"001"_qs, u"CAL0001"_qs },
+        { u"010"_qs, dataField(u"  "_qs, { { 'a', u"978-7-111-12345-6"_qs }, { 'd', price } }) },
+        { u"200"_qs, dataField(u"1 "_qs, { { 'a', title }, { 'f', author } }) },
+        { u"210"_qs,
+          dataField(u"  "_qs, { { 'a', u"北京"_qs }, { 'c', u"清华大学出版社"_qs }, { 'd', u"2024"_qs } }) }
+    };
     if (!classCode.isEmpty())
-        fields.append({u"690"_qs, dataField(u"  "_qs, {{'a', classCode}})});
+        fields.append({ u"690"_qs, dataField(u"  "_qs, { { 'a', classCode } }) });
     if (!number.isEmpty())
-        fields.append({u"905"_qs, dataField(u"  "_qs, {{'b', number}})});
+        fields.append({ u"905"_qs, dataField(u"  "_qs, { { 'b', number } }) });
     return buildMarcGbk(fields);
 }
 
@@ -59,25 +63,28 @@ void setMapping(const QSqlDatabase &db, const QString &table, const QString &cap
     int n = 0;
     for (const MarcMapping &m : rows) {
         fixture::insertRow(db, table,
-                           {u"序号"_qs, captionColumn, u"列宽"_qs, u"导入标识"_qs, u"marc字段"_qs, u"标识"_qs,
-                            u"导入数据库字段"_qs},
-                           {n + 1, m.caption, 80, QVariant(), m.tag, m.code.isEmpty() ? QVariant() : QVariant(m.code),
-                            m.target.isEmpty() ? QVariant() : QVariant(m.target)});
+                           { u"序号"_qs, captionColumn, u"列宽"_qs, u"导入标识"_qs, u"marc字段"_qs,
+                             u"标识"_qs, u"导入数据库字段"_qs },
+                           { n + 1, m.caption, 80, QVariant(), m.tag,
+                             m.code.isEmpty() ? QVariant() : QVariant(m.code),
+                             m.target.isEmpty() ? QVariant() : QVariant(m.target) });
         ++n;
     }
 }
 
 void setNumbering(const QSqlDatabase &db, const QString &kind, int width, const QString &prefix, int value)
 {
-    fixture::setSystemInfo(db, {kind + u"编号宽度"_qs, kind + u"前置字符"_qs, kind + u"后置字符"_qs, kind + u"编号值"_qs},
-                           {width, prefix, QString(), value});
+    fixture::setSystemInfo(
+        db, { kind + u"编号宽度"_qs, kind + u"前置字符"_qs, kind + u"后置字符"_qs, kind + u"编号值"_qs },
+        { width, prefix, QString(), value });
 }
 
 // Column values of a table's rows in ID order.
 QStringList values(const QSqlDatabase &db, const QString &table, const QString &column)
 {
-    QSqlQuery query = Db::exec(db, u"SELECT %1 FROM %2 ORDER BY %3"_qs.arg(fixture::q(column), fixture::q(table),
-                                                                          fixture::q(u"ID"_qs)));
+    QSqlQuery query = Db::exec(
+        db,
+        u"SELECT %1 FROM %2 ORDER BY %3"_qs.arg(fixture::q(column), fixture::q(table), fixture::q(u"ID"_qs)));
     QStringList list;
     while (query.next())
         list.append(query.value(0).isNull() ? u"<null>"_qs : query.value(0).toString());
@@ -86,7 +93,8 @@ QStringList values(const QSqlDatabase &db, const QString &table, const QString &
 
 qint64 stored(const QSqlDatabase &db, const QString &column)
 {
-    return Db::scalar(db, u"SELECT %1 FROM %2"_qs.arg(fixture::q(column), fixture::q(u"系统信息"_qs))).toLongLong();
+    return Db::scalar(db, u"SELECT %1 FROM %2"_qs.arg(fixture::q(column), fixture::q(u"系统信息"_qs)))
+        .toLongLong();
 }
 
 MarcPreview previewOf(MarcImporter &importer, const QByteArray &file)
@@ -94,7 +102,8 @@ MarcPreview previewOf(MarcImporter &importer, const QByteArray &file)
     return MarcImporter::preview(splitMarcRecords(file), importer.readMapping());
 }
 
-struct Fixture {
+struct Fixture
+{
     TestDb test;
     QSqlDatabase db;
     MarcImporter books;
@@ -102,8 +111,7 @@ struct Fixture {
     Fixture()
         : test(TestDb::currentEngine()), db(test.db()), books(db, MarcImportKind::Books),
           periodicals(db, MarcImportKind::Periodicals)
-    {
-    }
+    { }
 };
 
 } // namespace
@@ -121,10 +129,11 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<int>("records");
         const QByteArray a = book(u"甲"_qs), b = book(u"乙"_qs), c = book(u"丙"_qs);
-        QTest::newRow("one line, each ended by 0x1D") << oneLine({a, b, c}) << 3;
-        QTest::newRow("one line, trailing line break") << oneLine({a, b, c}) + "\r\n" << 3;
+        QTest::newRow("one line, each ended by 0x1D") << oneLine({ a, b, c }) << 3;
+        QTest::newRow("one line, trailing line break") << oneLine({ a, b, c }) + "\r\n" << 3;
         QTest::newRow("one record per line") << a + "\r\n" + b + "\r\n" + c + "\r\n" << 3;
-        QTest::newRow("lines without terminators") << a.chopped(1) + "\n" + b.chopped(1) + "\n" + c.chopped(1) << 3;
+        QTest::newRow("lines without terminators")
+            << a.chopped(1) + "\n" + b.chopped(1) + "\n" + c.chopped(1) << 3;
         QTest::newRow("blanks between records") << a + "  \r\n\r\n" + b << 2;
         QTest::newRow("empty file") << QByteArray() << 0;
         QTest::newRow("blank lines only") << QByteArray("\r\n \r\n") << 0;
@@ -146,7 +155,7 @@ private slots:
     {
         const QByteArray a = book(u"甲"_qs), c = book(u"丙"_qs);
         const QByteArray cutShort = book(u"乙"_qs).left(150); // no terminator
-        const QList<QByteArray> cut = splitMarcRecords(oneLine({a, cutShort, c}));
+        const QList<QByteArray> cut = splitMarcRecords(oneLine({ a, cutShort, c }));
         QCOMPARE(cut.size(), 3);
         QCOMPARE(cut[1], cutShort);
         QCOMPARE(cut[2], c.chopped(1));
@@ -158,8 +167,8 @@ private slots:
     {
         Fixture t;
         for (const auto &[importer, tables] :
-             {std::pair{&t.books, QStringList{u"书籍资料"_qs, u"书籍预编"_qs}},
-              std::pair{&t.periodicals, QStringList{u"期刊资料"_qs}}}) {
+             { std::pair { &t.books, QStringList { u"书籍资料"_qs, u"书籍预编"_qs } },
+               std::pair { &t.periodicals, QStringList { u"期刊资料"_qs } } }) {
             const QList<MarcMapping> rows = importer->readMapping();
             QVERIFY(rows.size() >= 14);
             for (const MarcMapping &m : rows) {
@@ -168,7 +177,8 @@ private slots:
             }
         }
         const QList<MarcMapping> rows = t.books.readMapping();
-        const MarcPreview p = MarcImporter::preview(splitMarcRecords(marcFixture(u"cnmarc-book.iso"_qs)), rows);
+        const MarcPreview p
+            = MarcImporter::preview(splitMarcRecords(marcFixture(u"cnmarc-book.iso"_qs)), rows);
         QCOMPARE(p.rows.size(), 1);
         QHash<QString, QString> cell;
         for (int i = 0; i < rows.size(); ++i)
@@ -187,7 +197,8 @@ private slots:
         QCOMPARE(cell[u"当前本数"_qs], u"第2卷"_qs);
 
         const QList<MarcMapping> qk = t.periodicals.readMapping();
-        const MarcPreview s = MarcImporter::preview(splitMarcRecords(marcFixture(u"cnmarc-serial.iso"_qs)), qk);
+        const MarcPreview s
+            = MarcImporter::preview(splitMarcRecords(marcFixture(u"cnmarc-serial.iso"_qs)), qk);
         QHash<QString, QString> serial;
         for (int i = 0; i < qk.size(); ++i)
             serial[qk[i].target] = s.rows[0][i];
@@ -200,27 +211,33 @@ private slots:
     void cellsOfAPreviewRow()
     {
         const QByteArray record = buildMarcGbk({
-            {u"001"_qs, u"CAL 0120"_qs},
-            {u"010"_qs, dataField(u"  "_qs, {{'a', u"7-111"_qs}, {'d', u"CNY25.00"_qs}})},
-            {u"010"_qs, dataField(u"  "_qs, {{'a', u"7-222"_qs}})},
-            {u"200"_qs, dataField(u"1 "_qs, {{'a', u"书名;副题@甲"_qs}, {'f', u"张三"_qs}, {'f', u"张三"_qs}, {'f', u"李四"_qs}})},
-            {u"606"_qs, dataField(u"0 "_qs, {{'a', u"计算机"_qs}})},
-            {u"606"_qs, dataField(u"0 "_qs, {{'a', u"计算机"_qs}})},
+            { u"001"_qs, u"CAL 0120"_qs },
+            { u"010"_qs, dataField(u"  "_qs, { { 'a', u"7-111"_qs }, { 'd', u"CNY25.00"_qs } }) },
+            { u"010"_qs, dataField(u"  "_qs, { { 'a', u"7-222"_qs } }) },
+            { u"200"_qs,
+              dataField(u"1 "_qs,
+                        { { 'a', u"书名;副题@甲"_qs },
+                          { 'f', u"张三"_qs },
+                          { 'f', u"张三"_qs },
+                          { 'f', u"李四"_qs } }) },
+            { u"606"_qs, dataField(u"0 "_qs, { { 'a', u"计算机"_qs } }) },
+            { u"606"_qs, dataField(u"0 "_qs, { { 'a', u"计算机"_qs } }) },
         });
-        const QList<MarcMapping> mapping{column(u"200"_qs, u"a"_qs), column(u"010"_qs, u"a"_qs),
-                                         column(u"200"_qs, u"@"_qs), column(u"001"_qs, u"@"_qs),
-                                         column(u"200"_qs, u"f"_qs), column(u"606"_qs, u"a"_qs),
-                                         column(u"200"_qs, QString()), column(u"330"_qs, u"a"_qs)};
-        const MarcPreview p = MarcImporter::preview({record.chopped(1)}, mapping);
+        const QList<MarcMapping> mapping { column(u"200"_qs, u"a"_qs),   column(u"010"_qs, u"a"_qs),
+                                           column(u"200"_qs, u"@"_qs),   column(u"001"_qs, u"@"_qs),
+                                           column(u"200"_qs, u"f"_qs),   column(u"606"_qs, u"a"_qs),
+                                           column(u"200"_qs, QString()), column(u"330"_qs, u"a"_qs) };
+        const MarcPreview p = MarcImporter::preview({ record.chopped(1) }, mapping);
         QCOMPARE(p.rows.size(), 1);
-        QCOMPARE(p.rows[0], (QStringList{u"书名;副题@甲"_qs, // ';' and '@' in a value survive
-                                         u"7-111,7-222"_qs,  // two fields joined
-                                         u"1 "_qs,           // the indicators
-                                         u"CAL 0120"_qs,     // a control field whole
-                                         u"张三,李四"_qs,    // an equal value once
-                                         u"计算机"_qs, QString(), QString()}));
+        QCOMPARE(p.rows[0],
+                 (QStringList { u"书名;副题@甲"_qs, // ';' and '@' in a value survive
+                                u"7-111,7-222"_qs, // two fields joined
+                                u"1 "_qs, // the indicators
+                                u"CAL 0120"_qs, // a control field whole
+                                u"张三,李四"_qs, // an equal value once
+                                u"计算机"_qs, QString(), QString() }));
         // Previewing again gives the same rows, not more.
-        QCOMPARE(MarcImporter::preview({record.chopped(1)}, mapping).rows, p.rows);
+        QCOMPARE(MarcImporter::preview({ record.chopped(1) }, mapping).rows, p.rows);
     }
 
     void unreadableRecordsAreSkipped()
@@ -235,13 +252,13 @@ private slots:
         QByteArray zeroLength = good;
         zeroLength.replace(0, 5, "00000");
         const QByteArray cutShort = good.left(good.size() - 20);
-        const QList<MarcMapping> mapping{column(u"200"_qs, u"a"_qs)};
+        const QList<MarcMapping> mapping { column(u"200"_qs, u"a"_qs) };
         const MarcPreview p = MarcImporter::preview(
-            {good, blankBase, letters, pastEnd, zeroLength, cutShort, QByteArray("short"), good}, mapping);
+            { good, blankBase, letters, pastEnd, zeroLength, cutShort, QByteArray("short"), good }, mapping);
         QCOMPARE(p.records, 8);
-        QCOMPARE(p.unreadable, (QList<int>{1, 2, 3, 4, 5, 6}));
-        QCOMPARE(p.rows, (QList<QStringList>{{u"好书"_qs}, {u"好书"_qs}}));
-        QCOMPARE(p.rowRecords, (QList<int>{0, 7}));
+        QCOMPARE(p.unreadable, (QList<int> { 1, 2, 3, 4, 5, 6 }));
+        QCOMPARE(p.rows, (QList<QStringList> { { u"好书"_qs }, { u"好书"_qs } }));
+        QCOMPARE(p.rowRecords, (QList<int> { 0, 7 }));
     }
 
     void automaticNumbersFollowTheCounter()
@@ -249,7 +266,8 @@ private slots:
         Fixture t;
         setNumbering(t.db, QString(), 6, u"A"_qs, 41);
         t.books.batchSize = 2; // three rows over two transactions
-        const MarcPreview p = previewOf(t.books, oneLine({book(u"甲"_qs), book(u"乙"_qs), book(u"丙"_qs, QString(), QString())}));
+        const MarcPreview p = previewOf(
+            t.books, oneLine({ book(u"甲"_qs), book(u"乙"_qs), book(u"丙"_qs, QString(), QString()) }));
         QCOMPARE(p.records, 3);
         QList<int> steps;
         const MarcImportResult r = t.books.import(p, MarcTarget::Books, {}, [&](int step, int total) {
@@ -259,17 +277,23 @@ private slots:
         QCOMPARE(r.stored, 3);
         QCOMPARE(r.failed(), 0);
         QCOMPARE(r.message(), u"导入数据成功！共导入3条记录。"_qs);
-        QCOMPARE(steps, (QList<int>{1, 2, 3}));
-        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍编号"_qs), (QStringList{u"A00041"_qs, u"A00042"_qs, u"A00043"_qs}));
+        QCOMPARE(steps, (QList<int> { 1, 2, 3 }));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍编号"_qs),
+                 (QStringList { u"A00041"_qs, u"A00042"_qs, u"A00043"_qs }));
         QCOMPARE(stored(t.db, u"编号值"_qs), 44);
-        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍名称"_qs), (QStringList{u"甲"_qs, u"乙"_qs, u"丙"_qs}));
-        QCOMPARE(values(t.db, u"书籍资料"_qs, u"作者信息"_qs), (QStringList{u"张三"_qs, u"张三"_qs, u"张三"_qs}));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍名称"_qs),
+                 (QStringList { u"甲"_qs, u"乙"_qs, u"丙"_qs }));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"作者信息"_qs),
+                 (QStringList { u"张三"_qs, u"张三"_qs, u"张三"_qs }));
         QCOMPARE(values(t.db, u"书籍资料"_qs, u"入库时间"_qs).value(0).left(10), u"2024-05-06"_qs);
-        QCOMPARE(values(t.db, u"书籍资料"_qs, u"在馆状态"_qs), (QStringList{u"在馆"_qs, u"在馆"_qs, u"在馆"_qs}));
-        QCOMPARE(values(t.db, u"书籍资料"_qs, u"藏书总量"_qs), (QStringList{u"1"_qs, u"1"_qs, u"1"_qs}));
-        QCOMPARE(values(t.db, u"书籍资料"_qs, u"馆内剩余"_qs), (QStringList{u"1"_qs, u"1"_qs, u"1"_qs}));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"在馆状态"_qs),
+                 (QStringList { u"在馆"_qs, u"在馆"_qs, u"在馆"_qs }));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"藏书总量"_qs), (QStringList { u"1"_qs, u"1"_qs, u"1"_qs }));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"馆内剩余"_qs), (QStringList { u"1"_qs, u"1"_qs, u"1"_qs }));
         // "CNY25.00" gives 25; a record without a price gives 0.
-        QCOMPARE(Db::scalar(t.db, u"SELECT sum(%1) FROM %2"_qs.arg(fixture::q(u"书籍价格"_qs), fixture::q(u"书籍资料"_qs)))
+        QCOMPARE(Db::scalar(
+                     t.db,
+                     u"SELECT sum(%1) FROM %2"_qs.arg(fixture::q(u"书籍价格"_qs), fixture::q(u"书籍资料"_qs)))
                      .toDouble(),
                  50.0);
         QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍价格"_qs).last().toDouble(), 0.0);
@@ -279,19 +303,22 @@ private slots:
     {
         Fixture t;
         setNumbering(t.db, QString(), 6, u"A"_qs, 41);
-        const MarcPreview p = previewOf(t.books, oneLine({book(u"甲"_qs, u"TP311"_qs, u"CNY25.00"_qs, u"B1,B2,B3"_qs)}));
+        const MarcPreview p
+            = previewOf(t.books, oneLine({ book(u"甲"_qs, u"TP311"_qs, u"CNY25.00"_qs, u"B1,B2,B3"_qs) }));
         MarcImportOptions manual;
         manual.autoNumber = false;
         const MarcImportResult r = t.books.import(p, MarcTarget::Books, manual);
         QCOMPARE(r.stored, 3);
         QCOMPARE(r.failed(), 0);
-        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍编号"_qs), (QStringList{u"B3"_qs, u"B2"_qs, u"B1"_qs}));
-        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍名称"_qs), (QStringList{u"甲"_qs, u"甲"_qs, u"甲"_qs}));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍编号"_qs),
+                 (QStringList { u"B3"_qs, u"B2"_qs, u"B1"_qs }));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍名称"_qs),
+                 (QStringList { u"甲"_qs, u"甲"_qs, u"甲"_qs }));
         QCOMPARE(stored(t.db, u"编号值"_qs), 41); // manual numbers leave the counter
 
         // Again: every number is taken now, and an empty one stores nothing.
-        const MarcPreview again =
-            previewOf(t.books, oneLine({book(u"乙"_qs, u"TP311"_qs, u"CNY25.00"_qs, u" ,b1,B4"_qs)}));
+        const MarcPreview again
+            = previewOf(t.books, oneLine({ book(u"乙"_qs, u"TP311"_qs, u"CNY25.00"_qs, u" ,b1,B4"_qs) }));
         const MarcImportResult second = t.books.import(again, MarcTarget::Books, manual);
         QCOMPARE(second.stored, 1);
         QCOMPARE(second.refused, 2);
@@ -307,15 +334,16 @@ private slots:
         manual.autoNumber = false;
         QCOMPARE(t.books.check({}, MarcTarget::Books, {}), u"请先预览Marc数据！"_qs);
 
-        setMapping(t.db, u"marc"_qs, u"图书字段"_qs, {column(u"200"_qs, u"a"_qs, u"书籍名称"_qs)});
+        setMapping(t.db, u"marc"_qs, u"图书字段"_qs, { column(u"200"_qs, u"a"_qs, u"书籍名称"_qs) });
         MarcPreview p = previewOf(t.books, book(u"甲"_qs));
         QCOMPARE(t.books.import(p, MarcTarget::Books, manual).stopError,
                  u"系统没有检测到【书籍编号】字段，请选择 书籍自动编号！"_qs);
         // The pre-catalogue has no numbers to look for.
         QVERIFY(t.books.check(p, MarcTarget::PreCatalogue, manual).isEmpty());
 
-        setMapping(t.db, u"marcqk"_qs, u"期刊字段"_qs,
-                   {column(u"200"_qs, u"a"_qs, u"期刊名称"_qs), column(u"200"_qs, u"f"_qs, u"作者信息"_qs)});
+        setMapping(
+            t.db, u"marcqk"_qs, u"期刊字段"_qs,
+            { column(u"200"_qs, u"a"_qs, u"期刊名称"_qs), column(u"200"_qs, u"f"_qs, u"作者信息"_qs) });
         p = previewOf(t.periodicals, book(u"甲"_qs));
         QCOMPARE(t.periodicals.check(p, MarcTarget::Periodicals, manual),
                  u"系统没有检测到【期刊编号】字段，请选择 期刊自动编号！"_qs);
@@ -324,13 +352,14 @@ private slots:
         QCOMPARE(r.stored, 0);
 
         // A target that names the key; a mapping column in other letter case is the column.
-        setMapping(t.db, u"marc"_qs, u"图书字段"_qs, {column(u"200"_qs, u"a"_qs, u"id"_qs)});
+        setMapping(t.db, u"marc"_qs, u"图书字段"_qs, { column(u"200"_qs, u"a"_qs, u"id"_qs) });
         p = previewOf(t.books, book(u"甲"_qs));
         QVERIFY(t.books.check(p, MarcTarget::Books, {}).contains(u"自动编号"_qs));
 
         // A broken counter stops the import before the first row.
-        Db::exec(t.db, u"UPDATE %1 SET %2 = NULL"_qs.arg(fixture::q(u"系统信息"_qs), fixture::q(u"编号值"_qs)));
-        setMapping(t.db, u"marc"_qs, u"图书字段"_qs, {column(u"200"_qs, u"a"_qs, u"书籍名称"_qs)});
+        Db::exec(t.db,
+                 u"UPDATE %1 SET %2 = NULL"_qs.arg(fixture::q(u"系统信息"_qs), fixture::q(u"编号值"_qs)));
+        setMapping(t.db, u"marc"_qs, u"图书字段"_qs, { column(u"200"_qs, u"a"_qs, u"书籍名称"_qs) });
         p = previewOf(t.books, book(u"甲"_qs));
         QVERIFY(!t.books.check(p, MarcTarget::Books, {}).isEmpty());
         QVERIFY(t.books.import(p, MarcTarget::Books, {}).stopped());
@@ -345,17 +374,19 @@ private slots:
     {
         Fixture t;
         setNumbering(t.db, QString(), 4, QString(), 1);
-        setMapping(t.db, u"marc"_qs, u"图书字段"_qs,
-                   {column(u"200"_qs, u"a"_qs, u"书籍名称"_qs), column(u"210"_qs, u"d"_qs, u"入库时间"_qs)});
+        setMapping(
+            t.db, u"marc"_qs, u"图书字段"_qs,
+            { column(u"200"_qs, u"a"_qs, u"书籍名称"_qs), column(u"210"_qs, u"d"_qs, u"入库时间"_qs) });
         auto dated = [](const QString &title, const QString &date) {
-            return buildMarcGbk({{u"200"_qs, dataField(u"1 "_qs, {{'a', title}})},
-                                 {u"210"_qs, dataField(u"  "_qs, {{'d', date}})}});
+            return buildMarcGbk({ { u"200"_qs, dataField(u"1 "_qs, { { 'a', title } }) },
+                                  { u"210"_qs, dataField(u"  "_qs, { { 'd', date } }) } });
         };
-        const QByteArray file = oneLine({dated(u"甲"_qs, u"2024-01-02"_qs), dated(u"乙"_qs, u"2024"_qs).left(40),
-                                         dated(u"丙"_qs, u"二〇二四年"_qs), dated(u"丁"_qs, u"2024-03-04"_qs)});
+        const QByteArray file
+            = oneLine({ dated(u"甲"_qs, u"2024-01-02"_qs), dated(u"乙"_qs, u"2024"_qs).left(40),
+                        dated(u"丙"_qs, u"二〇二四年"_qs), dated(u"丁"_qs, u"2024-03-04"_qs) });
         const MarcPreview p = previewOf(t.books, file);
         QCOMPARE(p.records, 4);
-        QCOMPARE(p.unreadable, QList<int>{1});
+        QCOMPARE(p.unreadable, QList<int> { 1 });
         const MarcImportResult r = t.books.import(p, MarcTarget::Books, {});
         QCOMPARE(r.stored, 2);
         QCOMPARE(r.refused, 1);
@@ -363,9 +394,9 @@ private slots:
         QVERIFY2(r.firstError.startsWith(u"第3条Marc数据："_qs), qPrintable(r.firstError));
         QVERIFY(r.message().startsWith(u"导入数据完成：成功导入2条记录，2条记录导入失败！"_qs));
         QVERIFY(r.message().contains(u"其中1条Marc数据无法读取"_qs));
-        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍名称"_qs), (QStringList{u"甲"_qs, u"丁"_qs}));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍名称"_qs), (QStringList { u"甲"_qs, u"丁"_qs }));
         // The refused row used up its number, as the counter does for it.
-        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍编号"_qs), (QStringList{u"0001"_qs, u"0003"_qs}));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍编号"_qs), (QStringList { u"0001"_qs, u"0003"_qs }));
         QCOMPARE(values(t.db, u"书籍资料"_qs, u"入库时间"_qs).value(1).left(10), u"2024-03-04"_qs);
     }
 
@@ -375,12 +406,15 @@ private slots:
         fixture::addBook(t.db, u"X1"_qs, u"旧书一"_qs, u"I247.5"_qs);
         fixture::addBook(t.db, u"X2"_qs, u"旧书二"_qs, u"i247.5"_qs);
         fixture::addBook(t.db, u"X3"_qs, u"旧书二"_qs, u"I247.5"_qs); // same title: no new group
-        const MarcPreview p = previewOf(t.books, oneLine({book(u"新书甲"_qs, u"I247.5"_qs), book(u"新书乙"_qs, u"I247.5"_qs),
-                                                          book(u"另类"_qs, u"K825"_qs)}));
+        const MarcPreview p
+            = previewOf(t.books,
+                        oneLine({ book(u"新书甲"_qs, u"I247.5"_qs), book(u"新书乙"_qs, u"I247.5"_qs),
+                                  book(u"另类"_qs, u"K825"_qs) }));
         QCOMPARE(t.books.import(p, MarcTarget::Books, {}).stored, 3);
-        QCOMPARE(values(t.db, u"书籍资料"_qs, u"种次号"_qs).mid(3), (QStringList{u"3"_qs, u"4"_qs, u"1"_qs}));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"种次号"_qs).mid(3),
+                 (QStringList { u"3"_qs, u"4"_qs, u"1"_qs }));
         QCOMPARE(values(t.db, u"书籍资料"_qs, u"索书号"_qs).mid(3),
-                 (QStringList{u"I247.5/3"_qs, u"I247.5/4"_qs, u"K825/1"_qs}));
+                 (QStringList { u"I247.5/3"_qs, u"I247.5/4"_qs, u"K825/1"_qs }));
 
         // Without the option, a mapped 种次号 makes the call number.
         MarcImportOptions keep;
@@ -388,8 +422,9 @@ private slots:
         QList<MarcMapping> rows = t.books.readMapping();
         rows.append(column(u"690"_qs, u"v"_qs, u"种次号"_qs));
         setMapping(t.db, u"marc"_qs, u"图书字段"_qs, rows);
-        const QByteArray withSequence = buildMarcGbk({{u"200"_qs, dataField(u"1 "_qs, {{'a', u"丙"_qs}})},
-                                                      {u"690"_qs, dataField(u"  "_qs, {{'a', u"K825"_qs}, {'v', u"7"_qs}})}});
+        const QByteArray withSequence
+            = buildMarcGbk({ { u"200"_qs, dataField(u"1 "_qs, { { 'a', u"丙"_qs } }) },
+                             { u"690"_qs, dataField(u"  "_qs, { { 'a', u"K825"_qs }, { 'v', u"7"_qs } }) } });
         QCOMPARE(t.books.import(previewOf(t.books, withSequence), MarcTarget::Books, keep).stored, 1);
         QCOMPARE(values(t.db, u"书籍资料"_qs, u"种次号"_qs).last(), u"7"_qs);
         QCOMPARE(values(t.db, u"书籍资料"_qs, u"索书号"_qs).last(), u"K825/7"_qs);
@@ -416,7 +451,8 @@ private slots:
         Fixture t;
         MarcImportOptions options;
         options.importPrice = importPrice;
-        const MarcImportResult r = t.books.import(previewOf(t.books, book(u"甲"_qs, u"TP311"_qs, price)), MarcTarget::Books, options);
+        const MarcImportResult r = t.books.import(previewOf(t.books, book(u"甲"_qs, u"TP311"_qs, price)),
+                                                  MarcTarget::Books, options);
         QCOMPARE(r.stored, 1);
         QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍价格"_qs).value(0).toDouble(), stored);
     }
@@ -425,15 +461,16 @@ private slots:
     {
         Fixture t;
         setNumbering(t.db, QString(), 6, u"A"_qs, 41);
-        const MarcPreview p = previewOf(t.books, oneLine({book(u"甲"_qs, u"TP311"_qs, u"CNY25.00"_qs, u"B1,B2"_qs), book(u"乙"_qs)}));
+        const MarcPreview p = previewOf(
+            t.books, oneLine({ book(u"甲"_qs, u"TP311"_qs, u"CNY25.00"_qs, u"B1,B2"_qs), book(u"乙"_qs) }));
         MarcImportOptions manual;
         manual.autoNumber = false;
         const MarcImportResult r = t.books.import(p, MarcTarget::PreCatalogue, manual);
         QCOMPARE(r.stored, 2); // one row per record, numbers or not
-        QCOMPARE(values(t.db, u"书籍预编"_qs, u"书籍名称"_qs), (QStringList{u"甲"_qs, u"乙"_qs}));
-        QCOMPARE(values(t.db, u"书籍预编"_qs, u"书籍编号"_qs), (QStringList{u"<null>"_qs, u"<null>"_qs}));
+        QCOMPARE(values(t.db, u"书籍预编"_qs, u"书籍名称"_qs), (QStringList { u"甲"_qs, u"乙"_qs }));
+        QCOMPARE(values(t.db, u"书籍预编"_qs, u"书籍编号"_qs), (QStringList { u"<null>"_qs, u"<null>"_qs }));
         QCOMPARE(values(t.db, u"书籍预编"_qs, u"书籍价格"_qs).value(0).toDouble(), 25.0);
-        QCOMPARE(values(t.db, u"书籍预编"_qs, u"中图分类"_qs), (QStringList{u"TP311"_qs, u"TP311"_qs}));
+        QCOMPARE(values(t.db, u"书籍预编"_qs, u"中图分类"_qs), (QStringList { u"TP311"_qs, u"TP311"_qs }));
         QCOMPARE(stored(t.db, u"编号值"_qs), 41);
         QCOMPARE(fixture::count(t.db, u"书籍资料"_qs), 0);
     }
@@ -443,18 +480,21 @@ private slots:
         Fixture t;
         setNumbering(t.db, u"期刊"_qs, 5, u"Q"_qs, 7);
         auto serial = [](const QString &title, const QString &numbers) {
-            QList<testsupport::MarcField> fields{
-                {u"011"_qs, dataField(u"  "_qs, {{'a', u"1000-1234"_qs}, {'d', u"CNY12.00"_qs}})},
-                {u"200"_qs, dataField(u"1 "_qs, {{'a', title}, {'f', u"主编"_qs}})}};
+            QList<testsupport::MarcField> fields {
+                { u"011"_qs, dataField(u"  "_qs, { { 'a', u"1000-1234"_qs }, { 'd', u"CNY12.00"_qs } }) },
+                { u"200"_qs, dataField(u"1 "_qs, { { 'a', title }, { 'f', u"主编"_qs } }) }
+            };
             if (!numbers.isEmpty())
-                fields.append({u"905"_qs, dataField(u"  "_qs, {{'b', numbers}})});
+                fields.append({ u"905"_qs, dataField(u"  "_qs, { { 'b', numbers } }) });
             return buildMarcGbk(fields);
         };
         MarcImportResult r = t.periodicals.import(
-            previewOf(t.periodicals, oneLine({serial(u"甲刊"_qs, {}), serial(u"乙刊"_qs, {}), serial(u"丙刊"_qs, {})})),
+            previewOf(t.periodicals,
+                      oneLine({ serial(u"甲刊"_qs, {}), serial(u"乙刊"_qs, {}), serial(u"丙刊"_qs, {}) })),
             MarcTarget::Periodicals, {});
         QCOMPARE(r.stored, 3);
-        QCOMPARE(values(t.db, u"期刊资料"_qs, u"期刊编号"_qs), (QStringList{u"Q0007"_qs, u"Q0008"_qs, u"Q0009"_qs}));
+        QCOMPARE(values(t.db, u"期刊资料"_qs, u"期刊编号"_qs),
+                 (QStringList { u"Q0007"_qs, u"Q0008"_qs, u"Q0009"_qs }));
         QCOMPARE(stored(t.db, u"期刊编号值"_qs), 10);
         QCOMPARE(stored(t.db, u"编号值"_qs), 1);
         QCOMPARE(values(t.db, u"期刊资料"_qs, u"期刊价格"_qs).value(0).toDouble(), 12.0);
@@ -463,40 +503,46 @@ private slots:
 
         MarcImportOptions manual;
         manual.autoNumber = false;
-        r = t.periodicals.import(previewOf(t.periodicals, serial(u"丁刊"_qs, u"K1,K2"_qs)), MarcTarget::Periodicals, manual);
+        r = t.periodicals.import(previewOf(t.periodicals, serial(u"丁刊"_qs, u"K1,K2"_qs)),
+                                 MarcTarget::Periodicals, manual);
         QCOMPARE(r.stored, 2);
-        QCOMPARE(values(t.db, u"期刊资料"_qs, u"期刊编号"_qs).mid(3), (QStringList{u"K2"_qs, u"K1"_qs}));
+        QCOMPARE(values(t.db, u"期刊资料"_qs, u"期刊编号"_qs).mid(3), (QStringList { u"K2"_qs, u"K1"_qs }));
     }
 
     void mappingIsRenumberedInOrder()
     {
         Fixture t;
-        const QList<MarcMapping> rows{column(u"200"_qs, u"a"_qs, u"书籍名称"_qs), column(u"200"_qs, u"f"_qs),
-                                      column(u"010"_qs, u"a"_qs)};
-        for (const bool duplicateOrder : {false, true}) {
+        const QList<MarcMapping> rows { column(u"200"_qs, u"a"_qs, u"书籍名称"_qs),
+                                        column(u"200"_qs, u"f"_qs), column(u"010"_qs, u"a"_qs) };
+        for (const bool duplicateOrder : { false, true }) {
             setMapping(t.db, u"marc"_qs, u"图书字段"_qs, rows);
             // 序号 3, 1, 2 (or 2, 1, 2): the rows shown third, first, second.
-            Db::exec(t.db, u"UPDATE %1 SET %2 = %2 + 1 WHERE %2 < 3"_qs.arg(fixture::q(u"marc"_qs), fixture::q(u"序号"_qs)));
-            Db::exec(t.db, u"UPDATE %1 SET %2 = ? WHERE %3 = '010'"_qs.arg(fixture::q(u"marc"_qs), fixture::q(u"序号"_qs),
-                                                                            fixture::q(u"marc字段"_qs)),
-                     {duplicateOrder ? 2 : 1});
+            Db::exec(t.db,
+                     u"UPDATE %1 SET %2 = %2 + 1 WHERE %2 < 3"_qs.arg(fixture::q(u"marc"_qs),
+                                                                      fixture::q(u"序号"_qs)));
+            Db::exec(t.db,
+                     u"UPDATE %1 SET %2 = ? WHERE %3 = '010'"_qs.arg(
+                         fixture::q(u"marc"_qs), fixture::q(u"序号"_qs), fixture::q(u"marc字段"_qs)),
+                     { duplicateOrder ? 2 : 1 });
             t.books.renumberMapping();
-            QSqlQuery q = Db::exec(t.db, u"SELECT %1, %2, %3 FROM %4 ORDER BY %1, %3"_qs.arg(
-                                             fixture::q(u"序号"_qs), fixture::q(u"导入标识"_qs),
-                                             fixture::q(u"图书字段"_qs), fixture::q(u"marc"_qs)));
+            QSqlQuery q = Db::exec(t.db,
+                                   u"SELECT %1, %2, %3 FROM %4 ORDER BY %1, %3"_qs.arg(
+                                       fixture::q(u"序号"_qs), fixture::q(u"导入标识"_qs),
+                                       fixture::q(u"图书字段"_qs), fixture::q(u"marc"_qs)));
             QStringList seen;
             while (q.next())
                 seen.append(q.value(2).toString() + u"="_qs + q.value(1).toString());
             if (duplicateOrder)
                 QCOMPARE(seen.size(), 3);
             else
-                QCOMPARE(seen, (QStringList{u"010a=0"_qs, u"200a=1"_qs, u"200f=2"_qs}));
+                QCOMPARE(seen, (QStringList { u"010a=0"_qs, u"200a=1"_qs, u"200f=2"_qs }));
             QStringList indexes;
-            QSqlQuery all = Db::exec(t.db, u"SELECT %1 FROM %2 ORDER BY %1"_qs.arg(fixture::q(u"导入标识"_qs),
-                                                                                   fixture::q(u"marc"_qs)));
+            QSqlQuery all = Db::exec(
+                t.db,
+                u"SELECT %1 FROM %2 ORDER BY %1"_qs.arg(fixture::q(u"导入标识"_qs), fixture::q(u"marc"_qs)));
             while (all.next())
                 indexes.append(all.value(0).toString());
-            QCOMPARE(indexes, (QStringList{u"0"_qs, u"1"_qs, u"2"_qs}));
+            QCOMPARE(indexes, (QStringList { u"0"_qs, u"1"_qs, u"2"_qs }));
         }
     }
 };
