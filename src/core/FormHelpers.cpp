@@ -1,0 +1,73 @@
+#include "core/FormHelpers.h"
+
+#include <QHBoxLayout>
+
+#include "core/Dialect.h"
+#include "core/Messages.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace FormHelpers {
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit *edit(QWidget *parent, const char *name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+bool integerOf(QLineEdit *edit, qlonglong *value)
+{
+    const QString text = edit->text().trimmed();
+    bool ok = false;
+    const qlonglong v = text.toLongLong(&ok);
+    if (!ok || v < INT_MIN || v > INT_MAX) {
+        Messages::instance().error(QStringLiteral("“%1”不是有效的整数！").arg(edit->text()));
+        edit->setFocus();
+        return false;
+    }
+    *value = v;
+    return true;
+}
+
+bool decimalOf(QLineEdit *edit, QString *value)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    const QString text = edit->text().trimmed();
+    if (!number.match(text).hasMatch()) {
+        Messages::instance().error(QStringLiteral("“%1”不是有效的数值！").arg(edit->text()));
+        edit->setFocus();
+        return false;
+    }
+    *value = text;
+    return true;
+}
+
+QString insertionOrder(const QSqlDatabase &db)
+{
+    return Dialect::of(db).isPostgres() ? QStringLiteral(" ORDER BY ctid")
+                                        : QStringLiteral(" ORDER BY rowid");
+}
+
+QHBoxLayout *buttonRow(std::initializer_list<QWidget *> left, std::initializer_list<QWidget *> right)
+{
+    auto *row = new QHBoxLayout;
+    for (QWidget *w : left)
+        row->addWidget(w);
+    row->addStretch();
+    for (QWidget *w : right)
+        row->addWidget(w);
+    return row;
+}
+
+} // namespace FormHelpers

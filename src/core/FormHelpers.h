@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <initializer_list>
+
+class QHBoxLayout;
+class QLineEdit;
+class QSqlDatabase;
+class QPushButton;
+class QWidget;
+
+// Small helpers the settings dialogs share.
+namespace FormHelpers {
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption);
+QLineEdit *edit(QWidget *parent, const char *name);
+// The dialogs' bottom row: widgets at the left, a stretch, widgets at the right.
+QHBoxLayout *buttonRow(std::initializer_list<QWidget *> left, std::initializer_list<QWidget *> right);
+// A whole number as typed; false (and a message, focus on the edit) otherwise.
+bool integerOf(QLineEdit *edit, qlonglong *value);
+// A decimal number as typed ("0.1", "2"); false with a message otherwise.
+bool decimalOf(QLineEdit *edit, QString *value);
+
+// " ORDER BY ..." that lists a table without a key column in the order its
+// rows were added (an index on a text key would sort them by that text).
+QString insertionOrder(const QSqlDatabase &db);
+
+} // namespace FormHelpers

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QDateEdit;
+class QPushButton;
+
+// Deletes the return history of books and periodicals for a date range.
+class TfrmClear : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmClear(QWidget *parent = nullptr);
+
+public slots:
+    void FormShow();
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QDateEdit *DateTimePicker1;
+    QDateEdit *DateTimePicker2;
+    QCheckBox *CheckBox1;
+    QCheckBox *CheckBox2;
+    QPushButton *BitBtn1;
+    QPushButton *BitBtn2;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "TestDb.h"
+#include "core/MenuGate.h"
+
+#include <QString>
+#include <memory>
+
+class Tdm;
+
+// A home folder on a fresh test database with the data module opened on it
+// and the core windows registered (log-in form and main window created).
+class ShellHome
+{
+public:
+    // extraIni: further settings lines ("[skin]\r\ns=mdd_spring.ssk\r\n").
+    explicit ShellHome(TestDb::Engine engine, const QString &extraIni = QString());
+    ~ShellHome();
+    ShellHome(const ShellHome &) = delete;
+    ShellHome &operator=(const ShellHome &) = delete;
+
+    Tdm &dm() { return *m_dm; }
+    QSqlDatabase db() const;
+    QString home() const { return m_home; }
+    QString path(const QString &relative) const;
+    TestDb::Engine engine() const { return m_engine; }
+
+    // Adds a row to [管理员]; a password starting with "$argon2" is stored
+    // as given, any other is hashed unless plain is true.
+    void addOperator(const QString &name, const QString &password, const OperatorRights &rights,
+                     bool plain = false);
+    // Clears [管理员].
+    void removeOperators();
+
+private:
+    TestDb::Engine m_engine;
+    std::unique_ptr<TestDb> m_db;
+    QString m_home;
+    std::unique_ptr<Tdm> m_dm;
+};
