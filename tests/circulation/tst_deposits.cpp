@@ -9,6 +9,7 @@
 #include "circulation/Deposits.h"
 #include "circulation/readerczDlg.h"
 #include "circulation/readerczmanDlg.h"
+#include "circulation/selreaderDlg.h"
 #include "core/Clock.h"
 #include "core/InstallSettings.h"
 #include "core/WindowRegistry.h"
@@ -199,6 +200,22 @@ private slots:
         QCOMPARE(shownAmount, u"12.5"_qs);
         QCOMPARE(ledger(db), QList<Money> { *Money::parse(u"-12.5"_qs) });
         QCOMPARE(balanceOf(db, u"R001"_qs), *Money::parse(u"17.5"_qs));
+    }
+
+    void pickerFillsTheNumberAndLooksUp()
+    {
+        const QSqlDatabase given = db;
+        WindowRegistry::instance().addWindow(u"frmSelReader"_qs, [given] { return new TfrmSelReader(given); });
+        TfrmReaderCz w(db);
+        w.show();
+        ModalDriver::onNext<TfrmSelReader>([](TfrmSelReader *p) {
+            p->DBGridEh1->setCurrentRow(0);
+            p->SpeedButton1Click();
+        });
+        w.SpeedButton5Click();
+        QCOMPARE(w.Edit1->text(), u"R001"_qs);
+        QCOMPARE(w.Edit2->text(), u"张三"_qs);
+        w.close();
     }
 
     void idCardFindsTheReaderAtTheDesk()
