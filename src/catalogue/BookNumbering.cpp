@@ -3,6 +3,7 @@
 #include "core/Dialect.h"
 #include "core/Gbk.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace catalogue {
@@ -24,12 +25,15 @@ QString q(const QString &identifier)
     return Dialect::quote(identifier);
 }
 
-Settings readSettings(const QSqlDatabase &db, const NumberColumns &c)
+QString settingsSql(const NumberColumns &c)
 {
-    QSqlQuery query = Db::exec(db,
-                               QStringLiteral("SELECT %1, %2, %3, %4 FROM %5%6")
-                                   .arg(q(c.width), q(c.prefix), q(c.suffix), q(c.value), q(kSettingsTable),
-                                        Dialect::limitOffset(1)));
+    return QStringLiteral("SELECT %1, %2, %3, %4 FROM %5%6")
+        .arg(q(c.width), q(c.prefix), q(c.suffix), q(c.value), q(kSettingsTable), Dialect::limitOffset(1));
+}
+
+// The settings from a query of settingsSql that has run.
+Settings settingsOf(QSqlQuery &query, const NumberColumns &c)
+{
     if (!query.next())
         throw DbError(QStringLiteral("%1中没有记录！").arg(kSettingsTable));
     Settings s;
@@ -44,6 +48,40 @@ Settings readSettings(const QSqlDatabase &db, const NumberColumns &c)
     if (!ok)
         throw DbError(QStringLiteral("%1的%2不是整数：%3").arg(kSettingsTable, c.value, v.toString()));
     return s;
+}
+
+Settings readSettings(const QSqlDatabase &db, const NumberColumns &c)
+{
+    QSqlQuery query = Db::exec(db, settingsSql(c));
+    return settingsOf(query, c);
+}
+
+QString errorText(const QSqlError &e)
+{
+    const QString t = e.databaseText().trimmed();
+    return t.isEmpty() ? e.text().trimmed() : t;
+}
+
+QSqlQuery prepared(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw DbError(errorText(query.lastError()));
+    return query;
+}
+
+void run(QSqlQuery &query)
+{
+    if (!query.exec())
+        throw DbError(errorText(query.lastError()));
+}
+
+QString existsSql(const QSqlDatabase &db, const NumberColumns &c)
+{
+    // lower(number) = lower(?) is what the schema's lower() index serves.
+    return QStringLiteral("SELECT 1 FROM %1 WHERE %2%3")
+        .arg(q(c.itemTable), Dialect::of(db).equalsIgnoreCase(q(c.itemColumn)), Dialect::limitOffset(1));
 }
 
 } // namespace
@@ -107,28 +145,50 @@ QString BookNumbering::formatNumber(int width, const QString &prefix, const QStr
 
 bool BookNumbering::numberExists(const QSqlDatabase &db, NumberKind kind, const QString &number)
 {
-    const NumberColumns c = numberColumns(kind);
-    const Dialect d = Dialect::of(db);
-    // lower(number) = lower(?) is what the schema's lower() index serves.
-    return Db::scalar(db,
-                      QStringLiteral("SELECT 1 FROM %1 WHERE %2%3")
-                          .arg(q(c.itemTable), d.equalsIgnoreCase(q(c.itemColumn)), Dialect::limitOffset(1)),
-                      { number })
-        .isValid();
+    return Db::scalar(db, existsSql(db, numberColumns(kind)), {number}).isValid();
 }
 
 QString BookNumbering::takeNumber(const QSqlDatabase &db, NumberKind kind)
 {
+    return NumberTaker(db, kind).take();
+}
+
+struct NumberTaker::Statements {
+    NumberColumns columns;
+    QSqlQuery advance;
+    QSqlQuery settings;
+    QSqlQuery exists;
+};
+
+NumberTaker::NumberTaker(const QSqlDatabase &db, NumberKind kind)
+{
     const NumberColumns c = numberColumns(kind);
+    m_statements.reset(new Statements{
+        c, prepared(db, QStringLiteral("UPDATE %1 SET %2 = %2 + 1").arg(q(kSettingsTable), q(c.value))),
+        prepared(db, settingsSql(c)), prepared(db, existsSql(db, c))});
+}
+
+NumberTaker::~NumberTaker() = default;
+
+QString NumberTaker::take()
+{
+    Statements &s = *m_statements;
     // Each pass consumes one value; a number some item already has (typed by
     // hand, or stored before the value was set back) is passed over.
     for (;;) {
-        if (Db::execCount(db, QStringLiteral("UPDATE %1 SET %2 = %2 + 1").arg(q(kSettingsTable), q(c.value)))
-            < 1)
+        run(s.advance);
+        if (s.advance.numRowsAffected() < 1)
             throw DbError(QStringLiteral("%1中没有记录！").arg(kSettingsTable));
-        const Settings s = readSettings(db, c);
-        const QString number = formatNumber(s.width, s.prefix, s.suffix, s.value - 1);
-        if (!numberExists(db, kind, number))
+        run(s.settings);
+        const Settings settings = settingsOf(s.settings, s.columns);
+        s.settings.finish();
+        const QString number = BookNumbering::formatNumber(settings.width, settings.prefix, settings.suffix,
+                                                           settings.value - 1);
+        s.exists.bindValue(0, number);
+        run(s.exists);
+        const bool taken = s.exists.next();
+        s.exists.finish();
+        if (!taken)
             return number;
     }
 }
