@@ -140,7 +140,6 @@ void TfrmAddBook::showEvent(QShowEvent *event)
 
 void TfrmAddBook::FormShow()
 {
-    m_finishing = false;
     if (Tdm::exists()) {
         const struct
         {
@@ -482,7 +481,7 @@ void TfrmAddBook::BitBtn1Click()
         afterAdd();
     else {
         msg.info(QStringLiteral("书籍资料修改成功！"));
-        finish();
+        accept();
     }
 }
 
@@ -491,7 +490,7 @@ void TfrmAddBook::afterAdd()
     BookRecord *r = record();
     if (!Messages::instance().confirm(QStringLiteral("书籍资料添加成功！是否继续添加？"),
                                       QStringLiteral("提示"), Messages::Icon::Information)) {
-        finish();
+        accept();
         return;
     }
     // "复制本书" goes on with this book's values; otherwise a fresh row.
@@ -515,12 +514,6 @@ void TfrmAddBook::afterAdd()
     Edit2->clear();
     Edit12->clear();
     DBEdit1->setFocus();
-}
-
-void TfrmAddBook::finish()
-{
-    m_finishing = true;
-    accept();
 }
 
 void TfrmAddBook::BitBtn2Click()

@@ -174,7 +174,6 @@ private:
     void fillClass(const QString &code, const QString &name);
     bool validNumbers();
     void afterAdd();
-    void finish();
 
     catalogue::BookRecord *m_record = nullptr;
     QSqlDatabase m_db;
@@ -187,7 +186,6 @@ private:
     };
     QHash<QWidget *, Move> m_moves;
     QList<QCheckBox *> m_copyBoxes;
-    bool m_finishing = false;
 };
 
 // The global book dialog (created on first use when the registry has none).
