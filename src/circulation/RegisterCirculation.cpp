@@ -1,9 +1,63 @@
 #include "circulation/RegisterCirculation.h"
 
+#include "circulation/CardDevices.h"
+#include "circulation/addrdtypeDlg.h"
+#include "circulation/booklendokDlg.h"
+#include "circulation/readerczDlg.h"
+#include "circulation/readerczmanDlg.h"
+#include "circulation/readertypeDlg.h"
+#include "circulation/selreaderDlg.h"
+#include "core/WindowRegistry.h"
+
+#include <QPushButton>
+
 namespace circulation {
+
+namespace {
+template <class T> T *window(const char *name)
+{
+    return WindowRegistry::instance().get<T>(QString::fromLatin1(name));
+}
+} // namespace
 
 void registerAll()
 {
+    // The card devices are bound once, before any window can read a card.
+    CardDevices::bind();
+
+    WindowRegistry &r = WindowRegistry::instance();
+    r.addWindow(QStringLiteral("frmreadertype"), [] { return new Tfrmreadertype; }, true);
+    r.addWindow(QStringLiteral("frmAddRdType"), [] { return new TfrmAddRdType; }, true);
+    r.addWindow(QStringLiteral("frmSelReader"), [] { return new TfrmSelReader; }, true);
+    r.addWindow(QStringLiteral("frmbookLendOk"), [] { return new TfrmbookLendOk; });
+    r.addWindow(QStringLiteral("frmReaderCz"), [] { return new TfrmReaderCz; });
+    r.addWindow(QStringLiteral("frmReaderCzMan"), [] { return new TfrmReaderCzMan; });
+
+    // 【系统设置】 "读者类型设置": the list without its pick button.
+    r.addCommand(QStringLiteral("N7"), [] {
+        if (auto *w = window<Tfrmreadertype>("frmreadertype")) {
+            w->Button1->hide();
+            w->exec();
+        }
+    });
+    // 【基本操作】 "充扣押金".
+    r.addCommand(QStringLiteral("N165"), [] {
+        if (auto *w = window<TfrmReaderCz>("frmReaderCz"))
+            w->exec();
+    });
+    // "读者充扣押金管理" (【系统管理】) and "读者充押扣金查询" (【系统查询】).
+    r.addCommand(QStringLiteral("N167"), [] {
+        if (auto *w = window<TfrmReaderCzMan>("frmReaderCzMan")) {
+            w->setManageMode(true);
+            w->exec();
+        }
+    });
+    r.addCommand(QStringLiteral("N168"), [] {
+        if (auto *w = window<TfrmReaderCzMan>("frmReaderCzMan")) {
+            w->setManageMode(false);
+            w->exec();
+        }
+    });
 }
 
 } // namespace circulation

@@ -280,6 +280,11 @@ void Tdm::releaseExpiredReservations(const QSqlDatabase &db, const QDate &today)
 
 bool Tdm::FillComboFromDictionary(QComboBox *combo, const QString &name)
 {
+    return FillComboFromDictionary(combo, name, ADOConnection1());
+}
+
+bool Tdm::FillComboFromDictionary(QComboBox *combo, const QString &name, const QSqlDatabase &db)
+{
     combo->clear();
     combo->setEditable(true);
     if (!Schema::dictionaryTables().contains(name)) {
@@ -287,7 +292,7 @@ bool Tdm::FillComboFromDictionary(QComboBox *combo, const QString &name)
         return false;
     }
     const QString q = Dialect::quote(name);
-    QSqlQuery query = Db::exec(ADOConnection1(), QStringLiteral("SELECT %1 FROM %1").arg(q));
+    QSqlQuery query = Db::exec(db, QStringLiteral("SELECT %1 FROM %1").arg(q));
     while (query.next())
         combo->addItem(query.value(0).toString());
     return true;

@@ -43,6 +43,8 @@ public:
     // Fills an editable drop-down from a one-column dictionary; names other
     // than the known dictionaries are refused.
     bool FillComboFromDictionary(QComboBox *combo, const QString &name);
+    // The same from a given connection (windows that were handed one).
+    static bool FillComboFromDictionary(QComboBox *combo, const QString &name, const QSqlDatabase &db);
 
     // Frees "已被预定" books whose reservations all ended before today and
     // deletes the ended reservations, in one transaction.

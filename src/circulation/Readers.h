@@ -1,0 +1,99 @@
+#pragma once
+
+#include "circulation/Money.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace circulation {
+
+// One row of 读者资料.
+struct Reader
+{
+    QString number;
+    QString name;
+    QString pinyin;
+    QString sex;
+    QString type;
+    QString department;
+    QString idNumber;
+    QDate birthDate;
+    QDate issueDate;
+    QDate expiryDate;
+    QString unlimited = QStringLiteral("是");
+    QString state = QStringLiteral("正常");
+    Money deposit;
+    int loanCount = 0;
+    QString phone;
+    QString address;
+    QString email;
+    QString remarks;
+    QString photoName;
+    QByteArray image; // JPEG; empty when the reader has no photo
+    bool marked = false;
+
+    bool isUnlimited() const { return unlimited == QStringLiteral("是"); }
+};
+
+// Why a reader cannot be deleted.
+enum class DeleteRefusal { None, OpenBookLoans, OpenPeriodicalLoans };
+
+// The result of a batch delete of the marked readers.
+struct BatchDeleteResult
+{
+    int deleted = 0;
+    int keptWithLoans = 0;
+};
+
+class Readers
+{
+public:
+    // Every column of the table in list order; the photo blob last.
+    static QStringList columns();
+    // The columns a list shows (all but the photo blob).
+    static QStringList listColumns();
+
+    // A new row as the add commands preset it: issued today, "正常",
+    // deposit 0, no expiry ("是").
+    static Reader preset(const QDate &today);
+
+    // The card expiry for a card issued on `from`: a year counts 365 days.
+    static QDate expiryAfter(const QDate &from, int validYears);
+
+    // By number, Latin letters without regard to case. Throws DbError.
+    static std::optional<Reader> find(const QSqlDatabase &db, const QString &number);
+    // The number of the first reader (by number) with that ID-card number;
+    // empty when none has it or the trimmed ID is empty.
+    static QString numberForIdCard(const QSqlDatabase &db, const QString &idNumber);
+    static bool exists(const QSqlDatabase &db, const QString &number);
+
+    // Open loans of books and periodicals refuse a delete, books first.
+    static DeleteRefusal deleteRefusal(const QSqlDatabase &db, const QString &number);
+    static QString refusalText(DeleteRefusal refusal);
+    // Deletes the reader unless open loans refuse it, judged in the same
+    // transaction as the delete. Throws DbError.
+    static DeleteRefusal remove(const QSqlDatabase &db, const QString &number);
+    // Deletes the marked readers in one transaction; marked readers with
+    // open loans stay (and stay marked).
+    static BatchDeleteResult removeMarked(const QSqlDatabase &db);
+
+    static void markAll(const QSqlDatabase &db);
+    static void unmarkAll(const QSqlDatabase &db);
+    static void setMarked(const QSqlDatabase &db, const QString &number, bool marked);
+
+    // Sets 拼音 from the trimmed name of every reader whose name is not
+    // empty, in one transaction; progress(row, total) after each row.
+    // Returns the number of readers updated.
+    static int fillPinyin(const QSqlDatabase &db, const std::function<void(int, int)> &progress = {});
+
+    // The stored photo (JPEG), empty when none.
+    static QByteArray photo(const QSqlDatabase &db, const QString &number);
+};
+
+} // namespace circulation

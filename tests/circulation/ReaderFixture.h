@@ -1,0 +1,83 @@
+#pragma once
+
+// Rows the reader tests start from.
+
+#include "core/Db.h"
+#include "core/Dialect.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+
+namespace fixture {
+
+inline void insertRow(const QSqlDatabase &db, const QString &table, const QVariantMap &values)
+{
+    QStringList cols;
+    QStringList marks;
+    QVariantList binds;
+    const Dialect d = Dialect::of(db);
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        cols << Dialect::quote(it.key());
+        marks << QStringLiteral("?");
+        binds << (it.value().typeId() == QMetaType::QDate ? d.dateValue(it.value().toDate()) : it.value());
+    }
+    Db::exec(db,
+             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(Dialect::quote(table), cols.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
+             binds);
+}
+
+// A reader with the given number and name; `more` adds or overrides columns.
+inline void addReader(const QSqlDatabase &db, const QString &number, const QString &name,
+                      QVariantMap more = {})
+{
+    QVariantMap v { { QStringLiteral("读者编号"), number },
+                    { QStringLiteral("读者姓名"), name },
+                    { QStringLiteral("读者类型"), QStringLiteral("普通读者") },
+                    { QStringLiteral("读者状态"), QStringLiteral("正常") },
+                    { QStringLiteral("无限制"), QStringLiteral("是") },
+                    { QStringLiteral("押金金额"), 0 } };
+    for (auto it = more.begin(); it != more.end(); ++it)
+        v.insert(it.key(), it.value());
+    insertRow(db, QStringLiteral("读者资料"), v);
+}
+
+// An item row; returns its ID.
+inline qint64 addItem(const QSqlDatabase &db, const QString &table, const QString &numberColumn,
+                      const QString &number, const QString &titleColumn, const QString &title)
+{
+    insertRow(db, table, { { numberColumn, number }, { titleColumn, title } });
+    return Db::scalar(db,
+                      QStringLiteral("SELECT \"ID\" FROM %1 WHERE %2 = ?")
+                          .arg(Dialect::quote(table), Dialect::quote(numberColumn)),
+                      { number })
+        .toLongLong();
+}
+
+inline qint64 addBook(const QSqlDatabase &db, const QString &number, const QString &title)
+{
+    return addItem(db, QStringLiteral("书籍资料"), QStringLiteral("书籍编号"), number,
+                   QStringLiteral("书籍名称"), title);
+}
+
+inline qint64 addPeriodical(const QSqlDatabase &db, const QString &number, const QString &title)
+{
+    return addItem(db, QStringLiteral("期刊资料"), QStringLiteral("期刊编号"), number,
+                   QStringLiteral("期刊名称"), title);
+}
+
+// An open loan of an item to a reader.
+inline void lend(const QSqlDatabase &db, bool periodical, const QString &readerNo, qint64 itemId,
+                 const QDate &on = QDate(2023, 3, 1))
+{
+    insertRow(db, periodical ? QStringLiteral("期刊借阅清单") : QStringLiteral("书籍借阅清单"),
+              { { QStringLiteral("读者索引"), readerNo },
+                { periodical ? QStringLiteral("期刊索引") : QStringLiteral("书籍索引"), itemId },
+                { QStringLiteral("借阅日期"), on },
+                { QStringLiteral("应还日期"), on.addDays(30) },
+                { QStringLiteral("操作员"), QStringLiteral("admin") } });
+}
+
+} // namespace fixture
