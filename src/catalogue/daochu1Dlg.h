@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+// The borderless notice shown while cover pictures download; made for each
+// download, hidden by a click.
+class TfrmDaochu1 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmDaochu1(QWidget *parent = nullptr);
+
+    QLabel *Image1 = nullptr; // background, stretched (a plain tint until a picture is set)
+    QLabel *Image2 = nullptr; // small picture at the left
+    QLabel *Label1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+};
