@@ -1,6 +1,7 @@
 #include "circulation/RegisterCirculation.h"
 
 #include "circulation/CardDevices.h"
+#include "circulation/DeskRegistration.h"
 #include "circulation/addrdtypeDlg.h"
 #include "circulation/booklendokDlg.h"
 #include "circulation/readerczDlg.h"
@@ -58,6 +59,8 @@ void registerAll()
             w->exec();
         }
     });
+
+    registerDesks();
 }
 
 } // namespace circulation
