@@ -14,8 +14,7 @@ class DeskRefusal : public std::runtime_error
 public:
     explicit DeskRefusal(const QString &message, qint64 itemId = 0)
         : std::runtime_error(message.toStdString()), m_message(message), m_itemId(itemId)
-    {
-    }
+    { }
     QString message() const { return m_message; }
     // The item the refusal is about, 0 when it is about the reader.
     qint64 itemId() const { return m_itemId; }

@@ -39,7 +39,8 @@ BookRow bookFrom(const QSqlQuery &q)
 QString firstReservation(const QSqlDatabase &db, qint64 bookId)
 {
     return Db::scalar(db,
-                      QStringLiteral("SELECT \"读者编号\" FROM \"读者预定\" WHERE \"书籍索引\" = ? ORDER BY \"序号\"")
+                      QStringLiteral(
+                          "SELECT \"读者编号\" FROM \"读者预定\" WHERE \"书籍索引\" = ? ORDER BY \"序号\"")
                           + Dialect::limitOffset(1),
                       { bookId })
         .toString();
@@ -88,7 +89,8 @@ BookQuery selectBooks(const QString &columns, BookField field, const QString &te
         where = d.likeIgnoreCase(QStringLiteral("\"标准ISBN\""));
         break;
     }
-    return { QStringLiteral("SELECT %1 FROM \"书籍资料\" WHERE %2 ORDER BY \"书籍编号\", \"ID\"").arg(columns, where),
+    return { QStringLiteral("SELECT %1 FROM \"书籍资料\" WHERE %2 ORDER BY \"书籍编号\", \"ID\"")
+                 .arg(columns, where),
              { bind } };
 }
 
@@ -111,7 +113,8 @@ QList<BookRow> Lending::findBooks(const QSqlDatabase &db, BookField field, const
 
 std::optional<BookRow> Lending::book(const QSqlDatabase &db, qint64 id)
 {
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT %1 FROM \"书籍资料\" WHERE \"ID\" = ?").arg(kBookColumns), { id });
+    QSqlQuery q = Db::exec(
+        db, QStringLiteral("SELECT %1 FROM \"书籍资料\" WHERE \"ID\" = ?").arg(kBookColumns), { id });
     if (!q.next())
         return std::nullopt;
     return bookFrom(q);
@@ -119,7 +122,8 @@ std::optional<BookRow> Lending::book(const QSqlDatabase &db, qint64 id)
 
 int Lending::currentLoans(const QSqlDatabase &db, const QString &readerNo)
 {
-    return Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM \"书籍借阅清单\" WHERE \"读者索引\" = ?"), { readerNo })
+    return Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM \"书籍借阅清单\" WHERE \"读者索引\" = ?"),
+                      { readerNo })
         .toInt();
 }
 
@@ -161,8 +165,9 @@ void Lending::commit(const QSqlDatabase &db, const LendingCommit &c)
         if (!a.ok())
             throw DeskRefusal(a.message(), loan.bookId);
         Db::exec(db,
-                 QStringLiteral("INSERT INTO \"书籍借阅清单\" (\"读者索引\", \"书籍索引\", \"借阅日期\", \"应还日期\", "
-                                "\"操作员\", \"允许续借\", \"已经续借\") VALUES (?, ?, ?, ?, ?, ?, 0)"),
+                 QStringLiteral(
+                     "INSERT INTO \"书籍借阅清单\" (\"读者索引\", \"书籍索引\", \"借阅日期\", \"应还日期\", "
+                     "\"操作员\", \"允许续借\", \"已经续借\") VALUES (?, ?, ?, ?, ?, ?, 0)"),
                  { c.readerNo, loan.bookId, d.dateValue(c.today), d.dateValue(loan.dueDate), c.operatorName,
                    c.renewals });
         // The state just judged must still hold when the stock changes.

@@ -10,11 +10,13 @@ namespace circulation {
 
 namespace {
 
-const QString kLoanSelect = QStringLiteral(
-    "SELECT l.\"序号\", b.\"ID\", b.\"书籍编号\", b.\"书籍名称\", b.\"当前本数\", b.\"分类名称\", b.\"书籍价格\", "
-    "b.\"出版社名\", b.\"密级\", b.\"标准ISBN\", b.\"在馆状态\", b.\"馆内剩余\", l.\"借阅日期\", l.\"应还日期\" "
-    "FROM \"书籍借阅清单\" l JOIN \"书籍资料\" b ON b.\"ID\" = l.\"书籍索引\" "
-    "WHERE l.\"读者索引\" = ?");
+const QString kLoanSelect
+    = QStringLiteral("SELECT l.\"序号\", b.\"ID\", b.\"书籍编号\", b.\"书籍名称\", b.\"当前本数\", "
+                     "b.\"分类名称\", b.\"书籍价格\", "
+                     "b.\"出版社名\", b.\"密级\", b.\"标准ISBN\", b.\"在馆状态\", b.\"馆内剩余\", "
+                     "l.\"借阅日期\", l.\"应还日期\" "
+                     "FROM \"书籍借阅清单\" l JOIN \"书籍资料\" b ON b.\"ID\" = l.\"书籍索引\" "
+                     "WHERE l.\"读者索引\" = ?");
 
 // SQLite keeps dates as ISO text, possibly with a time.
 QDate dateOf(const QVariant &v)
@@ -73,12 +75,13 @@ QList<LoanRow> Returns::loansOf(const QSqlDatabase &db, const QString &readerNo,
     return readLoans(q, rates, today);
 }
 
-QList<LoanRow> Returns::loansOfBook(const QSqlDatabase &db, const QString &readerNo, const QString &bookNumber,
-                                    const Rates &rates, const QDate &today)
+QList<LoanRow> Returns::loansOfBook(const QSqlDatabase &db, const QString &readerNo,
+                                    const QString &bookNumber, const Rates &rates, const QDate &today)
 {
     const Dialect d = Dialect::of(db);
     QSqlQuery q = Db::exec(db,
-                           kLoanSelect + QStringLiteral(" AND ") + d.equalsIgnoreCase(QStringLiteral("b.\"书籍编号\""))
+                           kLoanSelect + QStringLiteral(" AND ")
+                               + d.equalsIgnoreCase(QStringLiteral("b.\"书籍编号\""))
                                + QStringLiteral(" ORDER BY l.\"序号\""),
                            { readerNo, bookNumber.trimmed() });
     return readLoans(q, rates, today);
@@ -86,10 +89,12 @@ QList<LoanRow> Returns::loansOfBook(const QSqlDatabase &db, const QString &reade
 
 QString Returns::borrowerOf(const QSqlDatabase &db, qint64 bookId)
 {
-    return Db::scalar(db,
-                      QStringLiteral("SELECT \"读者索引\" FROM \"书籍借阅清单\" WHERE \"书籍索引\" = ? ORDER BY \"序号\"")
-                          + Dialect::limitOffset(1),
-                      { bookId })
+    return Db::scalar(
+               db,
+               QStringLiteral(
+                   "SELECT \"读者索引\" FROM \"书籍借阅清单\" WHERE \"书籍索引\" = ? ORDER BY \"序号\"")
+                   + Dialect::limitOffset(1),
+               { bookId })
         .toString();
 }
 
@@ -109,28 +114,32 @@ void Returns::commit(const QSqlDatabase &db, const ReturnCommit &c)
     Db::Transaction tx(db);
     for (const LoanRow &r : c.loans) {
         // A loan returned at another desk meanwhile is not returned twice.
-        if (Db::execCount(db,
-                          QStringLiteral("DELETE FROM \"书籍借阅清单\" WHERE \"序号\" = ? AND \"读者索引\" = ? "
-                                         "AND \"书籍索引\" = ?"),
-                          { r.serial, c.readerNo, r.book.id })
+        if (Db::execCount(
+                db,
+                QStringLiteral("DELETE FROM \"书籍借阅清单\" WHERE \"序号\" = ? AND \"读者索引\" = ? "
+                               "AND \"书籍索引\" = ?"),
+                { r.serial, c.readerNo, r.book.id })
             != 1)
             throw DeskRefusal(QStringLiteral("书籍编号为") + r.book.number
                                   + QStringLiteral("的借阅记录已经不存在，请重新查询该读者！"),
                               r.book.id);
         Db::exec(db,
-                 QStringLiteral("INSERT INTO \"书籍归还清单\" (\"读者索引\", \"书籍索引\", \"借阅日期\", \"归还日期\", "
-                                "\"借出天数\", \"租金金额\", \"超期天数\", \"罚款金额\", \"操作员\") "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 QStringLiteral(
+                     "INSERT INTO \"书籍归还清单\" (\"读者索引\", \"书籍索引\", \"借阅日期\", \"归还日期\", "
+                     "\"借出天数\", \"租金金额\", \"超期天数\", \"罚款金额\", \"操作员\") "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  { c.readerNo, r.book.id, r.loanDate.isValid() ? d.dateValue(r.loanDate) : QVariant(),
                    d.dateValue(c.today), r.charge.loanDays, r.charge.rent.toDb(), r.charge.overdueText(),
                    r.charge.fine.toDb(), c.operatorName });
         const int restored = c.oneToOne
-            ? Db::execCount(db, QStringLiteral("UPDATE \"书籍资料\" SET \"在馆状态\" = '在馆' WHERE \"ID\" = ?"),
+            ? Db::execCount(db,
+                            QStringLiteral("UPDATE \"书籍资料\" SET \"在馆状态\" = '在馆' WHERE \"ID\" = ?"),
                             { r.book.id })
-            : Db::execCount(db,
-                            QStringLiteral("UPDATE \"书籍资料\" SET \"馆内剩余\" = COALESCE(\"馆内剩余\", 0) + 1 "
-                                           "WHERE \"ID\" = ?"),
-                            { r.book.id });
+            : Db::execCount(
+                db,
+                QStringLiteral("UPDATE \"书籍资料\" SET \"馆内剩余\" = COALESCE(\"馆内剩余\", 0) + 1 "
+                               "WHERE \"ID\" = ?"),
+                { r.book.id });
         if (restored != 1)
             throw DeskRefusal(QStringLiteral("没有找到该书籍编号！"), r.book.id);
     }

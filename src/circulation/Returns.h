@@ -45,8 +45,8 @@ public:
     static QList<LoanRow> loansOf(const QSqlDatabase &db, const QString &readerNo, const Rates &rates,
                                   const QDate &today);
     // The reader's loans of the books with that 书籍编号.
-    static QList<LoanRow> loansOfBook(const QSqlDatabase &db, const QString &readerNo, const QString &bookNumber,
-                                      const Rates &rates, const QDate &today);
+    static QList<LoanRow> loansOfBook(const QSqlDatabase &db, const QString &readerNo,
+                                      const QString &bookNumber, const Rates &rates, const QDate &today);
     // The reader of the book's first loan; empty when it is not lent.
     static QString borrowerOf(const QSqlDatabase &db, qint64 bookId);
 

@@ -266,8 +266,9 @@ void TfrmbookLend::FormShow()
 {
     QStringList names;
     try {
-        QSqlQuery q = Db::exec(db(), QStringLiteral("SELECT DISTINCT \"读者姓名\" FROM \"读者资料\" "
-                                                    "WHERE \"读者姓名\" IS NOT NULL AND \"读者姓名\" <> ''"));
+        QSqlQuery q = Db::exec(db(),
+                               QStringLiteral("SELECT DISTINCT \"读者姓名\" FROM \"读者资料\" "
+                                              "WHERE \"读者姓名\" IS NOT NULL AND \"读者姓名\" <> ''"));
         while (q.next())
             names << q.value(0).toString();
     } catch (const DbError &e) {
@@ -460,16 +461,19 @@ void TfrmbookLend::addBook(BookField field)
         } else {
             DeskBookPickers *pickers = DeskBookPickers::current();
             const BookQuery q = Lending::bookQuery(field, text);
-            const std::optional<qint64> id = pickers ? pickers->chooseBook(Edit7, db(), q.sql, q.binds) : std::nullopt;
+            const std::optional<qint64> id
+                = pickers ? pickers->chooseBook(Edit7, db(), q.sql, q.binds) : std::nullopt;
             if (!id)
                 return;
             const qint64 chosen = *id;
-            auto it = std::find_if(found.begin(), found.end(), [chosen](const BookRow &b) { return b.id == chosen; });
+            auto it = std::find_if(found.begin(), found.end(),
+                                   [chosen](const BookRow &b) { return b.id == chosen; });
             if (it == found.end())
                 return;
             book = *it;
         }
-        if (std::any_of(m_pending.begin(), m_pending.end(), [&](const Pending &p) { return p.book.id == book.id; })) {
+        if (std::any_of(m_pending.begin(), m_pending.end(),
+                        [&](const Pending &p) { return p.book.id == book.id; })) {
             m.warning(QStringLiteral("此书已经在借阅列表中！"));
             e->selectAll();
             e->setFocus();

@@ -2,11 +2,11 @@
 
 #include "circulation/CardDevices.h"
 #include "circulation/CirculationDb.h"
+#include "circulation/Deposits.h"
 #include "circulation/DeskBookPickers.h"
 #include "circulation/DeskParts.h"
 #include "circulation/DeskRefusal.h"
 #include "circulation/DeskSession.h"
-#include "circulation/Deposits.h"
 #include "circulation/ReaderCheck.h"
 #include "circulation/ReaderPhoto.h"
 #include "circulation/Session.h"

@@ -25,19 +25,22 @@ inline void addType(const QSqlDatabase &db, const QString &name, int quota, int 
 
 inline void setBook(const QSqlDatabase &db, qint64 id, const QString &column, const QVariant &value)
 {
-    Db::exec(db, QStringLiteral("UPDATE \"书籍资料\" SET %1 = ? WHERE \"ID\" = ?").arg(Dialect::quote(column)),
+    Db::exec(db,
+             QStringLiteral("UPDATE \"书籍资料\" SET %1 = ? WHERE \"ID\" = ?").arg(Dialect::quote(column)),
              { value, id });
 }
 
 inline QVariant bookValue(const QSqlDatabase &db, qint64 id, const QString &column)
 {
-    return Db::scalar(db, QStringLiteral("SELECT %1 FROM \"书籍资料\" WHERE \"ID\" = ?").arg(Dialect::quote(column)),
-                      { id });
+    return Db::scalar(
+        db, QStringLiteral("SELECT %1 FROM \"书籍资料\" WHERE \"ID\" = ?").arg(Dialect::quote(column)),
+        { id });
 }
 
 inline int readerLendings(const QSqlDatabase &db, const QString &number)
 {
-    return Db::scalar(db, u"SELECT COALESCE(\"借阅次数\", 0) FROM \"读者资料\" WHERE \"读者编号\" = ?"_qs, { number })
+    return Db::scalar(db, u"SELECT COALESCE(\"借阅次数\", 0) FROM \"读者资料\" WHERE \"读者编号\" = ?"_qs,
+                      { number })
         .toInt();
 }
 
@@ -49,7 +52,9 @@ inline qint64 rows(const QSqlDatabase &db, const QString &table)
 inline void reserve(const QSqlDatabase &db, qint64 bookId, const QString &readerNo)
 {
     insertRow(db, u"读者预定"_qs,
-              { { u"读者编号"_qs, readerNo }, { u"书籍索引"_qs, bookId }, { u"预定日期"_qs, QDate(2024, 3, 1) },
+              { { u"读者编号"_qs, readerNo },
+                { u"书籍索引"_qs, bookId },
+                { u"预定日期"_qs, QDate(2024, 3, 1) },
                 { u"终止日期"_qs, QDate(2024, 3, 30) } });
 }
 

@@ -95,7 +95,8 @@ private slots:
         fixture::addReader(db, u"R002"_qs, u"李四"_qs, student);
         fixture::addReader(db, u"R003"_qs, u"王五"_qs, { { u"读者类型"_qs, u"无此类型"_qs } });
         fixture::addReader(db, u"OLD"_qs, u"赵六"_qs,
-                           { { u"读者类型"_qs, u"学生"_qs }, { u"无限制"_qs, u"否"_qs },
+                           { { u"读者类型"_qs, u"学生"_qs },
+                             { u"无限制"_qs, u"否"_qs },
                              { u"截止日期"_qs, kToday.addDays(-1) } });
         fixture::addReader(db, u"LOST"_qs, u"钱七"_qs,
                            { { u"读者类型"_qs, u"学生"_qs }, { u"读者状态"_qs, u"挂失"_qs } });
@@ -184,8 +185,9 @@ private slots:
         QTest::keyClick(w.Edit7, Qt::Key_F5);
         QCOMPARE(rec->texts(), QStringList { u"书籍借阅成功！"_qs });
         QCOMPARE(rec->entries.last().icon, Messages::Icon::Information);
-        QCOMPARE(Db::scalar(db, u"SELECT \"书籍索引\" FROM \"书籍借阅清单\" WHERE \"读者索引\" = 'R001' "
-                                "AND \"书籍索引\" <> ?"_qs,
+        QCOMPARE(Db::scalar(db,
+                            u"SELECT \"书籍索引\" FROM \"书籍借阅清单\" WHERE \"读者索引\" = 'R001' "
+                            "AND \"书籍索引\" <> ?"_qs,
                             { b9 })
                      .toLongLong(),
                  b3);
@@ -257,9 +259,10 @@ private slots:
         QCOMPARE(w.pendingIds(), QList<qint64> { b1 });
         w.BitBtn1Click();
         QCOMPARE(rec->texts(), QStringList { u"书籍借阅成功！"_qs });
-        QCOMPARE(Db::scalar(db, u"SELECT \"读者索引\" FROM \"书籍借阅清单\" WHERE \"书籍索引\" = ?"_qs, { b1 })
-                     .toString(),
-                 u"R002"_qs);
+        QCOMPARE(
+            Db::scalar(db, u"SELECT \"读者索引\" FROM \"书籍借阅清单\" WHERE \"书籍索引\" = ?"_qs, { b1 })
+                .toString(),
+            u"R002"_qs);
         QCOMPARE(fixture::rows(db, u"读者预定"_qs), 0);
         QCOMPARE(fixture::bookValue(db, b1, u"在馆状态"_qs).toString(), u"借出"_qs);
     }
@@ -409,7 +412,8 @@ private slots:
         });
         w.SpeedButton2Click();
         QVERIFY(preset);
-        QCOMPARE(Money::fromVariant(Db::scalar(db, u"SELECT \"押金金额\" FROM \"读者资料\" WHERE \"读者编号\" = 'R005'"_qs)),
+        QCOMPARE(Money::fromVariant(
+                     Db::scalar(db, u"SELECT \"押金金额\" FROM \"读者资料\" WHERE \"读者编号\" = 'R005'"_qs)),
                  Money::yuan(75));
         QCOMPARE(Db::scalar(db, u"SELECT \"备注\" FROM \"读者充押金\""_qs).toString(), u"书籍租金罚款"_qs);
         rec->clear();
@@ -418,7 +422,8 @@ private slots:
         QCOMPARE(rec->texts(), QStringList { u"书籍归还成功！"_qs });
         QCOMPARE(Db::scalar(db, u"SELECT \"书籍索引\" FROM \"书籍借阅清单\""_qs).toLongLong(), b2);
         QCOMPARE(fixture::rows(db, u"书籍归还清单"_qs), 1);
-        QCOMPARE(Money::fromVariant(Db::scalar(db, u"SELECT \"罚款金额\" FROM \"书籍归还清单\""_qs)), Money::yuan(10));
+        QCOMPARE(Money::fromVariant(Db::scalar(db, u"SELECT \"罚款金额\" FROM \"书籍归还清单\""_qs)),
+                 Money::yuan(10));
         QCOMPARE(fixture::bookValue(db, b1, u"在馆状态"_qs).toString(), u"在馆"_qs);
         QCOMPARE(fixture::bookValue(db, b2, u"在馆状态"_qs).toString(), u"借出"_qs);
         QVERIFY(w.Edit1->text().isEmpty());

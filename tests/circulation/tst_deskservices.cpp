@@ -64,18 +64,18 @@ private slots:
         QTest::addColumn<QString>("rent");
         QTest::addColumn<QString>("overdue");
         QTest::addColumn<QString>("fine");
-        QTest::newRow("ten days overdue") << QDate(2024, 2, 4) << QDate(2024, 3, 5) << u"0.5"_qs << 30 << u"15"_qs
-                                          << u"10"_qs << u"10"_qs;
-        QTest::newRow("lent today: one day") << kToday << kToday.addDays(30) << u"0.5"_qs << 1 << u"0.5"_qs
-                                             << u"未超期"_qs << u"0"_qs;
+        QTest::newRow("ten days overdue")
+            << QDate(2024, 2, 4) << QDate(2024, 3, 5) << u"0.5"_qs << 30 << u"15"_qs << u"10"_qs << u"10"_qs;
+        QTest::newRow("lent today: one day")
+            << kToday << kToday.addDays(30) << u"0.5"_qs << 1 << u"0.5"_qs << u"未超期"_qs << u"0"_qs;
         QTest::newRow("due in 20 days") << kToday.addDays(-10) << kToday.addDays(20) << u"0.5"_qs << 10
                                         << u"5"_qs << u"未超期"_qs << u"0"_qs;
-        QTest::newRow("due today is not overdue") << kToday.addDays(-30) << kToday << u"0.5"_qs << 30 << u"15"_qs
-                                                  << u"未超期"_qs << u"0"_qs;
-        QTest::newRow("0.1 over three days is exact") << kToday.addDays(-3) << kToday.addDays(27) << u"0.1"_qs << 3
-                                                      << u"0.3"_qs << u"未超期"_qs << u"0"_qs;
-        QTest::newRow("0.1 on the day of the loan") << kToday << kToday.addDays(27) << u"0.1"_qs << 1 << u"0.1"_qs
-                                                    << u"未超期"_qs << u"0"_qs;
+        QTest::newRow("due today is not overdue")
+            << kToday.addDays(-30) << kToday << u"0.5"_qs << 30 << u"15"_qs << u"未超期"_qs << u"0"_qs;
+        QTest::newRow("0.1 over three days is exact") << kToday.addDays(-3) << kToday.addDays(27) << u"0.1"_qs
+                                                      << 3 << u"0.3"_qs << u"未超期"_qs << u"0"_qs;
+        QTest::newRow("0.1 on the day of the loan")
+            << kToday << kToday.addDays(27) << u"0.1"_qs << 1 << u"0.1"_qs << u"未超期"_qs << u"0"_qs;
     }
     void rentAndFine()
     {
@@ -149,8 +149,10 @@ private slots:
         QCOMPARE(ids(BookField::Title, u"0%"_qs), QList<qint64> { b });
         QCOMPARE(ids(BookField::Title, u"原%"_qs), QList<qint64> {});
         QCOMPARE(ids(BookField::Isbn, u"7-04"_qs), QList<qint64> { b });
-        QCOMPARE(Lending::findBooks(db, BookField::Isbn, u"7-04"_qs).first().displayTitle(), u"数据库 100% 2"_qs);
-        QCOMPARE(Lending::findBooks(db, BookField::Number, u"B001"_qs).first().displayTitle(), u"数据库原理"_qs);
+        QCOMPARE(Lending::findBooks(db, BookField::Isbn, u"7-04"_qs).first().displayTitle(),
+                 u"数据库 100% 2"_qs);
+        QCOMPARE(Lending::findBooks(db, BookField::Number, u"B001"_qs).first().displayTitle(),
+                 u"数据库原理"_qs);
     }
 
     void availability_data()
@@ -161,13 +163,17 @@ private slots:
         QTest::addColumn<QStringList>("reservations");
         QTest::addColumn<QString>("message");
         QTest::newRow("in the library") << true << u"在馆"_qs << 1 << QStringList() << QString();
-        QTest::newRow("reserved, no reservation row") << true << u"已被预定"_qs << 1 << QStringList() << QString();
+        QTest::newRow("reserved, no reservation row")
+            << true << u"已被预定"_qs << 1 << QStringList() << QString();
         QTest::newRow("reserved by this reader first")
             << true << u"已被预定"_qs << 1 << QStringList { u"r001"_qs, u"R002"_qs } << QString();
         QTest::newRow("reserved by another reader first")
-            << true << u"已被预定"_qs << 1 << QStringList { u"R002"_qs, u"R001"_qs } << u"此书已经被R002号读者预定！"_qs;
-        QTest::newRow("lent") << true << u"借出"_qs << 1 << QStringList() << u"此书不在馆内或者不允许借出！"_qs;
-        QTest::newRow("title mode ignores the status") << false << u"借出"_qs << 1 << QStringList() << QString();
+            << true << u"已被预定"_qs << 1 << QStringList { u"R002"_qs, u"R001"_qs }
+            << u"此书已经被R002号读者预定！"_qs;
+        QTest::newRow("lent") << true << u"借出"_qs << 1 << QStringList()
+                              << u"此书不在馆内或者不允许借出！"_qs;
+        QTest::newRow("title mode ignores the status")
+            << false << u"借出"_qs << 1 << QStringList() << QString();
         QTest::newRow("title mode, no copy left")
             << false << u"在馆"_qs << 0 << QStringList() << u"此书馆内剩余不足！"_qs;
     }
@@ -211,8 +217,9 @@ private slots:
             QCOMPARE(fixture::bookValue(db, id, u"在馆状态"_qs).toString(), u"借出"_qs);
         // Only the lent book's reservations go.
         QCOMPARE(fixture::rows(db, u"读者预定"_qs), 1);
-        QSqlQuery q = Db::exec(db, u"SELECT \"读者索引\", \"书籍索引\", \"借阅日期\", \"应还日期\", \"操作员\", "
-                                    "\"允许续借\", \"已经续借\" FROM \"书籍借阅清单\" ORDER BY \"序号\""_qs);
+        QSqlQuery q = Db::exec(db,
+                               u"SELECT \"读者索引\", \"书籍索引\", \"借阅日期\", \"应还日期\", \"操作员\", "
+                               "\"允许续借\", \"已经续借\" FROM \"书籍借阅清单\" ORDER BY \"序号\""_qs);
         QList<qint64> lent;
         while (q.next()) {
             lent << q.value(1).toLongLong();
@@ -310,7 +317,8 @@ private slots:
         QCOMPARE(Returns::loansOfBook(db, u"R001"_qs, u"b002"_qs, rates, kToday).size(), 1);
         QCOMPARE(Returns::borrowerOf(db, b), u"R001"_qs);
         // A reader whose type is missing pays nothing.
-        const LoanRow free = Returns::loansOf(db, u"R001"_qs, Rates::books(db, u"无此类型"_qs), kToday).first();
+        const LoanRow free
+            = Returns::loansOf(db, u"R001"_qs, Rates::books(db, u"无此类型"_qs), kToday).first();
         QVERIFY(free.charge.rent.isZero() && free.charge.fine.isZero());
 
         ReturnCommit c;
@@ -321,8 +329,10 @@ private slots:
         Returns::commit(db, c);
         QCOMPARE(fixture::rows(db, u"书籍借阅清单"_qs), 2);
         QCOMPARE(fixture::bookValue(db, a, u"在馆状态"_qs).toString(), u"在馆"_qs);
-        QSqlQuery q = Db::exec(db, u"SELECT \"读者索引\", \"书籍索引\", \"借阅日期\", \"归还日期\", \"借出天数\", "
-                                    "\"租金金额\", \"超期天数\", \"罚款金额\", \"操作员\" FROM \"书籍归还清单\""_qs);
+        QSqlQuery q
+            = Db::exec(db,
+                       u"SELECT \"读者索引\", \"书籍索引\", \"借阅日期\", \"归还日期\", \"借出天数\", "
+                       "\"租金金额\", \"超期天数\", \"罚款金额\", \"操作员\" FROM \"书籍归还清单\""_qs);
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), u"R001"_qs);
         QCOMPARE(q.value(1).toLongLong(), a);
