@@ -278,6 +278,7 @@ void TfrmbookLend::FormShow()
     std::sort(names.begin(), names.end(), pinyin);
     ComboBox1->clear();
     ComboBox1->addItems(names);
+    SpeedButton9->setEnabled(DeskBookPickers::current() != nullptr);
     BitBtn3Click();
     Timer1->start();
 }
