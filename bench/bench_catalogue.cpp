@@ -26,7 +26,7 @@ int main(int argc, char *argv[])
     TestDb test(TestDb::Engine::SQLite);
     const QSqlDatabase db = test.db();
     fixture::clearClasses(db);
-    fixture::setSystemInfo(db, {QStringLiteral("编号宽度"), QStringLiteral("编号值")}, {8, 1});
+    fixture::setSystemInfo(db, { QStringLiteral("编号宽度"), QStringLiteral("编号值") }, { 8, 1 });
 
     // 20 roots, each with 20 children with 50 leaves each.
     const int classes = 20 + 20 * 20 + 20 * 20 * 50;
@@ -37,15 +37,17 @@ int main(int argc, char *argv[])
         qint64 id = 0;
         for (int a = 0; a < 20; ++a) {
             const qint64 root = ++id;
-            fixture::addClass(db, QStringLiteral("图书类型"), root, 0, QStringLiteral("%1").arg(QChar('A' + a)),
-                              QStringLiteral("类%1").arg(a));
+            fixture::addClass(db, QStringLiteral("图书类型"), root, 0,
+                              QStringLiteral("%1").arg(QChar('A' + a)), QStringLiteral("类%1").arg(a));
             for (int b = 0; b < 20; ++b) {
                 const qint64 mid = ++id;
-                fixture::addClass(db, QStringLiteral("图书类型"), mid, root, QStringLiteral("%1%2").arg(QChar('A' + a)).arg(b),
+                fixture::addClass(db, QStringLiteral("图书类型"), mid, root,
+                                  QStringLiteral("%1%2").arg(QChar('A' + a)).arg(b),
                                   QStringLiteral("子类%1").arg(b));
                 for (int c = 0; c < 50; ++c)
                     fixture::addClass(db, QStringLiteral("图书类型"), ++id, mid,
-                                      QStringLiteral("%1%2.%3").arg(QChar('A' + a)).arg(b).arg(c), QStringLiteral("细类%1").arg(c));
+                                      QStringLiteral("%1%2.%3").arg(QChar('A' + a)).arg(b).arg(c),
+                                      QStringLiteral("细类%1").arg(c));
             }
         }
         tr.commit();
@@ -57,7 +59,8 @@ int main(int argc, char *argv[])
     const double write = ms(t);
     const ClassTrees::Loaded back = ClassTrees::fromCacheBytes(cache);
     const double read = ms(t);
-    std::printf("class tree: %d rows filled in %.0f ms; built in %.1f ms (%d nodes); cache %lld bytes written in %.1f ms, "
+    std::printf("class tree: %d rows filled in %.0f ms; built in %.1f ms (%d nodes); cache %lld bytes "
+                "written in %.1f ms, "
                 "read in %.1f ms (%d nodes)\n",
                 classes, fill, build, nodeCount(tree), static_cast<long long>(cache.size()), write, read,
                 nodeCount(back.tree));
@@ -72,7 +75,8 @@ int main(int argc, char *argv[])
     const int items = 2000;
     t.restart();
     for (int i = 0; i < items; ++i)
-        BookNumbering::storeWithNumber(db, NumberKind::Book, [&](const QString &n) { fixture::addBook(db, n, QStringLiteral("书")); });
+        BookNumbering::storeWithNumber(
+            db, NumberKind::Book, [&](const QString &n) { fixture::addBook(db, n, QStringLiteral("书")); });
     const double single = ms(t);
     {
         Db::Transaction tr(db);
@@ -81,7 +85,8 @@ int main(int argc, char *argv[])
         tr.commit();
     }
     const double batch = ms(t);
-    std::printf("numbered books: %d in own transactions in %.0f ms (%.0f/s); %d in one transaction in %.0f ms (%.0f/s)\n",
+    std::printf("numbered books: %d in own transactions in %.0f ms (%.0f/s); %d in one transaction in %.0f "
+                "ms (%.0f/s)\n",
                 items, single, items / (single / 1000.0), items, batch, items / (batch / 1000.0));
     return 0;
 }

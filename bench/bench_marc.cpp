@@ -1,7 +1,11 @@
-// Parsing speed of the MARC record reader: writes a GBK ISO 2709 file of
-// 100,000 CNMARC book records (or the count given as the first argument), parses
-// every record with TMarc and reads the fields the pick list shows, and times
-// yaz-marcdump checking the same file beside it.
+// Parsing speed of the MARC record reader and of the ISO 2709 import: writes a
+// GBK ISO 2709 file of 100,000 CNMARC book records (or the count given as the
+// first argument), parses every record with TMarc and reads the fields the pick
+// list shows, imports the file into the books of a new SQLite database through
+// the default mapping rows, and times yaz-marcdump checking the same file
+// beside them.
+#include "core/Schema.h"
+#include "sources/MarcImport.h"
 #include "sources/MarcRecord.h"
 #include "support/MarcBuilder.h"
 
@@ -9,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -48,6 +53,40 @@ void rate(const char *what, qint64 records, qint64 ms, qint64 bytes)
     const double seconds = qMax<qint64>(ms, 1) / 1000.0;
     std::printf("%-34s %8lld records  %7.3f s  %10.0f records/s  %6.1f MB/s\n", what,
                 static_cast<long long>(records), seconds, records / seconds, bytes / seconds / 1e6);
+}
+
+// The import as the book window runs it: cut the file, preview through the
+// default "marc" rows, import into the books with every option ticked
+// (automatic numbers, price, shelf and call numbers).
+void benchImport(const QString &path, const QString &dbPath)
+{
+    QElapsedTimer whole;
+    whole.start();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+    db.setDatabaseName(dbPath);
+    if (!db.open()) {
+        std::printf("cannot open %s\n", qPrintable(dbPath));
+        return;
+    }
+    Schema::create(db, Schema::Database::Main);
+    whole.restart();
+
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray file = in.readAll();
+    sources::MarcImporter importer(db, sources::MarcImportKind::Books);
+    QElapsedTimer clock;
+    clock.start();
+    const QList<QByteArray> records = sources::splitMarcRecords(file);
+    const sources::MarcPreview preview = sources::MarcImporter::preview(records, importer.readMapping());
+    rate("import: cut + preview (parse)", preview.rows.size(), clock.elapsed(), file.size());
+    clock.restart();
+    const sources::MarcImportResult result = importer.import(preview, sources::MarcTarget::Books, {});
+    rate("import: insert into books", result.stored, clock.elapsed(), file.size());
+    rate("import: whole (read to commit)", result.stored, whole.elapsed(), file.size());
+    if (result.failed() || result.stopped())
+        std::printf("warning: %s\n", qPrintable(result.message()));
 }
 
 } // namespace
@@ -99,6 +138,8 @@ int main(int argc, char *argv[])
     rate("TMarc (GBK decode + parse + get)", records, clock.elapsed(), file.size());
     if (titles != count)
         std::printf("warning: %lld of %d records gave a title\n", static_cast<long long>(titles), count);
+
+    benchImport(path, dir.filePath(QStringLiteral("excel.cab")));
 
     const QString marcdump = QStandardPaths::findExecutable(QStringLiteral("yaz-marcdump"));
     if (marcdump.isEmpty()) {

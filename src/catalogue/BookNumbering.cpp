@@ -3,6 +3,7 @@
 #include "core/Dialect.h"
 #include "core/Gbk.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace catalogue {
@@ -11,7 +12,8 @@ namespace {
 
 const QString kSettingsTable = QStringLiteral("系统信息");
 
-struct Settings {
+struct Settings
+{
     int width = 0;
     QString prefix;
     QString suffix;
@@ -23,11 +25,15 @@ QString q(const QString &identifier)
     return Dialect::quote(identifier);
 }
 
-Settings readSettings(const QSqlDatabase &db, const NumberColumns &c)
+QString settingsSql(const NumberColumns &c)
 {
-    QSqlQuery query = Db::exec(db, QStringLiteral("SELECT %1, %2, %3, %4 FROM %5%6")
-                                       .arg(q(c.width), q(c.prefix), q(c.suffix), q(c.value), q(kSettingsTable),
-                                            Dialect::limitOffset(1)));
+    return QStringLiteral("SELECT %1, %2, %3, %4 FROM %5%6")
+        .arg(q(c.width), q(c.prefix), q(c.suffix), q(c.value), q(kSettingsTable), Dialect::limitOffset(1));
+}
+
+// The settings from a query of settingsSql that has run.
+Settings settingsOf(QSqlQuery &query, const NumberColumns &c)
+{
     if (!query.next())
         throw DbError(QStringLiteral("%1中没有记录！").arg(kSettingsTable));
     Settings s;
@@ -44,20 +50,56 @@ Settings readSettings(const QSqlDatabase &db, const NumberColumns &c)
     return s;
 }
 
+Settings readSettings(const QSqlDatabase &db, const NumberColumns &c)
+{
+    QSqlQuery query = Db::exec(db, settingsSql(c));
+    return settingsOf(query, c);
+}
+
+QString errorText(const QSqlError &e)
+{
+    const QString t = e.databaseText().trimmed();
+    return t.isEmpty() ? e.text().trimmed() : t;
+}
+
+QSqlQuery prepared(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw DbError(errorText(query.lastError()));
+    return query;
+}
+
+void run(QSqlQuery &query)
+{
+    if (!query.exec())
+        throw DbError(errorText(query.lastError()));
+}
+
+QString existsSql(const QSqlDatabase &db, const NumberColumns &c)
+{
+    // lower(number) = lower(?) is what the schema's lower() index serves.
+    return QStringLiteral("SELECT 1 FROM %1 WHERE %2%3")
+        .arg(q(c.itemTable), Dialect::of(db).equalsIgnoreCase(q(c.itemColumn)), Dialect::limitOffset(1));
+}
+
 } // namespace
 
 NumberColumns numberColumns(NumberKind kind)
 {
     switch (kind) {
     case NumberKind::Book:
-        return {QStringLiteral("编号宽度"), QStringLiteral("前置字符"), QStringLiteral("后置字符"),
-                QStringLiteral("编号值"), QStringLiteral("书籍资料"), QStringLiteral("书籍编号")};
+        return { QStringLiteral("编号宽度"), QStringLiteral("前置字符"), QStringLiteral("后置字符"),
+                 QStringLiteral("编号值"),   QStringLiteral("书籍资料"), QStringLiteral("书籍编号") };
     case NumberKind::Periodical:
-        return {QStringLiteral("期刊编号宽度"), QStringLiteral("期刊前置字符"), QStringLiteral("期刊后置字符"),
-                QStringLiteral("期刊编号值"), QStringLiteral("期刊资料"), QStringLiteral("期刊编号")};
+        return { QStringLiteral("期刊编号宽度"), QStringLiteral("期刊前置字符"),
+                 QStringLiteral("期刊后置字符"), QStringLiteral("期刊编号值"),
+                 QStringLiteral("期刊资料"),     QStringLiteral("期刊编号") };
     case NumberKind::Reader:
-        return {QStringLiteral("读者编号宽度"), QStringLiteral("读者前置字符"), QStringLiteral("读者后置字符"),
-                QStringLiteral("读者编号值"), QStringLiteral("读者资料"), QStringLiteral("读者编号")};
+        return { QStringLiteral("读者编号宽度"), QStringLiteral("读者前置字符"),
+                 QStringLiteral("读者后置字符"), QStringLiteral("读者编号值"),
+                 QStringLiteral("读者资料"),     QStringLiteral("读者编号") };
     }
     return {};
 }
@@ -69,14 +111,14 @@ QString duplicateNumberMessage(NumberKind kind)
 
 DuplicateNumberError::DuplicateNumberError(NumberKind kind, const QString &number)
     : DbError(duplicateNumberMessage(kind)), m_kind(kind), m_number(number)
-{
-}
+{ }
 
 int getNumLength(const QSqlDatabase &db, NumberKind kind)
 {
     const NumberColumns c = numberColumns(kind);
-    const QVariant v = Db::scalar(db, QStringLiteral("SELECT %1 FROM %2%3")
-                                          .arg(q(c.width), q(kSettingsTable), Dialect::limitOffset(1)));
+    const QVariant v = Db::scalar(
+        db,
+        QStringLiteral("SELECT %1 FROM %2%3").arg(q(c.width), q(kSettingsTable), Dialect::limitOffset(1)));
     return v.isNull() ? 0 : v.toInt();
 }
 
@@ -103,26 +145,50 @@ QString BookNumbering::formatNumber(int width, const QString &prefix, const QStr
 
 bool BookNumbering::numberExists(const QSqlDatabase &db, NumberKind kind, const QString &number)
 {
-    const NumberColumns c = numberColumns(kind);
-    const Dialect d = Dialect::of(db);
-    // lower(number) = lower(?) is what the schema's lower() index serves.
-    return Db::scalar(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2%3")
-                              .arg(q(c.itemTable), d.equalsIgnoreCase(q(c.itemColumn)), Dialect::limitOffset(1)),
-                      {number})
-        .isValid();
+    return Db::scalar(db, existsSql(db, numberColumns(kind)), {number}).isValid();
 }
 
 QString BookNumbering::takeNumber(const QSqlDatabase &db, NumberKind kind)
 {
+    return NumberTaker(db, kind).take();
+}
+
+struct NumberTaker::Statements {
+    NumberColumns columns;
+    QSqlQuery advance;
+    QSqlQuery settings;
+    QSqlQuery exists;
+};
+
+NumberTaker::NumberTaker(const QSqlDatabase &db, NumberKind kind)
+{
     const NumberColumns c = numberColumns(kind);
+    m_statements.reset(new Statements{
+        c, prepared(db, QStringLiteral("UPDATE %1 SET %2 = %2 + 1").arg(q(kSettingsTable), q(c.value))),
+        prepared(db, settingsSql(c)), prepared(db, existsSql(db, c))});
+}
+
+NumberTaker::~NumberTaker() = default;
+
+QString NumberTaker::take()
+{
+    Statements &s = *m_statements;
     // Each pass consumes one value; a number some item already has (typed by
     // hand, or stored before the value was set back) is passed over.
     for (;;) {
-        if (Db::execCount(db, QStringLiteral("UPDATE %1 SET %2 = %2 + 1").arg(q(kSettingsTable), q(c.value))) < 1)
+        run(s.advance);
+        if (s.advance.numRowsAffected() < 1)
             throw DbError(QStringLiteral("%1中没有记录！").arg(kSettingsTable));
-        const Settings s = readSettings(db, c);
-        const QString number = formatNumber(s.width, s.prefix, s.suffix, s.value - 1);
-        if (!numberExists(db, kind, number))
+        run(s.settings);
+        const Settings settings = settingsOf(s.settings, s.columns);
+        s.settings.finish();
+        const QString number = BookNumbering::formatNumber(settings.width, settings.prefix, settings.suffix,
+                                                           settings.value - 1);
+        s.exists.bindValue(0, number);
+        run(s.exists);
+        const bool taken = s.exists.next();
+        s.exists.finish();
+        if (!taken)
             return number;
     }
 }

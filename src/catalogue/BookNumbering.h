@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // Item numbers for books, periodicals and readers: prefix + value + suffix,
 // the value padded with "0" until the whole number is as wide as the width
@@ -17,7 +18,8 @@ enum class NumberKind { Book, Periodical, Reader };
 
 // The columns of one kind: its four settings and the item column that holds
 // the stored numbers.
-struct NumberColumns {
+struct NumberColumns
+{
     QString width;
     QString prefix;
     QString suffix;
@@ -51,6 +53,23 @@ QString getNum(const QSqlDatabase &db, NumberKind kind = NumberKind::Book);
 // Advances the stored value by one. Run it inside the transaction that
 // stores the item, after the item's insert, so both stand or fall together.
 void incNum(const QSqlDatabase &db, NumberKind kind = NumberKind::Book);
+
+// takeNumber for an import that numbers many rows in one transaction: the
+// same steps, with the statements prepared once.
+class NumberTaker
+{
+public:
+    NumberTaker(const QSqlDatabase &db, NumberKind kind);
+    ~NumberTaker();
+    NumberTaker(const NumberTaker &) = delete;
+    NumberTaker &operator=(const NumberTaker &) = delete;
+    // Inside the caller's open transaction; throws DbError.
+    QString take();
+
+private:
+    struct Statements;
+    std::unique_ptr<Statements> m_statements;
+};
 
 class BookNumbering
 {

@@ -32,7 +32,8 @@ QString idColumn(const QSqlDatabase &db, const QString &table)
     return Db::column(db, table, QStringLiteral("ID")).value_or(QStringLiteral("ID"));
 }
 
-struct Row {
+struct Row
+{
     qint64 id = 0;
     QString text;
 };
@@ -42,8 +43,10 @@ QHash<qint64, QList<Row>> childrenByParent(const QSqlDatabase &db, ClassKind kin
 {
     const QString table = classTable(kind);
     const QString id = q(idColumn(db, table));
-    QSqlQuery query = Db::exec(db, QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %2 IS NOT NULL ORDER BY %3, %1")
-                                       .arg(id, q(kParent), q(kCode), q(kName), q(table)));
+    QSqlQuery query
+        = Db::exec(db,
+                   QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %2 IS NOT NULL ORDER BY %3, %1")
+                       .arg(id, q(kParent), q(kCode), q(kName), q(table)));
     QHash<qint64, QList<Row>> children;
     while (query.next()) {
         Row r;
@@ -168,7 +171,7 @@ ClassTree buildBelow(const QSqlDatabase &db, ClassKind kind, qint64 parentId, bo
     ClassTree tree;
     // The start row counts as placed: a row with ID 0 among the roots, or a
     // cycle back to the start, is not placed below itself.
-    QSet<qint64> placed{parentId};
+    QSet<qint64> placed { parentId };
     addChildren(tree, parentId, children, placed, withIds);
     return tree;
 }
@@ -192,7 +195,8 @@ Loaded fromCacheBytes(const QByteArray &bytes)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         int level = 0;
-        while (level < line.size() && (line.at(level) == QLatin1Char('\t') || line.at(level) == QLatin1Char(' ')))
+        while (level < line.size()
+               && (line.at(level) == QLatin1Char('\t') || line.at(level) == QLatin1Char(' ')))
             ++level;
         const QString text = line.mid(level);
         if (text.isEmpty())
@@ -271,13 +275,15 @@ void checkInput(const QString &code, const QString &name)
 }
 } // namespace
 
-qint64 insert(const QSqlDatabase &db, ClassKind kind, qint64 parentId, const QString &code, const QString &name)
+qint64 insert(const QSqlDatabase &db, ClassKind kind, qint64 parentId, const QString &code,
+              const QString &name)
 {
     checkInput(code, name);
     const QString table = classTable(kind);
-    QSqlQuery query = Db::exec(db, QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?) RETURNING %5")
-                                       .arg(q(table), q(kParent), q(kCode), q(kName), q(idColumn(db, table))),
-                               {parentId, code, name});
+    QSqlQuery query = Db::exec(db,
+                               QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?) RETURNING %5")
+                                   .arg(q(table), q(kParent), q(kCode), q(kName), q(idColumn(db, table))),
+                               { parentId, code, name });
     if (!query.next())
         throw DbError(QStringLiteral("%1: 新记录没有返回ID").arg(table));
     return query.value(0).toLongLong();
@@ -287,21 +293,23 @@ void update(const QSqlDatabase &db, ClassKind kind, qint64 id, const QString &co
 {
     checkInput(code, name);
     const QString table = classTable(kind);
-    Db::exec(db, QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?")
-                     .arg(q(table), q(kCode), q(kName), q(idColumn(db, table))),
-             {code, name, id});
+    Db::exec(db,
+             QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?")
+                 .arg(q(table), q(kCode), q(kName), q(idColumn(db, table))),
+             { code, name, id });
 }
 
 QList<qint64> subtreeIds(const QSqlDatabase &db, ClassKind kind, qint64 id)
 {
     const QString table = classTable(kind);
-    QSqlQuery query = Db::exec(db, QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 IS NOT NULL")
-                                       .arg(q(idColumn(db, table)), q(kParent), q(table)));
+    QSqlQuery query = Db::exec(db,
+                               QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 IS NOT NULL")
+                                   .arg(q(idColumn(db, table)), q(kParent), q(table)));
     QHash<qint64, QList<qint64>> children;
     while (query.next())
         children[query.value(1).toLongLong()].append(query.value(0).toLongLong());
-    QList<qint64> ids{id};
-    QSet<qint64> seen{id};
+    QList<qint64> ids { id };
+    QSet<qint64> seen { id };
     for (qsizetype i = 0; i < ids.size(); ++i) {
         for (qint64 child : children.value(ids.at(i))) {
             if (!seen.contains(child)) {
@@ -320,14 +328,15 @@ int removeSubtree(const QSqlDatabase &db, ClassKind kind, qint64 id)
     Db::Transaction t(db);
     int deleted = 0;
     for (qint64 rowId : subtreeIds(db, kind, id))
-        deleted += Db::execCount(db, sql, {rowId});
+        deleted += Db::execCount(db, sql, { rowId });
     t.commit();
     return deleted;
 }
 
 } // namespace ClassRows
 
-ClassFilter classFilter(const QString &text, const QString &column, const QString &showAllWord, const Dialect &dialect)
+ClassFilter classFilter(const QString &text, const QString &column, const QString &showAllWord,
+                        const Dialect &dialect)
 {
     ClassFilter f;
     if (text.isEmpty())
@@ -342,7 +351,7 @@ ClassFilter classFilter(const QString &text, const QString &column, const QStrin
     f.action = ClassFilter::Action::Filter;
     f.code = parts.code;
     f.where = dialect.startsWith(Dialect::quote(column), int(parts.code.size()));
-    f.binds = {parts.code};
+    f.binds = { parts.code };
     return f;
 }
 

@@ -19,9 +19,10 @@ QString classTable(ClassKind kind);
 QString classCacheFile(ClassKind kind);
 QString classCachePath(ClassKind kind);
 
-struct ClassNode {
-    QString text;   // 分类号 + "*" + 分类名称
-    qint64 id = 0;  // the row's ID in the editors; 0 in every other tree
+struct ClassNode
+{
+    QString text; // 分类号 + "*" + 分类名称
+    qint64 id = 0; // the row's ID in the editors; 0 in every other tree
     QList<ClassNode> children;
 
     bool operator==(const ClassNode &other) const = default;
@@ -31,7 +32,8 @@ using ClassTree = QList<ClassNode>;
 QString nodeText(const QString &code, const QString &name);
 // Part 0 (the code) and part 1 (the name) of a node text split at "*";
 // `ok` is false for an empty text. A text without "*" is all code.
-struct NodeParts {
+struct NodeParts
+{
     QString code;
     QString name;
     bool ok = false;
@@ -59,9 +61,10 @@ ClassTree buildBelow(const QSqlDatabase &db, ClassKind kind, qint64 parentId, bo
 // level, CR LF after each line; no IDs. An empty tree is an empty file.
 QByteArray toCacheBytes(const ClassTree &tree);
 
-struct Loaded {
-    ClassTree tree;     // what was read; on an error, the nodes before the bad line
-    QString error;      // empty when the whole file was read
+struct Loaded
+{
+    ClassTree tree; // what was read; on an error, the nodes before the bad line
+    QString error; // empty when the whole file was read
     bool ok() const { return error.isEmpty(); }
 };
 // Reads the cache form: the depth of a line is its number of leading TABs or
@@ -85,7 +88,8 @@ Loaded loadOrBuild(const QSqlDatabase &db, ClassKind kind, const QString &cacheP
 namespace ClassRows {
 
 // Inserts a class under parentId (0: top level); returns the new row's ID.
-qint64 insert(const QSqlDatabase &db, ClassKind kind, qint64 parentId, const QString &code, const QString &name);
+qint64 insert(const QSqlDatabase &db, ClassKind kind, qint64 parentId, const QString &code,
+              const QString &name);
 // Sets code and name of one row in one statement.
 void update(const QSqlDatabase &db, ClassKind kind, qint64 id, const QString &code, const QString &name);
 // The row and every row below it through 父号, cycle-safe.
@@ -97,7 +101,8 @@ int removeSubtree(const QSqlDatabase &db, ClassKind kind, qint64 id);
 } // namespace ClassRows
 
 // What a click on a class node gives a list window.
-struct ClassFilter {
+struct ClassFilter
+{
     enum class Action { None, ShowAll, Filter };
     Action action = Action::None;
     QString code;

@@ -47,7 +47,7 @@ ClassTreeEditor::ClassTreeEditor(ClassKind kind, const QString &caption, QWidget
     connect(Button6, &QPushButton::clicked, this, &ClassTreeEditor::Button6Click);
 
     m_buttons = new QVBoxLayout;
-    for (QPushButton *b : {Button2, Button3, Button4, Button5, Button6})
+    for (QPushButton *b : { Button2, Button3, Button4, Button5, Button6 })
         m_buttons->addWidget(b);
     m_buttons->addStretch();
     auto *layout = new QHBoxLayout(this);
@@ -64,6 +64,12 @@ QSqlDatabase ClassTreeEditor::database() const
 QString ClassTreeEditor::cachePath() const
 {
     return m_cachePath.isEmpty() ? classCachePath(m_kind) : m_cachePath;
+}
+
+QString ClassTreeEditor::selectedText() const
+{
+    const QTreeWidgetItem *item = selectedNode();
+    return item ? item->text(0) : QString();
 }
 
 void ClassTreeEditor::showEvent(QShowEvent *event)
@@ -141,7 +147,7 @@ void ClassTreeEditor::addClass(bool child)
     QTreeWidgetItem *selected = selectedNode();
     QTreeWidgetItem *parent = child ? selected : (selected ? selected->parent() : nullptr);
     // The row is stored first, so a refused insert leaves no node without a row.
-    auto *node = new QTreeWidgetItem(QStringList{nodeText(code, name)});
+    auto *node = new QTreeWidgetItem(QStringList { nodeText(code, name) });
     if (!AddDataToDB(node, parent)) {
         delete node;
         return;

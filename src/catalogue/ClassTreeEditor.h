@@ -34,6 +34,8 @@ public:
     // The cache file; the kind's file in the home folder unless set.
     void setCachePath(const QString &path) { m_cachePath = path; }
     QString cachePath() const;
+    // The text of the selected node; empty when none is selected.
+    QString selectedText() const;
 
 public slots:
     virtual void FormShow();

@@ -4,7 +4,8 @@ namespace catalogue {
 
 bool DownloadUrlToFile(const QString &url, const QString &fileName, const platform::DownloadLimits &limits)
 {
-    return platform::downloadUrlToFile(QUrl(url, QUrl::StrictMode), fileName, limits) == platform::DownloadResult::Ok;
+    return platform::downloadUrlToFile(QUrl(url, QUrl::StrictMode), fileName, limits)
+        == platform::DownloadResult::Ok;
 }
 
 } // namespace catalogue

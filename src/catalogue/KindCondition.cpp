@@ -52,9 +52,10 @@ QString readKindCondition(const QSqlDatabase &db)
         return defaultKindCondition();
     QString text;
     try {
-        text = Db::scalar(db, QStringLiteral("SELECT %1 FROM %2%3")
-                                  .arg(Dialect::quote(QStringLiteral("种类条件")),
-                                       Dialect::quote(QStringLiteral("参数设置")), Dialect::limitOffset(1)))
+        text = Db::scalar(db,
+                          QStringLiteral("SELECT %1 FROM %2%3")
+                              .arg(Dialect::quote(QStringLiteral("种类条件")),
+                                   Dialect::quote(QStringLiteral("参数设置")), Dialect::limitOffset(1)))
                    .toString()
                    .trimmed();
     } catch (const DbError &) {

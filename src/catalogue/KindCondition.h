@@ -12,10 +12,11 @@ namespace catalogue {
 
 QString defaultKindCondition();
 
-struct KindColumns {
-    QStringList columns;       // the table's own spelling, in list order
-    QString groupBy;           // the quoted columns joined by ", "
-    QString error;             // why the text was refused; empty when accepted
+struct KindColumns
+{
+    QStringList columns; // the table's own spelling, in list order
+    QString groupBy; // the quoted columns joined by ", "
+    QString error; // why the text was refused; empty when accepted
     bool ok() const { return error.isEmpty(); }
 };
 

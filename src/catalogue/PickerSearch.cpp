@@ -22,28 +22,28 @@ QString orderedSelect(const PickerSpec &spec)
 
 PickerSpec bookPickerSpec()
 {
-    return {QStringLiteral("书籍资料"), QStringLiteral("书籍编号"),
-            fromUtf8({"书籍编号", "书籍名称", "拼音", "标准ISBN", "作者信息", "中图分类", "分类名称", "出版社名",
-                      "出版地点", "出版日期", "存放位置", "书籍开本", "所属语种", "配送物品", "书籍版次", "所属丛书",
-                      "印刷版面", "内容简介", "备注信息"})};
+    return { QStringLiteral("书籍资料"), QStringLiteral("书籍编号"),
+             fromUtf8({ "书籍编号", "书籍名称", "拼音", "标准ISBN", "作者信息", "中图分类", "分类名称",
+                        "出版社名", "出版地点", "出版日期", "存放位置", "书籍开本", "所属语种", "配送物品",
+                        "书籍版次", "所属丛书", "印刷版面", "内容简介", "备注信息" }) };
 }
 
 PickerSpec periodicalPickerSpec()
 {
-    return {QStringLiteral("期刊资料"), QStringLiteral("期刊编号"),
-            fromUtf8({"期刊编号", "期刊名称", "拼音", "标准ISSN", "主编信息", "中图分类", "分类名称", "出版社名",
-                      "出版地点", "期刊刊次", "存放位置", "期刊开本", "所属语种", "配送物品", "期刊刊期", "总刊次数",
-                      "备注信息"})};
+    return { QStringLiteral("期刊资料"), QStringLiteral("期刊编号"),
+             fromUtf8({ "期刊编号", "期刊名称", "拼音", "标准ISSN", "主编信息", "中图分类", "分类名称",
+                        "出版社名", "出版地点", "期刊刊次", "存放位置", "期刊开本", "所属语种", "配送物品",
+                        "期刊刊期", "总刊次数", "备注信息" }) };
 }
 
 QStringList pickerOperators()
 {
-    return {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("模糊匹配")};
+    return { QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("模糊匹配") };
 }
 
 PickerQuery pickerFirstRows(const PickerSpec &spec)
 {
-    return {orderedSelect(spec) + Dialect::limitOffset(kPickerFirstRows), {}};
+    return { orderedSelect(spec) + Dialect::limitOffset(kPickerFirstRows), {} };
 }
 
 std::optional<PickerQuery> pickerSearch(const QSqlDatabase &db, const PickerSpec &spec, const QString &field,
@@ -69,9 +69,9 @@ std::optional<PickerQuery> pickerSearch(const QSqlDatabase &db, const PickerSpec
         bound = QLatin1Char('%') + likeEscape(v) + QLatin1Char('%');
     } else
         return std::nullopt;
-    return PickerQuery{QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3")
-                           .arg(Dialect::quote(spec.table), condition, Dialect::quote(spec.numberColumn)),
-                       {bound}};
+    return PickerQuery { QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3")
+                             .arg(Dialect::quote(spec.table), condition, Dialect::quote(spec.numberColumn)),
+                         { bound } };
 }
 
 } // namespace catalogue

@@ -14,7 +14,8 @@
 // list with "=", "<>" or "模糊匹配" and a bound value.
 namespace catalogue {
 
-struct PickerSpec {
+struct PickerSpec
+{
     QString table;
     QString numberColumn;
     QStringList fields; // the search field list, in order
@@ -24,7 +25,8 @@ PickerSpec periodicalPickerSpec();
 
 QStringList pickerOperators(); // "=", "<>", "模糊匹配"
 
-struct PickerQuery {
+struct PickerQuery
+{
     QString sql;
     QVariantList binds;
 };

@@ -8,7 +8,8 @@
 // The publisher table "出版社": ISBN prefix (the key), name and place.
 namespace catalogue {
 
-struct Publisher {
+struct Publisher
+{
     QString isbn;
     QString name;
     QString place;

@@ -6,7 +6,8 @@
 #include <QPixmap>
 #include <QScreen>
 
-TfrmDaochu1::TfrmDaochu1(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TfrmDaochu1::TfrmDaochu1(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("frmDaochu1"));
     setFixedSize(361, 82);
@@ -22,7 +23,7 @@ TfrmDaochu1::TfrmDaochu1(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::Frame
     Label1 = new QLabel(QStringLiteral("系统正在搜索封面图片,请稍后......"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(72, 0, 280, 82);
-    for (QLabel *l : {Image1, Image2, Label1})
+    for (QLabel *l : { Image1, Image2, Label1 })
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

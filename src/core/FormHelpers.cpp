@@ -1,5 +1,7 @@
 #include "core/FormHelpers.h"
 
+#include <QHBoxLayout>
+
 #include "core/Dialect.h"
 #include "core/Messages.h"
 
@@ -55,6 +57,17 @@ QString insertionOrder(const QSqlDatabase &db)
 {
     return Dialect::of(db).isPostgres() ? QStringLiteral(" ORDER BY ctid")
                                         : QStringLiteral(" ORDER BY rowid");
+}
+
+QHBoxLayout *buttonRow(std::initializer_list<QWidget *> left, std::initializer_list<QWidget *> right)
+{
+    auto *row = new QHBoxLayout;
+    for (QWidget *w : left)
+        row->addWidget(w);
+    row->addStretch();
+    for (QWidget *w : right)
+        row->addWidget(w);
+    return row;
 }
 
 } // namespace FormHelpers

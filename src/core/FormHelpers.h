@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <initializer_list>
+
+class QHBoxLayout;
 class QLineEdit;
 class QSqlDatabase;
 class QPushButton;
@@ -12,6 +15,8 @@ namespace FormHelpers {
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption);
 QLineEdit *edit(QWidget *parent, const char *name);
+// The dialogs' bottom row: widgets at the left, a stretch, widgets at the right.
+QHBoxLayout *buttonRow(std::initializer_list<QWidget *> left, std::initializer_list<QWidget *> right);
 // A whole number as typed; false (and a message, focus on the edit) otherwise.
 bool integerOf(QLineEdit *edit, qlonglong *value);
 // A decimal number as typed ("0.1", "2"); false with a message otherwise.

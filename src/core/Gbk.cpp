@@ -19,6 +19,17 @@ QString decode(const QByteArray &bytes)
 
 int byteLength(const QString &text)
 {
+    // Opening a converter costs far more than the count: plain ASCII (item
+    // numbers, prefixes) is counted directly.
+    bool ascii = true;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return int(text.size());
     return int(encode(text).size());
 }
 

@@ -187,6 +187,26 @@ void Tdm::DataModuleCreate()
     }
 }
 
+namespace {
+// Opens a PostgreSQL connection at "host[,port]"; false when it fails.
+bool openPostgres(const QString &connection, const QString &address, const QString &user,
+                  const QString &password, const QString &database, int timeoutSeconds)
+{
+    QString host;
+    int port = -1;
+    splitServerAddress(address, &host, &port);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    db.setHostName(host);
+    if (port > 0)
+        db.setPort(port);
+    db.setUserName(user);
+    db.setPassword(password);
+    db.setDatabaseName(database);
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeoutSeconds));
+    return db.open();
+}
+} // namespace
+
 bool Tdm::openMain()
 {
     if (net == 0) {
@@ -208,18 +228,7 @@ bool Tdm::openMain()
         Db::tryExec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
         return true;
     }
-    QString host;
-    int port = -1;
-    splitServerAddress(sn, &host, &port);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName(1));
-    db.setHostName(host);
-    if (port > 0)
-        db.setPort(port);
-    db.setUserName(sa);
-    db.setPassword(pw);
-    db.setDatabaseName(dn);
-    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
-    return db.open();
+    return openPostgres(connectionName(1), sn, sa, pw, dn, 5);
 }
 
 void Tdm::openCatalogueServer()
@@ -227,18 +236,9 @@ void Tdm::openCatalogueServer()
     MarcServerConnected = false;
     if (MarcServerSource.isEmpty())
         return;
-    QString host;
-    int port = -1;
-    splitServerAddress(MarcServerSource, &host, &port);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName(3));
-    db.setHostName(host);
-    if (port > 0)
-        db.setPort(port);
-    db.setUserName(InstallSettings::instance().catalogueServerUser());
-    db.setPassword(InstallSettings::instance().catalogueServerPassword());
-    db.setDatabaseName(QStringLiteral("allmarc"));
-    db.setConnectOptions(QStringLiteral("connect_timeout=3"));
-    MarcServerConnected = db.open();
+    const InstallSettings &install = InstallSettings::instance();
+    MarcServerConnected = openPostgres(connectionName(3), MarcServerSource, install.catalogueServerUser(),
+                                       install.catalogueServerPassword(), QStringLiteral("allmarc"), 3);
 }
 
 void Tdm::openSecondCatalogue()
@@ -246,18 +246,7 @@ void Tdm::openSecondCatalogue()
     // Without a server there is no second catalogue to open.
     if (sn.trimmed().isEmpty())
         return;
-    QString host;
-    int port = -1;
-    splitServerAddress(sn, &host, &port);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName(2));
-    db.setHostName(host);
-    if (port > 0)
-        db.setPort(port);
-    db.setUserName(sa);
-    db.setPassword(pw);
-    db.setDatabaseName(QStringLiteral("masternew"));
-    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
-    if (!db.open())
+    if (!openPostgres(connectionName(2), sn, sa, pw, QStringLiteral("masternew"), 5))
         Messages::instance().error(QStringLiteral("连接第二书目数据库(masternew)失败！"));
 }
 

@@ -38,10 +38,7 @@ TfrmPassword::TfrmPassword(QWidget *parent) : QDialog(parent)
     BitBtn2 = FormHelpers::button(this, "BitBtn2", u"关闭(&C)"_s);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmPassword::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmPassword::BitBtn2Click);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    auto *buttons = FormHelpers::buttonRow({}, {BitBtn1, BitBtn2});
     auto *top = new QVBoxLayout(this);
     top->addLayout(form);
     top->addLayout(buttons);

@@ -126,11 +126,7 @@ TfrmsysSet::TfrmsysSet(QWidget *parent) : QDialog(parent)
     BitBtn2 = button(this, "BitBtn2", u"关闭(&C)"_s);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmsysSet::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmsysSet::BitBtn2Click);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(CheckBox5);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    auto *buttons = FormHelpers::buttonRow({CheckBox5}, {BitBtn1, BitBtn2});
 
     auto *top = new QVBoxLayout(this);
     top->addWidget(basic);

@@ -83,10 +83,10 @@ DownloadResult downloadUrlToFile(const QUrl &url, const QString &fileName, const
             result = DownloadResult::WriteError;
     }
     if (result == DownloadResult::Ok && reply->error() != QNetworkReply::NoError) {
-        result = reply->error() == QNetworkReply::OperationCanceledError ||
-                         reply->error() == QNetworkReply::TimeoutError
-                     ? DownloadResult::Timeout
-                     : DownloadResult::NetworkError;
+        result = reply->error() == QNetworkReply::OperationCanceledError
+                || reply->error() == QNetworkReply::TimeoutError
+            ? DownloadResult::Timeout
+            : DownloadResult::NetworkError;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status >= 300)
             result = DownloadResult::HttpError;

@@ -8,9 +8,10 @@
 // thread with an event loop).
 namespace platform {
 
-struct DownloadLimits {
-    int timeoutMs = 20000;                 // the whole transfer, redirects included
-    qint64 maxBytes = 20 * 1024 * 1024;    // larger bodies are refused
+struct DownloadLimits
+{
+    int timeoutMs = 20000; // the whole transfer, redirects included
+    qint64 maxBytes = 20 * 1024 * 1024; // larger bodies are refused
     int maxRedirects = 5;
 };
 

@@ -27,21 +27,26 @@ inline void insertRow(const QSqlDatabase &db, const QString &table, const QStrin
         quoted.append(q(c));
         marks.append(QStringLiteral("?"));
     }
-    Db::exec(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                     .arg(q(table), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+    Db::exec(db,
+             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(q(table), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
              values);
 }
 
 // The one settings row, with the given numbering columns set.
 inline void setSystemInfo(const QSqlDatabase &db, const QStringList &columns, const QVariantList &values)
 {
-    if (Db::scalar(db, QStringLiteral("SELECT count(*) FROM %1").arg(q(QStringLiteral("系统信息")))).toInt() == 0)
-        insertRow(db, QStringLiteral("系统信息"), {QStringLiteral("图书馆名称")}, {QStringLiteral("测试图书馆")});
+    if (Db::scalar(db, QStringLiteral("SELECT count(*) FROM %1").arg(q(QStringLiteral("系统信息")))).toInt()
+        == 0)
+        insertRow(db, QStringLiteral("系统信息"), { QStringLiteral("图书馆名称") },
+                  { QStringLiteral("测试图书馆") });
     QStringList sets;
     for (const QString &c : columns)
         sets.append(q(c) + QStringLiteral(" = ?"));
-    Db::exec(db, QStringLiteral("UPDATE %1 SET %2").arg(q(QStringLiteral("系统信息")), sets.join(QLatin1Char(','))),
-             values);
+    Db::exec(
+        db,
+        QStringLiteral("UPDATE %1 SET %2").arg(q(QStringLiteral("系统信息")), sets.join(QLatin1Char(','))),
+        values);
 }
 
 inline void addBook(const QSqlDatabase &db, const QString &number, const QString &title,
@@ -49,17 +54,19 @@ inline void addBook(const QSqlDatabase &db, const QString &number, const QString
                     const QString &publisher = {})
 {
     insertRow(db, QStringLiteral("书籍资料"),
-              {QStringLiteral("书籍编号"), QStringLiteral("书籍名称"), QStringLiteral("中图分类"),
-               QStringLiteral("标准ISBN"), QStringLiteral("作者信息"), QStringLiteral("出版社名")},
-              {number, title, classCode, isbn, author, publisher});
+              { QStringLiteral("书籍编号"), QStringLiteral("书籍名称"), QStringLiteral("中图分类"),
+                QStringLiteral("标准ISBN"), QStringLiteral("作者信息"), QStringLiteral("出版社名") },
+              { number, title, classCode, isbn, author, publisher });
 }
 
 // A class row with a chosen ID (so tests can build bad parents and cycles).
-inline void addClass(const QSqlDatabase &db, const QString &table, qint64 id, qint64 parent, const QString &code,
-                     const QString &name)
+inline void addClass(const QSqlDatabase &db, const QString &table, qint64 id, qint64 parent,
+                     const QString &code, const QString &name)
 {
-    insertRow(db, table, {QStringLiteral("ID"), QStringLiteral("父号"), QStringLiteral("分类号"), QStringLiteral("分类名称")},
-              {id, parent, code, name});
+    insertRow(db, table,
+              { QStringLiteral("ID"), QStringLiteral("父号"), QStringLiteral("分类号"),
+                QStringLiteral("分类名称") },
+              { id, parent, code, name });
 }
 
 // After rows with chosen IDs, PostgreSQL's identity must move past them.
@@ -67,15 +74,16 @@ inline void syncIds(const QSqlDatabase &db, const QString &table)
 {
     if (!Dialect::of(db).isPostgres())
         return;
-    Db::exec(db, QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'ID'), (SELECT max(%1) FROM %2))")
-                     .arg(q(QStringLiteral("ID")), q(table)),
-             {q(table)});
+    Db::exec(db,
+             QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'ID'), (SELECT max(%1) FROM %2))")
+                 .arg(q(QStringLiteral("ID")), q(table)),
+             { q(table) });
 }
 
 // The class tables without the seeded main classes.
 inline void clearClasses(const QSqlDatabase &db)
 {
-    for (const QString &t : {QStringLiteral("图书类型"), QStringLiteral("音像制品类型")})
+    for (const QString &t : { QStringLiteral("图书类型"), QStringLiteral("音像制品类型") })
         Db::exec(db, QStringLiteral("DELETE FROM %1").arg(q(t)));
 }
 

@@ -22,7 +22,8 @@ namespace {
 
 const QString kBookTypes = u"图书类型"_qs;
 
-struct Fixture {
+struct Fixture
+{
     TestDb test;
     QSqlDatabase db;
     Fixture() : test(TestDb::currentEngine()), db(test.db())
@@ -75,14 +76,17 @@ ClassTree withoutIds(ClassTree tree)
     return tree;
 }
 
-struct ClassRow {
+struct ClassRow
+{
     qint64 parent = -1;
     QString name;
 };
 ClassRow rowOf(const QSqlDatabase &db, const QString &table, const QString &code)
 {
-    QSqlQuery q = Db::exec(db, u"SELECT \"父号\", \"分类名称\" FROM %1 WHERE \"分类号\" = ?"_qs.arg(fixture::q(table)), {code});
-    return q.next() ? ClassRow{q.value(0).toLongLong(), q.value(1).toString()} : ClassRow{};
+    QSqlQuery q = Db::exec(
+        db, u"SELECT \"父号\", \"分类名称\" FROM %1 WHERE \"分类号\" = ?"_qs.arg(fixture::q(table)),
+        { code });
+    return q.next() ? ClassRow { q.value(0).toLongLong(), q.value(1).toString() } : ClassRow {};
 }
 
 } // namespace
@@ -101,8 +105,10 @@ private slots:
         QTest::addColumn<QString>("focus");
         QTest::newRow("no code") << QString() << u"文学"_qs << u"分类号和分类名必须填写！"_qs << u"Edit1"_qs;
         QTest::newRow("no name") << u"I"_qs << QString() << u"分类号和分类名必须填写！"_qs << u"Edit2"_qs;
-        QTest::newRow("star in code") << u"I*2"_qs << u"文学"_qs << u"分类号和分类名不能含有“*”！"_qs << u"Edit1"_qs;
-        QTest::newRow("star in name") << u"I"_qs << u"文*学"_qs << u"分类号和分类名不能含有“*”！"_qs << u"Edit2"_qs;
+        QTest::newRow("star in code")
+            << u"I*2"_qs << u"文学"_qs << u"分类号和分类名不能含有“*”！"_qs << u"Edit1"_qs;
+        QTest::newRow("star in name")
+            << u"I"_qs << u"文*学"_qs << u"分类号和分类名不能含有“*”！"_qs << u"Edit2"_qs;
         QTest::newRow("accepted") << u"I"_qs << u"文学"_qs << QString() << QString();
     }
     void entryDialogRefusesEmptyAndStarredInput()
@@ -124,7 +130,7 @@ private slots:
             QVERIFY(!dlg.isVisible());
             QCOMPARE(rec->texts(), QStringList());
         } else {
-            QCOMPARE(rec->texts(), QStringList{message});
+            QCOMPARE(rec->texts(), QStringList { message });
             QCOMPARE(rec->entries.first().caption, u"提示"_qs);
             QVERIFY(!dlg.Accepted);
             QVERIFY(dlg.isVisible());
@@ -228,7 +234,7 @@ private slots:
         QTest::mouseDClick(editor.TreeView1->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(editor.Picked);
         QVERIFY(!editor.isVisible());
-        QCOMPARE(editor.TreeView1->currentItem()->text(0), u"V1*电影"_qs);
+        QCOMPARE(editor.selectedText(), u"V1*电影"_qs);
         QVERIFY(!QFileInfo::exists(Home::path(u"excel/tree.txt"_qs)));
         QCOMPARE(ClassTrees::loadCache(Home::path(u"excel/treeyx.txt"_qs)).tree.size(), 1);
 
@@ -284,7 +290,7 @@ private slots:
         picker.show();
         QVERIFY(!picker.Picked);
         QCOMPARE(picker.TreeView1->topLevelItemCount(), 1);
-        QCOMPARE(rec->texts(), QStringList{u"第2行的层级(3)无效：I2*中国文学"_qs});
+        QCOMPARE(rec->texts(), QStringList { u"第2行的层级(3)无效：I2*中国文学"_qs });
         picker.close();
         QVERIFY(!picker.Picked);
     }

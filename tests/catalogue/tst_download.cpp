@@ -53,7 +53,8 @@ private:
         } else if (path == "/silent") {
             return;
         } else if (path == "/to-file") {
-            s->write("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            s->write("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\nConnection: "
+                     "close\r\n\r\n");
         } else {
             s->write("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found");
         }
@@ -118,7 +119,7 @@ private slots:
         const QString address = path.isEmpty() ? url : server.url(path.toLatin1().constData());
         QVERIFY(!DownloadUrlToFile(address, file, limits));
         QCOMPARE(fileBytes(file), QByteArray("old picture"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"cover.jpg"_qs});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { u"cover.jpg"_qs });
     }
 };
 

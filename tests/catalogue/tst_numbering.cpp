@@ -12,22 +12,24 @@ using namespace catalogue;
 
 namespace {
 
-struct Fixture {
+struct Fixture
+{
     TestDb test;
     QSqlDatabase db;
-    Fixture() : test(TestDb::currentEngine()), db(test.db()) {}
+    Fixture() : test(TestDb::currentEngine()), db(test.db()) { }
 };
 
 void setBookNumbering(const QSqlDatabase &db, int width, const QVariant &prefix, const QVariant &suffix,
                       const QVariant &value)
 {
-    fixture::setSystemInfo(db, {u"编号宽度"_qs, u"前置字符"_qs, u"后置字符"_qs, u"编号值"_qs},
-                           {width, prefix, suffix, value});
+    fixture::setSystemInfo(db, { u"编号宽度"_qs, u"前置字符"_qs, u"后置字符"_qs, u"编号值"_qs },
+                           { width, prefix, suffix, value });
 }
 
 qint64 storedValue(const QSqlDatabase &db, const QString &column = u"编号值"_qs)
 {
-    return Db::scalar(db, u"SELECT %1 FROM %2"_qs.arg(fixture::q(column), fixture::q(u"系统信息"_qs))).toLongLong();
+    return Db::scalar(db, u"SELECT %1 FROM %2"_qs.arg(fixture::q(column), fixture::q(u"系统信息"_qs)))
+        .toLongLong();
 }
 
 void insertBook(const QSqlDatabase &db, const QString &number)
@@ -72,11 +74,12 @@ private slots:
     void getNumReadsEachKindsColumnsAndDoesNotAdvance()
     {
         Fixture t;
-        fixture::setSystemInfo(t.db,
-                               {u"编号宽度"_qs, u"前置字符"_qs, u"后置字符"_qs, u"编号值"_qs, u"期刊编号宽度"_qs,
-                                u"期刊前置字符"_qs, u"期刊后置字符"_qs, u"期刊编号值"_qs, u"读者编号宽度"_qs,
-                                u"读者前置字符"_qs, u"读者后置字符"_qs, u"读者编号值"_qs},
-                               {6, u"A"_qs, u"Z"_qs, 1, 6, u"图"_qs, QVariant(), 1, 5, QVariant(), QVariant(), 123456});
+        fixture::setSystemInfo(
+            t.db,
+            { u"编号宽度"_qs, u"前置字符"_qs, u"后置字符"_qs, u"编号值"_qs, u"期刊编号宽度"_qs,
+              u"期刊前置字符"_qs, u"期刊后置字符"_qs, u"期刊编号值"_qs, u"读者编号宽度"_qs,
+              u"读者前置字符"_qs, u"读者后置字符"_qs, u"读者编号值"_qs },
+            { 6, u"A"_qs, u"Z"_qs, 1, 6, u"图"_qs, QVariant(), 1, 5, QVariant(), QVariant(), 123456 });
         QCOMPARE(getNumLength(t.db, NumberKind::Book), 6);
         QCOMPARE(getNum(t.db, NumberKind::Book), u"A0001Z"_qs);
         QCOMPARE(getNum(t.db, NumberKind::Periodical), u"图0001"_qs);
@@ -90,9 +93,10 @@ private slots:
         Fixture t;
         setBookNumbering(t.db, 6, QVariant(), QVariant(), QVariant());
         QVERIFY_THROWS_EXCEPTION(DbError, getNum(t.db));
-        QVERIFY_THROWS_EXCEPTION(DbError, BookNumbering::storeWithNumber(t.db, NumberKind::Book, [&](const QString &) {
-            QFAIL("nothing may be stored without a number");
-        }));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 BookNumbering::storeWithNumber(t.db, NumberKind::Book, [&](const QString &) {
+                                     QFAIL("nothing may be stored without a number");
+                                 }));
         QCOMPARE(fixture::count(t.db, u"书籍资料"_qs), 0);
     }
 
@@ -101,14 +105,16 @@ private slots:
         Fixture t;
         setBookNumbering(t.db, 6, u"A"_qs, u"Z"_qs, 1);
         // The insert fails: the value stays, so the number is offered again.
-        QVERIFY_THROWS_EXCEPTION(DbError, BookNumbering::storeWithNumber(t.db, NumberKind::Book, [&](const QString &n) {
-            insertBook(t.db, n);
-            throw DbError(u"refused"_qs);
-        }));
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, BookNumbering::storeWithNumber(t.db, NumberKind::Book, [&](const QString &n) {
+                insertBook(t.db, n);
+                throw DbError(u"refused"_qs);
+            }));
         QCOMPARE(storedValue(t.db), 1);
         QCOMPARE(fixture::count(t.db, u"书籍资料"_qs), 0);
 
-        QCOMPARE(BookNumbering::storeWithNumber(t.db, NumberKind::Book, [&](const QString &n) { insertBook(t.db, n); }),
+        QCOMPARE(BookNumbering::storeWithNumber(t.db, NumberKind::Book,
+                                                [&](const QString &n) { insertBook(t.db, n); }),
                  u"A0001Z"_qs);
         QCOMPARE(storedValue(t.db), 2);
         QCOMPARE(getNum(t.db), u"A0002Z"_qs);
@@ -120,7 +126,8 @@ private slots:
         setBookNumbering(t.db, 4, QVariant(), QVariant(), 1);
         insertBook(t.db, u"0001"_qs);
         insertBook(t.db, u"0002"_qs);
-        QCOMPARE(BookNumbering::storeWithNumber(t.db, NumberKind::Book, [&](const QString &n) { insertBook(t.db, n); }),
+        QCOMPARE(BookNumbering::storeWithNumber(t.db, NumberKind::Book,
+                                                [&](const QString &n) { insertBook(t.db, n); }),
                  u"0003"_qs);
         QCOMPARE(storedValue(t.db), 4);
     }
@@ -141,7 +148,8 @@ private slots:
         }
         QCOMPARE(storedValue(t.db), 1);
 
-        BookNumbering::storeWithTypedNumber(t.db, NumberKind::Book, u"X9"_qs, [&](const QString &n) { insertBook(t.db, n); });
+        BookNumbering::storeWithTypedNumber(t.db, NumberKind::Book, u"X9"_qs,
+                                            [&](const QString &n) { insertBook(t.db, n); });
         QCOMPARE(storedValue(t.db), 2);
         QCOMPARE(fixture::count(t.db, u"书籍资料"_qs), 2);
     }
@@ -187,8 +195,8 @@ private slots:
                     db2 = TestDb::openPg(name, database);
                 }
                 try {
-                    secondNumber = BookNumbering::storeWithNumber(db2, NumberKind::Book,
-                                                                  [&](const QString &n) { insertBook(db2, n); });
+                    secondNumber = BookNumbering::storeWithNumber(
+                        db2, NumberKind::Book, [&](const QString &n) { insertBook(db2, n); });
                 } catch (const DbError &e) {
                     secondError = e.message();
                 }
@@ -214,11 +222,16 @@ private slots:
         Fixture t;
         QCOMPARE(getSsh(t.db, u"I247"_qs, defaultKindCondition()), u"1"_qs);
         // Five copies, three titles under the default grouping; another class apart.
-        fixture::addBook(t.db, u"1"_qs, u"红楼梦"_qs, u"I247"_qs, u"9787020002207"_qs, u"曹雪芹"_qs, u"人民文学"_qs);
-        fixture::addBook(t.db, u"2"_qs, u"红楼梦"_qs, u"I247"_qs, u"9787020002207"_qs, u"曹雪芹"_qs, u"人民文学"_qs);
-        fixture::addBook(t.db, u"3"_qs, u"红楼梦"_qs, u"I247"_qs, u"9787020002207"_qs, u"曹雪芹"_qs, u"岳麓书社"_qs);
-        fixture::addBook(t.db, u"4"_qs, u"水浒传"_qs, u"I247"_qs, u"9787020008735"_qs, u"施耐庵"_qs, u"人民文学"_qs);
-        fixture::addBook(t.db, u"5"_qs, u"水浒传"_qs, u"I247"_qs, u"9787020008735"_qs, u"施耐庵"_qs, u"人民文学"_qs);
+        fixture::addBook(t.db, u"1"_qs, u"红楼梦"_qs, u"I247"_qs, u"9787020002207"_qs, u"曹雪芹"_qs,
+                         u"人民文学"_qs);
+        fixture::addBook(t.db, u"2"_qs, u"红楼梦"_qs, u"I247"_qs, u"9787020002207"_qs, u"曹雪芹"_qs,
+                         u"人民文学"_qs);
+        fixture::addBook(t.db, u"3"_qs, u"红楼梦"_qs, u"I247"_qs, u"9787020002207"_qs, u"曹雪芹"_qs,
+                         u"岳麓书社"_qs);
+        fixture::addBook(t.db, u"4"_qs, u"水浒传"_qs, u"I247"_qs, u"9787020008735"_qs, u"施耐庵"_qs,
+                         u"人民文学"_qs);
+        fixture::addBook(t.db, u"5"_qs, u"水浒传"_qs, u"I247"_qs, u"9787020008735"_qs, u"施耐庵"_qs,
+                         u"人民文学"_qs);
         fixture::addBook(t.db, u"6"_qs, u"史记"_qs, u"K204"_qs);
         QCOMPARE(getSsh(t.db, u"I247"_qs, defaultKindCondition()), u"4"_qs);
         QCOMPARE(getSsh(t.db, u"I247"_qs, u"书籍名称"_qs), u"3"_qs);
@@ -227,7 +240,7 @@ private slots:
 
         // The grouping of the settings row, the default when it is empty.
         QCOMPARE(getSsh(t.db, u"I247"_qs), u"4"_qs);
-        Db::exec(t.db, u"UPDATE \"参数设置\" SET \"种类条件\" = ?"_qs, {u"[书籍名称]"_qs});
+        Db::exec(t.db, u"UPDATE \"参数设置\" SET \"种类条件\" = ?"_qs, { u"[书籍名称]"_qs });
         QCOMPARE(getSsh(t.db, u"I247"_qs), u"3"_qs);
         Db::exec(t.db, u"UPDATE \"参数设置\" SET \"种类条件\" = NULL"_qs);
         QCOMPARE(getSsh(t.db, u"I247"_qs), u"4"_qs);

@@ -8,10 +8,11 @@ using namespace catalogue;
 
 namespace {
 
-struct Fixture {
+struct Fixture
+{
     TestDb test;
     QSqlDatabase db;
-    Fixture() : test(TestDb::currentEngine()), db(test.db()) {}
+    Fixture() : test(TestDb::currentEngine()), db(test.db()) { }
 };
 
 // 1,200 books "B0001".."B1200", inserted in reverse; every hundredth has the
@@ -20,7 +21,8 @@ void addBooks(const QSqlDatabase &db)
 {
     Db::Transaction t(db);
     QSqlQuery q(db);
-    QVERIFY(q.prepare(u"INSERT INTO \"书籍资料\" (\"书籍编号\", \"书籍名称\", \"拼音\", \"备注信息\") VALUES (?, ?, ?, ?)"_qs));
+    QVERIFY(q.prepare(
+        u"INSERT INTO \"书籍资料\" (\"书籍编号\", \"书籍名称\", \"拼音\", \"备注信息\") VALUES (?, ?, ?, ?)"_qs));
     for (int i = 1200; i >= 1; --i) {
         q.addBindValue(u"B%1"_qs.arg(i, 4, 10, QLatin1Char('0')));
         q.addBindValue(u"书%1"_qs.arg(i));
@@ -59,7 +61,7 @@ private slots:
 
         const auto spec = bookPickerSpec();
         QCOMPARE(numbers(t.db, *pickerSearch(t.db, spec, u"书籍编号"_qs, u"="_qs, u" b1150 "_qs)),
-                 QStringList{u"B1150"_qs});
+                 QStringList { u"B1150"_qs });
         const QStringList zg = numbers(t.db, *pickerSearch(t.db, spec, u"拼音"_qs, u"模糊匹配"_qs, u"zg"_qs));
         QCOMPARE(zg.size(), 12);
         QCOMPARE(zg.last(), u"B1200"_qs);
@@ -67,7 +69,7 @@ private slots:
         QCOMPARE(numbers(t.db, *pickerSearch(t.db, spec, u"拼音"_qs, u"<>"_qs, u"ZGWX"_qs)).size(), 1188);
         // LIKE wildcards in the value are plain characters.
         QCOMPARE(numbers(t.db, *pickerSearch(t.db, spec, u"备注信息"_qs, u"模糊匹配"_qs, u"0%"_qs)),
-                 QStringList{u"B0007"_qs});
+                 QStringList { u"B0007"_qs });
     }
 
     void onlyTheListsFieldsAndAValueSearch_data()
@@ -93,9 +95,12 @@ private slots:
     void periodicalSpecSearchesItsOwnTable()
     {
         Fixture t;
-        fixture::insertRow(t.db, u"期刊资料"_qs, {u"期刊编号"_qs, u"期刊名称"_qs}, {u"Q1"_qs, u"读者"_qs});
-        fixture::insertRow(t.db, u"期刊资料"_qs, {u"期刊编号"_qs, u"期刊名称"_qs}, {u"Q2"_qs, u"青年文摘"_qs});
-        const auto query = pickerSearch(t.db, periodicalPickerSpec(), u"期刊名称"_qs, u"模糊匹配"_qs, u"文摘"_qs);
+        fixture::insertRow(t.db, u"期刊资料"_qs, { u"期刊编号"_qs, u"期刊名称"_qs },
+                           { u"Q1"_qs, u"读者"_qs });
+        fixture::insertRow(t.db, u"期刊资料"_qs, { u"期刊编号"_qs, u"期刊名称"_qs },
+                           { u"Q2"_qs, u"青年文摘"_qs });
+        const auto query
+            = pickerSearch(t.db, periodicalPickerSpec(), u"期刊名称"_qs, u"模糊匹配"_qs, u"文摘"_qs);
         QVERIFY(query);
         QSqlQuery q = Db::exec(t.db, query->sql, query->binds);
         QVERIFY(q.next());

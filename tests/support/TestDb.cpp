@@ -27,8 +27,8 @@ QString uniqueSuffix()
 TestDb::PgServer TestDb::pgServer()
 {
     PgServer s;
-    const QString spec = qEnvironmentVariable("TUSHUGUAN_TEST_PG");
-    for (const QString &part : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const QString settings = qEnvironmentVariable("TUSHUGUAN_TEST_PG");
+    for (const QString &part : settings.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString key = part.section(QLatin1Char('='), 0, 0);
         const QString value = part.section(QLatin1Char('='), 1);
         if (key == QLatin1String("host"))

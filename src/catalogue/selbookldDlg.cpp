@@ -1,0 +1,10 @@
+#include "catalogue/selbookldDlg.h"
+
+#include "catalogue/PickerColumns.h"
+
+TfrmSelBookLd::TfrmSelBookLd(QWidget *parent)
+    : SearchingPicker(catalogue::bookPickerSpec(), QStringLiteral("选择书籍"), catalogue::selBookLdColumns(),
+                      parent)
+{
+    setObjectName(QStringLiteral("frmSelBookLd"));
+}

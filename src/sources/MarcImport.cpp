@@ -1,0 +1,792 @@
+#include "sources/MarcImport.h"
+
+#include "catalogue/KindCondition.h"
+#include "catalogue/PriceText.h"
+#include "catalogue/ShelfNumber.h"
+#include "core/Clock.h"
+#include "core/Db.h"
+#include "core/Dialect.h"
+#include "core/SchemaModel.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <optional>
+
+namespace sources {
+
+namespace {
+
+constexpr char kFieldEnd = 0x1E;
+constexpr char kSubfield = 0x1F;
+constexpr char kRecordEnd = 0x1D;
+constexpr int kLeader = 24;
+constexpr int kEntry = 12;
+
+QString q(const QString &identifier)
+{
+    return Dialect::quote(identifier);
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A leader or directory number: digits with blanks around them, as the
+// records of some systems pad them.
+std::optional<int> number(QByteArrayView digits)
+{
+    while (!digits.isEmpty() && digits.front() == ' ')
+        digits = digits.sliced(1);
+    while (!digits.isEmpty() && digits.back() == ' ')
+        digits.chop(1);
+    if (digits.isEmpty() || digits.size() > 9)
+        return std::nullopt;
+    int value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// True when a record starts at `at` and ends exactly at the end of `piece`
+// (where its terminator was cut off).
+bool recordEndsHere(QByteArrayView piece, qsizetype at)
+{
+    if (piece.size() - at < kLeader)
+        return false;
+    const auto length = number(piece.sliced(at, 5));
+    const auto base = number(piece.sliced(at + 12, 5));
+    return length && base && *base < *length && *length == piece.size() - at + 1;
+}
+
+void addRecord(QList<QByteArray> &records, QByteArrayView piece)
+{
+    // Line breaks, blanks and stray control bytes between records.
+    while (!piece.isEmpty() && static_cast<unsigned char>(piece.front()) <= ' ')
+        piece = piece.sliced(1);
+    while (!piece.isEmpty() && piece.back() == '\r')
+        piece.chop(1);
+    if (piece.isEmpty())
+        return;
+    // A record cut short has lost its terminator and runs into the next one;
+    // the next one is found by a leader whose length ends at this terminator.
+    const auto stated = number(piece.first(std::min<qsizetype>(5, piece.size())));
+    if (!stated || *stated != piece.size() + 1) {
+        for (qsizetype at = 1; at + kLeader <= piece.size(); ++at) {
+            if (piece[at] >= '0' && piece[at] <= '9' && recordEndsHere(piece, at)) {
+                records.append(piece.first(at).toByteArray());
+                piece = piece.sliced(at);
+                break;
+            }
+        }
+    }
+    records.append(piece.toByteArray());
+}
+
+int tagKey(QByteArrayView tag)
+{
+    return (static_cast<unsigned char>(tag[0]) << 16) | (static_cast<unsigned char>(tag[1]) << 8)
+        | static_cast<unsigned char>(tag[2]);
+}
+
+struct CodeColumn
+{
+    QChar code;
+    int column;
+};
+
+void joinValue(QString &cell, const QString &value)
+{
+    if (cell.isEmpty())
+        cell = value;
+    else if (value != cell)
+        cell += QLatin1Char(',') + value;
+}
+
+struct Field
+{
+    int tag;
+    qsizetype from;
+    qsizetype to;
+};
+
+// Reads the leader and directory; nothing when a number in them is not a
+// number or a field lies outside the record.
+std::optional<QList<Field>> directory(QByteArrayView record)
+{
+    if (record.size() < kLeader)
+        return std::nullopt;
+    const auto length = number(record.first(5));
+    const auto base = number(record.sliced(12, 5));
+    if (!length || *length <= 0 || !base)
+        return std::nullopt;
+    const int entries = std::max(0, (*base - 25) / kEntry);
+    QList<Field> fields;
+    fields.reserve(entries);
+    for (int i = 0; i < entries; ++i) {
+        const qsizetype at = kLeader + qsizetype(i) * kEntry;
+        if (at + kEntry > record.size())
+            return std::nullopt;
+        const QByteArrayView entry = record.sliced(at, kEntry);
+        const auto fieldLength = number(entry.sliced(3, 4));
+        const auto start = number(entry.sliced(7, 5));
+        if (!fieldLength || !start)
+            return std::nullopt;
+        // From the terminator before the field to just before its own.
+        const qsizetype from = qsizetype(*base) + *start - 1;
+        const qsizetype to = from + *fieldLength;
+        if (to > record.size())
+            return std::nullopt;
+        fields.append({ tagKey(entry), from, to });
+    }
+    return fields;
+}
+
+} // namespace
+
+// ---- profiles --------------------------------------------------------------
+
+const MarcImportProfile &MarcImportProfile::of(MarcImportKind kind)
+{
+    static const MarcImportProfile books { QStringLiteral("marc"),         QStringLiteral("图书字段"),
+                                           catalogue::NumberKind::Book,    QStringLiteral("书籍编号"),
+                                           QStringLiteral("书籍价格"),     QStringLiteral("藏书总量"),
+                                           QStringLiteral("书籍自动编号"), true };
+    static const MarcImportProfile periodicals {
+        QStringLiteral("marcqk"),          QStringLiteral("期刊字段"),
+        catalogue::NumberKind::Periodical, QStringLiteral("期刊编号"),
+        QStringLiteral("期刊价格"),        QStringLiteral("馆藏总量"),
+        QStringLiteral("期刊自动编号"),    false
+    };
+    return kind == MarcImportKind::Books ? books : periodicals;
+}
+
+// ---- cutting -----------------------------------------------------------------
+
+QList<QByteArray> splitMarcRecords(const QByteArray &file)
+{
+    QList<QByteArray> records;
+    const char *begin = file.constData();
+    const char *end = begin + file.size();
+    const char *at = begin;
+    while (at < end) {
+        const char *stop = std::find_if(at, end, [](char c) { return c == kRecordEnd || c == '\n'; });
+        addRecord(records, QByteArrayView(at, stop - at));
+        at = stop + 1;
+    }
+    return records;
+}
+
+// ---- preview -----------------------------------------------------------------
+
+MarcPreview MarcImporter::preview(const QList<QByteArray> &records, const QList<MarcMapping> &mapping,
+                                  const Progress &progress)
+{
+    MarcPreview result;
+    result.columns = mapping;
+    result.records = int(records.size());
+
+    // Mapped tags with the codes each one's columns want.
+    QHash<int, QList<CodeColumn>> wanted;
+    for (int c = 0; c < mapping.size(); ++c) {
+        const QByteArray tag = mapping[c].tag.toLatin1();
+        if (tag.size() != 3 || mapping[c].code.size() != 1)
+            continue;
+        wanted[tagKey(tag)].append({ mapping[c].code.at(0), c });
+    }
+
+    QStringDecoder gbk("GBK", QStringConverter::Flag::Stateless);
+    const int total = int(records.size());
+    for (int r = 0; r < total; ++r) {
+        if (progress)
+            progress(r + 1, total);
+        const QByteArrayView record(records[r]);
+        const auto fields = directory(record);
+        if (!fields) {
+            result.unreadable.append(r);
+            continue;
+        }
+        QStringList cells(mapping.size());
+        for (const Field &f : *fields) {
+            const auto it = wanted.constFind(f.tag);
+            if (it == wanted.constEnd())
+                continue;
+            const QByteArrayView content = record.sliced(f.from, f.to - f.from);
+            // Pieces begin at each delimiter; the field terminator in front
+            // introduces the indicators (or a control field's data) as "@".
+            qsizetype at = 0;
+            while (at < content.size()) {
+                const char lead = content[at];
+                const bool delimited = lead == kFieldEnd || lead == kSubfield;
+                const qsizetype from = delimited ? at + 1 : at;
+                qsizetype to = from;
+                while (to < content.size() && content[to] != kFieldEnd && content[to] != kSubfield)
+                    ++to;
+                at = to;
+                QByteArrayView piece = content.sliced(from, to - from);
+                QChar code;
+                if (lead == kFieldEnd) {
+                    code = QLatin1Char('@');
+                } else if (piece.isEmpty()) {
+                    continue;
+                } else if (static_cast<unsigned char>(piece[0]) < 0x80) {
+                    code = QLatin1Char(piece[0]);
+                    piece = piece.sliced(1);
+                } else {
+                    // A code that is no ASCII byte: the first character.
+                    const QString text = gbk.decode(piece);
+                    code = text.at(0);
+                    for (const CodeColumn &cc : *it) {
+                        if (cc.code == code)
+                            joinValue(cells[cc.column], text.mid(1));
+                    }
+                    continue;
+                }
+                QString value;
+                bool decoded = false;
+                for (const CodeColumn &cc : *it) {
+                    if (cc.code != code)
+                        continue;
+                    if (!decoded) {
+                        value = gbk.decode(piece);
+                        decoded = true;
+                    }
+                    joinValue(cells[cc.column], value);
+                }
+            }
+        }
+        result.rows.append(std::move(cells));
+        result.rowRecords.append(r);
+    }
+    return result;
+}
+
+// ---- mapping rows --------------------------------------------------------------
+
+MarcImporter::MarcImporter(const QSqlDatabase &db, MarcImportKind kind)
+    : m_db(db), m_profile(MarcImportProfile::of(kind))
+{ }
+
+QList<MarcMapping> MarcImporter::readMapping() const
+{
+    QSqlQuery query
+        = Db::exec(m_db,
+                   QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 FROM %7 ORDER BY %1")
+                       .arg(q(QStringLiteral("序号")), q(m_profile.captionColumn), q(QStringLiteral("列宽")),
+                            q(QStringLiteral("marc字段")), q(QStringLiteral("标识")),
+                            q(QStringLiteral("导入数据库字段")), q(m_profile.mappingTable)));
+    QList<MarcMapping> rows;
+    while (query.next()) {
+        MarcMapping m;
+        m.order = query.value(0).toInt();
+        m.caption = query.value(1).toString();
+        m.width = query.value(2).toInt();
+        m.tag = query.value(3).toString().trimmed();
+        m.code = query.value(4).toString().trimmed();
+        m.target = query.value(5).toString().trimmed();
+        rows.append(m);
+    }
+    return rows;
+}
+
+void MarcImporter::renumberMapping() const
+{
+    const QString table = q(m_profile.mappingTable);
+    const QString order = q(QStringLiteral("序号"));
+    const QString index = q(QStringLiteral("导入标识"));
+    Db::Transaction t(m_db);
+    QSqlQuery rows
+        = Db::exec(m_db, QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1").arg(order, index, table));
+    QList<QPair<QVariant, QVariant>> current;
+    QSet<int> orders;
+    bool keyed = true;
+    while (rows.next()) {
+        current.append({ rows.value(0), rows.value(1) });
+        keyed = keyed && !rows.value(0).isNull() && !orders.contains(rows.value(0).toInt());
+        orders.insert(rows.value(0).toInt());
+    }
+    if (keyed) {
+        for (int i = 0; i < current.size(); ++i) {
+            if (current[i].second.isNull() || current[i].second.toInt() != i)
+                Db::exec(m_db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, index, order),
+                         { i, current[i].first });
+        }
+    } else {
+        // 序号 does not tell the rows apart: write them again in order.
+        QSqlQuery all = Db::exec(m_db, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, order));
+        const QSqlRecord shape = all.record();
+        QList<QVariantList> copies;
+        while (all.next()) {
+            QVariantList values;
+            for (int c = 0; c < shape.count(); ++c)
+                values.append(all.value(c));
+            copies.append(values);
+        }
+        QStringList names;
+        QStringList marks;
+        int indexColumn = -1;
+        for (int c = 0; c < shape.count(); ++c) {
+            names.append(q(shape.fieldName(c)));
+            marks.append(QStringLiteral("?"));
+            if (shape.fieldName(c) == QStringLiteral("导入标识"))
+                indexColumn = c;
+        }
+        Db::exec(m_db, QStringLiteral("DELETE FROM %1").arg(table));
+        for (int i = 0; i < copies.size(); ++i) {
+            if (indexColumn >= 0)
+                copies[i][indexColumn] = i;
+            Db::exec(m_db,
+                     QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                     copies[i]);
+        }
+    }
+    t.commit();
+}
+
+// ---- import ------------------------------------------------------------------
+
+namespace {
+
+enum class Source {
+    Number,
+    Today,
+    Constant,
+    Cell,
+    Price,
+    ShelfNumber,
+    CallNumberFromShelf,
+    CallNumberFromCell
+};
+
+struct Assignment
+{
+    QString column; // the table's own spelling
+    Source source;
+    QVariant constant;
+    int cell = -1;
+    bool nullWhenEmpty = false; // a column that takes no text: an empty cell stores NULL
+};
+
+struct Plan
+{
+    QString table;
+    QList<Assignment> assignments;
+    bool numbered = false; // books and periodicals get a number
+    bool manual = false; // the numbers come from the number cell
+    int numberCell = -1;
+    int priceCell = -1;
+    int classCell = -1;
+    int shelfCell = -1;
+    bool shelfNumbers = false; // 种次号 computed per row
+    catalogue::KindColumns kind;
+    QString sql;
+};
+
+int firstTarget(const QList<MarcMapping> &mapping, const QString &column)
+{
+    for (int i = 0; i < mapping.size(); ++i) {
+        if (sameName(mapping[i].target, column))
+            return i;
+    }
+    return -1;
+}
+
+bool takesText(Schema::Type type)
+{
+    return type == Schema::Type::Text || type == Schema::Type::Memo;
+}
+
+// The columns, their sources and the insert statement; an error text when
+// the import must not start.
+Plan makePlan(const QSqlDatabase &db, const MarcImportProfile &profile, const QString &table,
+              const QList<MarcMapping> &mapping, MarcTarget target, const MarcImportOptions &options,
+              QString *error)
+{
+    Plan plan;
+    plan.table = table;
+    const QStringList real = Db::columns(db, table);
+    if (real.isEmpty()) {
+        *error = QStringLiteral("数据库中没有【%1】表！").arg(table);
+        return plan;
+    }
+    QHash<QString, Schema::Type> types;
+    if (const Schema::Table *model = Schema::findTable(Schema::Database::Main, table)) {
+        for (const Schema::Column &c : model->columns)
+            types.insert(c.name, c.type);
+    }
+
+    plan.numbered = target != MarcTarget::PreCatalogue;
+    plan.manual = plan.numbered && !options.autoNumber;
+    plan.numberCell = firstTarget(mapping, profile.numberColumn);
+    plan.priceCell = firstTarget(mapping, profile.priceColumn);
+    plan.classCell = firstTarget(mapping, QStringLiteral("中图分类"));
+    plan.shelfCell = firstTarget(mapping, QStringLiteral("种次号"));
+    if (plan.manual && plan.numberCell < 0) {
+        *error = QStringLiteral("系统没有检测到【%1】字段，请选择 %2！")
+                     .arg(profile.numberColumn, profile.autoNumberCaption);
+        return plan;
+    }
+
+    auto assign = [&](const QString &name, Source source, const QVariant &constant = {}, int cell = -1) {
+        if (!error->isEmpty())
+            return;
+        QString column;
+        for (const QString &c : real) {
+            if (sameName(c, name))
+                column = c;
+        }
+        if (column.isEmpty()) {
+            *error
+                = QStringLiteral("导入数据库字段【%1】在【%2】中不存在，没有导入任何数据！").arg(name, table);
+            return;
+        }
+        const Schema::Type type = types.value(column, Schema::Type::Text);
+        if (type == Schema::Type::AutoKey || sameName(column, QStringLiteral("ID"))) {
+            *error = QStringLiteral("导入数据库字段【%1】是自动编号，不能导入数据！").arg(name);
+            return;
+        }
+        Assignment a { column, source, constant, cell, !takesText(type) };
+        for (Assignment &existing : plan.assignments) {
+            if (existing.column == column) {
+                existing = a; // the later assignment wins, as a field set twice
+                return;
+            }
+        }
+        plan.assignments.append(a);
+    };
+
+    if (plan.numbered) {
+        assign(profile.numberColumn, Source::Number);
+        assign(QStringLiteral("入库时间"), Source::Today);
+        assign(QStringLiteral("在馆状态"), Source::Constant, QStringLiteral("在馆"));
+        assign(profile.totalColumn, Source::Constant, 1);
+        assign(QStringLiteral("馆内剩余"), Source::Constant, 1);
+    }
+    for (int i = 0; i < mapping.size(); ++i) {
+        const QString &column = mapping[i].target;
+        if (column.isEmpty() || sameName(column, profile.priceColumn)
+            || sameName(column, profile.numberColumn))
+            continue;
+        assign(column, Source::Cell, {}, i);
+    }
+    assign(profile.priceColumn, Source::Price);
+    if (profile.shelfNumbers && target == MarcTarget::Books && plan.classCell >= 0) {
+        if (options.shelfNumbers) {
+            plan.shelfNumbers = true;
+            assign(QStringLiteral("种次号"), Source::ShelfNumber);
+            assign(QStringLiteral("索书号"), Source::CallNumberFromShelf);
+        } else if (plan.shelfCell >= 0) {
+            assign(QStringLiteral("索书号"), Source::CallNumberFromCell);
+        }
+    }
+    if (!error->isEmpty())
+        return plan;
+
+    QStringList names;
+    QStringList marks;
+    for (const Assignment &a : plan.assignments) {
+        names.append(q(a.column));
+        marks.append(QStringLiteral("?"));
+    }
+    plan.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(q(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    if (plan.shelfNumbers) {
+        plan.kind = catalogue::kindColumns(db, catalogue::readKindCondition(db));
+        // The stored title columns, so the shelf counts follow the rows as
+        // the database keeps them.
+        if (plan.kind.ok())
+            plan.sql += QStringLiteral(" RETURNING ") + plan.kind.groupBy;
+    }
+    return plan;
+}
+
+// The price as decimal text: "0" unless the cell has a number in its price digits.
+QString priceValue(const QString &cell)
+{
+    QString digits = catalogue::getJG(cell);
+    if (digits.count(QLatin1Char('.')) > 1 || digits == QStringLiteral("."))
+        return QStringLiteral("0");
+    if (digits.endsWith(QLatin1Char('.')))
+        digits.chop(1);
+    if (digits.startsWith(QLatin1Char('.')))
+        digits.prepend(QLatin1Char('0'));
+    return digits.isEmpty() ? QStringLiteral("0") : digits;
+}
+
+// 种次号 of the rows an import writes: the titles of a class are read from
+// the database once, then followed as the import stores its rows, so each
+// row gets what the shelf-number rule would give it at that moment.
+class ShelfCounter
+{
+public:
+    ShelfCounter(const QSqlDatabase &db, const catalogue::KindColumns &kind) : m_db(db), m_kind(kind)
+    {
+        m_ascii = Dialect::of(db).isSqlite();
+    }
+
+    QString next(const QString &classCode)
+    {
+        if (!m_kind.ok())
+            return QStringLiteral("1");
+        return QString::number(titles(classCode).size() + 1);
+    }
+
+    void stored(const QString &classCode, const QSqlQuery &returned)
+    {
+        if (m_kind.ok())
+            titles(classCode).insert(key(returned));
+    }
+
+private:
+    QString key(const QSqlQuery &row) const
+    {
+        QString k;
+        for (int c = 0; c < m_kind.columns.size(); ++c) {
+            const QVariant v = row.value(c);
+            k += v.isNull() ? QStringLiteral("\x01N") : QStringLiteral("\x01V") + v.toString();
+        }
+        return k;
+    }
+
+    // Case folded as the engine's lower() folds it.
+    QString fold(const QString &code) const
+    {
+        if (!m_ascii)
+            return code.toLower();
+        QString folded = code;
+        for (QChar &c : folded) {
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + 32);
+        }
+        return folded;
+    }
+
+    QSet<QString> &titles(const QString &classCode)
+    {
+        const QString folded = fold(classCode);
+        auto it = m_titles.find(folded);
+        if (it != m_titles.end())
+            return *it;
+        QSet<QString> keys;
+        QSqlQuery rows = Db::exec(m_db,
+                                  QStringLiteral("SELECT %1 FROM %2 WHERE %3 GROUP BY %1")
+                                      .arg(m_kind.groupBy, q(QStringLiteral("书籍资料")),
+                                           Dialect::of(m_db).equalsIgnoreCase(q(QStringLiteral("中图分类")))),
+                                  { classCode });
+        while (rows.next())
+            keys.insert(key(rows));
+        return *m_titles.insert(folded, keys);
+    }
+
+    QSqlDatabase m_db;
+    catalogue::KindColumns m_kind;
+    bool m_ascii = true;
+    QHash<QString, QSet<QString>> m_titles;
+};
+
+QString errorText(const QSqlError &e)
+{
+    QString t = e.databaseText().trimmed();
+    return t.isEmpty() ? e.text().trimmed() : t;
+}
+
+// A statement PostgreSQL cannot prepare (SAVEPOINT and its kin).
+void plain(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throw DbError(errorText(query.lastError()));
+}
+
+} // namespace
+
+QString MarcImporter::tableOf(MarcTarget target) const
+{
+    switch (target) {
+    case MarcTarget::Books:
+        return QStringLiteral("书籍资料");
+    case MarcTarget::PreCatalogue:
+        return QStringLiteral("书籍预编");
+    case MarcTarget::Periodicals:
+        return QStringLiteral("期刊资料");
+    }
+    return {};
+}
+
+QString MarcImporter::check(const MarcPreview &preview, MarcTarget target,
+                            const MarcImportOptions &options) const
+{
+    if (preview.rows.isEmpty())
+        return QStringLiteral("请先预览Marc数据！");
+    QString error;
+    const Plan plan = makePlan(m_db, m_profile, tableOf(target), preview.columns, target, options, &error);
+    if (!error.isEmpty())
+        return error;
+    if (plan.numbered && !plan.manual) {
+        try {
+            catalogue::getNum(m_db, m_profile.numberKind);
+        } catch (const DbError &e) {
+            return e.message();
+        }
+    }
+    return {};
+}
+
+MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget target,
+                                      const MarcImportOptions &options, const Progress &progress)
+{
+    MarcImportResult result;
+    result.unreadable = int(preview.unreadable.size());
+    result.stopError = check(preview, target, options);
+    if (result.stopped())
+        return result;
+    QString error;
+    const Plan plan = makePlan(m_db, m_profile, tableOf(target), preview.columns, target, options, &error);
+
+    const QVariant today = Dialect::of(m_db).dateValue(Clock::today());
+    ShelfCounter shelf(m_db, plan.kind);
+    QSqlQuery insert(m_db);
+    if (!insert.prepare(plan.sql)) {
+        result.stopError = errorText(insert.lastError());
+        return result;
+    }
+
+    const int total = int(preview.rows.size());
+    auto refuse = [&](int row, const QString &why) {
+        ++result.refused;
+        if (result.firstError.isEmpty())
+            result.firstError
+                = QStringLiteral("第%1条Marc数据：%2").arg(preview.rowRecords.value(row, row) + 1).arg(why);
+    };
+
+    int row = 0;
+    try {
+        std::optional<catalogue::NumberTaker> taker;
+        if (plan.numbered && !plan.manual)
+            taker.emplace(m_db, m_profile.numberKind);
+        while (row < total) {
+            Db::Transaction transaction(m_db);
+            int pending = 0;
+            const int batchEnd = std::min(total, row + std::max(1, batchSize));
+            for (; row < batchEnd; ++row) {
+                if (progress)
+                    progress(row + 1, total);
+                const QStringList &cells = preview.rows[row];
+                QStringList numbers { QString() };
+                if (plan.manual) {
+                    numbers = cells.value(plan.numberCell).split(QLatin1Char(','));
+                    std::reverse(numbers.begin(), numbers.end());
+                }
+                for (QString number : numbers) {
+                    number = number.trimmed();
+                    if (plan.numbered && !plan.manual) {
+                        // Taken outside the row's savepoint: a refused row
+                        // uses up its number, as the counter does.
+                        number = taker->take();
+                    } else if (plan.manual) {
+                        if (number.isEmpty()) {
+                            refuse(row, QStringLiteral("没有%1！").arg(m_profile.numberColumn));
+                            continue;
+                        }
+                        if (catalogue::BookNumbering::numberExists(m_db, m_profile.numberKind, number)) {
+                            refuse(row,
+                                   number + QLatin1Char(' ')
+                                       + catalogue::duplicateNumberMessage(m_profile.numberKind));
+                            continue;
+                        }
+                    }
+                    const QString classCode = cells.value(plan.classCell);
+                    const QString shelfNumber = plan.shelfNumbers ? shelf.next(classCode) : QString();
+                    for (int i = 0; i < plan.assignments.size(); ++i) {
+                        const Assignment &a = plan.assignments[i];
+                        QVariant value;
+                        switch (a.source) {
+                        case Source::Number:
+                            value = number;
+                            break;
+                        case Source::Today:
+                            value = today;
+                            break;
+                        case Source::Constant:
+                            value = a.constant;
+                            break;
+                        case Source::Cell: {
+                            const QString cell = cells.value(a.cell);
+                            if (!(cell.isEmpty() && a.nullWhenEmpty))
+                                value = cell;
+                            break;
+                        }
+                        case Source::Price:
+                            value = options.importPrice && plan.priceCell >= 0
+                                ? priceValue(cells.value(plan.priceCell))
+                                : QStringLiteral("0");
+                            break;
+                        case Source::ShelfNumber:
+                            value = shelfNumber;
+                            break;
+                        case Source::CallNumberFromShelf:
+                            value = catalogue::callNumber(classCode, shelfNumber);
+                            break;
+                        case Source::CallNumberFromCell:
+                            value = catalogue::callNumber(classCode, cells.value(plan.shelfCell));
+                            break;
+                        }
+                        insert.bindValue(i, value);
+                    }
+                    // A refused row must not end the transaction (PostgreSQL
+                    // aborts it on any failed statement).
+                    plain(m_db, QStringLiteral("SAVEPOINT marc_row"));
+                    if (insert.exec()) {
+                        if (plan.shelfNumbers && insert.next())
+                            shelf.stored(classCode, insert);
+                        insert.finish();
+                        plain(m_db, QStringLiteral("RELEASE SAVEPOINT marc_row"));
+                        ++pending;
+                    } else {
+                        const QString why = errorText(insert.lastError());
+                        insert.finish();
+                        plain(m_db, QStringLiteral("ROLLBACK TO SAVEPOINT marc_row"));
+                        plain(m_db, QStringLiteral("RELEASE SAVEPOINT marc_row"));
+                        refuse(row, why);
+                    }
+                }
+            }
+            transaction.commit();
+            result.stored += pending;
+        }
+    } catch (const DbError &e) {
+        // The open batch is rolled back; the batches before it stay.
+        result.stopError = e.message();
+    }
+    return result;
+}
+
+QString MarcImportResult::message() const
+{
+    if (stopped())
+        return QStringLiteral("导入数据中断！已导入%1条记录，%2条记录导入失败，其余记录没有导入。\n%3")
+            .arg(stored)
+            .arg(failed())
+            .arg(stopError);
+    if (failed() == 0)
+        return QStringLiteral("导入数据成功！共导入%1条记录。").arg(stored);
+    QString text
+        = QStringLiteral("导入数据完成：成功导入%1条记录，%2条记录导入失败！").arg(stored).arg(failed());
+    if (unreadable > 0)
+        text += QStringLiteral("\n其中%1条Marc数据无法读取。").arg(unreadable);
+    if (!firstError.isEmpty())
+        text += QStringLiteral("\n%1").arg(firstError);
+    return text;
+}
+
+} // namespace sources

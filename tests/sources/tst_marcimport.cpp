@@ -1,0 +1,551 @@
+#include <QtTest>
+
+#include "TestDb.h"
+#include "catalogue/CatalogueFixture.h"
+#include "core/Clock.h"
+#include "core/Db.h"
+#include "core/Gbk.h"
+#include "sources/MarcImport.h"
+#include "support/MarcBuilder.h"
+
+using namespace sources;
+using testsupport::buildMarcGbk;
+using testsupport::dataField;
+using testsupport::marcFixture;
+
+namespace {
+
+const QByteArray kEnd("\x1d");
+
+// A CNMARC book record; an empty value leaves its field out.
+QByteArray book(const QString &title, const QString &classCode = u"TP311"_qs,
+                const QString &price = u"CNY25.00"_qs, const QString &number = {},
+                const QString &author = u"张三"_qs)
+{
+    QList<testsupport::MarcField> fields {
+        { u"001"_qs, u"CAL0001"_qs },
+        { u"010"_qs, dataField(u"  "_qs, { { 'a', u"978-7-111-12345-6"_qs }, { 'd', price } }) },
+        { u"200"_qs, dataField(u"1 "_qs, { { 'a', title }, { 'f', author } }) },
+        { u"210"_qs,
+          dataField(u"  "_qs, { { 'a', u"北京"_qs }, { 'c', u"清华大学出版社"_qs }, { 'd', u"2024"_qs } }) }
+    };
+    if (!classCode.isEmpty())
+        fields.append({ u"690"_qs, dataField(u"  "_qs, { { 'a', classCode } }) });
+    if (!number.isEmpty())
+        fields.append({ u"905"_qs, dataField(u"  "_qs, { { 'b', number } }) });
+    return buildMarcGbk(fields);
+}
+
+// A file with the records back to back (each already ends with 0x1D).
+QByteArray oneLine(const QList<QByteArray> &records)
+{
+    QByteArray file;
+    for (const QByteArray &r : records)
+        file += r;
+    return file;
+}
+
+MarcMapping column(const QString &tag, const QString &code, const QString &target = {})
+{
+    MarcMapping m;
+    m.caption = tag + code;
+    m.tag = tag;
+    m.code = code;
+    m.target = target;
+    return m;
+}
+
+// Replaces the rows of a mapping table.
+void setMapping(const QSqlDatabase &db, const QString &table, const QString &captionColumn,
+                const QList<MarcMapping> &rows)
+{
+    Db::exec(db, u"DELETE FROM %1"_qs.arg(fixture::q(table)));
+    int n = 0;
+    for (const MarcMapping &m : rows) {
+        fixture::insertRow(db, table,
+                           { u"序号"_qs, captionColumn, u"列宽"_qs, u"导入标识"_qs, u"marc字段"_qs,
+                             u"标识"_qs, u"导入数据库字段"_qs },
+                           { n + 1, m.caption, 80, QVariant(), m.tag,
+                             m.code.isEmpty() ? QVariant() : QVariant(m.code),
+                             m.target.isEmpty() ? QVariant() : QVariant(m.target) });
+        ++n;
+    }
+}
+
+void setNumbering(const QSqlDatabase &db, const QString &kind, int width, const QString &prefix, int value)
+{
+    fixture::setSystemInfo(
+        db, { kind + u"编号宽度"_qs, kind + u"前置字符"_qs, kind + u"后置字符"_qs, kind + u"编号值"_qs },
+        { width, prefix, QString(), value });
+}
+
+// Column values of a table's rows in ID order.
+QStringList values(const QSqlDatabase &db, const QString &table, const QString &column)
+{
+    QSqlQuery query = Db::exec(
+        db,
+        u"SELECT %1 FROM %2 ORDER BY %3"_qs.arg(fixture::q(column), fixture::q(table), fixture::q(u"ID"_qs)));
+    QStringList list;
+    while (query.next())
+        list.append(query.value(0).isNull() ? u"<null>"_qs : query.value(0).toString());
+    return list;
+}
+
+qint64 stored(const QSqlDatabase &db, const QString &column)
+{
+    return Db::scalar(db, u"SELECT %1 FROM %2"_qs.arg(fixture::q(column), fixture::q(u"系统信息"_qs)))
+        .toLongLong();
+}
+
+MarcPreview previewOf(MarcImporter &importer, const QByteArray &file)
+{
+    return MarcImporter::preview(splitMarcRecords(file), importer.readMapping());
+}
+
+struct Fixture
+{
+    TestDb test;
+    QSqlDatabase db;
+    MarcImporter books;
+    MarcImporter periodicals;
+    Fixture()
+        : test(TestDb::currentEngine()), db(test.db()), books(db, MarcImportKind::Books),
+          periodicals(db, MarcImportKind::Periodicals)
+    { }
+};
+
+} // namespace
+
+class TestMarcImport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+    void init() { Clock::setNow(QDateTime(QDate(2024, 5, 6), QTime(9, 30))); }
+    void cleanup() { Clock::reset(); }
+
+    void fileLayouts_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("records");
+        const QByteArray a = book(u"甲"_qs), b = book(u"乙"_qs), c = book(u"丙"_qs);
+        QTest::newRow("one line, each ended by 0x1D") << oneLine({ a, b, c }) << 3;
+        QTest::newRow("one line, trailing line break") << oneLine({ a, b, c }) + "\r\n" << 3;
+        QTest::newRow("one record per line") << a + "\r\n" + b + "\r\n" + c + "\r\n" << 3;
+        QTest::newRow("lines without terminators")
+            << a.chopped(1) + "\n" + b.chopped(1) + "\n" + c.chopped(1) << 3;
+        QTest::newRow("blanks between records") << a + "  \r\n\r\n" + b << 2;
+        QTest::newRow("empty file") << QByteArray() << 0;
+        QTest::newRow("blank lines only") << QByteArray("\r\n \r\n") << 0;
+    }
+    void fileLayouts()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, records);
+        const QList<QByteArray> cut = splitMarcRecords(file);
+        QCOMPARE(cut.size(), records);
+        for (const QByteArray &r : cut) {
+            QVERIFY(!r.contains('\x1d'));
+            QVERIFY(!r.contains('\n'));
+            QCOMPARE(r.left(5).toInt(), r.size() + 1); // whole record, its terminator cut
+        }
+    }
+
+    void truncatedRecordDoesNotSwallowTheNext()
+    {
+        const QByteArray a = book(u"甲"_qs), c = book(u"丙"_qs);
+        const QByteArray cutShort = book(u"乙"_qs).left(150); // no terminator
+        const QList<QByteArray> cut = splitMarcRecords(oneLine({ a, cutShort, c }));
+        QCOMPARE(cut.size(), 3);
+        QCOMPARE(cut[1], cutShort);
+        QCOMPARE(cut[2], c.chopped(1));
+    }
+
+    // The default rows read a full CNMARC book record into the columns the
+    // book list shows; every target is a column of the table it goes to.
+    void defaultMappingRows()
+    {
+        Fixture t;
+        for (const auto &[importer, tables] :
+             { std::pair { &t.books, QStringList { u"书籍资料"_qs, u"书籍预编"_qs } },
+               std::pair { &t.periodicals, QStringList { u"期刊资料"_qs } } }) {
+            const QList<MarcMapping> rows = importer->readMapping();
+            QVERIFY(rows.size() >= 14);
+            for (const MarcMapping &m : rows) {
+                for (const QString &table : tables)
+                    QVERIFY2(Db::column(t.db, table, m.target), qPrintable(table + u" "_qs + m.target));
+            }
+        }
+        const QList<MarcMapping> rows = t.books.readMapping();
+        const MarcPreview p
+            = MarcImporter::preview(splitMarcRecords(marcFixture(u"cnmarc-book.iso"_qs)), rows);
+        QCOMPARE(p.rows.size(), 1);
+        QHash<QString, QString> cell;
+        for (int i = 0; i < rows.size(); ++i)
+            cell[rows[i].target] = p.rows[0][i];
+        QCOMPARE(cell[u"书籍名称"_qs], u"数据结构"_qs);
+        QCOMPARE(cell[u"作者信息"_qs], u"严蔚敏, 吴伟民编著"_qs);
+        QCOMPARE(cell[u"标准ISBN"_qs], u"978-7-302-12345-6"_qs);
+        QCOMPARE(cell[u"书籍价格"_qs], u"CNY39.80"_qs);
+        QCOMPARE(cell[u"出版地点"_qs], u"北京"_qs);
+        QCOMPARE(cell[u"出版社名"_qs], u"清华大学出版社"_qs);
+        QCOMPARE(cell[u"出版日期"_qs], u"2005"_qs);
+        QCOMPARE(cell[u"书籍页码"_qs], u"334页"_qs);
+        QCOMPARE(cell[u"中图分类"_qs], u"TP311.12"_qs);
+        QCOMPARE(cell[u"分类名称"_qs], u"数据结构,C语言"_qs); // two 606 fields
+        QCOMPARE(cell[u"内容简介"_qs], u"本书系统地介绍了各种类型的数据结构 以及查找和排序的各种方法。"_qs);
+        QCOMPARE(cell[u"当前本数"_qs], u"第2卷"_qs);
+
+        const QList<MarcMapping> qk = t.periodicals.readMapping();
+        const MarcPreview s
+            = MarcImporter::preview(splitMarcRecords(marcFixture(u"cnmarc-serial.iso"_qs)), qk);
+        QHash<QString, QString> serial;
+        for (int i = 0; i < qk.size(); ++i)
+            serial[qk[i].target] = s.rows[0][i];
+        QCOMPARE(serial[u"期刊名称"_qs], u"图书馆杂志"_qs);
+        QCOMPARE(serial[u"标准ISSN"_qs], u"1000-1234"_qs);
+        QCOMPARE(serial[u"期刊价格"_qs], u"CNY12.00"_qs);
+        QCOMPARE(serial[u"期刊刊期"_qs], u"月刊"_qs);
+    }
+
+    void cellsOfAPreviewRow()
+    {
+        const QByteArray record = buildMarcGbk({
+            { u"001"_qs, u"CAL 0120"_qs },
+            { u"010"_qs, dataField(u"  "_qs, { { 'a', u"7-111"_qs }, { 'd', u"CNY25.00"_qs } }) },
+            { u"010"_qs, dataField(u"  "_qs, { { 'a', u"7-222"_qs } }) },
+            { u"200"_qs,
+              dataField(u"1 "_qs,
+                        { { 'a', u"书名;副题@甲"_qs },
+                          { 'f', u"张三"_qs },
+                          { 'f', u"张三"_qs },
+                          { 'f', u"李四"_qs } }) },
+            { u"606"_qs, dataField(u"0 "_qs, { { 'a', u"计算机"_qs } }) },
+            { u"606"_qs, dataField(u"0 "_qs, { { 'a', u"计算机"_qs } }) },
+        });
+        const QList<MarcMapping> mapping { column(u"200"_qs, u"a"_qs),   column(u"010"_qs, u"a"_qs),
+                                           column(u"200"_qs, u"@"_qs),   column(u"001"_qs, u"@"_qs),
+                                           column(u"200"_qs, u"f"_qs),   column(u"606"_qs, u"a"_qs),
+                                           column(u"200"_qs, QString()), column(u"330"_qs, u"a"_qs) };
+        const MarcPreview p = MarcImporter::preview({ record.chopped(1) }, mapping);
+        QCOMPARE(p.rows.size(), 1);
+        QCOMPARE(p.rows[0],
+                 (QStringList { u"书名;副题@甲"_qs, // ';' and '@' in a value survive
+                                u"7-111,7-222"_qs, // two fields joined
+                                u"1 "_qs, // the indicators
+                                u"CAL 0120"_qs, // a control field whole
+                                u"张三,李四"_qs, // an equal value once
+                                u"计算机"_qs, QString(), QString() }));
+        // Previewing again gives the same rows, not more.
+        QCOMPARE(MarcImporter::preview({ record.chopped(1) }, mapping).rows, p.rows);
+    }
+
+    void unreadableRecordsAreSkipped()
+    {
+        const QByteArray good = book(u"好书"_qs).chopped(1);
+        QByteArray blankBase = good;
+        blankBase.replace(12, 5, "     ");
+        QByteArray letters = good;
+        letters.replace(24 + 3, 4, "00x1");
+        QByteArray pastEnd = good;
+        pastEnd.replace(12, 5, "99999");
+        QByteArray zeroLength = good;
+        zeroLength.replace(0, 5, "00000");
+        const QByteArray cutShort = good.left(good.size() - 20);
+        const QList<MarcMapping> mapping { column(u"200"_qs, u"a"_qs) };
+        const MarcPreview p = MarcImporter::preview(
+            { good, blankBase, letters, pastEnd, zeroLength, cutShort, QByteArray("short"), good }, mapping);
+        QCOMPARE(p.records, 8);
+        QCOMPARE(p.unreadable, (QList<int> { 1, 2, 3, 4, 5, 6 }));
+        QCOMPARE(p.rows, (QList<QStringList> { { u"好书"_qs }, { u"好书"_qs } }));
+        QCOMPARE(p.rowRecords, (QList<int> { 0, 7 }));
+    }
+
+    void automaticNumbersFollowTheCounter()
+    {
+        Fixture t;
+        setNumbering(t.db, QString(), 6, u"A"_qs, 41);
+        t.books.batchSize = 2; // three rows over two transactions
+        const MarcPreview p = previewOf(
+            t.books, oneLine({ book(u"甲"_qs), book(u"乙"_qs), book(u"丙"_qs, QString(), QString()) }));
+        QCOMPARE(p.records, 3);
+        QList<int> steps;
+        const MarcImportResult r = t.books.import(p, MarcTarget::Books, {}, [&](int step, int total) {
+            QCOMPARE(total, 3);
+            steps.append(step);
+        });
+        QCOMPARE(r.stored, 3);
+        QCOMPARE(r.failed(), 0);
+        QCOMPARE(r.message(), u"导入数据成功！共导入3条记录。"_qs);
+        QCOMPARE(steps, (QList<int> { 1, 2, 3 }));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍编号"_qs),
+                 (QStringList { u"A00041"_qs, u"A00042"_qs, u"A00043"_qs }));
+        QCOMPARE(stored(t.db, u"编号值"_qs), 44);
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍名称"_qs),
+                 (QStringList { u"甲"_qs, u"乙"_qs, u"丙"_qs }));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"作者信息"_qs),
+                 (QStringList { u"张三"_qs, u"张三"_qs, u"张三"_qs }));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"入库时间"_qs).value(0).left(10), u"2024-05-06"_qs);
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"在馆状态"_qs),
+                 (QStringList { u"在馆"_qs, u"在馆"_qs, u"在馆"_qs }));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"藏书总量"_qs), (QStringList { u"1"_qs, u"1"_qs, u"1"_qs }));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"馆内剩余"_qs), (QStringList { u"1"_qs, u"1"_qs, u"1"_qs }));
+        // "CNY25.00" gives 25; a record without a price gives 0.
+        QCOMPARE(Db::scalar(
+                     t.db,
+                     u"SELECT sum(%1) FROM %2"_qs.arg(fixture::q(u"书籍价格"_qs), fixture::q(u"书籍资料"_qs)))
+                     .toDouble(),
+                 50.0);
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍价格"_qs).last().toDouble(), 0.0);
+    }
+
+    void manualNumbers()
+    {
+        Fixture t;
+        setNumbering(t.db, QString(), 6, u"A"_qs, 41);
+        const MarcPreview p
+            = previewOf(t.books, oneLine({ book(u"甲"_qs, u"TP311"_qs, u"CNY25.00"_qs, u"B1,B2,B3"_qs) }));
+        MarcImportOptions manual;
+        manual.autoNumber = false;
+        const MarcImportResult r = t.books.import(p, MarcTarget::Books, manual);
+        QCOMPARE(r.stored, 3);
+        QCOMPARE(r.failed(), 0);
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍编号"_qs),
+                 (QStringList { u"B3"_qs, u"B2"_qs, u"B1"_qs }));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍名称"_qs),
+                 (QStringList { u"甲"_qs, u"甲"_qs, u"甲"_qs }));
+        QCOMPARE(stored(t.db, u"编号值"_qs), 41); // manual numbers leave the counter
+
+        // Again: every number is taken now, and an empty one stores nothing.
+        const MarcPreview again
+            = previewOf(t.books, oneLine({ book(u"乙"_qs, u"TP311"_qs, u"CNY25.00"_qs, u" ,b1,B4"_qs) }));
+        const MarcImportResult second = t.books.import(again, MarcTarget::Books, manual);
+        QCOMPARE(second.stored, 1);
+        QCOMPARE(second.refused, 2);
+        QVERIFY2(second.firstError.contains(u"书籍编号已经存在"_qs), qPrintable(second.firstError));
+        QVERIFY(!second.message().contains(u"成功！"_qs));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍编号"_qs).last(), u"B4"_qs);
+    }
+
+    void refusalsBeforeAnythingIsWritten()
+    {
+        Fixture t;
+        MarcImportOptions manual;
+        manual.autoNumber = false;
+        QCOMPARE(t.books.check({}, MarcTarget::Books, {}), u"请先预览Marc数据！"_qs);
+
+        setMapping(t.db, u"marc"_qs, u"图书字段"_qs, { column(u"200"_qs, u"a"_qs, u"书籍名称"_qs) });
+        MarcPreview p = previewOf(t.books, book(u"甲"_qs));
+        QCOMPARE(t.books.import(p, MarcTarget::Books, manual).stopError,
+                 u"系统没有检测到【书籍编号】字段，请选择 书籍自动编号！"_qs);
+        // The pre-catalogue has no numbers to look for.
+        QVERIFY(t.books.check(p, MarcTarget::PreCatalogue, manual).isEmpty());
+
+        setMapping(
+            t.db, u"marcqk"_qs, u"期刊字段"_qs,
+            { column(u"200"_qs, u"a"_qs, u"期刊名称"_qs), column(u"200"_qs, u"f"_qs, u"作者信息"_qs) });
+        p = previewOf(t.periodicals, book(u"甲"_qs));
+        QCOMPARE(t.periodicals.check(p, MarcTarget::Periodicals, manual),
+                 u"系统没有检测到【期刊编号】字段，请选择 期刊自动编号！"_qs);
+        const MarcImportResult r = t.periodicals.import(p, MarcTarget::Periodicals, {});
+        QCOMPARE(r.stopError, u"导入数据库字段【作者信息】在【期刊资料】中不存在，没有导入任何数据！"_qs);
+        QCOMPARE(r.stored, 0);
+
+        // A target that names the key; a mapping column in other letter case is the column.
+        setMapping(t.db, u"marc"_qs, u"图书字段"_qs, { column(u"200"_qs, u"a"_qs, u"id"_qs) });
+        p = previewOf(t.books, book(u"甲"_qs));
+        QVERIFY(t.books.check(p, MarcTarget::Books, {}).contains(u"自动编号"_qs));
+
+        // A broken counter stops the import before the first row.
+        Db::exec(t.db,
+                 u"UPDATE %1 SET %2 = NULL"_qs.arg(fixture::q(u"系统信息"_qs), fixture::q(u"编号值"_qs)));
+        setMapping(t.db, u"marc"_qs, u"图书字段"_qs, { column(u"200"_qs, u"a"_qs, u"书籍名称"_qs) });
+        p = previewOf(t.books, book(u"甲"_qs));
+        QVERIFY(!t.books.check(p, MarcTarget::Books, {}).isEmpty());
+        QVERIFY(t.books.import(p, MarcTarget::Books, {}).stopped());
+
+        QCOMPARE(fixture::count(t.db, u"书籍资料"_qs), 0);
+        QCOMPARE(fixture::count(t.db, u"期刊资料"_qs), 0);
+    }
+
+    // A malformed record and a row the database refuses are counted; the
+    // import goes on with the next one and does not say "success".
+    void failedRecordsAreCounted()
+    {
+        Fixture t;
+        setNumbering(t.db, QString(), 4, QString(), 1);
+        setMapping(
+            t.db, u"marc"_qs, u"图书字段"_qs,
+            { column(u"200"_qs, u"a"_qs, u"书籍名称"_qs), column(u"210"_qs, u"d"_qs, u"入库时间"_qs) });
+        auto dated = [](const QString &title, const QString &date) {
+            return buildMarcGbk({ { u"200"_qs, dataField(u"1 "_qs, { { 'a', title } }) },
+                                  { u"210"_qs, dataField(u"  "_qs, { { 'd', date } }) } });
+        };
+        const QByteArray file
+            = oneLine({ dated(u"甲"_qs, u"2024-01-02"_qs), dated(u"乙"_qs, u"2024"_qs).left(40),
+                        dated(u"丙"_qs, u"二〇二四年"_qs), dated(u"丁"_qs, u"2024-03-04"_qs) });
+        const MarcPreview p = previewOf(t.books, file);
+        QCOMPARE(p.records, 4);
+        QCOMPARE(p.unreadable, QList<int> { 1 });
+        const MarcImportResult r = t.books.import(p, MarcTarget::Books, {});
+        QCOMPARE(r.stored, 2);
+        QCOMPARE(r.refused, 1);
+        QCOMPARE(r.unreadable, 1);
+        QVERIFY2(r.firstError.startsWith(u"第3条Marc数据："_qs), qPrintable(r.firstError));
+        QVERIFY(r.message().startsWith(u"导入数据完成：成功导入2条记录，2条记录导入失败！"_qs));
+        QVERIFY(r.message().contains(u"其中1条Marc数据无法读取"_qs));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍名称"_qs), (QStringList { u"甲"_qs, u"丁"_qs }));
+        // The refused row used up its number, as the counter does for it.
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍编号"_qs), (QStringList { u"0001"_qs, u"0003"_qs }));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"入库时间"_qs).value(1).left(10), u"2024-03-04"_qs);
+    }
+
+    void shelfAndCallNumbers()
+    {
+        Fixture t;
+        fixture::addBook(t.db, u"X1"_qs, u"旧书一"_qs, u"I247.5"_qs);
+        fixture::addBook(t.db, u"X2"_qs, u"旧书二"_qs, u"i247.5"_qs);
+        fixture::addBook(t.db, u"X3"_qs, u"旧书二"_qs, u"I247.5"_qs); // same title: no new group
+        const MarcPreview p
+            = previewOf(t.books,
+                        oneLine({ book(u"新书甲"_qs, u"I247.5"_qs), book(u"新书乙"_qs, u"I247.5"_qs),
+                                  book(u"另类"_qs, u"K825"_qs) }));
+        QCOMPARE(t.books.import(p, MarcTarget::Books, {}).stored, 3);
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"种次号"_qs).mid(3),
+                 (QStringList { u"3"_qs, u"4"_qs, u"1"_qs }));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"索书号"_qs).mid(3),
+                 (QStringList { u"I247.5/3"_qs, u"I247.5/4"_qs, u"K825/1"_qs }));
+
+        // Without the option, a mapped 种次号 makes the call number.
+        MarcImportOptions keep;
+        keep.shelfNumbers = false;
+        QList<MarcMapping> rows = t.books.readMapping();
+        rows.append(column(u"690"_qs, u"v"_qs, u"种次号"_qs));
+        setMapping(t.db, u"marc"_qs, u"图书字段"_qs, rows);
+        const QByteArray withSequence
+            = buildMarcGbk({ { u"200"_qs, dataField(u"1 "_qs, { { 'a', u"丙"_qs } }) },
+                             { u"690"_qs, dataField(u"  "_qs, { { 'a', u"K825"_qs }, { 'v', u"7"_qs } }) } });
+        QCOMPARE(t.books.import(previewOf(t.books, withSequence), MarcTarget::Books, keep).stored, 1);
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"种次号"_qs).last(), u"7"_qs);
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"索书号"_qs).last(), u"K825/7"_qs);
+    }
+
+    void priceOption_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<bool>("importPrice");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("currency prefix") << u"CNY25.00"_qs << true << 25.0;
+        QTest::newRow("two prices") << u"12.50,15.00"_qs << true << 12.5;
+        QTest::newRow("yuan after the digits") << u"38.5元"_qs << true << 38.5;
+        QTest::newRow("empty") << QString() << true << 0.0;
+        QTest::newRow("no digits") << u"赠送"_qs << true << 0.0;
+        QTest::newRow("two points") << u"1.2.3"_qs << true << 0.0;
+        QTest::newRow("option off") << u"CNY25.00"_qs << false << 0.0;
+    }
+    void priceOption()
+    {
+        QFETCH(QString, price);
+        QFETCH(bool, importPrice);
+        QFETCH(double, stored);
+        Fixture t;
+        MarcImportOptions options;
+        options.importPrice = importPrice;
+        const MarcImportResult r = t.books.import(previewOf(t.books, book(u"甲"_qs, u"TP311"_qs, price)),
+                                                  MarcTarget::Books, options);
+        QCOMPARE(r.stored, 1);
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"书籍价格"_qs).value(0).toDouble(), stored);
+    }
+
+    void preCatalogue()
+    {
+        Fixture t;
+        setNumbering(t.db, QString(), 6, u"A"_qs, 41);
+        const MarcPreview p = previewOf(
+            t.books, oneLine({ book(u"甲"_qs, u"TP311"_qs, u"CNY25.00"_qs, u"B1,B2"_qs), book(u"乙"_qs) }));
+        MarcImportOptions manual;
+        manual.autoNumber = false;
+        const MarcImportResult r = t.books.import(p, MarcTarget::PreCatalogue, manual);
+        QCOMPARE(r.stored, 2); // one row per record, numbers or not
+        QCOMPARE(values(t.db, u"书籍预编"_qs, u"书籍名称"_qs), (QStringList { u"甲"_qs, u"乙"_qs }));
+        QCOMPARE(values(t.db, u"书籍预编"_qs, u"书籍编号"_qs), (QStringList { u"<null>"_qs, u"<null>"_qs }));
+        QCOMPARE(values(t.db, u"书籍预编"_qs, u"书籍价格"_qs).value(0).toDouble(), 25.0);
+        QCOMPARE(values(t.db, u"书籍预编"_qs, u"中图分类"_qs), (QStringList { u"TP311"_qs, u"TP311"_qs }));
+        QCOMPARE(stored(t.db, u"编号值"_qs), 41);
+        QCOMPARE(fixture::count(t.db, u"书籍资料"_qs), 0);
+    }
+
+    void periodicals()
+    {
+        Fixture t;
+        setNumbering(t.db, u"期刊"_qs, 5, u"Q"_qs, 7);
+        auto serial = [](const QString &title, const QString &numbers) {
+            QList<testsupport::MarcField> fields {
+                { u"011"_qs, dataField(u"  "_qs, { { 'a', u"1000-1234"_qs }, { 'd', u"CNY12.00"_qs } }) },
+                { u"200"_qs, dataField(u"1 "_qs, { { 'a', title }, { 'f', u"主编"_qs } }) }
+            };
+            if (!numbers.isEmpty())
+                fields.append({ u"905"_qs, dataField(u"  "_qs, { { 'b', numbers } }) });
+            return buildMarcGbk(fields);
+        };
+        MarcImportResult r = t.periodicals.import(
+            previewOf(t.periodicals,
+                      oneLine({ serial(u"甲刊"_qs, {}), serial(u"乙刊"_qs, {}), serial(u"丙刊"_qs, {}) })),
+            MarcTarget::Periodicals, {});
+        QCOMPARE(r.stored, 3);
+        QCOMPARE(values(t.db, u"期刊资料"_qs, u"期刊编号"_qs),
+                 (QStringList { u"Q0007"_qs, u"Q0008"_qs, u"Q0009"_qs }));
+        QCOMPARE(stored(t.db, u"期刊编号值"_qs), 10);
+        QCOMPARE(stored(t.db, u"编号值"_qs), 1);
+        QCOMPARE(values(t.db, u"期刊资料"_qs, u"期刊价格"_qs).value(0).toDouble(), 12.0);
+        QCOMPARE(values(t.db, u"期刊资料"_qs, u"馆藏总量"_qs).value(0), u"1"_qs);
+        QCOMPARE(values(t.db, u"期刊资料"_qs, u"主编信息"_qs).value(0), u"主编"_qs);
+
+        MarcImportOptions manual;
+        manual.autoNumber = false;
+        r = t.periodicals.import(previewOf(t.periodicals, serial(u"丁刊"_qs, u"K1,K2"_qs)),
+                                 MarcTarget::Periodicals, manual);
+        QCOMPARE(r.stored, 2);
+        QCOMPARE(values(t.db, u"期刊资料"_qs, u"期刊编号"_qs).mid(3), (QStringList { u"K2"_qs, u"K1"_qs }));
+    }
+
+    void mappingIsRenumberedInOrder()
+    {
+        Fixture t;
+        const QList<MarcMapping> rows { column(u"200"_qs, u"a"_qs, u"书籍名称"_qs),
+                                        column(u"200"_qs, u"f"_qs), column(u"010"_qs, u"a"_qs) };
+        for (const bool duplicateOrder : { false, true }) {
+            setMapping(t.db, u"marc"_qs, u"图书字段"_qs, rows);
+            // 序号 3, 1, 2 (or 2, 1, 2): the rows shown third, first, second.
+            Db::exec(t.db,
+                     u"UPDATE %1 SET %2 = %2 + 1 WHERE %2 < 3"_qs.arg(fixture::q(u"marc"_qs),
+                                                                      fixture::q(u"序号"_qs)));
+            Db::exec(t.db,
+                     u"UPDATE %1 SET %2 = ? WHERE %3 = '010'"_qs.arg(
+                         fixture::q(u"marc"_qs), fixture::q(u"序号"_qs), fixture::q(u"marc字段"_qs)),
+                     { duplicateOrder ? 2 : 1 });
+            t.books.renumberMapping();
+            QSqlQuery q = Db::exec(t.db,
+                                   u"SELECT %1, %2, %3 FROM %4 ORDER BY %1, %3"_qs.arg(
+                                       fixture::q(u"序号"_qs), fixture::q(u"导入标识"_qs),
+                                       fixture::q(u"图书字段"_qs), fixture::q(u"marc"_qs)));
+            QStringList seen;
+            while (q.next())
+                seen.append(q.value(2).toString() + u"="_qs + q.value(1).toString());
+            if (duplicateOrder)
+                QCOMPARE(seen.size(), 3);
+            else
+                QCOMPARE(seen, (QStringList { u"010a=0"_qs, u"200a=1"_qs, u"200f=2"_qs }));
+            QStringList indexes;
+            QSqlQuery all = Db::exec(
+                t.db,
+                u"SELECT %1 FROM %2 ORDER BY %1"_qs.arg(fixture::q(u"导入标识"_qs), fixture::q(u"marc"_qs)));
+            while (all.next())
+                indexes.append(all.value(0).toString());
+            QCOMPARE(indexes, (QStringList { u"0"_qs, u"1"_qs, u"2"_qs }));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMarcImport)
+#include "tst_marcimport.moc"
