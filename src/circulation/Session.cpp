@@ -1,21 +1,19 @@
 #include "circulation/Session.h"
 
-#include "core/WindowRegistry.h"
 #include "core/loginDlg.h"
 
 namespace circulation::Session {
 
-namespace {
-const Tfrmlogin *login()
-{
-    return qobject_cast<const Tfrmlogin *>(WindowRegistry::instance().existing(QStringLiteral("frmlogin")));
-}
-} // namespace
-
 QString operatorName()
 {
-    const Tfrmlogin *f = login();
+    const Tfrmlogin *f = frmlogin();
     return f ? f->OperatorName : QString();
+}
+
+int cardValidYears()
+{
+    const Tfrmlogin *f = frmlogin();
+    return f ? f->CardValidYears : 0;
 }
 
 } // namespace circulation::Session

@@ -7,5 +7,7 @@ namespace circulation::Session {
 
 // The operator who logged in; empty before a log-in.
 QString operatorName();
+// [参数设置].有效期 as read at the last log-in: the years a card is valid.
+int cardValidYears();
 
 } // namespace circulation::Session

@@ -4,6 +4,7 @@
 #include "circulation/ReaderTypes.h"
 #include "circulation/addrdtypeDlg.h"
 #include "core/Db.h"
+#include "core/FormHelpers.h"
 #include "core/Messages.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
@@ -112,8 +113,7 @@ void Tfrmreadertype::reload(const QString &select)
     for (const QString &c : ReaderTypes::columns())
         cols << Dialect::quote(c);
     // Rows come in the order they were added, as the table holds them.
-    const QString order
-        = Dialect::of(db()).isSqlite() ? QStringLiteral(" ORDER BY rowid") : QStringLiteral(" ORDER BY ctid");
+    const QString order = FormHelpers::insertionOrder(db());
     if (!DBGridEh1->open(
             db(), QStringLiteral("SELECT %1 FROM \"读者类型\"%2").arg(cols.join(QLatin1String(", ")), order)))
         Messages::instance().error(DBGridEh1->lastError());
