@@ -27,6 +27,8 @@ public:
 
     // The registered pickers, or nullptr.
     static DeskBookPickers *current();
+    // Registers the catalogue's TfrmSelBookLd and TfrmSelBook.
+    static void useCatalogue();
 };
 
 } // namespace circulation

@@ -1,5 +1,6 @@
 #include "circulation/DeskRegistration.h"
 
+#include "circulation/DeskBookPickers.h"
 #include "circulation/booklendDlg.h"
 #include "circulation/bookreturnDlg.h"
 #include "core/WindowRegistry.h"
@@ -23,6 +24,7 @@ template <class T> void showDesk(const char *name)
 void registerDesks()
 {
     WindowRegistry &r = WindowRegistry::instance();
+    DeskBookPickers::useCatalogue();
     r.addWindow(QStringLiteral("frmbookLend"), [] { return new TfrmbookLend; });
     r.addWindow(QStringLiteral("frmbookreturn"), [] { return new Tfrmbookreturn; });
 

@@ -5,6 +5,8 @@
 #include "ModalDriver.h"
 #include "ShellHome.h"
 #include "TestDb.h"
+#include "catalogue/selbookDlg.h"
+#include "catalogue/selbookldDlg.h"
 #include "circulation/DeskBookPickers.h"
 #include "circulation/DeskRegistration.h"
 #include "circulation/booklendDlg.h"
@@ -13,6 +15,7 @@
 #include "circulation/selreaderDlg.h"
 #include "core/Clock.h"
 #include "core/WindowRegistry.h"
+#include "core/grid/DBGridEh.h"
 #include "core/loginDlg.h"
 #include "core/mainDlg.h"
 
@@ -467,6 +470,40 @@ private slots:
         enter(w.Edit1, u"R002"_qs);
         QCOMPARE(rec->texts(), QStringList { u"该读者还未借阅书籍！"_qs });
         QCOMPARE(rec->entries.first().icon, Messages::Icon::Information);
+    }
+
+    void catalogueBookPickers()
+    {
+        MessagesRecorder::Scope rec;
+        WindowRegistry &r = WindowRegistry::instance();
+        const QSqlDatabase given = db;
+        r.addWindow(u"frmSelBook"_qs, [] { return new TfrmSelBook; });
+        r.addWindow(u"frmSelBookLd"_qs, [given] {
+            auto *p = new TfrmSelBookLd;
+            p->setDatabase(given);
+            return p;
+        });
+        DeskBookPickers::useCatalogue();
+        TfrmbookLend w(db);
+        w.FormShow();
+        QVERIFY(w.SpeedButton9->isEnabled());
+        enter(w.Edit1, u"R001"_qs);
+        // Two titles match: the second row of the picker is lent.
+        ModalDriver::onNext<TfrmSelBook>([](TfrmSelBook *p) {
+            p->DBGridEh1->selectRow(1);
+            p->SpeedButton2Click();
+        });
+        enter(w.Edit8, u"数据"_qs);
+        QCOMPARE(w.pendingIds(), QList<qint64> { b3 });
+        // Closing the picker without a choice adds nothing.
+        ModalDriver::onNext<TfrmSelBook>([](TfrmSelBook *p) { p->SpeedButton3Click(); });
+        enter(w.Edit8, u"数据"_qs);
+        QCOMPARE(w.pendingIds(), QList<qint64> { b3 });
+        // The searching picker hands back a number, which is added.
+        ModalDriver::onNext<TfrmSelBookLd>([](TfrmSelBookLd *p) { p->SpeedButton2Click(); });
+        w.SpeedButton9Click();
+        QCOMPARE(w.pendingIds(), (QList<qint64> { b3, b1 }));
+        QVERIFY(rec->entries.isEmpty());
     }
 
     void commandsOpenTheDesksOverTheWorkArea()
