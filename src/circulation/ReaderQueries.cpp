@@ -74,9 +74,21 @@ ListQuery byType(const QString &typeName)
 
 ListQuery quickSearch(QuickField field, const QString &text, bool fuzzy)
 {
-    const QString column = field == QuickField::Number ? QStringLiteral("\"读者编号\"")
-        : field == QuickField::Pinyin                  ? QStringLiteral("\"拼音\"")
-                                                       : QStringLiteral("\"读者姓名\"");
+    QString column;
+    switch (field) {
+    case QuickField::Number:
+        column = QStringLiteral("\"读者编号\"");
+        break;
+    case QuickField::Pinyin:
+        column = QStringLiteral("\"拼音\"");
+        break;
+    case QuickField::Name:
+        column = QStringLiteral("\"读者姓名\"");
+        break;
+    case QuickField::IdNumber:
+        column = QStringLiteral("\"身份证号\"");
+        break;
+    }
     const Dialect d; // both engines spell these the same way
     if (fuzzy) {
         return { readerSelect() + QStringLiteral(" WHERE ") + d.likeIgnoreCase(column),

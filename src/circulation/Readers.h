@@ -73,6 +73,17 @@ public:
     static QString numberForIdCard(const QSqlDatabase &db, const QString &idNumber);
     static bool exists(const QSqlDatabase &db, const QString &number);
 
+    // Stores a new reader and advances the reader number's value, in one
+    // transaction. A number another reader has throws
+    // catalogue::DuplicateNumberError (nothing written); other failures
+    // throw DbError.
+    static void add(const QSqlDatabase &db, const Reader &reader);
+    // Rewrites the reader stored under `originalNumber` with what the reader
+    // dialog edits (借阅次数 and 选中 stay). A new number another reader has
+    // throws catalogue::DuplicateNumberError; a new number for a reader with
+    // open loans is refused (the loans point to the old one).
+    static void update(const QSqlDatabase &db, const QString &originalNumber, const Reader &reader);
+
     // Open loans of books and periodicals refuse a delete, books first.
     static DeleteRefusal deleteRefusal(const QSqlDatabase &db, const QString &number);
     static QString refusalText(DeleteRefusal refusal);

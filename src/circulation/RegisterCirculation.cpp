@@ -3,7 +3,9 @@
 #include "circulation/CardDevices.h"
 #include "circulation/DeskRegistration.h"
 #include "circulation/addrdtypeDlg.h"
+#include "circulation/addreaderDlg.h"
 #include "circulation/booklendokDlg.h"
+#include "circulation/readerDlg.h"
 #include "circulation/readerczDlg.h"
 #include "circulation/readerczmanDlg.h"
 #include "circulation/readertypeDlg.h"
@@ -27,13 +29,37 @@ void registerAll()
     CardDevices::bind();
 
     WindowRegistry &r = WindowRegistry::instance();
-    r.addWindow(QStringLiteral("frmreadertype"), [] { return new Tfrmreadertype; }, true);
-    r.addWindow(QStringLiteral("frmAddRdType"), [] { return new TfrmAddRdType; }, true);
-    r.addWindow(QStringLiteral("frmSelReader"), [] { return new TfrmSelReader; }, true);
+    r.addWindow(
+        QStringLiteral("frmreader"), [] { return new Tfrmreader; }, true);
+    r.addWindow(
+        QStringLiteral("frmAddreader"), [] { return new TfrmAddreader; }, true);
+    r.addWindow(
+        QStringLiteral("frmreadertype"), [] { return new Tfrmreadertype; }, true);
+    r.addWindow(
+        QStringLiteral("frmAddRdType"), [] { return new TfrmAddRdType; }, true);
+    r.addWindow(
+        QStringLiteral("frmSelReader"), [] { return new TfrmSelReader; }, true);
     r.addWindow(QStringLiteral("frmbookLendOk"), [] { return new TfrmbookLendOk; });
     r.addWindow(QStringLiteral("frmReaderCz"), [] { return new TfrmReaderCz; });
     r.addWindow(QStringLiteral("frmReaderCzMan"), [] { return new TfrmReaderCzMan; });
 
+    // 【系统管理】 "读者资料管理".
+    r.addCommand(QStringLiteral("N15"), [] {
+        if (auto *w = window<Tfrmreader>("frmreader"))
+            w->exec();
+    });
+    // 【基本操作】 "新增读者" (F9): the reader dialog on a new reader.
+    r.addCommand(QStringLiteral("N33"), [] {
+        auto *d = window<TfrmAddreader>("frmAddreader");
+        if (!d)
+            return;
+        d->startAdd();
+        d->exec();
+        // A list that is open shows what was added.
+        if (auto *list
+            = qobject_cast<Tfrmreader *>(WindowRegistry::instance().existing(QStringLiteral("frmreader"))))
+            list->reload();
+    });
     // 【系统设置】 "读者类型设置": the list without its pick button.
     r.addCommand(QStringLiteral("N7"), [] {
         if (auto *w = window<Tfrmreadertype>("frmreadertype")) {

@@ -1,0 +1,112 @@
+#include <QtTest>
+
+#include "MessagesRecorder.h"
+#include "ModalDriver.h"
+#include "ReaderFixture.h"
+#include "ShellHome.h"
+#include "catalogue/RegisterCatalogue.h"
+#include "circulation/DateField.h"
+#include "circulation/Readers.h"
+#include "circulation/RegisterCirculation.h"
+#include "circulation/addreaderDlg.h"
+#include "circulation/readerDlg.h"
+#include "circulation/readerczDlg.h"
+#include "circulation/readerczmanDlg.h"
+#include "circulation/readertypeDlg.h"
+#include "core/WindowRegistry.h"
+#include "core/grid/DBGridEh.h"
+#include "core/mainDlg.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+// The main window's commands that open the reader windows, through its gate.
+class TestCirculationCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+
+    void readerCommandsOpenTheirWindows()
+    {
+        ShellHome h(TestDb::currentEngine());
+        catalogue::registerAll();
+        circulation::registerAll();
+        WindowRegistry::instance().createStartupWindows();
+        MessagesRecorder::Scope rec;
+        Tfrmmain *main = frmmain();
+        main->applyRights(OperatorRights::all());
+        main->refreshCommands();
+        for (const QString &item : { u"N15"_qs, u"N33"_qs, u"N7"_qs, u"N165"_qs, u"N167"_qs, u"N168"_qs })
+            QVERIFY2(main->findChild<QAction *>(item)->isEnabled(), qPrintable(item));
+
+        // F9 "新增读者": a new reader with the presets, the expiry disabled.
+        bool presets = false;
+        ModalDriver::onNext<TfrmAddreader>([&](TfrmAddreader *d) {
+            presets = d->windowTitle() == u"添加新读者"_qs && d->DBComboBox2->currentText() == u"正常"_qs
+                && d->DBComboBox1->currentText() == u"是"_qs && d->DBEdit6->text() == u"0"_qs
+                && !d->DBDateTimeEditEh3->isEnabled();
+            d->DBEdit1->setText(u"R100"_qs);
+            d->DBEdit2->setText(u"新读者"_qs);
+            d->DBEdit4->setText(u"普通读者"_qs);
+            d->BitBtn1Click();
+        });
+        rec->answers.enqueue(Messages::Answer::No);
+        QVERIFY(main->runCommand(u"N33"_qs));
+        QVERIFY(presets);
+        QVERIFY(circulation::Readers::exists(h.db(), u"R100"_qs));
+
+        // "读者资料管理".
+        QStringList listed;
+        ModalDriver::onNext<Tfrmreader>([&](Tfrmreader *w) {
+            for (int r = 0; r < w->DBGridEh1->loadedRows(); ++r)
+                listed << w->DBGridEh1->value(r, u"读者编号"_qs).toString();
+            w->SpeedButton25Click();
+        });
+        QVERIFY(main->runCommand(u"N15"_qs));
+        QCOMPARE(listed, QStringList { u"R100"_qs });
+
+        // "读者类型设置" hides the pick button.
+        bool pickHidden = false;
+        ModalDriver::onNext<Tfrmreadertype>([&](Tfrmreadertype *w) {
+            pickHidden = w->Button1->isHidden();
+            w->Button6Click();
+        });
+        QVERIFY(main->runCommand(u"N7"_qs));
+        QVERIFY(pickHidden);
+
+        // The ledger's two modes, in both orders.
+        QList<bool> writable;
+        for (const QString &item : { u"N167"_qs, u"N168"_qs, u"N167"_qs }) {
+            ModalDriver::onNext<TfrmReaderCzMan>([&](TfrmReaderCzMan *w) {
+                writable << (w->ToolButton2->isVisible() && w->ToolButton3->isVisible()
+                             && w->ToolButton13->isVisible());
+                w->reject();
+            });
+            QVERIFY(main->runCommand(item));
+        }
+        QCOMPARE(writable, (QList<bool> { true, false, true }));
+
+        bool depositShown = false;
+        ModalDriver::onNext<TfrmReaderCz>([&](TfrmReaderCz *w) {
+            depositShown = true;
+            w->BitBtn2Click();
+        });
+        QVERIFY(main->runCommand(u"N165"_qs));
+        QVERIFY(depositShown);
+        QCOMPARE(rec->texts(), QStringList());
+
+        // Without 基本操作, F9 opens nothing.
+        OperatorRights rights = OperatorRights::all();
+        rights.basicOperations = false;
+        main->applyRights(rights);
+        QVERIFY(!main->runCommand(u"N33"_qs));
+    }
+};
+
+QTEST_MAIN(TestCirculationCommands)
+#include "tst_commands.moc"
