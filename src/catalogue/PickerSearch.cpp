@@ -13,10 +13,10 @@ QStringList fromUtf8(std::initializer_list<const char *> names)
     return out;
 }
 
-QString orderedSelect(const PickerSpec &spec)
+QString orderedSelect(const PickerSpec &pickerDef)
 {
     return QStringLiteral("SELECT * FROM %1 ORDER BY %2")
-        .arg(Dialect::quote(spec.table), Dialect::quote(spec.numberColumn));
+        .arg(Dialect::quote(pickerDef.table), Dialect::quote(pickerDef.numberColumn));
 }
 } // namespace
 
@@ -41,18 +41,18 @@ QStringList pickerOperators()
     return { QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("模糊匹配") };
 }
 
-PickerQuery pickerFirstRows(const PickerSpec &spec)
+PickerQuery pickerFirstRows(const PickerSpec &pickerDef)
 {
-    return { orderedSelect(spec) + Dialect::limitOffset(kPickerFirstRows), {} };
+    return { orderedSelect(pickerDef) + Dialect::limitOffset(kPickerFirstRows), {} };
 }
 
-std::optional<PickerQuery> pickerSearch(const QSqlDatabase &db, const PickerSpec &spec, const QString &field,
+std::optional<PickerQuery> pickerSearch(const QSqlDatabase &db, const PickerSpec &pickerDef, const QString &field,
                                         const QString &op, const QString &value)
 {
     const QString v = value.trimmed();
-    if (v.isEmpty() || !spec.fields.contains(field))
+    if (v.isEmpty() || !pickerDef.fields.contains(field))
         return std::nullopt;
-    const std::optional<QString> column = Db::column(db, spec.table, field);
+    const std::optional<QString> column = Db::column(db, pickerDef.table, field);
     if (!column)
         return std::nullopt;
     // Every column is compared as text, as the operator typed it.
@@ -70,7 +70,7 @@ std::optional<PickerQuery> pickerSearch(const QSqlDatabase &db, const PickerSpec
     } else
         return std::nullopt;
     return PickerQuery { QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3")
-                             .arg(Dialect::quote(spec.table), condition, Dialect::quote(spec.numberColumn)),
+                             .arg(Dialect::quote(pickerDef.table), condition, Dialect::quote(pickerDef.numberColumn)),
                          { bound } };
 }
 

@@ -13,9 +13,9 @@
 
 namespace catalogue {
 
-SearchingPicker::SearchingPicker(const PickerSpec &spec, const QString &caption, const GridColumns &columns,
+SearchingPicker::SearchingPicker(const PickerSpec &pickerDef, const QString &caption, const GridColumns &columns,
                                  QWidget *parent)
-    : QDialog(parent), m_spec(spec)
+    : QDialog(parent), m_spec(pickerDef)
 {
     setWindowTitle(caption);
     auto makeButton = [this](const char *name, const QString &text) {
@@ -30,7 +30,7 @@ SearchingPicker::SearchingPicker(const PickerSpec &spec, const QString &caption,
     SpeedButton3 = makeButton("SpeedButton3", QStringLiteral("取消"));
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems(spec.fields);
+    ComboBox1->addItems(pickerDef.fields);
     ComboBox2 = new QComboBox(this);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->addItems(pickerOperators());

@@ -32,7 +32,7 @@ public:
     DBGridEh *DBGridEh1 = nullptr;
 
     void setDatabase(const QSqlDatabase &db) { m_db = db; }
-    const PickerSpec &spec() const { return m_spec; }
+    const PickerSpec &pickerDef() const { return m_spec; }
 
 public slots:
     void FormShow();
@@ -41,7 +41,7 @@ public slots:
     void SpeedButton3Click();
 
 protected:
-    SearchingPicker(const PickerSpec &spec, const QString &caption, const GridColumns &columns,
+    SearchingPicker(const PickerSpec &pickerDef, const QString &caption, const GridColumns &columns,
                     QWidget *parent);
     void showEvent(QShowEvent *event) override;
 

@@ -1,6 +1,7 @@
 #include "circulation/RegisterCirculation.h"
 
 #include "circulation/CardDevices.h"
+#include "circulation/DeskRegistration.h"
 #include "circulation/addrdtypeDlg.h"
 #include "circulation/addreaderDlg.h"
 #include "circulation/booklendokDlg.h"
@@ -84,6 +85,8 @@ void registerAll()
             w->exec();
         }
     });
+
+    registerDesks();
 }
 
 } // namespace circulation

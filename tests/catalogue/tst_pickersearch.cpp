@@ -59,16 +59,16 @@ private slots:
         QCOMPARE(first.first(), u"B0001"_qs);
         QCOMPARE(first.last(), u"B1000"_qs);
 
-        const auto spec = bookPickerSpec();
-        QCOMPARE(numbers(t.db, *pickerSearch(t.db, spec, u"书籍编号"_qs, u"="_qs, u" b1150 "_qs)),
+        const auto pickerDef = bookPickerSpec();
+        QCOMPARE(numbers(t.db, *pickerSearch(t.db, pickerDef, u"书籍编号"_qs, u"="_qs, u" b1150 "_qs)),
                  QStringList { u"B1150"_qs });
-        const QStringList zg = numbers(t.db, *pickerSearch(t.db, spec, u"拼音"_qs, u"模糊匹配"_qs, u"zg"_qs));
+        const QStringList zg = numbers(t.db, *pickerSearch(t.db, pickerDef, u"拼音"_qs, u"模糊匹配"_qs, u"zg"_qs));
         QCOMPARE(zg.size(), 12);
         QCOMPARE(zg.last(), u"B1200"_qs);
         // Not limited to 1,000 rows.
-        QCOMPARE(numbers(t.db, *pickerSearch(t.db, spec, u"拼音"_qs, u"<>"_qs, u"ZGWX"_qs)).size(), 1188);
+        QCOMPARE(numbers(t.db, *pickerSearch(t.db, pickerDef, u"拼音"_qs, u"<>"_qs, u"ZGWX"_qs)).size(), 1188);
         // LIKE wildcards in the value are plain characters.
-        QCOMPARE(numbers(t.db, *pickerSearch(t.db, spec, u"备注信息"_qs, u"模糊匹配"_qs, u"0%"_qs)),
+        QCOMPARE(numbers(t.db, *pickerSearch(t.db, pickerDef, u"备注信息"_qs, u"模糊匹配"_qs, u"0%"_qs)),
                  QStringList { u"B0007"_qs });
     }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+class QWidget;
+
+namespace circulation {
+
+// The book pickers the desks open, placed below a field: the searching
+// picker that hands back a 书籍编号, and the picker that browses the
+// several books a look-up found. Registered at start-up; tests put their
+// own in the window registry.
+class DeskBookPickers
+{
+public:
+    virtual ~DeskBookPickers() = default;
+    // The chosen 书籍编号, nothing when the operator chose none.
+    virtual std::optional<QString> pickNumber(QWidget *below) = 0;
+    // The ID of the row chosen from the query's result.
+    virtual std::optional<qint64> chooseBook(QWidget *below, const QSqlDatabase &db, const QString &sql,
+                                             const QVariantList &binds)
+        = 0;
+
+    // The registered pickers, or nullptr.
+    static DeskBookPickers *current();
+    // Registers the catalogue's TfrmSelBookLd and TfrmSelBook.
+    static void useCatalogue();
+};
+
+} // namespace circulation

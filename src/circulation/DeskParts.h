@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
+
+// Pieces the circulation desks build alike.
+namespace circulation::DeskParts {
+
+QLineEdit *edit(QWidget *parent, const char *name, bool readOnly = false);
+QToolButton *tool(QWidget *parent, const char *name, const QString &text);
+QPushButton *button(QWidget *parent, const char *name, const QString &caption);
+// A flat toolbar button that repeats a command button.
+QToolButton *repeat(QWidget *parent, QPushButton *command);
+
+// A read-only report view with whole-row selection; columns (title, width).
+QTreeWidget *listView(QWidget *parent, const char *name, const QList<QPair<QString, int>> &columns);
+
+// Modeless, on top of the other windows, with a fixed border.
+void makeDesk(QDialog *desk, int width, int height);
+
+// The footer clock's text: the time now.
+QString clockText();
+
+} // namespace circulation::DeskParts

@@ -1,0 +1,36 @@
+#include "circulation/DeskRegistration.h"
+
+#include "circulation/DeskBookPickers.h"
+#include "circulation/booklendDlg.h"
+#include "circulation/bookreturnDlg.h"
+#include "core/WindowRegistry.h"
+#include "core/mainDlg.h"
+
+namespace circulation {
+
+namespace {
+template <class T> void showDesk(const char *name)
+{
+    auto *desk = WindowRegistry::instance().get<T>(QString::fromLatin1(name));
+    if (!desk)
+        return;
+    if (Tfrmmain *main = frmmain())
+        main->showDesk(desk);
+    else
+        desk->show();
+}
+} // namespace
+
+void registerDesks()
+{
+    WindowRegistry &r = WindowRegistry::instance();
+    DeskBookPickers::useCatalogue();
+    r.addWindow(QStringLiteral("frmbookLend"), [] { return new TfrmbookLend; });
+    r.addWindow(QStringLiteral("frmbookreturn"), [] { return new Tfrmbookreturn; });
+
+    // 【基本操作】 "书籍借阅" (F1) and "书籍归还" (F3).
+    r.addCommand(QStringLiteral("N23"), [] { showDesk<TfrmbookLend>("frmbookLend"); });
+    r.addCommand(QStringLiteral("N25"), [] { showDesk<Tfrmbookreturn>("frmbookreturn"); });
+}
+
+} // namespace circulation

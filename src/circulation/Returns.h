@@ -1,0 +1,69 @@
+#pragma once
+
+#include "circulation/Lending.h"
+#include "circulation/RentFine.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace circulation {
+
+// The daily rent and fine of a reader's type; 0 when the type is missing.
+struct Rates
+{
+    Money rent;
+    Money fine;
+    static Rates books(const QSqlDatabase &db, const QString &typeName);
+};
+
+// One open loan with its book and what it costs when returned today.
+struct LoanRow
+{
+    qint64 serial = 0; // the loan's 序号
+    BookRow book;
+    QDate loanDate;
+    QDate dueDate;
+    RentFine charge;
+};
+
+struct ReturnCommit
+{
+    QString readerNo; // the number of the reader who passed the check
+    QString operatorName;
+    QDate today;
+    bool oneToOne = true;
+    QList<LoanRow> loans;
+};
+
+class Returns
+{
+public:
+    static int loanCount(const QSqlDatabase &db, const QString &readerNo);
+    // The reader's loans whose book still exists, in loan order, priced.
+    static QList<LoanRow> loansOf(const QSqlDatabase &db, const QString &readerNo, const Rates &rates,
+                                  const QDate &today);
+    // The reader's loans of the books with that 书籍编号.
+    static QList<LoanRow> loansOfBook(const QSqlDatabase &db, const QString &readerNo,
+                                      const QString &bookNumber, const Rates &rates, const QDate &today);
+    // The reader of the book's first loan; empty when it is not lent.
+    static QString borrowerOf(const QSqlDatabase &db, qint64 bookId);
+
+    // The sums of a set of rows.
+    struct Totals
+    {
+        Money fines;
+        Money rents;
+        Money total() const { return fines + rents; }
+    };
+    static Totals totals(const QList<LoanRow> &rows);
+
+    // Returns every loan in one transaction: the loan deleted by its own 序号
+    // (it must still be this reader's loan of this book), the return row
+    // written with the row's charge, the stock restored ("在馆" or one more
+    // copy). Throws DeskRefusal (nothing written) or DbError.
+    static void commit(const QSqlDatabase &db, const ReturnCommit &commit);
+};
+
+} // namespace circulation
