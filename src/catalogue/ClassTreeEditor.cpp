@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueDb.h"
 #include "catalogue/ClassEntryDialog.h"
 #include "catalogue/ClassTreeView.h"
+#include "core/FormHelpers.h"
 #include "core/Db.h"
 #include "core/Messages.h"
 
@@ -29,17 +30,11 @@ ClassTreeEditor::ClassTreeEditor(ClassKind kind, const QString &caption, QWidget
             current->setExpanded(true);
     });
 
-    auto makeButton = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    Button2 = makeButton("Button2", QStringLiteral("增加同级类别(&A)"));
-    Button3 = makeButton("Button3", QStringLiteral("增加下级类别(&N)"));
-    Button4 = makeButton("Button4", QStringLiteral("修改当前类别(&E)"));
-    Button5 = makeButton("Button5", QStringLiteral("删除当前类别(&D)"));
-    Button6 = makeButton("Button6", QStringLiteral("退出当前操作(&Q)"));
+    Button2 = FormHelpers::button(this, "Button2", QStringLiteral("增加同级类别(&A)"));
+    Button3 = FormHelpers::button(this, "Button3", QStringLiteral("增加下级类别(&N)"));
+    Button4 = FormHelpers::button(this, "Button4", QStringLiteral("修改当前类别(&E)"));
+    Button5 = FormHelpers::button(this, "Button5", QStringLiteral("删除当前类别(&D)"));
+    Button6 = FormHelpers::button(this, "Button6", QStringLiteral("退出当前操作(&Q)"));
     connect(Button2, &QPushButton::clicked, this, &ClassTreeEditor::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &ClassTreeEditor::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &ClassTreeEditor::Button4Click);

@@ -4,6 +4,7 @@
 
 #include "catalogue/CatalogueDb.h"
 #include "catalogue/bookDlg.h"
+#include "core/FormHelpers.h"
 #include "core/TextFunctions.h"
 #include "core/WindowRegistry.h"
 
@@ -48,14 +49,6 @@ QComboBox *comboBox(QWidget *parent, const char *name)
     return c;
 }
 
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    return b;
-}
-
 // A count with its up-down arrows.
 QWidget *upDown(QWidget *parent, const char *name, QLineEdit *count)
 {
@@ -98,8 +91,8 @@ TfrmAddBook::TfrmAddBook(QWidget *parent) : QDialog(parent)
     Edit2 = lineEdit(GroupBox4, "Edit2");
     Edit2->setPlaceholderText(QStringLiteral("13位ISBN号码"));
     Edit2->setToolTip(QStringLiteral("13位ISBN号码"));
-    SpeedButton8 = toolButton(GroupBox4, "SpeedButton8", QStringLiteral("查找"));
-    SpeedButton15 = toolButton(GroupBox4, "SpeedButton15", QStringLiteral("封面"));
+    SpeedButton8 = FormHelpers::toolButton(GroupBox4, "SpeedButton8", QStringLiteral("查找"));
+    SpeedButton15 = FormHelpers::toolButton(GroupBox4, "SpeedButton15", QStringLiteral("封面"));
     CheckBox8 = new QCheckBox(QStringLiteral("预编书库"), GroupBox4);
     CheckBox8->setObjectName(QStringLiteral("CheckBox8"));
     CheckBox8->setChecked(true);
@@ -113,7 +106,7 @@ TfrmAddBook::TfrmAddBook(QWidget *parent) : QDialog(parent)
     Edit12 = lineEdit(GroupBox4, "Edit12");
     Edit12->setPlaceholderText(QStringLiteral("输入书名搜索"));
     Edit12->setToolTip(QStringLiteral("输入书名搜索"));
-    SpeedButton16 = toolButton(GroupBox4, "SpeedButton16", QStringLiteral("点击搜书名"));
+    SpeedButton16 = FormHelpers::toolButton(GroupBox4, "SpeedButton16", QStringLiteral("点击搜书名"));
     Label43 = new QLabel(QStringLiteral("等待搜索......"), GroupBox4);
     Label43->setObjectName(QStringLiteral("Label43"));
     for (QWidget *w : std::initializer_list<QWidget *> { Edit2, SpeedButton8, SpeedButton15, CheckBox8,
@@ -150,17 +143,17 @@ TfrmAddBook::TfrmAddBook(QWidget *parent) : QDialog(parent)
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
     bottom->addWidget(RadioButton1);
     bottom->addWidget(RadioButton2);
-    SpeedButton10 = toolButton(Panel1, "SpeedButton10", QStringLiteral("编号宽度"));
-    SpeedButton11 = toolButton(Panel1, "SpeedButton11", QStringLiteral("调用已有书籍"));
-    SpeedButton13 = toolButton(Panel1, "SpeedButton13", QStringLiteral("第二书目"));
+    SpeedButton10 = FormHelpers::toolButton(Panel1, "SpeedButton10", QStringLiteral("编号宽度"));
+    SpeedButton11 = FormHelpers::toolButton(Panel1, "SpeedButton11", QStringLiteral("调用已有书籍"));
+    SpeedButton13 = FormHelpers::toolButton(Panel1, "SpeedButton13", QStringLiteral("第二书目"));
     Button4 = new QPushButton(QStringLiteral("第二书目查询"), Panel1);
     Button4->setObjectName(QStringLiteral("Button4"));
     SpeedButton13->setEnabled(false);
     Button4->setEnabled(false);
-    SpeedButton5 = toolButton(Panel1, "SpeedButton5", QStringLiteral("保存"));
+    SpeedButton5 = FormHelpers::toolButton(Panel1, "SpeedButton5", QStringLiteral("保存"));
     BitBtn1 = new QPushButton(QStringLiteral("保存信息(&S)"), Panel1);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    SpeedButton6 = toolButton(Panel1, "SpeedButton6", QStringLiteral("取消"));
+    SpeedButton6 = FormHelpers::toolButton(Panel1, "SpeedButton6", QStringLiteral("取消"));
     BitBtn2 = new QPushButton(QStringLiteral("取消退出(&C)"), Panel1);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     for (QPushButton *b : { Button4, BitBtn1, BitBtn2 })
@@ -265,9 +258,9 @@ void TfrmAddBook::buildFields(QWidget *page)
     DBEdit18 = lineEdit(page, "DBEdit18");
     DBEdit18->hide();
 
-    SpeedButton3 = toolButton(page, "SpeedButton3", QStringLiteral("自动编号"));
-    SpeedButton4 = toolButton(page, "SpeedButton4", QStringLiteral("..."));
-    SpeedButton1 = toolButton(page, "SpeedButton1", QStringLiteral("..."));
+    SpeedButton3 = FormHelpers::toolButton(page, "SpeedButton3", QStringLiteral("自动编号"));
+    SpeedButton4 = FormHelpers::toolButton(page, "SpeedButton4", QStringLiteral("..."));
+    SpeedButton1 = FormHelpers::toolButton(page, "SpeedButton1", QStringLiteral("..."));
     connect(SpeedButton3, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton3Click);
     connect(SpeedButton4, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton4Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton1Click);

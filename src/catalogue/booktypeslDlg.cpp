@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueDb.h"
 #include "catalogue/ClassTreeView.h"
 #include "catalogue/booktypeDlg.h"
+#include "core/FormHelpers.h"
 #include "core/WindowRegistry.h"
 
 #include <QHBoxLayout>
@@ -22,15 +23,9 @@ Tfrmbooktypesl::Tfrmbooktypesl(QWidget *parent) : QDialog(parent)
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, &Tfrmbooktypesl::Button1Click);
 
-    auto makeButton = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    Button1 = makeButton("Button1", QStringLiteral("选中当前类型(&S)"));
-    Button6 = makeButton("Button6", QStringLiteral("退出当前操作(&Q)"));
-    Button2 = makeButton("Button2", QStringLiteral("图书类别维护(&A)"));
+    Button1 = FormHelpers::button(this, "Button1", QStringLiteral("选中当前类型(&S)"));
+    Button6 = FormHelpers::button(this, "Button6", QStringLiteral("退出当前操作(&Q)"));
+    Button2 = FormHelpers::button(this, "Button2", QStringLiteral("图书类别维护(&A)"));
     connect(Button1, &QPushButton::clicked, this, &Tfrmbooktypesl::Button1Click);
     connect(Button6, &QPushButton::clicked, this, &Tfrmbooktypesl::Button6Click);
     connect(Button2, &QPushButton::clicked, this, &Tfrmbooktypesl::Button2Click);

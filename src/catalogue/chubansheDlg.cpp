@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueDb.h"
 #include "catalogue/addcbsDlg.h"
+#include "core/FormHelpers.h"
 #include "core/Db.h"
 #include "core/Messages.h"
 #include "core/WindowRegistry.h"
@@ -44,17 +45,11 @@ Tfrmchubanshe::Tfrmchubanshe(QWidget *parent) : QDialog(parent)
           GridColumn::of(QStringLiteral("出版地"), QStringLiteral("出版地"), 120) });
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, &Tfrmchubanshe::DBGridEh1DblClick);
 
-    auto makeButton = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    Button2 = makeButton("Button2", QStringLiteral("增加出版社(&A)"));
-    Button4 = makeButton("Button4", QStringLiteral("修改出版社(&E)"));
-    Button5 = makeButton("Button5", QStringLiteral("删除出版社(&D)"));
-    Button1 = makeButton("Button1", QStringLiteral("选中出版社(&S)"));
-    Button6 = makeButton("Button6", QStringLiteral("退出操作  (&Q)"));
+    Button2 = FormHelpers::button(this, "Button2", QStringLiteral("增加出版社(&A)"));
+    Button4 = FormHelpers::button(this, "Button4", QStringLiteral("修改出版社(&E)"));
+    Button5 = FormHelpers::button(this, "Button5", QStringLiteral("删除出版社(&D)"));
+    Button1 = FormHelpers::button(this, "Button1", QStringLiteral("选中出版社(&S)"));
+    Button6 = FormHelpers::button(this, "Button6", QStringLiteral("退出操作  (&Q)"));
     connect(Button1, &QPushButton::clicked, this, &Tfrmchubanshe::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &Tfrmchubanshe::Button2Click);
     connect(Button4, &QPushButton::clicked, this, &Tfrmchubanshe::Button4Click);

@@ -7,6 +7,7 @@
 #include "circulation/ReaderPhoto.h"
 #include "circulation/Session.h"
 #include "circulation/readertypeDlg.h"
+#include "core/FormHelpers.h"
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/Home.h"
@@ -57,15 +58,6 @@ DateField *dateField(QWidget *parent, const char *name)
     auto *d = new DateField(parent);
     d->setObjectName(QString::fromLatin1(name));
     return d;
-}
-
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
 }
 
 void setComboText(QComboBox *c, const QString &text)
@@ -136,19 +128,19 @@ TfrmAddreader::TfrmAddreader(const QSqlDatabase &db, QWidget *parent) : QDialog(
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn1->setAutoDefault(false);
     BitBtn2->setAutoDefault(false);
-    SpeedButton6 = toolButton(this, "SpeedButton6", QStringLiteral("保存"));
-    SpeedButton8 = toolButton(this, "SpeedButton8", QStringLiteral("退出"));
-    SpeedButton5 = toolButton(this, "SpeedButton5", QStringLiteral("自动编号"));
-    SpeedButton3 = toolButton(this, "SpeedButton3", QStringLiteral("写卡"));
+    SpeedButton6 = FormHelpers::toolButton(this, "SpeedButton6", QStringLiteral("保存"));
+    SpeedButton8 = FormHelpers::toolButton(this, "SpeedButton8", QStringLiteral("退出"));
+    SpeedButton5 = FormHelpers::toolButton(this, "SpeedButton5", QStringLiteral("自动编号"));
+    SpeedButton3 = FormHelpers::toolButton(this, "SpeedButton3", QStringLiteral("写卡"));
     SpeedButton3->hide();
-    SpeedButton4 = toolButton(this, "SpeedButton4", QStringLiteral("读身份证"));
-    SpeedButton2 = toolButton(this, "SpeedButton2", QStringLiteral("选择照片"));
-    SpeedButton7 = toolButton(this, "SpeedButton7", QStringLiteral("取消照片"));
-    SpeedButton19 = toolButton(this, "SpeedButton19", QStringLiteral("视频照相"));
+    SpeedButton4 = FormHelpers::toolButton(this, "SpeedButton4", QStringLiteral("读身份证"));
+    SpeedButton2 = FormHelpers::toolButton(this, "SpeedButton2", QStringLiteral("选择照片"));
+    SpeedButton7 = FormHelpers::toolButton(this, "SpeedButton7", QStringLiteral("取消照片"));
+    SpeedButton19 = FormHelpers::toolButton(this, "SpeedButton19", QStringLiteral("视频照相"));
     // The camera window is not part of this build yet.
     SpeedButton19->setEnabled(false);
-    SpeedButton10 = toolButton(this, "SpeedButton10", QStringLiteral("编号设置"));
-    SpeedButton1 = toolButton(this, "SpeedButton1", QStringLiteral("…"));
+    SpeedButton10 = FormHelpers::toolButton(this, "SpeedButton10", QStringLiteral("编号设置"));
+    SpeedButton1 = FormHelpers::toolButton(this, "SpeedButton1", QStringLiteral("…"));
     SpeedButton1->setToolTip(QStringLiteral("选择读者类型"));
 
     auto *numberRow = new QHBoxLayout;

@@ -8,6 +8,7 @@
 #include "circulation/ReaderTypes.h"
 #include "circulation/Readers.h"
 #include "circulation/addreaderDlg.h"
+#include "core/FormHelpers.h"
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/Messages.h"
@@ -126,16 +127,6 @@ DBGridEh *grid(QWidget *parent, const char *name, const GridColumns &columns)
     return g;
 }
 
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(true);
-    return b;
-}
-
 QAction *item(QMenu *menu, const char *name, const QString &text)
 {
     QAction *a = menu->addAction(text);
@@ -151,20 +142,20 @@ Tfrmreader::Tfrmreader(const QSqlDatabase &db, QWidget *parent) : QDialog(parent
     setWindowTitle(QStringLiteral("读者资料管理"));
     resize(1100, 680);
 
-    SpeedButton13 = toolButton(this, "SpeedButton13", QStringLiteral("设置列选"));
-    SpeedButton14 = toolButton(this, "SpeedButton14", QStringLiteral("添加读者"));
-    SpeedButton15 = toolButton(this, "SpeedButton15", QStringLiteral("修改资料"));
-    SpeedButton16 = toolButton(this, "SpeedButton16", QStringLiteral("删除读者"));
-    SpeedButton17 = toolButton(this, "SpeedButton17", QStringLiteral("删除选中"));
-    SpeedButton18 = toolButton(this, "SpeedButton18", QStringLiteral("选中操作"));
-    SpeedButton19 = toolButton(this, "SpeedButton19", QStringLiteral("高级查询"));
-    SpeedButton20 = toolButton(this, "SpeedButton20", QStringLiteral("显示全部"));
-    SpeedButton21 = toolButton(this, "SpeedButton21", QStringLiteral("打印条码"));
-    SpeedButton22 = toolButton(this, "SpeedButton22", QStringLiteral("条码设计"));
-    SpeedButton23 = toolButton(this, "SpeedButton23", QStringLiteral("报表打印"));
-    SpeedButton24 = toolButton(this, "SpeedButton24", QStringLiteral("导出数据"));
-    SpeedButton25 = toolButton(this, "SpeedButton25", QStringLiteral("退出操作"));
-    SpeedButton2 = toolButton(this, "SpeedButton2", QStringLiteral("到期查询"));
+    SpeedButton13 = FormHelpers::toolButton(this, "SpeedButton13", QStringLiteral("设置列选"), true);
+    SpeedButton14 = FormHelpers::toolButton(this, "SpeedButton14", QStringLiteral("添加读者"), true);
+    SpeedButton15 = FormHelpers::toolButton(this, "SpeedButton15", QStringLiteral("修改资料"), true);
+    SpeedButton16 = FormHelpers::toolButton(this, "SpeedButton16", QStringLiteral("删除读者"), true);
+    SpeedButton17 = FormHelpers::toolButton(this, "SpeedButton17", QStringLiteral("删除选中"), true);
+    SpeedButton18 = FormHelpers::toolButton(this, "SpeedButton18", QStringLiteral("选中操作"), true);
+    SpeedButton19 = FormHelpers::toolButton(this, "SpeedButton19", QStringLiteral("高级查询"), true);
+    SpeedButton20 = FormHelpers::toolButton(this, "SpeedButton20", QStringLiteral("显示全部"), true);
+    SpeedButton21 = FormHelpers::toolButton(this, "SpeedButton21", QStringLiteral("打印条码"), true);
+    SpeedButton22 = FormHelpers::toolButton(this, "SpeedButton22", QStringLiteral("条码设计"), true);
+    SpeedButton23 = FormHelpers::toolButton(this, "SpeedButton23", QStringLiteral("报表打印"), true);
+    SpeedButton24 = FormHelpers::toolButton(this, "SpeedButton24", QStringLiteral("导出数据"), true);
+    SpeedButton25 = FormHelpers::toolButton(this, "SpeedButton25", QStringLiteral("退出操作"), true);
+    SpeedButton2 = FormHelpers::toolButton(this, "SpeedButton2", QStringLiteral("到期查询"), true);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
@@ -215,8 +206,8 @@ Tfrmreader::Tfrmreader(const QSqlDatabase &db, QWidget *parent) : QDialog(parent
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    SpeedButton3 = toolButton(this, "SpeedButton3", QStringLiteral("查询"));
-    SpeedButton1 = toolButton(this, "SpeedButton1", QStringLiteral("读卡"));
+    SpeedButton3 = FormHelpers::toolButton(this, "SpeedButton3", QStringLiteral("查询"), true);
+    SpeedButton1 = FormHelpers::toolButton(this, "SpeedButton1", QStringLiteral("读卡"), true);
     RadioButton1 = new QRadioButton(QStringLiteral("按读者编号"), this);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
     RadioButton1->setChecked(true);

@@ -7,6 +7,7 @@
 #include "circulation/Readers.h"
 #include "circulation/Session.h"
 #include "circulation/selreaderDlg.h"
+#include "core/FormHelpers.h"
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/Messages.h"
@@ -37,13 +38,6 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, bool readOnly = false)
     return e;
 }
 
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    return b;
-}
 } // namespace
 
 TfrmReaderCz::TfrmReaderCz(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
@@ -53,16 +47,16 @@ TfrmReaderCz::TfrmReaderCz(const QSqlDatabase &db, QWidget *parent) : QDialog(pa
 
     Edit1 = lineEdit(this, "Edit1");
     Edit1->setStyleSheet(QStringLiteral("QLineEdit { background: #FBFBC6; }"));
-    SpeedButton1 = toolButton(this, "SpeedButton1", QStringLiteral("查询"));
+    SpeedButton1 = FormHelpers::toolButton(this, "SpeedButton1", QStringLiteral("查询"));
     SpeedButton1->hide();
-    SpeedButton5 = toolButton(this, "SpeedButton5", QStringLiteral("…"));
+    SpeedButton5 = FormHelpers::toolButton(this, "SpeedButton5", QStringLiteral("…"));
     SpeedButton5->setToolTip(QStringLiteral("选择读者"));
     Edit2 = lineEdit(this, "Edit2", true);
     Edit3 = lineEdit(this, "Edit3", true);
     Edit5 = lineEdit(this, "Edit5", true);
     Edit5->setText(QStringLiteral("0"));
     Edit11 = lineEdit(this, "Edit11");
-    SpeedButton13 = toolButton(this, "SpeedButton13", QStringLiteral("读身份证"));
+    SpeedButton13 = FormHelpers::toolButton(this, "SpeedButton13", QStringLiteral("读身份证"));
     Edit4 = lineEdit(this, "Edit4");
     DateTimePicker2 = new QDateEdit(this);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));

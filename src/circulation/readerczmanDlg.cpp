@@ -3,6 +3,7 @@
 #include "circulation/CirculationDb.h"
 #include "circulation/Deposits.h"
 #include "circulation/readerczDlg.h"
+#include "core/FormHelpers.h"
 #include "core/Db.h"
 #include "core/Messages.h"
 #include "core/WindowRegistry.h"
@@ -36,16 +37,6 @@ GridColumns ledgerColumns()
              c("序号").hidden() };
 }
 
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(true);
-    return b;
-}
-
 const QString kSelect
     = QStringLiteral("SELECT \"序号\", \"读者编号\", \"读者姓名\", \"读者类型\", \"充押金额\", \"充值日期\", "
                      "\"操作员\", \"备注\" FROM \"读者充押金\"");
@@ -57,17 +48,17 @@ TfrmReaderCzMan::TfrmReaderCzMan(const QSqlDatabase &db, QWidget *parent) : QDia
     setObjectName(QStringLiteral("frmReaderCzMan"));
     setWindowTitle(QStringLiteral("读者充押金"));
     resize(900, 520);
-    ToolButton2 = toolButton(this, "ToolButton2", QStringLiteral("充押金"));
-    ToolButton3 = toolButton(this, "ToolButton3", QStringLiteral("删除记录"));
+    ToolButton2 = FormHelpers::toolButton(this, "ToolButton2", QStringLiteral("充押金"), true);
+    ToolButton3 = FormHelpers::toolButton(this, "ToolButton3", QStringLiteral("删除记录"), true);
     ToolButton13 = new QFrame(this);
     ToolButton13->setObjectName(QStringLiteral("ToolButton13"));
     ToolButton13->setFrameShape(QFrame::VLine);
-    ToolButton4 = toolButton(this, "ToolButton4", QStringLiteral("高级查询"));
-    ToolButton5 = toolButton(this, "ToolButton5", QStringLiteral("显示全部"));
-    ToolButton6 = toolButton(this, "ToolButton6", QStringLiteral("选择输出列"));
-    ToolButton7 = toolButton(this, "ToolButton7", QStringLiteral("导出数据"));
-    ToolButton8 = toolButton(this, "ToolButton8", QStringLiteral("报表打印"));
-    ToolButton9 = toolButton(this, "ToolButton9", QStringLiteral("退出操作"));
+    ToolButton4 = FormHelpers::toolButton(this, "ToolButton4", QStringLiteral("高级查询"), true);
+    ToolButton5 = FormHelpers::toolButton(this, "ToolButton5", QStringLiteral("显示全部"), true);
+    ToolButton6 = FormHelpers::toolButton(this, "ToolButton6", QStringLiteral("选择输出列"), true);
+    ToolButton7 = FormHelpers::toolButton(this, "ToolButton7", QStringLiteral("导出数据"), true);
+    ToolButton8 = FormHelpers::toolButton(this, "ToolButton8", QStringLiteral("报表打印"), true);
+    ToolButton9 = FormHelpers::toolButton(this, "ToolButton9", QStringLiteral("退出操作"), true);
     DBGridEh1 = new DBGridEh(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDesignedColumns(ledgerColumns());

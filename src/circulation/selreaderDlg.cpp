@@ -2,6 +2,7 @@
 
 #include "circulation/CirculationDb.h"
 #include "circulation/ReaderQueries.h"
+#include "core/FormHelpers.h"
 #include "core/Messages.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
@@ -38,14 +39,6 @@ GridColumns pickerGridColumns()
              c("无限制", 50) };
 }
 
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
 } // namespace
 
 TfrmSelReader::TfrmSelReader(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
@@ -61,9 +54,9 @@ TfrmSelReader::TfrmSelReader(const QSqlDatabase &db, QWidget *parent) : QDialog(
     ComboBox2->addItems(circulation::ReaderQueries::pickerOperators());
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    SpeedButton3 = toolButton(this, "SpeedButton3", QStringLiteral("查询"));
-    SpeedButton1 = toolButton(this, "SpeedButton1", QStringLiteral("选择"));
-    SpeedButton2 = toolButton(this, "SpeedButton2", QStringLiteral("取消"));
+    SpeedButton3 = FormHelpers::toolButton(this, "SpeedButton3", QStringLiteral("查询"));
+    SpeedButton1 = FormHelpers::toolButton(this, "SpeedButton1", QStringLiteral("选择"));
+    SpeedButton2 = FormHelpers::toolButton(this, "SpeedButton2", QStringLiteral("取消"));
     DBGridEh1 = new DBGridEh(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDesignedColumns(pickerGridColumns());

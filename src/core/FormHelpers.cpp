@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QRegularExpression>
 
 namespace FormHelpers {
@@ -57,6 +58,16 @@ QString insertionOrder(const QSqlDatabase &db)
 {
     return Dialect::of(db).isPostgres() ? QStringLiteral(" ORDER BY ctid")
                                         : QStringLiteral(" ORDER BY rowid");
+}
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, bool autoRaise)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(autoRaise);
+    return b;
 }
 
 QHBoxLayout *buttonRow(std::initializer_list<QWidget *> left, std::initializer_list<QWidget *> right)

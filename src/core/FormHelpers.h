@@ -8,6 +8,7 @@ class QHBoxLayout;
 class QLineEdit;
 class QSqlDatabase;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 // Small helpers the settings dialogs share.
@@ -15,6 +16,8 @@ namespace FormHelpers {
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption);
 QLineEdit *edit(QWidget *parent, const char *name);
+// A text-only tool button; flat (auto-raised) in the list toolbars.
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, bool autoRaise = false);
 // The dialogs' bottom row: widgets at the left, a stretch, widgets at the right.
 QHBoxLayout *buttonRow(std::initializer_list<QWidget *> left, std::initializer_list<QWidget *> right);
 // A whole number as typed; false (and a message, focus on the edit) otherwise.
