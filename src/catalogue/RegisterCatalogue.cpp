@@ -15,7 +15,7 @@
 #include "catalogue/showpicDlg.h"
 #include "catalogue/yinxiangtypeDlg.h"
 #include "core/WindowRegistry.h"
-#include "core/mainDlg.h"
+#include "core/Workspace.h"
 
 #include <QPushButton>
 
@@ -64,10 +64,7 @@ void registerAll()
     r.addCommand(QStringLiteral("N4"), [] {
         // "placed": modal at the work area's corner.
         auto *w = WindowRegistry::instance().get<TfrmbookType>(QStringLiteral("frmbookType"));
-        if (w && frmmain())
-            frmmain()->showPlaced(w);
-        else if (w)
-            w->exec();
+        Workspace::showPlaced(w);
     });
     r.addCommand(QStringLiteral("N136"),
                  [] { showModal<TfrmYinXiangType>(QStringLiteral("frmYinXiangType")); });

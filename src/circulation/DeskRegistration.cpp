@@ -4,7 +4,7 @@
 #include "circulation/booklendDlg.h"
 #include "circulation/bookreturnDlg.h"
 #include "core/WindowRegistry.h"
-#include "core/mainDlg.h"
+#include "core/Workspace.h"
 
 namespace circulation {
 
@@ -12,12 +12,7 @@ namespace {
 template <class T> void showDesk(const char *name)
 {
     auto *desk = WindowRegistry::instance().get<T>(QString::fromLatin1(name));
-    if (!desk)
-        return;
-    if (Tfrmmain *main = frmmain())
-        main->showDesk(desk);
-    else
-        desk->show();
+    Workspace::showDesk(desk);
 }
 } // namespace
 

@@ -1,19 +1,17 @@
 #include "circulation/Session.h"
 
-#include "core/loginDlg.h"
+#include "core/LoginState.h"
 
 namespace circulation::Session {
 
 QString operatorName()
 {
-    const Tfrmlogin *f = frmlogin();
-    return f ? f->OperatorName : QString();
+    return LoginState::instance().OperatorName;
 }
 
 int cardValidYears()
 {
-    const Tfrmlogin *f = frmlogin();
-    return f ? f->CardValidYears : 0;
+    return LoginState::instance().CardValidYears;
 }
 
 } // namespace circulation::Session

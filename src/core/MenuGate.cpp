@@ -6,35 +6,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-bool rightValue(const QSqlRecord &row, const QString &column)
-{
-    const QVariant v = row.value(column);
-    if (v.isNull() || !v.isValid())
-        return false;
-    // SQLite keeps booleans as 0/1, some old rows as text.
-    const QString s = v.toString().trimmed().toLower();
-    return s == "1"_L1 || s == "true"_L1 || s == "-1"_L1 || s == "t"_L1;
-}
-} // namespace
-
-OperatorRights OperatorRights::fromRecord(const QSqlRecord &row)
-{
-    OperatorRights r;
-    r.systemSettings = rightValue(row, u"系统设置"_s);
-    r.systemManagement = rightValue(row, u"系统管理"_s);
-    r.basicOperations = rightValue(row, u"基本操作"_s);
-    r.systemQuery = rightValue(row, u"系统查询"_s);
-    r.statistics = rightValue(row, u"统计分析"_s);
-    r.reportPrinting = rightValue(row, u"报表打印"_s);
-    return r;
-}
-
-OperatorRights OperatorRights::all()
-{
-    return { true, true, true, true, true, true };
-}
-
 const QStringList &MenuGate::rightGroups()
 {
     static const QStringList groups

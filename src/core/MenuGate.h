@@ -5,20 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-// The six rights of an operator row of [管理员]; a right that holds no
-// value counts as not granted.
-struct OperatorRights
-{
-    bool systemSettings = false; // 系统设置 -> N1
-    bool systemManagement = false; // 系统管理 -> N2
-    bool basicOperations = false; // 基本操作 -> N22
-    bool systemQuery = false; // 系统查询 -> N39 (and the 【今日信息】 commands)
-    bool statistics = false; // 统计分析 -> N52 with N53, N54, N55
-    bool reportPrinting = false; // 报表打印 -> N13
-
-    static OperatorRights fromRecord(const QSqlRecord &row);
-    static OperatorRights all();
-};
+#include "core/LoginState.h"
 
 // Which menu groups the operator may open, and which group each command
 // tests before it runs. Commands of a disabled group return silently.

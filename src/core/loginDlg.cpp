@@ -40,6 +40,9 @@ Tfrmlogin *frmlogin()
 
 Tfrmlogin::Tfrmlogin(QWidget *parent) : QWidget(parent)
 {
+    // While the log-in form exists its values rule, read or not.
+    State.reset();
+    State.ParametersRead = true;
     setObjectName(u"frmlogin"_s);
     setWindowTitle(u"登录"_s);
     setFixedSize(520, 340);
@@ -140,6 +143,11 @@ void Tfrmlogin::loadBanner()
         p.drawText(QRect(0, 30, width(), 90), Qt::AlignCenter, u"图书馆管理系统"_s);
     }
     Image3->setPixmap(banner);
+}
+
+Tfrmlogin::~Tfrmlogin()
+{
+    State.reset();
 }
 
 void Tfrmlogin::showEvent(QShowEvent *event)
@@ -249,9 +257,10 @@ void Tfrmlogin::BitBtn1Click()
     }
 
     OperatorName = name;
+    State.Rights = OperatorRights::fromRecord(row);
     hide();
     if (Tfrmmain *main = frmmain()) {
-        main->applyRights(OperatorRights::fromRecord(row));
+        main->applyRights(State.Rights);
         main->applyBranding(Tdm::instance().NeutralBranding == 1);
         main->setWindowTitle(LibraryName);
         if (main->isVisible())

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "core/LoginState.h"
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -16,17 +18,21 @@ class Tfrmlogin : public QWidget
 public:
     explicit Tfrmlogin(QWidget *parent = nullptr);
 
-    // Log-in state, read again at every showing.
-    QString OperatorName;
-    QString LibraryName;
-    QString BackgroundPicture;
-    QString ShowOverdueAtStart;
-    int OneToOne = 1;
-    QString KindCondition;
-    int CardValidYears = 0;
-    int ReturnMode = 1;
-    int CardReaderPort = 0;
-    bool OpenCardReader = false;
+    ~Tfrmlogin() override;
+
+    // Log-in state, read again at every showing. It lives in core's
+    // LoginState, which every subsystem reads; these are its names here.
+    LoginState &State = LoginState::instance();
+    QString &OperatorName = State.OperatorName;
+    QString &LibraryName = State.LibraryName;
+    QString &BackgroundPicture = State.BackgroundPicture;
+    QString &ShowOverdueAtStart = State.ShowOverdueAtStart;
+    int &OneToOne = State.OneToOne;
+    QString &KindCondition = State.KindCondition;
+    int &CardValidYears = State.CardValidYears;
+    int &ReturnMode = State.ReturnMode;
+    int &CardReaderPort = State.CardReaderPort;
+    bool &OpenCardReader = State.OpenCardReader;
 
     // Makes the working copies of the grid layouts the saved layouts.
     static void CommitGridLayouts();

@@ -37,8 +37,15 @@ Tfrmmain *frmmain()
     return qobject_cast<Tfrmmain *>(WindowRegistry::instance().existing(u"frmmain"_s));
 }
 
+Tfrmmain::~Tfrmmain()
+{
+    if (Workspace::host() == this)
+        Workspace::setHost(nullptr);
+}
+
 Tfrmmain::Tfrmmain(QWidget *parent) : QMainWindow(parent)
 {
+    Workspace::setHost(this);
     setObjectName(u"frmmain"_s);
     setWindowTitle(u"图书馆管理系统"_s);
     resize(1280, 800);

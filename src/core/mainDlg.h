@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MenuGate.h"
+#include "core/Workspace.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -17,11 +18,12 @@ class QWidget;
 // and function keys, the work area with its background picture, and the
 // footer. Every command goes through the gate and then the command table of
 // the window registry.
-class Tfrmmain : public QMainWindow
+class Tfrmmain : public QMainWindow, public Workspace::Host
 {
     Q_OBJECT
 public:
     explicit Tfrmmain(QWidget *parent = nullptr);
+    ~Tfrmmain() override;
 
     // A copy of the data module's delimiter, taken at every showing.
     QString DateDelimiter;
@@ -40,9 +42,9 @@ public:
     QPoint workAreaOrigin() const;
     void placeAtWorkArea(QWidget *window);
     // A desk: modeless, at the work area's corner, brought to the front.
-    void showDesk(QWidget *window);
+    void showDesk(QWidget *window) override;
     // A modal window at the work area's corner.
-    int showPlaced(QDialog *dialog);
+    int showPlaced(QDialog *dialog) override;
 
     // The skin menu's action: writes the setting and applies it at once.
     void selectSkin(const QString &fileName);
