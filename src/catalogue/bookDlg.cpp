@@ -1,9 +1,9 @@
 #include "catalogue/bookDlg.h"
 
 #include "catalogue/ClassTreeView.h"
-#include "catalogue/LoginState.h"
 #include "catalogue/showpicDlg.h"
 #include "core/Db.h"
+#include "core/LoginState.h"
 #include "core/Messages.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
@@ -433,14 +433,15 @@ void Tfrmbook::FormShow()
     LoadClassTree(TreeView1, database(), ClassKind::Book);
     TreeView1->expandToDepth(0);
     PageSize = readPageSize(database());
-    KindCondition = currentKindCondition(database());
+    KindCondition = LoginState::instance().kindCondition(database());
     SpeedButton20Click();
     Edit1->clear();
 }
 
 qint64 Tfrmbook::computeTotals(const ListFilter &filter)
 {
-    const BookTotals t = bookTotals(database(), filter, m_full, currentOneToOne(database()), KindCondition);
+    const BookTotals t
+        = bookTotals(database(), filter, m_full, LoginState::instance().oneToOne(database()), KindCondition);
     showTotals(t);
     if (!t.kindError.isEmpty())
         Messages::instance().error(t.kindError);

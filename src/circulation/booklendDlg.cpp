@@ -5,15 +5,14 @@
 #include "circulation/DeskBookPickers.h"
 #include "circulation/DeskParts.h"
 #include "circulation/DeskRefusal.h"
-#include "circulation/DeskSession.h"
 #include "circulation/ReaderCheck.h"
 #include "circulation/ReaderPhoto.h"
-#include "circulation/Session.h"
 #include "circulation/booklendokDlg.h"
 #include "circulation/selreaderDlg.h"
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/LoginState.h"
 #include "core/Messages.h"
 
 #include <QCollator>
@@ -292,7 +291,7 @@ void TfrmbookLend::BitBtn3Click()
 {
     dropReader();
     Label13->setText(DeskParts::clockText());
-    Label12->setText(Session::operatorName());
+    Label12->setText(LoginState::instance().OperatorName);
     for (QLineEdit *e : { Edit1, Edit3, Edit4, Edit11, Edit5, Edit6, Edit10, Edit12, Edit7, Edit9, Edit8 })
         e->clear();
     ComboBox1->setEditText(QString());
@@ -480,7 +479,7 @@ void TfrmbookLend::addBook(BookField field)
             e->setFocus();
             return;
         }
-        available = Lending::availability(db(), book, m_reader->number, Session::oneToOne() == 1);
+        available = Lending::availability(db(), book, m_reader->number, LoginState::instance().OneToOne == 1);
     } catch (const DbError &err) {
         m.error(err.message());
         return;
@@ -549,9 +548,9 @@ void TfrmbookLend::BitBtn1Click()
     }
     LendingCommit c;
     c.readerNo = m_reader->number;
-    c.operatorName = Session::operatorName();
+    c.operatorName = LoginState::instance().OperatorName;
     c.today = Clock::today();
-    c.oneToOne = Session::oneToOne() == 1;
+    c.oneToOne = LoginState::instance().OneToOne == 1;
     c.quota = m_rules.quota;
     c.renewals = m_rules.renewals;
     for (const Pending &p : m_pending)

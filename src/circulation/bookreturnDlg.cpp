@@ -6,14 +6,13 @@
 #include "circulation/DeskBookPickers.h"
 #include "circulation/DeskParts.h"
 #include "circulation/DeskRefusal.h"
-#include "circulation/DeskSession.h"
 #include "circulation/ReaderCheck.h"
 #include "circulation/ReaderPhoto.h"
-#include "circulation/Session.h"
 #include "circulation/readerczDlg.h"
 #include "circulation/selreaderDlg.h"
 #include "core/Clock.h"
 #include "core/Db.h"
+#include "core/LoginState.h"
 #include "core/Messages.h"
 
 #include <QGridLayout>
@@ -280,7 +279,7 @@ void Tfrmbookreturn::BitBtn3Click()
 {
     dropReader();
     Label13->setText(DeskParts::clockText());
-    Label12->setText(Session::operatorName());
+    Label12->setText(LoginState::instance().OperatorName);
     Edit1->clear();
     Edit7->clear();
     Edit1->setFocus();
@@ -298,7 +297,7 @@ void Tfrmbookreturn::SpeedButton1Click()
     Rates rates;
     int count = 0;
     QList<LoanRow> loans;
-    const bool listAll = Session::returnMode() == 1;
+    const bool listAll = LoginState::instance().ReturnMode == 1;
     try {
         check = checkDeskReader(db(), Edit1->text(), today, Desk::Return);
         if (check.passed()) {
@@ -405,7 +404,7 @@ void Tfrmbookreturn::SpeedButton3Click()
     Messages &m = Messages::instance();
     const QString number = Edit7->text().trimmed();
     const QDate today = Clock::today();
-    if (Session::returnMode() != 1) {
+    if (LoginState::instance().ReturnMode != 1) {
         if (!m_reader) {
             m.warning(QStringLiteral("请先输入读者编号！"));
             Edit1->setFocus();
@@ -493,9 +492,9 @@ void Tfrmbookreturn::BitBtn1Click()
     }
     ReturnCommit c;
     c.readerNo = m_reader->number;
-    c.operatorName = Session::operatorName();
+    c.operatorName = LoginState::instance().OperatorName;
     c.today = Clock::today();
-    c.oneToOne = Session::oneToOne() == 1;
+    c.oneToOne = LoginState::instance().OneToOne == 1;
     c.loans = tickedRows();
     if (c.loans.isEmpty()) {
         m.warning(QStringLiteral("请选中要归还的书籍！"));

@@ -16,8 +16,8 @@
 #include "core/Clock.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
-#include "core/loginDlg.h"
-#include "core/mainDlg.h"
+#include "shell/loginDlg.h"
+#include "shell/mainDlg.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "core/sysSetDlg.h"
+#include "shell/sysSetDlg.h"
 
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/KindCondition.h"
 #include "core/Messages.h"
 #include "core/Tdm.h"
-#include "core/loginDlg.h"
+#include "shell/loginDlg.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -126,7 +126,7 @@ TfrmsysSet::TfrmsysSet(QWidget *parent) : QDialog(parent)
     BitBtn2 = button(this, "BitBtn2", u"关闭(&C)"_s);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmsysSet::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmsysSet::BitBtn2Click);
-    auto *buttons = FormHelpers::buttonRow({CheckBox5}, {BitBtn1, BitBtn2});
+    auto *buttons = FormHelpers::buttonRow({ CheckBox5 }, { BitBtn1, BitBtn2 });
 
     auto *top = new QVBoxLayout(this);
     top->addWidget(basic);

@@ -6,8 +6,8 @@
 #include "core/Db.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
-#include "core/clearDlg.h"
-#include "core/setZdDlg.h"
+#include "shell/clearDlg.h"
+#include "shell/setZdDlg.h"
 
 namespace {
 QStringList values(ShellHome &h, const QString &table)

@@ -1,4 +1,4 @@
-#include "core/Skins.h"
+#include "shell/Skins.h"
 
 #include "core/Home.h"
 

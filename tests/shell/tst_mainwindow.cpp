@@ -5,12 +5,12 @@
 #include "core/Db.h"
 #include "core/IniFile.h"
 #include "core/InstallSettings.h"
-#include "core/MenuTree.h"
-#include "core/Skins.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
-#include "core/loginDlg.h"
-#include "core/mainDlg.h"
+#include "shell/MenuTree.h"
+#include "shell/Skins.h"
+#include "shell/loginDlg.h"
+#include "shell/mainDlg.h"
 
 namespace {
 void logIn(const QString &name, const QString &password)

@@ -1,4 +1,4 @@
-#include "core/setZdDlg.h"
+#include "shell/setZdDlg.h"
 
 #include "core/Db.h"
 #include "core/FormHelpers.h"

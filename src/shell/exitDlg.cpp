@@ -1,4 +1,4 @@
-#include "core/exitDlg.h"
+#include "shell/exitDlg.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

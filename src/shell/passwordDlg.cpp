@@ -1,11 +1,11 @@
-#include "core/passwordDlg.h"
+#include "shell/passwordDlg.h"
 
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
 #include "core/Password.h"
 #include "core/Tdm.h"
-#include "core/loginDlg.h"
+#include "shell/loginDlg.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -38,7 +38,7 @@ TfrmPassword::TfrmPassword(QWidget *parent) : QDialog(parent)
     BitBtn2 = FormHelpers::button(this, "BitBtn2", u"关闭(&C)"_s);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmPassword::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmPassword::BitBtn2Click);
-    auto *buttons = FormHelpers::buttonRow({}, {BitBtn1, BitBtn2});
+    auto *buttons = FormHelpers::buttonRow({}, { BitBtn1, BitBtn2 });
     auto *top = new QVBoxLayout(this);
     top->addLayout(form);
     top->addLayout(buttons);

@@ -1,4 +1,4 @@
-#include "core/SingleValueDialog.h"
+#include "shell/SingleValueDialog.h"
 
 #include "core/Db.h"
 #include "core/FormHelpers.h"
@@ -29,7 +29,7 @@ SingleValueDialog::SingleValueDialog(const Field &field, QWidget *parent) : QDia
     BitBtn2 = FormHelpers::button(this, "BitBtn2", u"关闭(&C)"_s);
     connect(BitBtn1, &QPushButton::clicked, this, &SingleValueDialog::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &SingleValueDialog::BitBtn2Click);
-    auto *buttons = FormHelpers::buttonRow({}, {BitBtn1, BitBtn2});
+    auto *buttons = FormHelpers::buttonRow({}, { BitBtn1, BitBtn2 });
     auto *top = new QVBoxLayout(this);
     top->addWidget(box);
     top->addLayout(buttons);

@@ -6,9 +6,9 @@
 #include "core/Password.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
-#include "core/loginDlg.h"
-#include "core/passwordDlg.h"
-#include "core/setManDlg.h"
+#include "shell/loginDlg.h"
+#include "shell/passwordDlg.h"
+#include "shell/setManDlg.h"
 
 namespace {
 QLineEdit *field(QWidget *w, const char *name)

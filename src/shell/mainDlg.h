@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/MenuGate.h"
 #include "core/Workspace.h"
+#include "shell/MenuGate.h"
 
 #include <QHash>
 #include <QMainWindow>

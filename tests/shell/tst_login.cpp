@@ -4,11 +4,11 @@
 #include "ShellHome.h"
 #include "core/Db.h"
 #include "core/Password.h"
-#include "core/Skins.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
-#include "core/loginDlg.h"
-#include "core/mainDlg.h"
+#include "shell/Skins.h"
+#include "shell/loginDlg.h"
+#include "shell/mainDlg.h"
 
 namespace {
 QStringList allGroups()

@@ -1,16 +1,16 @@
-#include "core/loginDlg.h"
+#include "shell/loginDlg.h"
 
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Home.h"
-#include "core/MenuGate.h"
 #include "core/Messages.h"
 #include "core/Password.h"
-#include "core/Skins.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
-#include "core/mainDlg.h"
 #include "platform/CardReaderWriter.h"
+#include "shell/MenuGate.h"
+#include "shell/Skins.h"
+#include "shell/mainDlg.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -6,11 +6,11 @@
 #include "core/IniFile.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
-#include "core/loginDlg.h"
-#include "core/nameDlg.h"
-#include "core/setNumLengthDlg.h"
-#include "core/sysSetDlg.h"
-#include "core/yyDayDlg.h"
+#include "shell/loginDlg.h"
+#include "shell/nameDlg.h"
+#include "shell/setNumLengthDlg.h"
+#include "shell/sysSetDlg.h"
+#include "shell/yyDayDlg.h"
 
 namespace {
 template <class T> T *dialog(const QString &name)

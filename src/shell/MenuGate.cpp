@@ -1,6 +1,6 @@
-#include "core/MenuGate.h"
+#include "shell/MenuGate.h"
 
-#include "core/MenuTree.h"
+#include "shell/MenuTree.h"
 
 #include <QSqlField>
 

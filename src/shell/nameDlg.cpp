@@ -1,4 +1,4 @@
-#include "core/nameDlg.h"
+#include "shell/nameDlg.h"
 
 TfrmName::TfrmName(QWidget *parent)
     : SingleValueDialog({ QStringLiteral("frmName"), QStringLiteral("图书馆名称设置"),

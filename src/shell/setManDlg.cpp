@@ -1,11 +1,11 @@
-#include "core/setManDlg.h"
+#include "shell/setManDlg.h"
 
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
 #include "core/Password.h"
 #include "core/Tdm.h"
-#include "core/loginDlg.h"
+#include "shell/loginDlg.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -3,13 +3,13 @@
 #include "MessagesRecorder.h"
 #include "ShellHome.h"
 #include "core/Clock.h"
-#include "core/DatabaseBackup.h"
 #include "core/Db.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
-#include "core/exitDlg.h"
-#include "core/loginDlg.h"
-#include "core/mainDlg.h"
+#include "shell/DatabaseBackup.h"
+#include "shell/exitDlg.h"
+#include "shell/loginDlg.h"
+#include "shell/mainDlg.h"
 
 namespace {
 // Acts on the exit dialog once main->close() has shown it.

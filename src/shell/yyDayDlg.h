@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SingleValueDialog.h"
+#include "shell/SingleValueDialog.h"
 
 // The number of days a reservation holds (used by the web catalogue).
 class TfrmyyDay : public SingleValueDialog

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MenuGate.h"
+#include "shell/MenuGate.h"
 
 #include <QDialog>
 #include <QVector>

@@ -1,4 +1,4 @@
-#include "core/MenuTree.h"
+#include "shell/MenuTree.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "core/setNumLengthDlg.h"
+#include "shell/setNumLengthDlg.h"
 
 #include "core/Db.h"
 #include "core/FormHelpers.h"
@@ -65,7 +65,7 @@ TfrmSetNumLength::TfrmSetNumLength(QWidget *parent) : QDialog(parent)
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmSetNumLength::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmSetNumLength::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TfrmSetNumLength::BitBtn3Click);
-    auto *buttons = FormHelpers::buttonRow({BitBtn3}, {BitBtn1, BitBtn2});
+    auto *buttons = FormHelpers::buttonRow({ BitBtn3 }, { BitBtn1, BitBtn2 });
     auto *top = new QVBoxLayout(this);
     top->addLayout(groups);
     top->addLayout(buttons);

@@ -1,4 +1,4 @@
-#include "core/yyDayDlg.h"
+#include "shell/yyDayDlg.h"
 
 TfrmyyDay::TfrmyyDay(QWidget *parent)
     : SingleValueDialog({ QStringLiteral("frmyyDay"), QStringLiteral("预约天数设置"),

@@ -1,16 +1,16 @@
-#include "core/mainDlg.h"
+#include "shell/mainDlg.h"
 
 #include "core/Clock.h"
-#include "core/DatabaseBackup.h"
 #include "core/Db.h"
 #include "core/Home.h"
-#include "core/MenuTree.h"
 #include "core/Messages.h"
-#include "core/Skins.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
-#include "core/exitDlg.h"
-#include "core/loginDlg.h"
+#include "shell/DatabaseBackup.h"
+#include "shell/MenuTree.h"
+#include "shell/Skins.h"
+#include "shell/exitDlg.h"
+#include "shell/loginDlg.h"
 
 #include <QAction>
 #include <QApplication>

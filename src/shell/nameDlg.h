@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SingleValueDialog.h"
+#include "shell/SingleValueDialog.h"
 
 // The library name, the main window's caption from the next log-in on.
 class TfrmName : public SingleValueDialog

@@ -1,4 +1,4 @@
-#include "core/DatabaseBackup.h"
+#include "shell/DatabaseBackup.h"
 
 #include "core/Db.h"
 #include "core/Home.h"

@@ -1,4 +1,4 @@
-#include "core/clearDlg.h"
+#include "shell/clearDlg.h"
 
 #include "core/Clock.h"
 #include "core/Db.h"
@@ -55,7 +55,7 @@ TfrmClear::TfrmClear(QWidget *parent) : QDialog(parent)
     BitBtn2 = FormHelpers::button(this, "BitBtn2", u"取消关闭(&C)"_s);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmClear::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmClear::BitBtn2Click);
-    auto *buttons = FormHelpers::buttonRow({}, {BitBtn1, BitBtn2});
+    auto *buttons = FormHelpers::buttonRow({}, { BitBtn1, BitBtn2 });
     auto *top = new QVBoxLayout(this);
     top->addWidget(box);
     top->addLayout(buttons);
