@@ -4,6 +4,7 @@
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
 #include "core/Tdm.h"
+#include "shell/NumberInput.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -64,7 +65,9 @@ void SingleValueDialog::BitBtn1Click()
     QVariant value = Edit1->text();
     if (m_field.integer) {
         qlonglong v = 0;
-        if (!FormHelpers::integerOf(Edit1, &v))
+        if (m_field.notPositiveMessage.isEmpty()
+                ? !FormHelpers::integerOf(Edit1, &v)
+                : !NumberInput::positiveIntegerOf(Edit1, &v, m_field.notPositiveMessage))
             return;
         value = int(v);
     }

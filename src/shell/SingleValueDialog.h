@@ -19,6 +19,8 @@ public:
         QString column;
         QString emptyMessage;
         bool integer = false;
+        // For an integer: the warning when it is not greater than 0.
+        QString notPositiveMessage;
     };
     SingleValueDialog(const Field &field, QWidget *parent = nullptr);
 

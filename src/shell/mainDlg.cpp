@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Db.h"
+#include "core/Gbk.h"
 #include "core/Home.h"
 #include "core/Messages.h"
 #include "core/Tdm.h"
@@ -466,6 +467,11 @@ void Tfrmmain::N21Click()
         return;
     }
     const QString name = Home::safeBaseName(QFileInfo(file).fileName());
+    if (Gbk::decode(Gbk::encode(name)) != name) {
+        // The settings file keeps the name in GBK: it would come back as "?".
+        msg.warning(u"图片文件名“%1”中有无法保存的字符，请改名后再选择！"_s.arg(name));
+        return;
+    }
     const QString target = Home::path(u"photo/"_s + name);
     if (QFileInfo(file).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
         // Copy beside the old file, then replace it in one step.
@@ -526,12 +532,27 @@ bool Tfrmmain::FormCloseQuery()
         return true;
     }
     if (choice == u"切换用户"_s) {
-        hide();
-        if (Tfrmlogin *login = frmlogin())
-            login->show();
+        switchUser();
         return false;
     }
     return false;
+}
+
+void Tfrmmain::switchUser()
+{
+    // Nothing of the previous operator's may answer until the next log-in:
+    // every window they had open is hidden (kept with its state), and the
+    // log-in form is the only one left visible.
+    Tfrmlogin *login = frmlogin();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w != login && w->isVisible())
+            w->hide();
+    }
+    LoginState &state = LoginState::instance();
+    state.OperatorName.clear();
+    state.Rights = OperatorRights();
+    if (login)
+        login->show();
 }
 
 void Tfrmmain::closeEvent(QCloseEvent *event)

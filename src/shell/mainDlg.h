@@ -77,6 +77,7 @@ protected:
 
 private:
     void buildMenu();
+    void switchUser();
     QWidget *buildToolbar();
     QWidget *buildPictureButtons();
     QWidget *buildWorkArea();

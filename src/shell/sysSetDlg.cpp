@@ -5,6 +5,7 @@
 #include "core/KindCondition.h"
 #include "core/Messages.h"
 #include "core/Tdm.h"
+#include "shell/NumberInput.h"
 #include "shell/loginDlg.h"
 
 #include <QButtonGroup>
@@ -230,8 +231,10 @@ void TfrmsysSet::BitBtn1Click()
     // The columns are numbers: refuse what they cannot hold before writing anything.
     qlonglong years = 0, perPage = 0;
     QString bookFine, periodicalFine;
-    if (!FormHelpers::integerOf(Edit1, &years) || !FormHelpers::decimalOf(Edit2, &bookFine)
-        || !FormHelpers::decimalOf(Edit3, &periodicalFine) || !FormHelpers::integerOf(Edit4, &perPage))
+    if (!FormHelpers::integerOf(Edit1, &years)
+        || !NumberInput::nonNegativeDecimalOf(Edit2, &bookFine, u"书籍超期罚款金额不能小于0！"_s)
+        || !NumberInput::nonNegativeDecimalOf(Edit3, &periodicalFine, u"期刊超期罚款金额不能小于0！"_s)
+        || !NumberInput::positiveIntegerOf(Edit4, &perPage, u"每页显示记录数必须大于0！"_s))
         return;
 
     QString sql

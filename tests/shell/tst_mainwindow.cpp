@@ -202,6 +202,15 @@ private slots:
         QCOMPARE(settingsValue(h, u"picturepath"_qs, u"pathstr"_qs), u"校园.png"_qs);
         QCOMPARE(main->backgroundPicture().size(), QSize(40, 30));
 
+        // A name the settings file cannot keep in GBK is refused, not stored as "?".
+        const QString outsideGbk = elsewhere.filePath(QString::fromUcs4(U"\U00020000图.png"));
+        QVERIFY(img.save(outsideGbk));
+        rec->fileNames.enqueue(outsideGbk);
+        main->N21Click();
+        QCOMPARE(rec->entries.last().icon, Messages::Icon::Warning);
+        QVERIFY(!QFile::exists(h.path(u"photo/"_qs + QFileInfo(outsideGbk).fileName())));
+        QCOMPARE(settingsValue(h, u"picturepath"_qs, u"pathstr"_qs), u"校园.png"_qs);
+
         // The next log-in shows it again.
         h.removeOperators();
         h.addOperator(u"甲"_qs, u"a"_qs, OperatorRights::all());

@@ -97,6 +97,12 @@ private slots:
             << 5 << u"书籍名称) t; DROP TABLE \"书籍资料\"; --"_qs << u"书籍种类输入错误！"_qs << QString();
         QTest::newRow("years not a number") << 1 << u"三"_qs << u"“三”不是有效的整数！"_qs << u"Edit1"_qs;
         QTest::newRow("fine not a number") << 2 << u"1,5"_qs << u"“1,5”不是有效的数值！"_qs << u"Edit2"_qs;
+        QTest::newRow("negative book fine")
+            << 2 << u"-5"_qs << u"书籍超期罚款金额不能小于0！"_qs << u"Edit2"_qs;
+        QTest::newRow("negative periodical fine")
+            << 3 << u"-0.5"_qs << u"期刊超期罚款金额不能小于0！"_qs << u"Edit3"_qs;
+        QTest::newRow("page size 0") << 4 << u"0"_qs << u"每页显示记录数必须大于0！"_qs << u"Edit4"_qs;
+        QTest::newRow("page size -10") << 4 << u"-10"_qs << u"每页显示记录数必须大于0！"_qs << u"Edit4"_qs;
     }
     void parametersRefuseBadInput()
     {
@@ -222,10 +228,16 @@ private slots:
         days->BitBtn1Click();
         edit(days, 1)->setText(u"十"_qs);
         days->BitBtn1Click();
+        for (const QString &text : { u"0"_qs, u"-3"_qs }) {
+            edit(days, 1)->setText(text);
+            days->BitBtn1Click();
+            QCOMPARE(value(h, u"系统信息"_qs, u"预约天数"_qs).toInt(), 7);
+        }
         edit(days, 1)->setText(u"10"_qs);
         days->BitBtn1Click();
         QCOMPARE(rec->texts(),
-                 (QStringList { u"请输入预约天数！"_qs, u"“十”不是有效的整数！"_qs, u"保存成功！"_qs }));
+                 (QStringList { u"请输入预约天数！"_qs, u"“十”不是有效的整数！"_qs, u"预约天数必须大于0！"_qs,
+                                u"预约天数必须大于0！"_qs, u"保存成功！"_qs }));
         QCOMPARE(value(h, u"系统信息"_qs, u"预约天数"_qs).toInt(), 10);
     }
 };
