@@ -199,7 +199,7 @@ void Tfrmlogin::FormShow()
             readParameters();
             const QSqlDatabase db = dm.ADOConnection1();
             QSqlQuery q
-                = Db::exec(db, u"SELECT \"用户名\" FROM \"管理员\""_s + FormHelpers::insertionOrder(db));
+                = Db::exec(db, u"SELECT \"用户名\" FROM \"管理员\""_s + FormHelpers::insertionOrder(db, u"管理员"_s));
             while (q.next())
                 ComboBox1->addItem(q.value(0).toString());
         } catch (const DbError &e) {

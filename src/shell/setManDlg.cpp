@@ -133,7 +133,7 @@ void TfrmSetMan::reload(const QString &select)
     m_model->removeRows(0, m_model->rowCount());
     try {
         const QSqlDatabase db = Tdm::instance().ADOConnection1();
-        QSqlQuery q = Db::exec(db, u"SELECT * FROM \"管理员\""_s + FormHelpers::insertionOrder(db));
+        QSqlQuery q = Db::exec(db, u"SELECT * FROM \"管理员\""_s + FormHelpers::insertionOrder(db, u"管理员"_s));
         while (q.next()) {
             const QSqlRecord r = q.record();
             m_rows.append({ r.value(u"用户名"_s).toString(), OperatorRights::fromRecord(r) });

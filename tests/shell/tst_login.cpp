@@ -106,6 +106,7 @@ private slots:
         ShellHome h(TestDb::currentEngine());
         h.removeOperators();
         h.addOperator(u"老王"_qs, u"旧密码1"_qs, OperatorRights::all(), true);
+        h.addOperator(u"小李"_qs, u"b"_qs, OperatorRights::all());
         MessagesRecorder::Scope rec;
         logIn(u"老王"_qs, u"旧密码1"_qs);
         QCOMPARE(rec->texts(), QStringList());
@@ -113,6 +114,13 @@ private slots:
         const QString stored = storedPassword(h, u"老王"_qs);
         QVERIFY(Password::isHash(stored));
         QVERIFY(!stored.contains(u"旧密码1"_qs));
+        // The rewritten row keeps its place: the first operator stays first.
+        frmlogin()->hide();
+        frmlogin()->show();
+        auto *combo = frmlogin()->findChild<QComboBox *>(u"ComboBox1"_qs);
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(0), u"老王"_qs);
+        QCOMPARE(combo->currentText(), u"老王"_qs);
 
         // The hashed row takes the same text and refuses another.
         frmlogin()->OperatorName.clear();
