@@ -387,10 +387,11 @@ void Tfrmbook::buildMenus()
     N20 = action(PopupMenu4, "N20", QStringLiteral("查询历史借阅记录"));
     N22 = action(PopupMenu4, "N22", QStringLiteral("统计汇总"));
     connect(N2, &QAction::triggered, this, &Tfrmbook::N2Click);
-    // The loan and return queries and the totals window come with the
-    // queries and statistics; until then these stay off.
-    for (QAction *a : { N18, N20, N22 })
+    // The loan and return queries come with the queries; until then these stay off.
+    for (QAction *a : { N18, N20 })
         a->setEnabled(false);
+    // The totals window lives with the statistics, above this subsystem.
+    connect(N22, &QAction::triggered, this, [] { WindowRegistry::instance().run(QStringLiteral("frmbook.N22")); });
 }
 
 void Tfrmbook::popupBelow(QToolButton *button, QMenu *menu)
@@ -434,6 +435,7 @@ void Tfrmbook::FormShow()
     TreeView1->expandToDepth(0);
     PageSize = readPageSize(database());
     KindCondition = LoginState::instance().kindCondition(database());
+    N22->setEnabled(WindowRegistry::instance().hasCommand(QStringLiteral("frmbook.N22")));
     SpeedButton20Click();
     Edit1->clear();
 }

@@ -1,9 +1,12 @@
 #include "reports/RegisterReports.h"
 
+#include "reports/RegisterStats.h"
+
 namespace reports {
 
 void registerAll()
 {
+    registerStatistics();
 }
 
 } // namespace reports
