@@ -13,6 +13,7 @@
 #include "core/LoginState.h"
 #include "core/Messages.h"
 #include "core/Tdm.h"
+#include "core/TextFunctions.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/TfrmDaoChu.h"
 
@@ -66,6 +67,15 @@ void TfrmAddqikan::setValue(const QString &column, const QVariant &value)
         m_fields.setText(column, RecordFields::shownText(value));
 }
 
+void TfrmAddqikan::keepInitials()
+{
+    // The fields load in no fixed order: a stored value stays, otherwise the
+    // initials follow the title as shown.
+    const BookRecord *r = record();
+    const QString stored = r ? RecordFields::shownText(r->value(QStringLiteral("拼音"))) : QString();
+    DBEdit14->setText(stored.isEmpty() ? PinyinInitials(DBEdit3->text()) : stored);
+}
+
 void TfrmAddqikan::showPicture(const QString &fileName)
 {
     QPixmap pixmap;
@@ -104,8 +114,7 @@ void TfrmAddqikan::FormShow()
     CheckBox1->setChecked(false);
     const BookRecord *r = record();
     m_fields.load(r);
-    if (r)
-        DBEdit14->setText(RecordFields::shownText(r->value(QStringLiteral("拼音"))));
+    keepInitials();
     if (r && r->state() == BookRecord::State::Edit)
         showPicture(DBEdit17->text());
     else
@@ -436,6 +445,7 @@ void TfrmAddqikan::BitBtn1Click()
     }
     r->beginInsert(next);
     m_fields.load(r);
+    keepInitials();
     showPicture({});
     DBEdit1->setFocus();
 }

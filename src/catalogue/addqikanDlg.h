@@ -118,6 +118,7 @@ private:
     void setupNavigation();
     void setValue(const QString &column, const QVariant &value);
     void showPicture(const QString &fileName);
+    void keepInitials();
     bool validNumbers();
     void cancelRow();
 
