@@ -40,7 +40,7 @@ void putChars(QByteArray &b, const QString &s, qsizetype from, qsizetype count, 
     const qsizetype at = b.size();
     b.resize(at + count * (wide ? 2 : 1));
     char *out = b.data() + at;
-    const char16_t *in = s.utf16() + from;
+    const ushort *in = s.utf16() + from;
     if (wide) {
         qToLittleEndian<quint16>(in, count, out);
     } else {
