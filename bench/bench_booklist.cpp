@@ -142,8 +142,8 @@ void run(TestDb::Engine engine)
 
         std::printf("  %s mode, page %d rows: first page shown %.1f ms%s, show with totals %.1f ms, "
                     "next page %.1f ms, last page (%s) %.1f ms\n",
-                    full ? "full" : "light", pageRows, firstPage, full ? " (target <= 50 ms)" : "", show, next,
-                    qPrintable(lastLabel), last);
+                    full ? "full" : "light", pageRows, firstPage, full ? " (target <= 50 ms)" : "", show,
+                    next, qPrintable(lastLabel), last);
         std::printf("  %s mode: totals %.1f ms%s, fuzzy title search (%lld rows) %.1f ms%s, "
                     "tree filter %s (%lld rows) %.1f ms, number search (%lld row) %.1f ms\n",
                     full ? "full" : "light", totals, full ? " (target <= 100 ms)" : "", fuzzyRows, fuzzy,

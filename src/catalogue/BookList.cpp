@@ -75,14 +75,14 @@ BookTotals bookTotals(const QSqlDatabase &db, const ListFilter &filter, bool ful
     const QString left = q(QStringLiteral("馆内剩余"));
     QVariantList binds { QStringLiteral("在馆"), QStringLiteral("借出") };
     binds += filter.binds;
-    QSqlQuery all = Db::exec(db,
-                             QStringLiteral("SELECT count(%1), sum(%2), sum(%3 * %2), count(CASE WHEN %4 = ? "
-                                            "THEN 1 END), count(CASE WHEN %4 = ? THEN 1 END), sum(%2 - %5), "
-                                            "sum(%5)")
-                                     .arg(q(QStringLiteral("ID")), copies, q(QStringLiteral("书籍价格")), status,
-                                          left)
-                                 + from + filter.where,
-                             binds);
+    QSqlQuery all
+        = Db::exec(db,
+                   QStringLiteral("SELECT count(%1), sum(%2), sum(%3 * %2), count(CASE WHEN %4 = ? "
+                                  "THEN 1 END), count(CASE WHEN %4 = ? THEN 1 END), sum(%2 - %5), "
+                                  "sum(%5)")
+                           .arg(q(QStringLiteral("ID")), copies, q(QStringLiteral("书籍价格")), status, left)
+                       + from + filter.where,
+                   binds);
     auto whole = [](const QVariant &v) { return v.isNull() ? QVariant() : QVariant(v.toLongLong()); };
     if (all.next()) {
         t.rows = all.value(0).toLongLong();

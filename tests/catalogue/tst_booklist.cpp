@@ -5,16 +5,16 @@
 #include "catalogue/ClassTree.h"
 #include "catalogue/showpicDlg.h"
 #include "core/Clock.h"
-#include "core/grid/TfrmDaoChu.h"
 #include "core/find/TfrmFindTy.h"
+#include "core/grid/TfrmDaoChu.h"
 #include "core/mainDlg.h"
 #include "core/report/ReportPreviewWidget.h"
 #include "core/report/yulanDlg.h"
 
 #include <QAction>
-#include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -248,7 +248,8 @@ private slots:
         MessagesRecorder::Scope rec;
         w.showList();
         books::onDialog<TfrmFindTy>([](TfrmFindTy *f) {
-            f->findChild<QPlainTextEdit *>(u"Memo1"_qs)->setPlainText(u"书籍名称 = '甲' or 书籍名称 = '乙'"_qs);
+            f->findChild<QPlainTextEdit *>(u"Memo1"_qs)
+                ->setPlainText(u"书籍名称 = '甲' or 书籍名称 = '乙'"_qs);
             f->SpeedButton5Click();
         });
         w.list->SpeedButton19Click();

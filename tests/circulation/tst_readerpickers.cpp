@@ -239,8 +239,9 @@ private slots:
                 v->reject();
             });
             viewer.showLoansWith(&deskEdit, periodical);
-            QCOMPARE(footers, periodical ? (QStringList { u"0"_qs, u"0.00"_qs, u"0"_qs })
-                                         : (QStringList { u"0"_qs, u"0.00"_qs }));
+            QCOMPARE(footers,
+                     periodical ? (QStringList { u"0"_qs, u"0.00"_qs, u"0"_qs })
+                                : (QStringList { u"0"_qs, u"0.00"_qs }));
         }
     }
 };

@@ -301,7 +301,8 @@ private slots:
         const FieldCatalog books = FieldCatalog::fromTables(t.db(), u"书籍资料"_qs);
         const Dialect d = Dialect::of(t.db());
         auto nested = [](int depth) {
-            return QString(depth, QLatin1Char('(')) + u"书籍名称='算法'"_qs + QString(depth, QLatin1Char(')'));
+            return QString(depth, QLatin1Char('(')) + u"书籍名称='算法'"_qs
+                + QString(depth, QLatin1Char(')'));
         };
         struct Case
         {
@@ -311,7 +312,8 @@ private slots:
         const QList<Case> cases {
             { nested(kMaxConditionDepth), {} },
             { nested(kMaxConditionDepth + 1), u"嵌套"_qs },
-            { nested(20000), u"嵌套"_qs },
+            { nested(1000), u"嵌套"_qs },
+            { nested(20000), u"长度"_qs },
             { QString(kMaxConditionLength, QLatin1Char(' ')) + u"书籍名称='算法'"_qs, u"长度"_qs },
         };
         for (const Case &c : cases) {
@@ -330,7 +332,8 @@ private slots:
 
         // A 40 KB saved condition loaded and run gives the refusal; the window still works.
         MessagesRecorder::Scope rec;
-        Db::exec(t.db(), u"INSERT INTO \"查询条件\" (\"表名称\", \"条件名称\", \"条件内容\") VALUES (?, ?, ?)"_qs,
+        Db::exec(t.db(),
+                 u"INSERT INTO \"查询条件\" (\"表名称\", \"条件名称\", \"条件内容\") VALUES (?, ?, ?)"_qs,
                  { u"书籍资料"_qs, u"深"_qs, nested(20000) });
         TfrmFindTy *f = frmFindTy();
         f->setDatabase(t.db());

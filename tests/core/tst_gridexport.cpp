@@ -281,11 +281,13 @@ private slots:
 
         // xlrd decodes each record's characters on their own and refuses a split pair.
         QProcess p;
-        p.start(u"/usr/bin/python3"_qs,
-                { u"-c"_qs, u"import sys, xlrd\n"
-                            "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                            "for r in range(1, s.nrows): sys.stdout.buffer.write(s.cell_value(r, 1).encode('utf-8') + b'\\n')\n"_qs,
-                  path });
+        p.start(
+            u"/usr/bin/python3"_qs,
+            { u"-c"_qs,
+              u"import sys, xlrd\n"
+              "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+              "for r in range(1, s.nrows): sys.stdout.buffer.write(s.cell_value(r, 1).encode('utf-8') + b'\\n')\n"_qs,
+              path });
         QVERIFY(p.waitForFinished(60000));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), texts.join(u'\n') + u'\n');

@@ -91,10 +91,12 @@ private slots:
     void longTitleStaysInsideTheSpineLabel()
     {
         const ReportTemplate tpl = *BuiltinTemplates::forFile(QStringLiteral("report/fenlei_name.frf"));
-        const QString title = QStringLiteral("中华人民共和国国家标准图书馆藏书目录编制规则及其应用实例详解与案例分析（修订第三版）");
+        const QString title = QStringLiteral(
+            "中华人民共和国国家标准图书馆藏书目录编制规则及其应用实例详解与案例分析（修订第三版）");
         const PreparedReport r = ReportLayout::prepare(
-            tpl, ReportData({ QStringLiteral("中图分类"), QStringLiteral("种次号"), QStringLiteral("书籍名称") },
-                            { { QStringLiteral("TP311"), QStringLiteral("12"), title } }));
+            tpl,
+            ReportData({ QStringLiteral("中图分类"), QStringLiteral("种次号"), QStringLiteral("书籍名称") },
+                       { { QStringLiteral("TP311"), QStringLiteral("12"), title } }));
         const PreparedItem *item = nullptr;
         for (const PreparedItem &i : r.pages.at(0).items)
             if (i.text == title)
@@ -106,7 +108,7 @@ private slots:
         image.fill(Qt::white);
         {
             QPainter p(&image);
-            paintItem(p, *item, QPointF(), scale);
+            ReportPainter::paintItem(p, *item, QPointF(), scale);
         }
         QRect ink;
         for (int y = 0; y < image.height(); ++y)
@@ -118,9 +120,14 @@ private slots:
         // A fifth of a millimetre clear of the rule and the frame.
         QVERIFY2(box.adjusted(0, 4, 0, -4).contains(QRectF(ink)),
                  qPrintable(QStringLiteral("ink %1,%2 %3x%4 in box %5,%6 %7x%8")
-                                .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
-                                .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
-        image.save(QDir::temp().filePath(QStringLiteral("tsg_spine_title.png")));
+                                .arg(ink.x())
+                                .arg(ink.y())
+                                .arg(ink.width())
+                                .arg(ink.height())
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())));
     }
 
     // Without a row count the sheet takes as many rows as fit under the header.

@@ -245,7 +245,8 @@ private slots:
             const QByteArray book = xls.readAll();
             QVERIFY(book.startsWith("\xD0\xCF\x11\xE0"));
             const QString title = QStringLiteral("红楼梦（第50卷）");
-            QVERIFY(book.contains(QByteArray(reinterpret_cast<const char *>(title.utf16()), title.size() * 2)));
+            QVERIFY(
+                book.contains(QByteArray(reinterpret_cast<const char *>(title.utf16()), title.size() * 2)));
             // Saving over a file asks first; No keeps it.
             rec->fileNames << m_home->filePath(QStringLiteral("books.txt"));
             rec->answers << Messages::Answer::No;

@@ -197,7 +197,9 @@ private:
             // Saved conditions are rows anyone with database access can write:
             // the recursion must have a bound.
             if (m_depth >= kMaxConditionDepth) {
-                m_error = QStringLiteral("第%1个字符处括号嵌套超过%2层").arg(peek().pos + 1).arg(kMaxConditionDepth);
+                m_error = QStringLiteral("第%1个字符处括号嵌套超过%2层")
+                              .arg(peek().pos + 1)
+                              .arg(kMaxConditionDepth);
                 return false;
             }
             take();

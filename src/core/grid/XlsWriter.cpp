@@ -172,8 +172,8 @@ void XlsWriter::writeCells(Sheet &sheet, int row, const QVector<ExportCell> &cel
                 continue;
             qToLittleEndian<quint16>(0x00FD, buf); // LABELSST
             qToLittleEndian<quint16>(10, buf + 2);
-            const quint32 index
-                = cell.text.size() > 32767 ? stringIndex(leftWhole(cell.text, 32767)) : stringIndex(cell.text);
+            const quint32 index = cell.text.size() > 32767 ? stringIndex(leftWhole(cell.text, 32767))
+                                                           : stringIndex(cell.text);
             qToLittleEndian(index, buf + 10);
             sheet.cells.append(buf, 14);
         }
@@ -340,8 +340,7 @@ bool XlsWriter::save(QIODevice *device, QString *error)
     return writeCompoundFile(device, QStringLiteral("Workbook"), workbookStream(), error);
 }
 
-bool writeCompoundFile(QIODevice *device, const QString &streamName, const QByteArray &stream,
-                       QString *error)
+bool writeCompoundFile(QIODevice *device, const QString &streamName, const QByteArray &stream, QString *error)
 {
     return writeCompoundFile(device, streamName, QList<QByteArray> { stream }, error);
 }

@@ -171,10 +171,12 @@ QVector<QStringList> toLines(const PreparedReport &report)
 
 QString toHtml(const PreparedReport &report)
 {
-    QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>报表</title></head><body>\n");
+    QString out = QStringLiteral(
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>报表</title></head><body>\n");
     bool inTable = false;
     for (const QStringList &line : toLines(report)) {
-        if (line.size() == 1 && line.first().startsWith(QStringLiteral("—— 第")) && line.first().endsWith(QStringLiteral("页 ——"))) {
+        if (line.size() == 1 && line.first().startsWith(QStringLiteral("—— 第"))
+            && line.first().endsWith(QStringLiteral("页 ——"))) {
             if (inTable)
                 out += QStringLiteral("</table>\n");
             out += QStringLiteral("<h3>%1</h3>\n<table border=\"1\" cellspacing=\"0\">\n")
