@@ -1,9 +1,12 @@
 #include "reports/RegisterReports.h"
 
+#include "reports/LabelRegistration.h"
+
 namespace reports {
 
 void registerAll()
 {
+    registerLabelWindows();
 }
 
 } // namespace reports
