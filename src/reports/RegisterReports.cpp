@@ -1,9 +1,12 @@
 #include "reports/RegisterReports.h"
 
+#include "reports/QueryCommands.h"
+
 namespace reports {
 
 void registerAll()
 {
+    registerQueryWindows();
 }
 
 } // namespace reports
