@@ -338,7 +338,7 @@ void Tfrmbook::N18Click()
 {
     if (!hasRows() || DBGridEh1->currentRow() < 0)
         return;
-    if (DBGridEh1->currentValue(QStringLiteral("在馆状态")).toString() == QLatin1String("在馆")) {
+    if (DBGridEh1->currentValue(QStringLiteral("在馆状态")).toString() == QStringLiteral("在馆")) {
         Messages::instance().warning(QStringLiteral("此书正在馆内！"));
         return;
     }

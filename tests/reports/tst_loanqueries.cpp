@@ -49,6 +49,17 @@ void condition(const QString &text)
     });
 }
 
+// Acts on the next modal window of type T, then closes it; *shown tells it came.
+template <class T> void onShown(bool *shown, std::function<void(T *)> checks)
+{
+    *shown = false;
+    ModalDriver::onNext<T>([shown, checks](T *w) {
+        *shown = true;
+        checks(w);
+        w->reject();
+    });
+}
+
 QStringList pairs(DBGridEh *grid)
 {
     const QStringList readers = column(grid, u"读者编号"_s);
@@ -215,22 +226,17 @@ private slots:
         books->N18Click();
         QCOMPARE(rec->texts(), QStringList { u"此书正在馆内！"_s });
         bool shown = false;
-        ModalDriver::onNext<TfrmbooklendFind>([&shown](TfrmbooklendFind *w) {
-            shown = true;
+        onShown<TfrmbooklendFind>(&shown, [](TfrmbooklendFind *w) {
             QCOMPARE(w->windowTitle(), u"书籍借阅查询"_s);
             QCOMPARE(w->Edit1->text(), u"B1"_s);
             QCOMPARE(pairs(w->DBGridEh1), QStringList { u"R2-B1"_s });
-            w->reject();
         });
         select(u"B1"_s);
         books->N18Click();
         QVERIFY(shown);
-        shown = false;
-        ModalDriver::onNext<Tfrmbookreturnfind>([&shown](Tfrmbookreturnfind *w) {
-            shown = true;
+        onShown<Tfrmbookreturnfind>(&shown, [](Tfrmbookreturnfind *w) {
             QCOMPARE(w->windowTitle(), u"书籍归还查询"_s);
             QCOMPARE(pairs(w->DBGridEh1), QStringList { u"R1-B2"_s });
-            w->reject();
         });
         select(u"B2"_s);
         books->N20Click();
@@ -241,12 +247,9 @@ private slots:
         auto *readers = h.window<Tfrmreader>("frmreader");
         readers->FormShow();
         QVERIFY(readers->selectNumber(u"R1"_s));
-        shown = false;
-        ModalDriver::onNext<TfrmbooklendFind>([&shown](TfrmbooklendFind *w) {
-            shown = true;
+        onShown<TfrmbooklendFind>(&shown, [](TfrmbooklendFind *w) {
             QCOMPARE(w->Edit2->text(), u"R1"_s);
             QCOMPARE(pairs(w->DBGridEh1), QStringList { u"R1-B3"_s });
-            w->reject();
         });
         readers->showLoans();
         QVERIFY(shown);
