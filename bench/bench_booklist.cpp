@@ -10,9 +10,9 @@
 #include "ShellHome.h"
 #include "catalogue/BookList.h"
 #include "catalogue/CatalogueFixture.h"
-#include "catalogue/LoginState.h"
 #include "catalogue/RegisterCatalogue.h"
 #include "catalogue/bookDlg.h"
+#include "core/LoginState.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
@@ -97,9 +97,18 @@ void run(TestDb::Engine engine)
     Tfrmbook *list = frmbook();
     for (const bool full : { false, true }) {
         Tdm::instance().ListMode = full ? QStringLiteral("12345") : QStringLiteral("0");
+        // The first page's own moment, before the totals that follow it.
+        double firstPage = -1;
+        QElapsedTimer shown;
+        shown.start();
+        const QMetaObject::Connection c = QObject::connect(list, &PagedListWindow::pageLoaded, [&] {
+            if (firstPage < 0)
+                firstPage = double(shown.nsecsElapsed()) / 1e6;
+        });
         t.restart();
         list->show();
         const double show = ms(t);
+        QObject::disconnect(c);
         const int pageRows = list->DBGridEh1->loadedRows();
         list->Button4Click();
         const double next = ms(t);
@@ -131,13 +140,15 @@ void run(TestDb::Engine engine)
         list->SpeedButton1Click();
         const double exact = ms(t);
 
-        std::printf("  %s mode, page %d rows: show %.1f ms, next page %.1f ms, last page (%s) %.1f ms, "
-                    "totals %.1f ms, "
-                    "tree filter %s (%lld rows) %.1f ms, fuzzy title search (%lld rows) %.1f ms, "
-                    "number search (%lld row) %.1f ms\n",
-                    full ? "full" : "light", pageRows, show, next, qPrintable(lastLabel), last, totals,
-                    qPrintable(node ? node->text(0) : QString()), treeRows, tree, fuzzyRows, fuzzy,
-                    list->TotalRows, exact);
+        std::printf("  %s mode, page %d rows: first page shown %.1f ms%s, show with totals %.1f ms, "
+                    "next page %.1f ms, last page (%s) %.1f ms\n",
+                    full ? "full" : "light", pageRows, firstPage, full ? " (target <= 50 ms)" : "", show,
+                    next, qPrintable(lastLabel), last);
+        std::printf("  %s mode: totals %.1f ms%s, fuzzy title search (%lld rows) %.1f ms%s, "
+                    "tree filter %s (%lld rows) %.1f ms, number search (%lld row) %.1f ms\n",
+                    full ? "full" : "light", totals, full ? " (target <= 100 ms)" : "", fuzzyRows, fuzzy,
+                    full ? " (target <= 100 ms)" : "", qPrintable(node ? node->text(0) : QString()), treeRows,
+                    tree, list->TotalRows, exact);
         list->hide();
     }
 }

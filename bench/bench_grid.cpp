@@ -110,8 +110,9 @@ void run(TestDb::Engine engine)
         auto rows = gridRows(&grid);
         QString error;
         const qint64 n = GridExport::writeFile(kind, *rows, path, &error);
-        std::printf("export %lld rows to %s: %.0f ms, %.1f MB%s\n", static_cast<long long>(n),
+        std::printf("export %lld rows to %s: %.0f ms%s, %.1f MB%s\n", static_cast<long long>(n),
                     qPrintable(GridExport::kindOf(kind).extension), ms(timer),
+                    kind == ExportKind::Excel ? " (target <= 1000 ms)" : "",
                     QFileInfo(path).size() / 1048576.0,
                     error.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + error + QLatin1Char(')')));
     }

@@ -16,6 +16,7 @@
 #include "reports/LoanQueryWindow.h"
 
 #include <QLineEdit>
+#include <QRadioButton>
 
 using namespace reports;
 
@@ -108,6 +109,7 @@ void run(TestDb::Engine engine)
     books.setDatabase(db);
     time<Tfrmbookfind>("books: 显示全部", books, [](Tfrmbookfind &w) { w.SpeedButton20Click(); });
     time<Tfrmbookfind>("books: quick search 书名12 (contains)", books, [](Tfrmbookfind &w) {
+        w.RadioButton3->setChecked(true);
         w.Edit1->setText(QStringLiteral("书名12"));
         w.SpeedButton1Click();
     });

@@ -13,7 +13,7 @@ packages=(
     liborcus-dev libixion-dev libboost-dev
     fonts-wqy-microhei
     postgresql
-    poppler-utils zbar-tools xvfb xauth
+    poppler-utils zbar-tools xvfb xauth python3-xlrd
     clang libclang-rt-14-dev
 )
 

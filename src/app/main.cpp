@@ -3,10 +3,10 @@
 #include "catalogue/RegisterCatalogue.h"
 #include "circulation/RegisterCirculation.h"
 #include "core/Home.h"
-#include "core/RegisterCore.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "reports/RegisterReports.h"
+#include "shell/RegisterShell.h"
 #include "sources/RegisterSources.h"
 
 int main(int argc, char *argv[])
@@ -19,7 +19,7 @@ int main(int argc, char *argv[])
     Tdm dm;
     dm.DataModuleCreate();
 
-    core::registerAll();
+    shell::registerAll();
     catalogue::registerAll();
     circulation::registerAll();
     sources::registerAll();

@@ -69,34 +69,28 @@ BookTotals bookTotals(const QSqlDatabase &db, const ListFilter &filter, bool ful
                      .toLongLong();
         return t;
     }
-    if (oneToOne == 1) {
-        const QString status = q(QStringLiteral("在馆状态")) + QStringLiteral(" = ?");
-        const QString count = QStringLiteral("SELECT count(%1)").arg(q(QStringLiteral("ID"))) + from;
-        const ListFilter in = filter.andAlso(status, { QStringLiteral("在馆") });
-        const ListFilter out = filter.andAlso(status, { QStringLiteral("借出") });
-        t.remaining = scalarOf(db, { count + in.where, in.binds });
-        t.lent = scalarOf(db, { count + out.where, out.binds });
-    } else {
-        QSqlQuery r = Db::exec(db,
-                               QStringLiteral("SELECT sum(%1 - %2), sum(%2)")
-                                       .arg(q(QStringLiteral("藏书总量")), q(QStringLiteral("馆内剩余")))
-                                   + from + filter.where,
-                               filter.binds);
-        if (r.next()) {
-            t.lent = r.value(0).isNull() ? QVariant() : QVariant(r.value(0).toLongLong());
-            t.remaining = r.value(1).isNull() ? QVariant() : QVariant(r.value(1).toLongLong());
-        }
-    }
-    QSqlQuery all = Db::exec(
-        db,
-        QStringLiteral("SELECT count(%1), sum(%2), sum(%3 * %2)")
-                .arg(q(QStringLiteral("ID")), q(QStringLiteral("藏书总量")), q(QStringLiteral("书籍价格")))
-            + from + filter.where,
-        filter.binds);
+    // Every figure but the kinds in one pass over the rows.
+    const QString status = q(QStringLiteral("在馆状态"));
+    const QString copies = q(QStringLiteral("藏书总量"));
+    const QString left = q(QStringLiteral("馆内剩余"));
+    QVariantList binds { QStringLiteral("在馆"), QStringLiteral("借出") };
+    binds += filter.binds;
+    QSqlQuery all
+        = Db::exec(db,
+                   QStringLiteral("SELECT count(%1), sum(%2), sum(%3 * %2), count(CASE WHEN %4 = ? "
+                                  "THEN 1 END), count(CASE WHEN %4 = ? THEN 1 END), sum(%2 - %5), "
+                                  "sum(%5)")
+                           .arg(q(QStringLiteral("ID")), copies, q(QStringLiteral("书籍价格")), status, left)
+                       + from + filter.where,
+                   binds);
+    auto whole = [](const QVariant &v) { return v.isNull() ? QVariant() : QVariant(v.toLongLong()); };
     if (all.next()) {
         t.rows = all.value(0).toLongLong();
-        t.copies = all.value(1).isNull() ? QVariant() : QVariant(all.value(1).toLongLong());
+        t.copies = whole(all.value(1));
         t.price = all.value(2);
+        // 一对一: copies by their state; otherwise by the counts.
+        t.remaining = oneToOne == 1 ? whole(all.value(3)) : whole(all.value(6));
+        t.lent = oneToOne == 1 ? whole(all.value(4)) : whole(all.value(5));
     }
     const KindColumns kinds = kindColumns(db, kindCondition);
     if (!kinds.ok()) {

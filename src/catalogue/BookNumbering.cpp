@@ -3,8 +3,10 @@
 #include "core/Dialect.h"
 #include "core/Gbk.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 
 namespace catalogue {
 
@@ -153,19 +155,28 @@ QString BookNumbering::takeNumber(const QSqlDatabase &db, NumberKind kind)
     return NumberTaker(db, kind).take();
 }
 
-struct NumberTaker::Statements {
+struct NumberTaker::Statements
+{
     NumberColumns columns;
+    QString connection;
     QSqlQuery advance;
     QSqlQuery settings;
     QSqlQuery exists;
+    std::optional<QSqlQuery> advanceBy; // prepared on first use, as the taken queries
+    QHash<int, QSqlQuery> taken; // by block size
 };
 
 NumberTaker::NumberTaker(const QSqlDatabase &db, NumberKind kind)
 {
     const NumberColumns c = numberColumns(kind);
-    m_statements.reset(new Statements{
-        c, prepared(db, QStringLiteral("UPDATE %1 SET %2 = %2 + 1").arg(q(kSettingsTable), q(c.value))),
-        prepared(db, settingsSql(c)), prepared(db, existsSql(db, c))});
+    m_statements.reset(new Statements {
+        c,
+        db.connectionName(),
+        prepared(db, QStringLiteral("UPDATE %1 SET %2 = %2 + 1").arg(q(kSettingsTable), q(c.value))),
+        prepared(db, settingsSql(c)),
+        prepared(db, existsSql(db, c)),
+        std::nullopt,
+        {} });
 }
 
 NumberTaker::~NumberTaker() = default;
@@ -191,6 +202,58 @@ QString NumberTaker::take()
         if (!taken)
             return number;
     }
+}
+
+QStringList NumberTaker::take(int count)
+{
+    Statements &s = *m_statements;
+    const QSqlDatabase db = QSqlDatabase::database(s.connection, false);
+    QStringList numbers;
+    while (numbers.size() < count) {
+        const int want = count - int(numbers.size());
+        if (!s.advanceBy)
+            s.advanceBy = prepared(
+                db, QStringLiteral("UPDATE %1 SET %2 = %2 + ?").arg(q(kSettingsTable), q(s.columns.value)));
+        QSqlQuery &advance = *s.advanceBy;
+        advance.bindValue(0, want);
+        run(advance);
+        if (advance.numRowsAffected() < 1)
+            throw DbError(QStringLiteral("%1中没有记录！").arg(kSettingsTable));
+        run(s.settings);
+        const Settings settings = settingsOf(s.settings, s.columns);
+        s.settings.finish();
+        QStringList candidates;
+        QStringList rows;
+        for (int i = 0; i < want; ++i) {
+            candidates.append(BookNumbering::formatNumber(settings.width, settings.prefix, settings.suffix,
+                                                          settings.value - want + i));
+            rows.append(QStringLiteral("(%1, ?)").arg(i));
+        }
+        // Which of them items already carry, compared as the look-ups compare.
+        auto it = s.taken.find(want);
+        if (it == s.taken.end())
+            it = s.taken.insert(
+                want,
+                prepared(db,
+                         QStringLiteral("WITH c(k, n) AS (VALUES %1) SELECT k FROM c WHERE EXISTS "
+                                        "(SELECT 1 FROM %2 WHERE %3)")
+                             .arg(rows.join(QStringLiteral(", ")), q(s.columns.itemTable),
+                                  Dialect::of(db).equalsIgnoreCase(q(s.columns.itemColumn),
+                                                                   QStringLiteral("c.n")))));
+        QSqlQuery &taken = *it;
+        for (int i = 0; i < want; ++i)
+            taken.bindValue(i, candidates[i]);
+        run(taken);
+        QList<bool> skip(want, false);
+        while (taken.next())
+            skip[taken.value(0).toInt()] = true;
+        taken.finish();
+        for (int i = 0; i < want; ++i) {
+            if (!skip[i])
+                numbers.append(candidates[i]);
+        }
+    }
+    return numbers;
 }
 
 QString BookNumbering::storeWithNumber(const QSqlDatabase &db, NumberKind kind, const InsertFn &insert)

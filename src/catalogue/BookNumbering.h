@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -65,6 +66,9 @@ public:
     NumberTaker &operator=(const NumberTaker &) = delete;
     // Inside the caller's open transaction; throws DbError.
     QString take();
+    // The next `count` numbers, the same as `count` calls of take(), with a
+    // few statements in all.
+    QStringList take(int count);
 
 private:
     struct Statements;

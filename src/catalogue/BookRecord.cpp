@@ -17,9 +17,9 @@ QString q(const QString &name)
     return Dialect::quote(name);
 }
 
-Schema::Type typeOf(const QString &column)
+Schema::Type typeOf(const QString &tableName, const QString &column)
 {
-    static const Schema::Table *table = Schema::findTable(Schema::Database::Main, bookTable());
+    const Schema::Table *table = Schema::findTable(Schema::Database::Main, tableName);
     if (table) {
         for (const Schema::Column &c : table->columns) {
             if (c.name == column)
@@ -30,11 +30,11 @@ Schema::Type typeOf(const QString &column)
 }
 
 // Dates read back as QDate on both engines (SQLite keeps ISO text).
-QVariant readValue(const QString &column, const QVariant &v)
+QVariant readValue(const QString &table, const QString &column, const QVariant &v)
 {
     if (v.isNull())
         return v;
-    if (typeOf(column) == Schema::Type::Date && v.typeId() != QMetaType::QDate) {
+    if (typeOf(table, column) == Schema::Type::Date && v.typeId() != QMetaType::QDate) {
         const QDate d = v.typeId() == QMetaType::QDateTime
             ? v.toDateTime().date()
             : QDate::fromString(v.toString().left(10), Qt::ISODate);
@@ -58,9 +58,9 @@ bool sameValue(const QVariant &a, const QVariant &b)
 }
 
 // The table's own columns among the given ones, without the key.
-QStringList storableColumns(const QSqlDatabase &db, const QVariantMap &values)
+QStringList storableColumns(const QSqlDatabase &db, const QString &table, const QVariantMap &values)
 {
-    const QStringList real = Db::columns(db, bookTable());
+    const QStringList real = Db::columns(db, table);
     QStringList out;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (it.key() != QStringLiteral("ID") && real.contains(it.key()))
@@ -81,9 +81,10 @@ void BookRecord::beginInsert(const QVariantMap &presets)
 
 void BookRecord::beginEdit(const QSqlDatabase &db, qint64 id)
 {
-    const QVariantMap row = readBook(db, id);
+    const QVariantMap row = readRow(db, m_table, id);
     if (row.isEmpty())
-        throw DbError(QStringLiteral("这本书已经不在书籍资料中！"));
+        throw DbError(m_table == bookTable() ? QStringLiteral("这本书已经不在书籍资料中！")
+                                             : QStringLiteral("这条记录已经不在%1中！").arg(m_table));
     m_state = State::Edit;
     m_id = id;
     m_values = row;
@@ -126,29 +127,34 @@ QVariantMap newBookPresets(const QDate &today)
 
 QVariantMap readBook(const QSqlDatabase &db, qint64 id, const QStringList &columns)
 {
+    return readRow(db, bookTable(), id, columns);
+}
+
+QVariantMap readRow(const QSqlDatabase &db, const QString &table, qint64 id, const QStringList &columns)
+{
     QStringList select;
     for (const QString &c : columns)
         select.append(q(c));
     QSqlQuery query
         = Db::exec(db,
                    QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                       .arg(select.isEmpty() ? QStringLiteral("*") : select.join(QLatin1Char(',')),
-                            q(bookTable()), q(QStringLiteral("ID"))),
+                       .arg(select.isEmpty() ? QStringLiteral("*") : select.join(QLatin1Char(',')), q(table),
+                            q(QStringLiteral("ID"))),
                    { id });
     QVariantMap row;
     if (!query.next())
         return row;
     const QSqlRecord r = query.record();
     for (int i = 0; i < r.count(); ++i)
-        row.insert(r.fieldName(i), readValue(r.fieldName(i), query.value(i)));
+        row.insert(r.fieldName(i), readValue(table, r.fieldName(i), query.value(i)));
     return row;
 }
 
-namespace BookStore {
+namespace RowStore {
 
-QVariant bindValue(const QSqlDatabase &db, const QString &column, const QVariant &value)
+QVariant bindValue(const QSqlDatabase &db, const QString &table, const QString &column, const QVariant &value)
 {
-    const Schema::Type type = typeOf(column);
+    const Schema::Type type = typeOf(table, column);
     if (value.isNull() && type != Schema::Type::Boolean)
         return {};
     switch (type) {
@@ -176,46 +182,66 @@ QVariant bindValue(const QSqlDatabase &db, const QString &column, const QVariant
     }
 }
 
-qint64 insertBook(const QSqlDatabase &db, const QVariantMap &values)
+qint64 insertRow(const QSqlDatabase &db, const QString &table, const QVariantMap &values)
 {
-    const QStringList cols = storableColumns(db, values);
+    const QStringList cols = storableColumns(db, table, values);
     QStringList quoted;
     QStringList marks;
     QVariantList binds;
     for (const QString &c : cols) {
         quoted.append(q(c));
         marks.append(QStringLiteral("?"));
-        binds.append(bindValue(db, c, values.value(c)));
+        binds.append(bindValue(db, table, c, values.value(c)));
     }
-    const QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2")
-                                             .arg(q(bookTable()), q(QStringLiteral("ID")))
-                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                                             .arg(q(bookTable()), quoted.join(QLatin1Char(',')),
-                                                  marks.join(QLatin1Char(',')), q(QStringLiteral("ID")));
+    const QString sql = cols.isEmpty()
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(q(table), q(QStringLiteral("ID")))
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+              .arg(q(table), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')),
+                   q(QStringLiteral("ID")));
     QSqlQuery query = Db::exec(db, sql, binds);
     if (!query.next())
-        throw DbError(QStringLiteral("书籍资料保存失败！"));
+        throw DbError(QStringLiteral("%1保存失败！").arg(table));
     return query.value(0).toLongLong();
 }
 
-void updateBook(const QSqlDatabase &db, qint64 id, const QVariantMap &changes)
+void updateRow(const QSqlDatabase &db, const QString &table, qint64 id, const QVariantMap &changes)
 {
-    const QStringList cols = storableColumns(db, changes);
+    const QStringList cols = storableColumns(db, table, changes);
     if (cols.isEmpty())
         return;
     QStringList sets;
     QVariantList binds;
     for (const QString &c : cols) {
         sets.append(q(c) + QStringLiteral(" = ?"));
-        binds.append(bindValue(db, c, changes.value(c)));
+        binds.append(bindValue(db, table, c, changes.value(c)));
     }
     binds.append(id);
     if (Db::execCount(db,
                       QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                          .arg(q(bookTable()), sets.join(QStringLiteral(", ")), q(QStringLiteral("ID"))),
+                          .arg(q(table), sets.join(QStringLiteral(", ")), q(QStringLiteral("ID"))),
                       binds)
         != 1)
-        throw DbError(QStringLiteral("这本书已经不在书籍资料中！"));
+        throw DbError(table == bookTable() ? QStringLiteral("这本书已经不在书籍资料中！")
+                                           : QStringLiteral("这条记录已经不在%1中！").arg(table));
+}
+
+} // namespace RowStore
+
+namespace BookStore {
+
+QVariant bindValue(const QSqlDatabase &db, const QString &column, const QVariant &value)
+{
+    return RowStore::bindValue(db, bookTable(), column, value);
+}
+
+qint64 insertBook(const QSqlDatabase &db, const QVariantMap &values)
+{
+    return RowStore::insertRow(db, bookTable(), values);
+}
+
+void updateBook(const QSqlDatabase &db, qint64 id, const QVariantMap &changes)
+{
+    RowStore::updateRow(db, bookTable(), id, changes);
 }
 
 QList<qint64> storeNewBooks(const QSqlDatabase &db, const QVariantMap &values, const QList<ExtraRow> &extra)

@@ -11,7 +11,8 @@
 
 // The book row that the edit dialog works on: the list puts it into insert
 // state with its presets or loads one book into edit state; the dialog
-// changes values and stores them. Values are kept by column name.
+// changes values and stores them. Values are kept by column name. The
+// periodical and contents dialogs use the same record on their own tables.
 namespace catalogue {
 
 class BookRecord
@@ -19,13 +20,16 @@ class BookRecord
 public:
     enum class State { Browse, Insert, Edit };
 
+    explicit BookRecord(const QString &table = QStringLiteral("书籍资料")) : m_table(table) { }
+    QString table() const { return m_table; }
+
     State state() const { return m_state; }
     bool isEditing() const { return m_state != State::Browse; }
     qint64 id() const { return m_id; }
 
     // Insert state with these values (入库时间, 在馆状态, counts, ...).
     void beginInsert(const QVariantMap &presets);
-    // Edit state on every column of the book; throws DbError when it is gone.
+    // Edit state on every column of the row; throws DbError when it is gone.
     void beginEdit(const QSqlDatabase &db, qint64 id);
     // Back to browsing; unstored values are dropped.
     void cancel();
@@ -39,6 +43,7 @@ public:
     QVariantMap changes() const;
 
 private:
+    QString m_table;
     State m_state = State::Browse;
     qint64 m_id = 0;
     QVariantMap m_values;
@@ -50,6 +55,18 @@ QVariantMap newBookPresets(const QDate &today);
 
 // Reads the given columns (all when empty) of one book; empty when it is gone.
 QVariantMap readBook(const QSqlDatabase &db, qint64 id, const QStringList &columns = {});
+// The same for a row of any catalogue table keyed by ID.
+QVariantMap readRow(const QSqlDatabase &db, const QString &table, qint64 id, const QStringList &columns = {});
+
+// Rows of any table keyed by an auto-numbered ID, bound by the schema's
+// column types. insertRow returns the new ID; updateRow throws DbError when
+// the row is gone. Both run inside the caller's transaction.
+namespace RowStore {
+QVariant bindValue(const QSqlDatabase &db, const QString &table, const QString &column,
+                   const QVariant &value);
+qint64 insertRow(const QSqlDatabase &db, const QString &table, const QVariantMap &values);
+void updateRow(const QSqlDatabase &db, const QString &table, qint64 id, const QVariantMap &changes);
+} // namespace RowStore
 
 namespace BookStore {
 

@@ -67,6 +67,14 @@ bool PagedListWindow::elseFind(const ListFilter &filter, const QString &mode)
 {
     Q_UNUSED(mode) // every caller shows the first page
     FilterText = filter;
+    // The page needs no totals: where they are slow, it is loaded and painted first.
+    const bool pageFirst = pageBeforeTotals();
+    if (pageFirst) {
+        CurrentPage = 1;
+        loadPage(1);
+        if (DBGridEh1->isVisible())
+            DBGridEh1->repaint();
+    }
     try {
         TotalRows = computeTotals(filter);
     } catch (const DbError &e) {
@@ -77,7 +85,10 @@ bool PagedListWindow::elseFind(const ListFilter &filter, const QString &mode)
     const bool paging = TotalRows > PageSize;
     for (QPushButton *b : { Button2, Button3, Button4, Button5 })
         b->setEnabled(paging);
-    Button2Click();
+    if (pageFirst)
+        setPageLabel();
+    else
+        Button2Click();
     return true;
 }
 
@@ -97,6 +108,7 @@ bool PagedListWindow::loadPage(int page)
         Messages::instance().error(error);
     }
     listChanged();
+    emit pageLoaded();
     return ok;
 }
 

@@ -56,8 +56,15 @@ public slots:
     void Button4Click();
     void Button5Click();
 
+signals:
+    // A page of the current filter is in the grid (or failed to load).
+    void pageLoaded();
+
 protected:
     PagedListWindow(const QString &table, const QString &key, QWidget *parent);
+
+    // Whether elseFind shows the first page before it runs the totals.
+    virtual bool pageBeforeTotals() const { return false; }
 
     // The window's totals of a filter; returns the rows that match. A DbError
     // thrown here is shown and ends the command.

@@ -1,6 +1,7 @@
 #include "catalogue/RegisterCatalogue.h"
 
 #include "catalogue/RegisterBooks.h"
+#include "catalogue/RegisterQikan.h"
 
 #include "catalogue/addbooktypeDlg.h"
 #include "catalogue/addcbsDlg.h"
@@ -77,6 +78,7 @@ void registerAll()
     });
 
     registerBookWindows();
+    registerQikanWindows();
 }
 
 } // namespace catalogue

@@ -3,7 +3,6 @@
 #include "catalogue/BookLookups.h"
 #include "catalogue/BookNumbering.h"
 #include "catalogue/ClassTree.h"
-#include "catalogue/LoginState.h"
 #include "catalogue/ShelfNumber.h"
 #include "catalogue/addbookDlg.h"
 #include "catalogue/booktypeslDlg.h"
@@ -12,10 +11,10 @@
 #include "catalogue/selbookldDlg.h"
 #include "core/Clock.h"
 #include "core/Db.h"
+#include "core/LoginState.h"
 #include "core/Messages.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
-#include "core/setNumLengthDlg.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -157,7 +156,7 @@ void TfrmAddBook::FormShow()
         }
     }
     Panel3->setVisible(isAddMode());
-    const bool oneToOne = currentOneToOne(database()) == 1;
+    const bool oneToOne = LoginState::instance().oneToOne(database()) == 1;
     DBEdit12->setReadOnly(oneToOne);
     DBEdit13->setReadOnly(oneToOne);
     CheckBox2->setChecked(false);
@@ -180,7 +179,7 @@ QString TfrmAddBook::getNum()
 
 QString TfrmAddBook::getSsh(const QString &classCode)
 {
-    return catalogue::getSsh(database(), classCode, currentKindCondition(database()));
+    return catalogue::getSsh(database(), classCode, LoginState::instance().kindCondition(database()));
 }
 
 void TfrmAddBook::SpeedButton3Click()
@@ -361,7 +360,7 @@ void TfrmAddBook::SpeedButton4Click()
 
 void TfrmAddBook::SpeedButton10Click()
 {
-    if (auto *w = WindowRegistry::instance().get<TfrmSetNumLength>(QStringLiteral("frmSetNumLength")))
+    if (auto *w = WindowRegistry::instance().get<QDialog>(QStringLiteral("frmSetNumLength")))
         w->exec();
 }
 

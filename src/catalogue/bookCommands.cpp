@@ -1,13 +1,13 @@
 // The commands of the book list: add, edit, delete with the write-off copy,
 // marks, batch repairs, labels, printing, export and the picture.
 #include "catalogue/BookWriteOff.h"
-#include "catalogue/LoginState.h"
 #include "catalogue/addbookDlg.h"
 #include "catalogue/bookDlg.h"
 #include "catalogue/showpicDlg.h"
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/LoginState.h"
 #include "core/Messages.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
@@ -117,7 +117,7 @@ void Tfrmbook::SpeedButton16Click()
     if (!hasRows() || DBGridEh1->currentRow() < 0)
         return;
     Messages &msg = Messages::instance();
-    const int oneToOne = currentOneToOne(database());
+    const int oneToOne = LoginState::instance().oneToOne(database());
     if (bookIsLent(oneToOne, DBGridEh1->currentValue(QStringLiteral("在馆状态")),
                    DBGridEh1->currentValue(QStringLiteral("馆内剩余")),
                    DBGridEh1->currentValue(QStringLiteral("藏书总量")))
@@ -129,7 +129,8 @@ void Tfrmbook::SpeedButton16Click()
                      Messages::Icon::Warning))
         return;
     try {
-        deleteBooksWithWriteOff(database(), { currentId() }, currentOperatorName(), Clock::today());
+        deleteBooksWithWriteOff(database(), { currentId() }, LoginState::instance().OperatorName,
+                                Clock::today());
     } catch (const DbError &e) {
         msg.error(e.message());
         return;
@@ -171,10 +172,11 @@ void Tfrmbook::SpeedButton17Click()
     wait->setMaximum(int(ids.size()));
     wait->show();
     try {
-        deleteBooksWithWriteOff(database(), ids, currentOperatorName(), Clock::today(), [&wait](int done) {
-            wait->setText(QStringLiteral("系统正在执行删除操作... %1").arg(done));
-            wait->step();
-        });
+        deleteBooksWithWriteOff(database(), ids, LoginState::instance().OperatorName, Clock::today(),
+                                [&wait](int done) {
+                                    wait->setText(QStringLiteral("系统正在执行删除操作... %1").arg(done));
+                                    wait->step();
+                                });
     } catch (const DbError &e) {
         wait.reset();
         msg.error(e.message());

@@ -1,9 +1,9 @@
 #include "catalogue/bookDlg.h"
 
 #include "catalogue/ClassTreeView.h"
-#include "catalogue/LoginState.h"
 #include "catalogue/showpicDlg.h"
 #include "core/Db.h"
+#include "core/LoginState.h"
 #include "core/Messages.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
@@ -392,8 +392,8 @@ void Tfrmbook::buildMenus()
     // The loan queries live in a later subsystem: on only when registered.
     N18->setEnabled(WindowRegistry::instance().hasWindow(QStringLiteral("frmbooklendFind")));
     N20->setEnabled(WindowRegistry::instance().hasWindow(QStringLiteral("frmbookreturnfind")));
-    // The totals window comes with the statistics; until then it stays off.
-    N22->setEnabled(false);
+    // The totals window lives with the statistics, above this subsystem.
+    connect(N22, &QAction::triggered, this, [] { WindowRegistry::instance().run(QStringLiteral("frmbook.N22")); });
 }
 
 void Tfrmbook::popupBelow(QToolButton *button, QMenu *menu)
@@ -436,14 +436,16 @@ void Tfrmbook::FormShow()
     LoadClassTree(TreeView1, database(), ClassKind::Book);
     TreeView1->expandToDepth(0);
     PageSize = readPageSize(database());
-    KindCondition = currentKindCondition(database());
+    KindCondition = LoginState::instance().kindCondition(database());
+    N22->setEnabled(WindowRegistry::instance().hasCommand(QStringLiteral("frmbook.N22")));
     SpeedButton20Click();
     Edit1->clear();
 }
 
 qint64 Tfrmbook::computeTotals(const ListFilter &filter)
 {
-    const BookTotals t = bookTotals(database(), filter, m_full, currentOneToOne(database()), KindCondition);
+    const BookTotals t
+        = bookTotals(database(), filter, m_full, LoginState::instance().oneToOne(database()), KindCondition);
     showTotals(t);
     if (!t.kindError.isEmpty())
         Messages::instance().error(t.kindError);

@@ -121,6 +121,7 @@ public slots:
 
 protected:
     qint64 computeTotals(const catalogue::ListFilter &filter) override;
+    bool pageBeforeTotals() const override { return m_full; }
     void listChanged() override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

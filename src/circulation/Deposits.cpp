@@ -10,14 +10,13 @@ namespace circulation {
 QString Deposits::amountError(const QString &text, Money *amount)
 {
     const QString t = text.trimmed();
+    // Only the bare "0" is refused: "0.00" or "00" writes a row that
+    // changes nothing, which harms nothing.
     if (t.isEmpty() || t == QLatin1String("0"))
         return QStringLiteral("请输入充扣金额！");
     const std::optional<Money> m = Money::parse(t);
     if (!m || m->isNegative())
         return QStringLiteral("金额输入错误！");
-    // "0.00" and the like: a row that moves nothing is refused as well.
-    if (m->isZero())
-        return QStringLiteral("请输入充扣金额！");
     if (amount)
         *amount = *m;
     return {};
@@ -30,6 +29,11 @@ Money Deposits::signedAmount(const DepositRequest &request)
 
 std::optional<Money> Deposits::record(const QSqlDatabase &db, const DepositRequest &request)
 {
+    return Db::retryOnce([&] { return recordOnce(db, request); });
+}
+
+std::optional<Money> Deposits::recordOnce(const QSqlDatabase &db, const DepositRequest &request)
+{
     const Dialect d = Dialect::of(db);
     Db::Transaction tx(db);
     // Lock the reader's row so that two desks changing one balance at once
@@ -38,8 +42,7 @@ std::optional<Money> Deposits::record(const QSqlDatabase &db, const DepositReque
         db,
         QStringLiteral("SELECT \"读者编号\", \"读者姓名\", \"读者类型\", \"押金金额\" FROM \"读者资料\" "
                        "WHERE %1 ORDER BY \"读者编号\"%2%3")
-            .arg(d.equalsIgnoreCase(QStringLiteral("\"读者编号\"")), Dialect::limitOffset(1),
-                 d.isPostgres() ? QStringLiteral(" FOR UPDATE") : QString()),
+            .arg(d.equalsIgnoreCase(QStringLiteral("\"读者编号\"")), Dialect::limitOffset(1), d.forUpdate()),
         { request.readerNo });
     if (!q.next())
         return std::nullopt;

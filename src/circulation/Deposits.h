@@ -32,9 +32,9 @@ public:
     static QString periodicalRentNote() { return QStringLiteral("期刊租金罚款"); }
     static QString lostFineNote(const QString &title) { return QStringLiteral("丢失罚款,书名:") + title; }
 
-    // The refusal for a typed amount, empty when it is a positive number
-    // (then *amount holds it): "请输入充扣金额！" for nothing or zero,
-    // "金额输入错误！" for anything that is not a positive amount.
+    // The refusal for a typed amount, empty when it is an amount of 0 or more
+    // (then *amount holds it): "请输入充扣金额！" for nothing or the bare "0",
+    // "金额输入错误！" for anything that is not such an amount ("0.00" passes).
     static QString amountError(const QString &text, Money *amount = nullptr);
 
     // The signed amount a request writes.
@@ -44,6 +44,7 @@ public:
     // amount) and adds the signed amount to the reader's balance, in one
     // transaction. Returns the new balance, or nothing (and writes nothing)
     // when no reader has the number. Throws DbError.
+    // The reader's row is locked first; a deadlock or busy file is retried once.
     static std::optional<Money> record(const QSqlDatabase &db, const DepositRequest &request);
 
     // Deletes one ledger row by its 序号; the balance stays as it is.
@@ -51,6 +52,9 @@ public:
 
     // The current balance, nothing when no reader has the number.
     static std::optional<Money> balance(const QSqlDatabase &db, const QString &readerNo);
+
+private:
+    static std::optional<Money> recordOnce(const QSqlDatabase &db, const DepositRequest &request);
 };
 
 } // namespace circulation

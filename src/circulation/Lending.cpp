@@ -6,6 +6,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace circulation {
 
 namespace {
@@ -150,10 +152,47 @@ Availability Lending::availability(const QSqlDatabase &db, const BookRow &book, 
     return a;
 }
 
+void lockBooksInOrder(const QSqlDatabase &db, const QList<qint64> &bookIds)
+{
+    const Dialect d = Dialect::of(db);
+    if (!d.isPostgres() || bookIds.isEmpty())
+        return;
+    QList<qint64> ids = bookIds;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QStringList marks;
+    QVariantList binds;
+    for (qint64 id : ids) {
+        marks << QStringLiteral("?");
+        binds << id;
+    }
+    Db::exec(db,
+             QStringLiteral("SELECT \"ID\" FROM \"书籍资料\" WHERE \"ID\" IN (%1) ORDER BY \"ID\"%2")
+                 .arg(marks.join(QLatin1String(", ")), d.forUpdate()),
+             binds);
+}
+
 void Lending::commit(const QSqlDatabase &db, const LendingCommit &c)
+{
+    Db::retryOnce([&] { commitOnce(db, c); });
+}
+
+void Lending::commitOnce(const QSqlDatabase &db, const LendingCommit &c)
 {
     const Dialect d = Dialect::of(db);
     Db::Transaction tx(db);
+    // The reader's row first: a second desk lending to the same reader waits
+    // here until this one has counted and written, so the quota holds.
+    if (!Db::exec(db,
+                  QStringLiteral("SELECT \"读者编号\" FROM \"读者资料\" WHERE \"读者编号\" = ?")
+                      + d.forUpdate(),
+                  { c.readerNo })
+             .next())
+        throw DeskRefusal(QStringLiteral("没有找到该读者编号！"));
+    QList<qint64> ids;
+    for (const PendingLoan &loan : c.loans)
+        ids << loan.bookId;
+    lockBooksInOrder(db, ids);
     // Another desk may have lent to the same reader since the books were added.
     if (currentLoans(db, c.readerNo) + c.loans.size() > c.quota)
         throw DeskRefusal(QStringLiteral("借阅数量已经到达可借数量！"));

@@ -91,8 +91,17 @@ public:
     // and stock (the status "借出" or one copy less, only where the book is
     // still available), its reservations deleted; then the reader's
     // 借阅次数 once. The quota and availability are judged again inside the
-    // transaction. Throws DeskRefusal (nothing written) or DbError.
+    // transaction, after the reader's row and then the books (by ID) are
+    // locked. A deadlock or busy file is retried once. Throws DeskRefusal
+    // (nothing written) or DbError.
     static void commit(const QSqlDatabase &db, const LendingCommit &commit);
+
+private:
+    static void commitOnce(const QSqlDatabase &db, const LendingCommit &commit);
 };
+
+// Locks the rows of 书籍资料 with these IDs in ID order (PostgreSQL), so that
+// commits over the same books in another order wait instead of deadlocking.
+void lockBooksInOrder(const QSqlDatabase &db, const QList<qint64> &bookIds);
 
 } // namespace circulation

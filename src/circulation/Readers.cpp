@@ -248,7 +248,7 @@ int Readers::fillPinyin(const QSqlDatabase &db, const std::function<void(int, in
     }
     QSqlQuery update(db);
     if (!update.prepare(QStringLiteral("UPDATE \"读者资料\" SET \"拼音\" = ? WHERE \"读者编号\" = ?")))
-        throw DbError(update.lastError().text());
+        throw Db::failure(db, update.lastError());
     int changed = 0;
     for (int i = 0; i < rows.size(); ++i) {
         const QString name = rows[i].second.trimmed();
@@ -256,9 +256,7 @@ int Readers::fillPinyin(const QSqlDatabase &db, const std::function<void(int, in
             update.addBindValue(PinyinInitials(name));
             update.addBindValue(rows[i].first);
             if (!update.exec())
-                throw DbError(update.lastError().databaseText().isEmpty()
-                                  ? update.lastError().text()
-                                  : update.lastError().databaseText());
+                throw Db::failure(db, update.lastError());
             ++changed;
         }
         if (progress)

@@ -110,8 +110,17 @@ Returns::Totals Returns::totals(const QList<LoanRow> &rows)
 
 void Returns::commit(const QSqlDatabase &db, const ReturnCommit &c)
 {
+    Db::retryOnce([&] { commitOnce(db, c); });
+}
+
+void Returns::commitOnce(const QSqlDatabase &db, const ReturnCommit &c)
+{
     const Dialect d = Dialect::of(db);
     Db::Transaction tx(db);
+    QList<qint64> ids;
+    for (const LoanRow &r : c.loans)
+        ids << r.book.id;
+    lockBooksInOrder(db, ids);
     for (const LoanRow &r : c.loans) {
         // A loan returned at another desk meanwhile is not returned twice.
         if (Db::execCount(

@@ -62,8 +62,12 @@ public:
     // Returns every loan in one transaction: the loan deleted by its own 序号
     // (it must still be this reader's loan of this book), the return row
     // written with the row's charge, the stock restored ("在馆" or one more
-    // copy). Throws DeskRefusal (nothing written) or DbError.
+    // copy). The books are locked by ID first; a deadlock or busy file is
+    // retried once. Throws DeskRefusal (nothing written) or DbError.
     static void commit(const QSqlDatabase &db, const ReturnCommit &commit);
+
+private:
+    static void commitOnce(const QSqlDatabase &db, const ReturnCommit &commit);
 };
 
 } // namespace circulation

@@ -5,12 +5,12 @@
 #include "circulation/CirculationDb.h"
 #include "circulation/DateField.h"
 #include "circulation/ReaderPhoto.h"
-#include "circulation/Session.h"
 #include "circulation/readertypeDlg.h"
-#include "core/FormHelpers.h"
 #include "core/Clock.h"
 #include "core/Db.h"
+#include "core/FormHelpers.h"
 #include "core/Home.h"
+#include "core/LoginState.h"
 #include "core/Messages.h"
 #include "core/Tdm.h"
 #include "core/TextFunctions.h"
@@ -401,7 +401,7 @@ void TfrmAddreader::DBComboBox1Change()
     if (DBComboBox1->currentText() != QStringLiteral("是")) {
         DBDateTimeEditEh3->setEnabled(true);
         DBDateTimeEditEh3->setDateOrNull(
-            Readers::expiryAfter(Clock::today(), circulation::Session::cardValidYears()));
+            Readers::expiryAfter(Clock::today(), LoginState::instance().CardValidYears));
     } else {
         DBDateTimeEditEh3->setEnabled(false);
     }

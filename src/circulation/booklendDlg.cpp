@@ -1,19 +1,15 @@
 #include "circulation/booklendDlg.h"
 
-#include "circulation/CardDevices.h"
 #include "circulation/CirculationDb.h"
 #include "circulation/DeskBookPickers.h"
 #include "circulation/DeskParts.h"
 #include "circulation/DeskRefusal.h"
-#include "circulation/DeskSession.h"
-#include "circulation/ReaderCheck.h"
-#include "circulation/ReaderPhoto.h"
-#include "circulation/Session.h"
+#include "circulation/ReaderTypes.h"
 #include "circulation/booklendokDlg.h"
-#include "circulation/selreaderDlg.h"
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/LoginState.h"
 #include "core/Messages.h"
 
 #include <QCollator>
@@ -27,163 +23,71 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 using namespace circulation;
 
 namespace {
 enum Column { ColNumber, ColTitle, ColClass, ColPrice, ColPublisher, ColDue, ColId, ColSecrecy };
 
-QLabel *caption(QWidget *parent, const QString &text)
+DeskFrame::Profile profile()
 {
-    return new QLabel(text, parent);
+    return { "frmbookLend", QStringLiteral("书籍借阅"), Desk::BookLending,
+             DeskFrame::bookColumns()
+                 + QList<QPair<QString, int>> { { QStringLiteral("应还日期"), 100 },
+                                                { QStringLiteral("ID"), 1 },
+                                                { QStringLiteral("密级"), 0 } } };
 }
 } // namespace
 
-TfrmbookLend::TfrmbookLend(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+TfrmbookLend::TfrmbookLend(const QSqlDatabase &db, QWidget *parent) : DeskFrame(profile(), db, parent)
 {
     using namespace DeskParts;
-    setObjectName(QStringLiteral("frmbookLend"));
-    setWindowTitle(QStringLiteral("书籍借阅"));
-
-    Edit1 = edit(this, "Edit1");
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->lineEdit()->installEventFilter(this);
-    Edit3 = edit(this, "Edit3", true);
-    Edit4 = edit(this, "Edit4", true);
-    Edit11 = edit(this, "Edit11");
     Edit5 = edit(this, "Edit5", true);
     Edit6 = edit(this, "Edit6", true);
     Edit10 = edit(this, "Edit10", true);
     Edit10->setStyleSheet(QStringLiteral("QLineEdit { color: red; }"));
     Edit12 = edit(this, "Edit12", true);
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(110, 140);
-    Image1->setScaledContents(true);
-    Edit7 = edit(this, "Edit7");
     Edit9 = edit(this, "Edit9");
     Edit8 = edit(this, "Edit8");
-    SpeedButton1 = tool(this, "SpeedButton1", QStringLiteral("查询"));
-    SpeedButton1->hide();
-    SpeedButton8 = tool(this, "SpeedButton8", QStringLiteral("读卡"));
-    SpeedButton8->hide();
-    SpeedButton5 = tool(this, "SpeedButton5", QStringLiteral("…"));
-    SpeedButton5->setToolTip(QStringLiteral("选择读者"));
-    SpeedButton13 = tool(this, "SpeedButton13", QStringLiteral("读身份证"));
     SpeedButton12 = tool(this, "SpeedButton12", QStringLiteral("已借信息"));
     SpeedButton9 = tool(this, "SpeedButton9", QStringLiteral("…"));
     SpeedButton9->setToolTip(QStringLiteral("选择书籍"));
-    ListView1 = listView(this, "ListView1",
-                         { { QStringLiteral("书籍编号"), 150 },
-                           { QStringLiteral("书籍名称"), 250 },
-                           { QStringLiteral("书籍类型"), 150 },
-                           { QStringLiteral("书籍价格"), 100 },
-                           { QStringLiteral("出版社"), 200 },
-                           { QStringLiteral("应还日期"), 100 },
-                           { QStringLiteral("ID"), 1 },
-                           { QStringLiteral("密级"), 0 } });
     BitBtn1 = button(this, "BitBtn1", QStringLiteral("借阅【F5】"));
     BitBtn2 = button(this, "BitBtn2", QStringLiteral("删除【F6】"));
-    BitBtn3 = button(this, "BitBtn3", QStringLiteral("清空【F7】"));
-    BitBtn4 = button(this, "BitBtn4", QStringLiteral("关闭ESC"));
-    Label12 = new QLabel(this);
-    Label12->setObjectName(QStringLiteral("Label12"));
-    Label13 = new QLabel(this);
-    Label13->setObjectName(QStringLiteral("Label13"));
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TfrmbookLend::Timer1Timer);
 
-    auto *toolbar = new QHBoxLayout;
-    for (QPushButton *b : { BitBtn1, BitBtn2, BitBtn3, BitBtn4 })
-        toolbar->addWidget(repeat(this, b));
-    toolbar->addStretch();
-
-    auto *readerBox = new QGroupBox(QStringLiteral("读者信息"), this);
-    auto *g = new QGridLayout(readerBox);
-    auto *numberRow = new QHBoxLayout;
-    numberRow->addWidget(Edit1);
-    numberRow->addWidget(SpeedButton5);
-    numberRow->addWidget(SpeedButton1);
-    numberRow->addWidget(SpeedButton8);
-    auto *idRow = new QHBoxLayout;
-    idRow->addWidget(Edit11);
-    idRow->addWidget(SpeedButton13);
-    auto *loansRow = new QHBoxLayout;
-    loansRow->addWidget(Edit10);
-    loansRow->addWidget(SpeedButton12);
-    auto *renewRow = new QHBoxLayout;
-    renewRow->addWidget(Edit12);
-    renewRow->addWidget(caption(this, QStringLiteral("次")));
-    g->addWidget(caption(this, QStringLiteral("读者编号【F2】")), 0, 0);
-    g->addLayout(numberRow, 0, 1);
-    g->addWidget(caption(this, QStringLiteral("读者姓名")), 0, 2);
-    g->addWidget(ComboBox1, 0, 3);
-    g->addWidget(caption(this, QStringLiteral("读者性别")), 1, 0);
-    g->addWidget(Edit3, 1, 1);
-    g->addWidget(caption(this, QStringLiteral("读者类型")), 1, 2);
-    g->addWidget(Edit4, 1, 3);
-    g->addWidget(caption(this, QStringLiteral("身份证号")), 2, 0);
-    g->addLayout(idRow, 2, 1, 1, 3);
-    g->addWidget(caption(this, QStringLiteral("可借数量")), 3, 0);
-    g->addWidget(Edit5, 3, 1);
-    g->addWidget(caption(this, QStringLiteral("可借天数")), 3, 2);
-    g->addWidget(Edit6, 3, 3);
-    g->addWidget(caption(this, QStringLiteral("已借数量")), 4, 0);
-    g->addLayout(loansRow, 4, 1);
-    g->addWidget(caption(this, QStringLiteral("允许续借")), 4, 2);
-    g->addLayout(renewRow, 4, 3);
-
-    auto *photoBox = new QGroupBox(QStringLiteral("读者照片"), this);
-    auto *photoLayout = new QVBoxLayout(photoBox);
-    photoLayout->addWidget(Image1);
+    QGridLayout *g = readerGrid();
+    QHBoxLayout *loansRow = row({ Edit10, SpeedButton12 });
+    QHBoxLayout *renewRow = row({ Edit12, new QLabel(QStringLiteral("次"), this) });
+    place(g, QStringLiteral("读者编号【F2】"), numberRow(), 0, 0);
+    place(g, QStringLiteral("读者姓名"), ComboBox1, 0, 2);
+    place(g, QStringLiteral("读者性别"), Edit3, 1, 0);
+    place(g, QStringLiteral("读者类型"), Edit4, 1, 2);
+    place(g, QStringLiteral("身份证号"), idRow(), 2, 0, 3);
+    place(g, QStringLiteral("可借数量"), Edit5, 3, 0);
+    place(g, QStringLiteral("可借天数"), Edit6, 3, 2);
+    place(g, QStringLiteral("已借数量"), loansRow, 4, 0);
+    place(g, QStringLiteral("允许续借"), renewRow, 4, 2);
 
     auto *bookBox = new QGroupBox(QStringLiteral("书籍信息"), this);
     auto *b = new QHBoxLayout(bookBox);
-    b->addWidget(caption(this, QStringLiteral("书籍编号【F3】")));
+    b->addWidget(new QLabel(QStringLiteral("书籍编号【F3】"), this));
     b->addWidget(Edit7);
     b->addWidget(SpeedButton9);
-    b->addWidget(caption(this, QStringLiteral("标准ISBN")));
+    b->addWidget(new QLabel(QStringLiteral("标准ISBN"), this));
     b->addWidget(Edit9);
-    b->addWidget(caption(this, QStringLiteral("书籍名称")));
+    b->addWidget(new QLabel(QStringLiteral("书籍名称"), this));
     b->addWidget(Edit8);
 
-    auto *upper = new QHBoxLayout;
-    upper->addWidget(readerBox, 1);
-    upper->addWidget(photoBox);
-    auto *commands = new QHBoxLayout;
-    commands->addStretch();
-    for (QPushButton *c : { BitBtn1, BitBtn2, BitBtn3, BitBtn4 })
-        commands->addWidget(c);
-    auto *footer = new QHBoxLayout;
-    footer->addWidget(caption(this, QStringLiteral("操作员：")));
-    footer->addWidget(Label12);
-    footer->addStretch();
-    footer->addWidget(Label13);
+    layOut({ BitBtn1, BitBtn2, BitBtn3, BitBtn4 }, bookBox, nullptr, 792, 504);
 
-    auto *top = new QVBoxLayout(this);
-    top->addLayout(toolbar);
-    top->addLayout(upper);
-    top->addWidget(bookBox);
-    top->addWidget(ListView1, 1);
-    top->addLayout(commands);
-    top->addLayout(footer);
-    DeskParts::makeDesk(this, 792, 504);
-
-    connect(Edit1, &QLineEdit::returnPressed, SpeedButton1, &QToolButton::click);
-    connect(Edit1, &QLineEdit::textEdited, this, &TfrmbookLend::dropReader);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TfrmbookLend::SpeedButton1Click);
     connect(ComboBox1, &QComboBox::activated, this, &TfrmbookLend::ComboBox1Select);
-    connect(SpeedButton5, &QToolButton::clicked, this, &TfrmbookLend::SpeedButton5Click);
-    connect(SpeedButton13, &QToolButton::clicked, this, &TfrmbookLend::SpeedButton13Click);
     connect(SpeedButton12, &QToolButton::clicked, this, &TfrmbookLend::SpeedButton12Click);
     connect(SpeedButton9, &QToolButton::clicked, this, &TfrmbookLend::SpeedButton9Click);
     connect(Edit7, &QLineEdit::returnPressed, this, &TfrmbookLend::Edit7Enter);
@@ -191,13 +95,8 @@ TfrmbookLend::TfrmbookLend(const QSqlDatabase &db, QWidget *parent) : QDialog(pa
     connect(Edit9, &QLineEdit::returnPressed, this, &TfrmbookLend::Edit9Enter);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmbookLend::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmbookLend::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TfrmbookLend::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TfrmbookLend::BitBtn4Click);
-}
-
-QSqlDatabase TfrmbookLend::db() const
-{
-    return circulationDb(m_db);
+    addKey(Qt::Key_F5, [this] { BitBtn1Click(); });
+    addKey(Qt::Key_F6, [this] { BitBtn2Click(); });
 }
 
 QList<qint64> TfrmbookLend::pendingIds() const
@@ -206,46 +105,6 @@ QList<qint64> TfrmbookLend::pendingIds() const
     for (const Pending &p : m_pending)
         ids << p.book.id;
     return ids;
-}
-
-void TfrmbookLend::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void TfrmbookLend::hideEvent(QHideEvent *event)
-{
-    Timer1->stop();
-    QDialog::hideEvent(event);
-}
-
-void TfrmbookLend::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_F2:
-        Edit1->setFocus();
-        return;
-    case Qt::Key_F3:
-        Edit7->setFocus();
-        return;
-    case Qt::Key_F5:
-        BitBtn1Click();
-        return;
-    case Qt::Key_F6:
-        BitBtn2Click();
-        return;
-    case Qt::Key_F7:
-        BitBtn3Click();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Enter belongs to the fields, never to a default button.
-        return;
-    default:
-        QDialog::keyPressEvent(event); // Esc hides the desk
-    }
 }
 
 bool TfrmbookLend::eventFilter(QObject *watched, QEvent *event)
@@ -259,10 +118,10 @@ bool TfrmbookLend::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return DeskFrame::eventFilter(watched, event);
 }
 
-void TfrmbookLend::FormShow()
+void TfrmbookLend::beforeShow()
 {
     QStringList names;
     try {
@@ -279,82 +138,39 @@ void TfrmbookLend::FormShow()
     ComboBox1->clear();
     ComboBox1->addItems(names);
     SpeedButton9->setEnabled(DeskBookPickers::current() != nullptr);
-    BitBtn3Click();
-    Timer1->start();
 }
 
-void TfrmbookLend::Timer1Timer()
+void TfrmbookLend::cleared()
 {
-    Label13->setText(DeskParts::clockText());
-}
-
-void TfrmbookLend::BitBtn3Click()
-{
-    dropReader();
-    Label13->setText(DeskParts::clockText());
-    Label12->setText(Session::operatorName());
-    for (QLineEdit *e : { Edit1, Edit3, Edit4, Edit11, Edit5, Edit6, Edit10, Edit12, Edit7, Edit9, Edit8 })
-        e->clear();
+    Edit9->clear();
+    Edit8->clear();
     ComboBox1->setEditText(QString());
     ListView1->clear();
     m_pending.clear();
-    Edit1->setFocus();
 }
 
-void TfrmbookLend::BitBtn4Click()
+void TfrmbookLend::readerDropped()
 {
-    close();
-}
-
-void TfrmbookLend::dropReader()
-{
-    // The fields shown are always those of the reader the desk would act on.
-    m_reader.reset();
     m_rules = LoanRules();
     m_loans = 0;
-    for (QLineEdit *e : { Edit3, Edit4, Edit11, Edit5, Edit6, Edit10, Edit12 })
+    for (QLineEdit *e : { Edit5, Edit6, Edit10, Edit12 })
         e->clear();
-    Image1->clear();
 }
 
-void TfrmbookLend::SpeedButton1Click()
+std::function<void()> TfrmbookLend::readReader(const Reader &reader)
 {
-    DeskReaderCheck check;
-    int loans = 0;
-    LoanRules rules;
-    try {
-        check = checkDeskReader(db(), Edit1->text(), Clock::today(), Desk::BookLending);
-        if (check.passed()) {
-            loans = Lending::currentLoans(db(), check.reader->number);
-            rules = ReaderTypes::bookRules(db(), check.reader->type);
-        }
-    } catch (const DbError &e) {
-        Messages::instance().error(e.message());
-        return;
-    }
-    if (!check.passed()) {
-        dropReader();
-        Messages::instance().warning(check.refusal);
-        if (check.selectsAll())
-            Edit1->selectAll();
-        Edit1->setFocus();
-        return;
-    }
-    const Reader &r = *check.reader;
-    Edit1->setText(r.number);
-    ComboBox1->setEditText(r.name);
-    Edit11->setText(r.idNumber);
-    Edit3->setText(r.sex);
-    Edit4->setText(r.type);
-    ReaderPhoto::show(Image1, r.image);
-    Edit10->setText(QString::number(loans));
-    Edit5->setText(QString::number(rules.quota));
-    Edit6->setText(QString::number(rules.days));
-    Edit12->setText(QString::number(rules.renewals));
-    m_reader = r;
-    m_rules = rules;
-    m_loans = loans;
-    Edit7->setFocus();
+    const int loans = Lending::currentLoans(db(), reader.number);
+    const LoanRules rules = ReaderTypes::bookRules(db(), reader.type);
+    return [this, name = reader.name, loans, rules] {
+        ComboBox1->setEditText(name);
+        Edit10->setText(QString::number(loans));
+        Edit5->setText(QString::number(rules.quota));
+        Edit6->setText(QString::number(rules.days));
+        Edit12->setText(QString::number(rules.renewals));
+        m_rules = rules;
+        m_loans = loans;
+        Edit7->setFocus();
+    };
 }
 
 void TfrmbookLend::ComboBox1Select()
@@ -377,27 +193,10 @@ void TfrmbookLend::ComboBox1Select()
     SpeedButton1Click();
 }
 
-void TfrmbookLend::SpeedButton5Click()
-{
-    if (const std::optional<QString> number = TfrmSelReader::pickBelow(Edit1)) {
-        Edit1->setText(*number);
-        SpeedButton1Click();
-    }
-}
-
-void TfrmbookLend::SpeedButton13Click()
-{
-    CardDevices::ReadIdCardAtDesk(db(), Edit11, Edit1, [this] { SpeedButton1Click(); });
-}
-
 void TfrmbookLend::SpeedButton12Click()
 {
-    if (!m_reader) {
-        Messages::instance().warning(QStringLiteral("请先输入读者编号！"));
-        Edit1->setFocus();
-        return;
-    }
-    TfrmbookLendOk::showLoans(Edit1, false);
+    if (requireReader())
+        TfrmbookLendOk::showLoans(Edit1, false);
 }
 
 void TfrmbookLend::SpeedButton9Click()
@@ -430,11 +229,8 @@ void TfrmbookLend::addBook(BookField field)
 {
     QLineEdit *e = field == BookField::Number ? Edit7 : field == BookField::Title ? Edit8 : Edit9;
     Messages &m = Messages::instance();
-    if (!m_reader) {
-        m.warning(QStringLiteral("请先输入读者编号！"));
-        Edit1->setFocus();
+    if (!requireReader())
         return;
-    }
     if (m_loans + m_pending.size() >= m_rules.quota) {
         m.warning(QStringLiteral("借阅数量已经到达可借数量！"));
         e->clear();
@@ -460,10 +256,7 @@ void TfrmbookLend::addBook(BookField field)
         if (found.size() == 1) {
             book = found.first();
         } else {
-            DeskBookPickers *pickers = DeskBookPickers::current();
-            const BookQuery q = Lending::bookQuery(field, text);
-            const std::optional<qint64> id
-                = pickers ? pickers->chooseBook(Edit7, db(), q.sql, q.binds) : std::nullopt;
+            const std::optional<qint64> id = chooseAmong(field, text);
             if (!id)
                 return;
             const qint64 chosen = *id;
@@ -480,7 +273,7 @@ void TfrmbookLend::addBook(BookField field)
             e->setFocus();
             return;
         }
-        available = Lending::availability(db(), book, m_reader->number, Session::oneToOne() == 1);
+        available = Lending::availability(db(), book, m_reader->number, LoginState::instance().OneToOne == 1);
     } catch (const DbError &err) {
         m.error(err.message());
         return;
@@ -536,40 +329,24 @@ void TfrmbookLend::BitBtn2Click()
 
 void TfrmbookLend::BitBtn1Click()
 {
-    Messages &m = Messages::instance();
-    if (!m_reader) {
-        m.warning(QStringLiteral("请先输入读者编号！"));
-        Edit1->setFocus();
+    if (!requireReader())
         return;
-    }
     if (m_pending.isEmpty()) {
-        m.warning(QStringLiteral("请输入书籍信息！"));
+        Messages::instance().warning(QStringLiteral("请输入书籍信息！"));
         Edit7->setFocus();
         return;
     }
-    LendingCommit c;
-    c.readerNo = m_reader->number;
-    c.operatorName = Session::operatorName();
-    c.today = Clock::today();
-    c.oneToOne = Session::oneToOne() == 1;
+    auto c = commitFor<LendingCommit>();
     c.quota = m_rules.quota;
     c.renewals = m_rules.renewals;
     for (const Pending &p : m_pending)
         c.loans.append({ p.book.id, p.dueDate });
-    try {
-        Lending::commit(db(), c);
-    } catch (const DeskRefusal &refusal) {
-        // Nothing was written: the desk stays as it was, the book in question selected.
-        for (int i = 0; i < m_pending.size(); ++i) {
-            if (refusal.itemId() != 0 && m_pending.at(i).book.id == refusal.itemId())
-                ListView1->setCurrentItem(ListView1->topLevelItem(i));
-        }
-        m.warning(refusal.message());
-        return;
-    } catch (const DbError &e) {
-        m.error(e.message());
-        return;
-    }
-    m.info(QStringLiteral("书籍借阅成功！"));
-    BitBtn3Click();
+    commit([&] { Lending::commit(db(), c); }, QStringLiteral("书籍借阅成功！"),
+           [this](const DeskRefusal &refusal) {
+               // The book in question is selected.
+               for (int i = 0; i < m_pending.size(); ++i) {
+                   if (refusal.itemId() != 0 && m_pending.at(i).book.id == refusal.itemId())
+                       ListView1->setCurrentItem(ListView1->topLevelItem(i));
+               }
+           });
 }

@@ -26,7 +26,7 @@ GridColumns bookColumns()
              col("读者编号").withFooter(F::Text, QStringLiteral("合计")),
              col("读者姓名").withFooter(F::Count),
              col("读者类型"),
-             col("书籍价格").withFooter(F::Sum).withFormat(QStringLiteral("0.00")),
+             col("书籍价格").withFooter(F::Sum).withFormat(QStringLiteral("0.00")).withZeroSum(),
              col("中图分类"),
              col("分类名称"),
              col("出版社名", 120),
@@ -45,13 +45,13 @@ GridColumns periodicalColumns()
              col("中图分类"),
              col("借阅日期"),
              col("应还日期"),
-             col("期刊价格").withFooter(F::Sum).withFormat(QStringLiteral("0.00")),
+             col("期刊价格").withFooter(F::Sum).withFormat(QStringLiteral("0.00")).withZeroSum(),
              col("主编信息"),
              col("分类名称"),
              col("出版社名", 120),
              col("期刊刊次"),
              col("期刊页数"),
-             col("借阅次数").withFooter(F::Sum),
+             col("借阅次数").withFooter(F::Sum).withZeroSum(),
              col("操作员") };
 }
 

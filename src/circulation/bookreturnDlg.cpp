@@ -1,32 +1,23 @@
 #include "circulation/bookreturnDlg.h"
 
-#include "circulation/CardDevices.h"
 #include "circulation/CirculationDb.h"
 #include "circulation/Deposits.h"
-#include "circulation/DeskBookPickers.h"
 #include "circulation/DeskParts.h"
 #include "circulation/DeskRefusal.h"
-#include "circulation/DeskSession.h"
-#include "circulation/ReaderCheck.h"
-#include "circulation/ReaderPhoto.h"
-#include "circulation/Session.h"
 #include "circulation/readerczDlg.h"
-#include "circulation/selreaderDlg.h"
 #include "core/Clock.h"
 #include "core/Db.h"
+#include "core/LoginState.h"
 #include "core/Messages.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 using namespace circulation;
 
@@ -46,16 +37,17 @@ enum Column {
     ColId
 };
 
-QLabel *caption(QWidget *parent, const QString &text)
+DeskFrame::Profile profile()
 {
-    return new QLabel(text, parent);
-}
-
-QLabel *named(QWidget *parent, const char *name)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
+    return { "frmbookreturn", QStringLiteral("书籍归还"), Desk::Return,
+             DeskFrame::bookColumns()
+                 + QList<QPair<QString, int>> { { QStringLiteral("借阅日期"), 100 },
+                                                { QStringLiteral("应还日期"), 100 },
+                                                { QStringLiteral("借出天数"), 100 },
+                                                { QStringLiteral("租金金额"), 100 },
+                                                { QStringLiteral("超期天数"), 100 },
+                                                { QStringLiteral("罚款金额"), 100 },
+                                                { QStringLiteral("ID"), 1 } } };
 }
 
 QString dateText(const QDate &d)
@@ -64,196 +56,47 @@ QString dateText(const QDate &d)
 }
 } // namespace
 
-Tfrmbookreturn::Tfrmbookreturn(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+Tfrmbookreturn::Tfrmbookreturn(const QSqlDatabase &db, QWidget *parent) : DeskFrame(profile(), db, parent)
 {
     using namespace DeskParts;
-    setObjectName(QStringLiteral("frmbookreturn"));
-    setWindowTitle(QStringLiteral("书籍归还"));
-
-    Edit1 = edit(this, "Edit1");
-    Edit7 = edit(this, "Edit7");
     Edit2 = edit(this, "Edit2", true);
-    Edit3 = edit(this, "Edit3", true);
-    Edit4 = edit(this, "Edit4", true);
     Edit10 = edit(this, "Edit10", true);
-    Edit11 = edit(this, "Edit11");
-    Image1 = named(this, "Image1");
-    Image1->setFixedSize(110, 140);
-    Image1->setScaledContents(true);
-    SpeedButton1 = tool(this, "SpeedButton1", QStringLiteral("查询"));
-    SpeedButton1->hide();
-    SpeedButton8 = tool(this, "SpeedButton8", QStringLiteral("读卡"));
-    SpeedButton8->hide();
     SpeedButton3 = tool(this, "SpeedButton3", QStringLiteral("…"));
-    SpeedButton5 = tool(this, "SpeedButton5", QStringLiteral("…"));
-    SpeedButton5->setToolTip(QStringLiteral("选择读者"));
-    SpeedButton13 = tool(this, "SpeedButton13", QStringLiteral("读身份证"));
     SpeedButton2 = tool(this, "SpeedButton2", QStringLiteral("从押金里扣"));
-    ListView1 = listView(this, "ListView1",
-                         { { QStringLiteral("书籍编号"), 150 },
-                           { QStringLiteral("书籍名称"), 250 },
-                           { QStringLiteral("书籍类型"), 150 },
-                           { QStringLiteral("书籍价格"), 100 },
-                           { QStringLiteral("出版社"), 200 },
-                           { QStringLiteral("借阅日期"), 100 },
-                           { QStringLiteral("应还日期"), 100 },
-                           { QStringLiteral("借出天数"), 100 },
-                           { QStringLiteral("租金金额"), 100 },
-                           { QStringLiteral("超期天数"), 100 },
-                           { QStringLiteral("罚款金额"), 100 },
-                           { QStringLiteral("ID"), 1 } });
-    Label6 = named(this, "Label6");
-    Label9 = named(this, "Label9");
-    Label15 = named(this, "Label15");
-    Label12 = named(this, "Label12");
-    Label13 = named(this, "Label13");
+    Label6 = label("Label6");
+    Label9 = label("Label9");
+    Label15 = label("Label15");
     BitBtn1 = button(this, "BitBtn1", QStringLiteral("归还【F5】"));
     BitBtn2 = button(this, "BitBtn2", QStringLiteral("选中全部"));
     BitBtn5 = button(this, "BitBtn5", QStringLiteral("取消选中"));
-    BitBtn3 = button(this, "BitBtn3", QStringLiteral("清空【F7】"));
-    BitBtn4 = button(this, "BitBtn4", QStringLiteral("关闭ESC"));
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
 
-    auto *toolbar = new QHBoxLayout;
-    for (QPushButton *b : { BitBtn1, BitBtn2, BitBtn5, BitBtn3, BitBtn4 })
-        toolbar->addWidget(repeat(this, b));
-    toolbar->addStretch();
+    QGridLayout *g = readerGrid();
+    place(g, QStringLiteral("读者编号【F2】"), numberRow(), 0, 0);
+    place(g, QStringLiteral("书籍编号【F3】"), row({ Edit7, SpeedButton3 }), 0, 2);
+    place(g, QStringLiteral("读者姓名"), Edit2, 1, 0);
+    place(g, QStringLiteral("读者性别"), Edit3, 1, 2);
+    place(g, QStringLiteral("读者类型"), Edit4, 2, 0);
+    place(g, QStringLiteral("借阅数量"), Edit10, 2, 2);
+    place(g, QStringLiteral("身份证号"), idRow(), 3, 0, 3);
 
-    auto *readerBox = new QGroupBox(QStringLiteral("读者信息"), this);
-    auto *g = new QGridLayout(readerBox);
-    auto *numberRow = new QHBoxLayout;
-    numberRow->addWidget(Edit1);
-    numberRow->addWidget(SpeedButton5);
-    numberRow->addWidget(SpeedButton1);
-    numberRow->addWidget(SpeedButton8);
-    auto *bookRow = new QHBoxLayout;
-    bookRow->addWidget(Edit7);
-    bookRow->addWidget(SpeedButton3);
-    auto *idRow = new QHBoxLayout;
-    idRow->addWidget(Edit11);
-    idRow->addWidget(SpeedButton13);
-    g->addWidget(caption(this, QStringLiteral("读者编号【F2】")), 0, 0);
-    g->addLayout(numberRow, 0, 1);
-    g->addWidget(caption(this, QStringLiteral("书籍编号【F3】")), 0, 2);
-    g->addLayout(bookRow, 0, 3);
-    g->addWidget(caption(this, QStringLiteral("读者姓名")), 1, 0);
-    g->addWidget(Edit2, 1, 1);
-    g->addWidget(caption(this, QStringLiteral("读者性别")), 1, 2);
-    g->addWidget(Edit3, 1, 3);
-    g->addWidget(caption(this, QStringLiteral("读者类型")), 2, 0);
-    g->addWidget(Edit4, 2, 1);
-    g->addWidget(caption(this, QStringLiteral("借阅数量")), 2, 2);
-    g->addWidget(Edit10, 2, 3);
-    g->addWidget(caption(this, QStringLiteral("身份证号")), 3, 0);
-    g->addLayout(idRow, 3, 1, 1, 3);
-
-    auto *photoBox = new QGroupBox(QStringLiteral("读者照片"), this);
-    auto *photoLayout = new QVBoxLayout(photoBox);
-    photoLayout->addWidget(Image1);
-
-    auto *upper = new QHBoxLayout;
-    upper->addWidget(readerBox, 1);
-    upper->addWidget(photoBox);
-    auto *totals = new QHBoxLayout;
-    totals->addWidget(caption(this, QStringLiteral("应收罚款：")));
-    totals->addWidget(Label6);
-    totals->addWidget(caption(this, QStringLiteral("应收租金：")));
-    totals->addWidget(Label9);
-    totals->addWidget(caption(this, QStringLiteral("合计：")));
-    totals->addWidget(Label15);
+    QHBoxLayout *totals = totalsRow({ { QStringLiteral("应收罚款："), Label6 },
+                                      { QStringLiteral("应收租金："), Label9 },
+                                      { QStringLiteral("合计："), Label15 } });
     totals->addWidget(SpeedButton2);
     totals->addStretch();
-    auto *commands = new QHBoxLayout;
-    commands->addStretch();
-    for (QPushButton *c : { BitBtn1, BitBtn2, BitBtn5, BitBtn3, BitBtn4 })
-        commands->addWidget(c);
-    auto *footer = new QHBoxLayout;
-    footer->addWidget(caption(this, QStringLiteral("操作员：")));
-    footer->addWidget(Label12);
-    footer->addStretch();
-    footer->addWidget(Label13);
+    layOut({ BitBtn1, BitBtn2, BitBtn5, BitBtn3, BitBtn4 }, nullptr, totals, 792, 504);
 
-    auto *top = new QVBoxLayout(this);
-    top->addLayout(toolbar);
-    top->addLayout(upper);
-    top->addWidget(ListView1, 1);
-    top->addLayout(totals);
-    top->addLayout(commands);
-    top->addLayout(footer);
-    DeskParts::makeDesk(this, 792, 504);
-
-    connect(Edit1, &QLineEdit::returnPressed, SpeedButton1, &QToolButton::click);
-    connect(Edit1, &QLineEdit::textEdited, this, &Tfrmbookreturn::dropReader);
     connect(Edit7, &QLineEdit::returnPressed, SpeedButton3, &QToolButton::click);
-    connect(SpeedButton1, &QToolButton::clicked, this, &Tfrmbookreturn::SpeedButton1Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &Tfrmbookreturn::SpeedButton3Click);
-    connect(SpeedButton5, &QToolButton::clicked, this, &Tfrmbookreturn::SpeedButton5Click);
-    connect(SpeedButton13, &QToolButton::clicked, this, &Tfrmbookreturn::SpeedButton13Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &Tfrmbookreturn::SpeedButton2Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Tfrmbookreturn::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tfrmbookreturn::BitBtn2Click);
     connect(BitBtn5, &QPushButton::clicked, this, &Tfrmbookreturn::BitBtn5Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &Tfrmbookreturn::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &Tfrmbookreturn::BitBtn4Click);
-    connect(Timer1, &QTimer::timeout, this, &Tfrmbookreturn::Timer1Timer);
     connect(ListView1, &QTreeWidget::itemChanged, this, [this] {
         if (!m_filling)
             updateTotals();
     });
-}
-
-QSqlDatabase Tfrmbookreturn::db() const
-{
-    return circulationDb(m_db);
-}
-
-void Tfrmbookreturn::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void Tfrmbookreturn::hideEvent(QHideEvent *event)
-{
-    Timer1->stop();
-    QDialog::hideEvent(event);
-}
-
-void Tfrmbookreturn::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_F2:
-        Edit1->setFocus();
-        return;
-    case Qt::Key_F3:
-        Edit7->setFocus();
-        return;
-    case Qt::Key_F5:
-        BitBtn1Click();
-        return;
-    case Qt::Key_F7:
-        BitBtn3Click();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
-}
-
-void Tfrmbookreturn::FormShow()
-{
-    BitBtn3Click();
-    Timer1->start();
-}
-
-void Tfrmbookreturn::Timer1Timer()
-{
-    Label13->setText(DeskParts::clockText());
+    addKey(Qt::Key_F5, [this] { BitBtn1Click(); });
 }
 
 void Tfrmbookreturn::clearList()
@@ -266,79 +109,37 @@ void Tfrmbookreturn::clearList()
         l->setText(QStringLiteral("0"));
 }
 
-void Tfrmbookreturn::dropReader()
+void Tfrmbookreturn::readerDropped()
 {
     // The list and its totals belong to the reader who passed the check.
-    m_reader.reset();
-    for (QLineEdit *e : { Edit2, Edit3, Edit4, Edit10, Edit11 })
-        e->clear();
-    Image1->clear();
+    Edit2->clear();
+    Edit10->clear();
     clearList();
 }
 
-void Tfrmbookreturn::BitBtn3Click()
-{
-    dropReader();
-    Label13->setText(DeskParts::clockText());
-    Label12->setText(Session::operatorName());
-    Edit1->clear();
-    Edit7->clear();
-    Edit1->setFocus();
-}
-
-void Tfrmbookreturn::BitBtn4Click()
-{
-    close();
-}
-
-void Tfrmbookreturn::SpeedButton1Click()
+std::function<void()> Tfrmbookreturn::readReader(const Reader &reader)
 {
     const QDate today = Clock::today();
-    DeskReaderCheck check;
-    Rates rates;
-    int count = 0;
+    const Rates rates = Rates::books(db(), reader.type);
+    const int count = Returns::loanCount(db(), reader.number);
     QList<LoanRow> loans;
-    const bool listAll = Session::returnMode() == 1;
-    try {
-        check = checkDeskReader(db(), Edit1->text(), today, Desk::Return);
-        if (check.passed()) {
-            rates = Rates::books(db(), check.reader->type);
-            count = Returns::loanCount(db(), check.reader->number);
-            if (count > 0 && listAll)
-                loans = Returns::loansOf(db(), check.reader->number, rates, today);
-        }
-    } catch (const DbError &e) {
-        Messages::instance().error(e.message());
-        return;
-    }
-    dropReader();
-    if (!check.passed()) {
-        Messages::instance().warning(check.refusal);
-        if (check.selectsAll())
+    if (count > 0 && LoginState::instance().ReturnMode == 1)
+        loans = Returns::loansOf(db(), reader.number, rates, today);
+    return [this, name = reader.name, rates, count, loans] {
+        Edit2->setText(name);
+        Edit10->setText(QString::number(count));
+        m_rates = rates;
+        if (count == 0) {
+            Messages::instance().info(QStringLiteral("该读者还未借阅书籍！"));
             Edit1->selectAll();
-        Edit1->setFocus();
-        return;
-    }
-    const Reader &r = *check.reader;
-    Edit1->setText(r.number);
-    Edit2->setText(r.name);
-    Edit11->setText(r.idNumber);
-    Edit3->setText(r.sex);
-    Edit4->setText(r.type);
-    ReaderPhoto::show(Image1, r.image);
-    Edit10->setText(QString::number(count));
-    m_reader = r;
-    m_rates = rates;
-    if (count == 0) {
-        Messages::instance().info(QStringLiteral("该读者还未借阅书籍！"));
-        Edit1->selectAll();
-        Edit1->setFocus();
-        return;
-    }
-    for (const LoanRow &row : loans)
-        appendLoan(row);
-    updateTotals();
-    Edit7->setFocus();
+            Edit1->setFocus();
+            return;
+        }
+        for (const LoanRow &row : loans)
+            appendLoan(row);
+        updateTotals();
+        Edit7->setFocus();
+    };
 }
 
 void Tfrmbookreturn::appendLoan(const LoanRow &row)
@@ -405,12 +206,9 @@ void Tfrmbookreturn::SpeedButton3Click()
     Messages &m = Messages::instance();
     const QString number = Edit7->text().trimmed();
     const QDate today = Clock::today();
-    if (Session::returnMode() != 1) {
-        if (!m_reader) {
-            m.warning(QStringLiteral("请先输入读者编号！"));
-            Edit1->setFocus();
+    if (LoginState::instance().ReturnMode != 1) {
+        if (!requireReader())
             return;
-        }
         QList<LoanRow> found;
         try {
             found = Returns::loansOfBook(db(), m_reader->number, number, m_rates, today);
@@ -442,10 +240,7 @@ void Tfrmbookreturn::SpeedButton3Click()
         }
         qint64 id = books.first().id;
         if (books.size() > 1) {
-            DeskBookPickers *pickers = DeskBookPickers::current();
-            const BookQuery q = Lending::bookQuery(BookField::Number, number);
-            const std::optional<qint64> chosen
-                = pickers ? pickers->chooseBook(Edit7, db(), q.sql, q.binds) : std::nullopt;
+            const std::optional<qint64> chosen = chooseAmong(BookField::Number, number);
             if (!chosen)
                 return;
             id = *chosen;
@@ -465,53 +260,23 @@ void Tfrmbookreturn::SpeedButton3Click()
     SpeedButton1Click();
 }
 
-void Tfrmbookreturn::SpeedButton5Click()
-{
-    if (const std::optional<QString> number = TfrmSelReader::pickBelow(Edit1)) {
-        Edit1->setText(*number);
-        SpeedButton1Click();
-    }
-}
-
-void Tfrmbookreturn::SpeedButton13Click()
-{
-    CardDevices::ReadIdCardAtDesk(db(), Edit11, Edit1, [this] { SpeedButton1Click(); });
-}
-
 void Tfrmbookreturn::BitBtn1Click()
 {
     Messages &m = Messages::instance();
-    if (!m_reader) {
-        m.warning(QStringLiteral("请先输入读者编号或书籍编号！"));
-        Edit1->setFocus();
+    if (!requireReader(QStringLiteral("请先输入读者编号或书籍编号！")))
         return;
-    }
     if (m_rows.isEmpty()) {
         m.warning(QStringLiteral("该读者没有借阅图书！"));
         Edit1->setFocus();
         return;
     }
-    ReturnCommit c;
-    c.readerNo = m_reader->number;
-    c.operatorName = Session::operatorName();
-    c.today = Clock::today();
-    c.oneToOne = Session::oneToOne() == 1;
+    auto c = commitFor<ReturnCommit>();
     c.loans = tickedRows();
     if (c.loans.isEmpty()) {
         m.warning(QStringLiteral("请选中要归还的书籍！"));
         return;
     }
-    try {
-        Returns::commit(db(), c);
-    } catch (const DeskRefusal &refusal) {
-        m.warning(refusal.message());
-        return;
-    } catch (const DbError &e) {
-        m.error(e.message());
-        return;
-    }
-    m.info(QStringLiteral("书籍归还成功！"));
-    BitBtn3Click();
+    commit([&] { Returns::commit(db(), c); }, QStringLiteral("书籍归还成功！"));
 }
 
 void Tfrmbookreturn::SpeedButton2Click()

@@ -8,9 +8,9 @@
 #include "circulation/ReaderTypes.h"
 #include "circulation/Readers.h"
 #include "circulation/addreaderDlg.h"
-#include "core/FormHelpers.h"
 #include "core/Clock.h"
 #include "core/Db.h"
+#include "core/FormHelpers.h"
 #include "core/Messages.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
@@ -190,9 +190,12 @@ Tfrmreader::Tfrmreader(const QSqlDatabase &db, QWidget *parent) : QDialog(parent
         connect(item(PopupMenu5, exports[i].first, exports[i].second), &QAction::triggered, this,
                 [this, i] { exportTo(i); });
     // Each pop-up opens below its button, at the button's left edge.
-    for (auto [button, menu] :
+    for (const auto &pair :
          { std::pair { SpeedButton18, PopupMenu2 }, std::pair { SpeedButton21, PopupMenu3 },
            std::pair { SpeedButton22, PopupMenu4 }, std::pair { SpeedButton24, PopupMenu5 } }) {
+        // Plain variables: clang before 16 cannot capture structured bindings.
+        QToolButton *button = pair.first;
+        QMenu *menu = pair.second;
         connect(button, &QToolButton::clicked, this,
                 [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
     }

@@ -5,11 +5,11 @@
 #include "circulation/Deposits.h"
 #include "circulation/ReaderPhoto.h"
 #include "circulation/Readers.h"
-#include "circulation/Session.h"
 #include "circulation/selreaderDlg.h"
-#include "core/FormHelpers.h"
 #include "core/Clock.h"
 #include "core/Db.h"
+#include "core/FormHelpers.h"
+#include "core/LoginState.h"
 #include "core/Messages.h"
 #include "core/WindowRegistry.h"
 
@@ -144,7 +144,7 @@ void TfrmReaderCz::showEvent(QShowEvent *event)
 
 void TfrmReaderCz::FormShow()
 {
-    Edit6->setText(circulation::Session::operatorName());
+    Edit6->setText(LoginState::instance().OperatorName);
     DateTimePicker2->setDate(Clock::today());
 }
 
@@ -259,7 +259,7 @@ void TfrmReaderCz::clearAfterSuccess()
     Image1->clear();
     Edit11->clear();
     Edit5->setText(QStringLiteral("0"));
-    Edit6->setText(circulation::Session::operatorName());
+    Edit6->setText(LoginState::instance().OperatorName);
 }
 
 void TfrmReaderCz::BitBtn2Click()

@@ -2,38 +2,109 @@
 
 #include "core/Dialect.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlRecord>
+
+DbError::DbError(const QString &message, const QString &code)
+    : std::runtime_error((message.isEmpty() ? Db::connectionErrorText() : message).toStdString()),
+      m_message(message.isEmpty() ? Db::connectionErrorText() : message), m_code(code)
+{ }
+
+bool DbError::isTransient() const
+{
+    // PostgreSQL: deadlock_detected, serialization_failure.
+    if (m_code == QLatin1String("40P01") || m_code == QLatin1String("40001"))
+        return true;
+    // SQLite: SQLITE_BUSY and SQLITE_LOCKED, with their extended codes.
+    bool ok = false;
+    const int n = m_code.toInt(&ok);
+    return ok && ((n & 0xff) == 5 || (n & 0xff) == 6);
+}
 
 namespace Db {
 
 namespace {
-QString errorText(const QSqlError &e)
+
+// The open unit of each connection of this thread (connections are per thread).
+thread_local QHash<QString, Transaction *> t_open;
+
+Transaction *openTransaction(const QSqlDatabase &db)
 {
+    return t_open.value(db.connectionName(), nullptr);
+}
+
+// The connection is closed, or the server is gone (ended the session, or no
+// longer answers: libpq's own errors carry no SQLSTATE, and then neither
+// does a probe).
+bool connectionLost(const QSqlDatabase &db, const QSqlError &e)
+{
+    if (!db.isOpen())
+        return true;
+    if (!Dialect::of(db).isPostgres())
+        return false;
+    const QString code = e.nativeErrorCode();
+    if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P0")))
+        return true;
+    if (!code.isEmpty())
+        return false;
+    QSqlQuery probe(db);
+    if (probe.exec(QStringLiteral("SELECT 1")))
+        return false;
+    return probe.lastError().nativeErrorCode().isEmpty();
+}
+
+DbError errorOf(const QSqlDatabase &db, const QSqlError &e)
+{
+    if (connectionLost(db, e))
+        return DbError(connectionErrorText(), e.nativeErrorCode());
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         t = e.text().trimmed();
-    return t;
+    return DbError(t, e.nativeErrorCode());
 }
+
+void throwIfUnitFailed(const QSqlDatabase &db)
+{
+    if (const Transaction *tx = openTransaction(db); tx && tx->failure())
+        throw *tx->failure();
+}
+
 } // namespace
+
+QString connectionErrorText()
+{
+    return QStringLiteral("数据库连接错误！");
+}
+
+DbError failure(const QSqlDatabase &db, const QSqlError &error)
+{
+    const DbError e = errorOf(db, error);
+    if (Transaction *tx = openTransaction(db))
+        tx->failed(e);
+    return e;
+}
 
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
+    throwIfUnitFailed(db);
+    if (!db.isOpen())
+        throw DbError(connectionErrorText());
     QSqlQuery q(db);
     q.setForwardOnly(true);
     // PostgreSQL prepares only SELECT, INSERT, UPDATE and DELETE: a statement
     // without values (DDL, CREATE DATABASE, SET) runs as it is.
     if (binds.isEmpty()) {
         if (!q.exec(sql))
-            throw DbError(errorText(q.lastError()));
+            throw failure(db, q.lastError());
         return q;
     }
     if (!q.prepare(sql))
-        throw DbError(errorText(q.lastError()));
+        throw failure(db, q.lastError());
     for (const QVariant &v : binds)
         q.addBindValue(v);
     if (!q.exec())
-        throw DbError(errorText(q.lastError()));
+        throw failure(db, q.lastError());
     return q;
 }
 
@@ -92,25 +163,51 @@ std::optional<QString> column(const QSqlDatabase &db, const QString &table, cons
     return std::nullopt;
 }
 
-Transaction::Transaction(const QSqlDatabase &db) : m_db(db)
+Transaction::Transaction(const QSqlDatabase &db) : m_db(db), m_connection(db.connectionName())
 {
-    if (!m_db.transaction())
-        throw DbError(errorText(m_db.lastError()));
+    if (!m_db.isOpen())
+        throw DbError(connectionErrorText());
+    if (Dialect::of(m_db).isSqlite()) {
+        // The driver's BEGIN is deferred: a unit that reads first would fail
+        // at once, not wait, when another program writes meanwhile.
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw errorOf(m_db, q.lastError());
+    } else if (!m_db.transaction()) {
+        throw errorOf(m_db, m_db.lastError());
+    }
+    if (!t_open.contains(m_connection))
+        t_open.insert(m_connection, this);
 }
 
 Transaction::~Transaction()
 {
     if (!m_done)
         m_db.rollback();
+    if (t_open.value(m_connection) == this)
+        t_open.remove(m_connection);
+}
+
+void Transaction::failed(const DbError &error)
+{
+    if (m_done || !Dialect::of(m_db).isPostgres())
+        return;
+    m_failure = error;
+    m_db.rollback();
+    m_done = true;
 }
 
 void Transaction::commit()
 {
+    if (m_failure)
+        throw *m_failure;
+    if (m_done)
+        throw DbError(QStringLiteral("事务已经结束。"));
     if (!m_db.commit()) {
-        const QString e = errorText(m_db.lastError());
+        const DbError e = errorOf(m_db, m_db.lastError());
         m_db.rollback();
         m_done = true;
-        throw DbError(e);
+        throw e;
     }
     m_done = true;
 }

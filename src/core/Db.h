@@ -9,28 +9,45 @@
 #include <optional>
 #include <stdexcept>
 
-// A database statement failed; what() holds the database's own text.
+class QSqlError;
+
+// A database statement failed; what() holds the database's own text, or
+// "数据库连接错误！" when the database gave none (the connection is gone).
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit DbError(const QString &message, const QString &code = QString());
     QString message() const { return m_message; }
+    // The engine's code: the SQLSTATE on PostgreSQL, the result code on SQLite.
+    QString code() const { return m_code; }
+    // A deadlock, a serialization failure or a busy file: the same work may
+    // succeed when it runs again.
+    bool isTransient() const;
 
 private:
     QString m_message;
+    QString m_code;
 };
 
 namespace Db {
 
+// The text every connection failure shows.
+QString connectionErrorText();
+
 // Prepares, binds positionally and runs; throws DbError on failure.
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
-// Same, but reports failure instead of throwing (optional steps).
+// Same, but reports failure instead of throwing (optional steps). Never
+// inside a transaction on PostgreSQL: a failed statement ends the transaction.
 bool tryExec(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {},
              QString *error = nullptr);
 // First column of the first row; an invalid QVariant when there is none.
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
 // Number of rows the statement changed.
 int execCount(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
+
+// The error of a statement run on db by hand (not through exec), as exec
+// would throw it; it ends an open Transaction on db the way exec does.
+DbError failure(const QSqlDatabase &db, const QSqlError &error);
 
 // The real column names of a table, in table order (empty when it does not exist).
 QStringList columns(const QSqlDatabase &db, const QString &table);
@@ -41,6 +58,13 @@ std::optional<QString> column(const QSqlDatabase &db, const QString &table, cons
 
 // Runs the enclosed statements as one unit: rolled back unless commit() is
 // called. Nesting on one connection is not supported.
+//
+// SQLite begins IMMEDIATE, so a second writer waits for the busy time-out
+// instead of failing when its first read turns into a write. On PostgreSQL a
+// failed statement rolls the transaction back at once: the server refuses
+// everything else in it anyway, and the prepared statements of the failed
+// work can only be freed once it has ended. Later statements through exec
+// then fail with the first error instead of running outside the unit.
 class Transaction
 {
 public:
@@ -50,9 +74,29 @@ public:
     Transaction &operator=(const Transaction &) = delete;
     void commit();
 
+    // Internal: called by exec when a statement of this unit failed.
+    void failed(const DbError &error);
+    const std::optional<DbError> &failure() const { return m_failure; }
+
 private:
     QSqlDatabase m_db;
+    QString m_connection;
     bool m_done = false;
+    std::optional<DbError> m_failure;
 };
+
+// Runs work (which opens its own Transaction) once more when the database
+// reports a deadlock, a serialization failure or a busy file; any other
+// failure, and a second one, goes to the caller.
+template <typename Work> auto retryOnce(Work &&work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const DbError &e) {
+        if (!e.isTransient())
+            throw;
+    }
+    return work();
+}
 
 } // namespace Db

@@ -102,6 +102,11 @@ QString Dialect::startsWith(const QString &quotedColumn, int prefixLength) const
     return QStringLiteral("substr(%1, 1, %2) = ?").arg(quotedColumn).arg(prefixLength);
 }
 
+QString Dialect::forUpdate() const
+{
+    return isPostgres() ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
 QString Dialect::limitOffset(qint64 limit, qint64 offset)
 {
     QString s = QStringLiteral(" LIMIT %1").arg(limit);

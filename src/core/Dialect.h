@@ -13,7 +13,7 @@ class Dialect
 public:
     enum class Kind { SQLite, PostgreSQL };
 
-    explicit Dialect(Kind kind = Kind::SQLite) : m_kind(kind) {}
+    explicit Dialect(Kind kind = Kind::SQLite) : m_kind(kind) { }
     static Dialect of(const QSqlDatabase &db);
 
     Kind kind() const { return m_kind; }
@@ -39,11 +39,16 @@ public:
     QVariant dateTimeValue(const QDateTime &dateTime) const;
 
     // Case-insensitive equality for Latin letters: lower(col) = lower(?).
-    QString equalsIgnoreCase(const QString &quotedColumn, const QString &placeholder = QStringLiteral("?")) const;
+    QString equalsIgnoreCase(const QString &quotedColumn,
+                             const QString &placeholder = QStringLiteral("?")) const;
     // LIKE that ignores the case of Latin letters.
-    QString likeIgnoreCase(const QString &quotedColumn, const QString &placeholder = QStringLiteral("?")) const;
+    QString likeIgnoreCase(const QString &quotedColumn,
+                           const QString &placeholder = QStringLiteral("?")) const;
     // Prefix test without LIKE wildcards: substr(col, 1, n) = ?, n the prefix length.
     QString startsWith(const QString &quotedColumn, int prefixLength) const;
+    // " FOR UPDATE" on PostgreSQL, to lock the rows a unit reads before it
+    // judges them; nothing on SQLite, where the immediate unit holds the file.
+    QString forUpdate() const;
     // "LIMIT n OFFSET m"
     static QString limitOffset(qint64 limit, qint64 offset = 0);
 

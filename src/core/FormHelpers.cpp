@@ -4,11 +4,12 @@
 
 #include "core/Dialect.h"
 #include "core/Messages.h"
+#include "core/SchemaModel.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QRegularExpression>
+#include <QToolButton>
 
 namespace FormHelpers {
 
@@ -58,6 +59,17 @@ QString insertionOrder(const QSqlDatabase &db)
 {
     return Dialect::of(db).isPostgres() ? QStringLiteral(" ORDER BY ctid")
                                         : QStringLiteral(" ORDER BY rowid");
+}
+
+QString insertionOrder(const QSqlDatabase &db, const QString &table)
+{
+    if (const Schema::Table *t = Schema::findTable(Schema::Database::Main, table)) {
+        for (const Schema::Column &c : t->columns) {
+            if (c.type == Schema::Type::AutoKey)
+                return QStringLiteral(" ORDER BY ") + Dialect::quote(c.name);
+        }
+    }
+    return insertionOrder(db);
 }
 
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, bool autoRaise)

@@ -27,6 +27,10 @@ bool decimalOf(QLineEdit *edit, QString *value);
 
 // " ORDER BY ..." that lists a table without a key column in the order its
 // rows were added (an index on a text key would sort them by that text).
+// Physical order: PostgreSQL moves a row at every update.
 QString insertionOrder(const QSqlDatabase &db);
+// The same for a table of the main database: by its auto-number column
+// where it has one (stable on both engines), else physical order.
+QString insertionOrder(const QSqlDatabase &db, const QString &table);
 
 } // namespace FormHelpers

@@ -3,6 +3,7 @@
 #include "core/Gbk.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 bool IniFile::open(const QString &fileName)
@@ -10,10 +11,19 @@ bool IniFile::open(const QString &fileName)
     m_fileName = fileName;
     m_lines.clear();
     m_open = false;
-    QFile f(fileName);
+    if (!reload())
+        return false;
+    m_open = true;
+    return true;
+}
+
+bool IniFile::reload()
+{
+    QFile f(m_fileName);
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QString text = Gbk::decode(f.readAll());
+    QVector<Line> lines;
     QString section;
     const QStringList rows = text.split(QLatin1Char('\n'));
     for (int i = 0; i < rows.size(); ++i) {
@@ -36,9 +46,9 @@ bool IniFile::open(const QString &fileName)
                 line.value = row.mid(eq + 1).trimmed();
             }
         }
-        m_lines.append(line);
+        lines.append(line);
     }
-    m_open = true;
+    m_lines = lines;
     return true;
 }
 
@@ -110,6 +120,10 @@ QStringList IniFile::keys(const QString &section) const
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    // The file may have been changed by hand (or by another program) since
+    // it was read: change this key in what is there now.
+    if (!m_fileName.isEmpty() && QFileInfo::exists(m_fileName) && !reload())
+        return false;
     const int i = findKey(section, key);
     if (i >= 0) {
         Line &l = m_lines[i];

@@ -6,7 +6,9 @@
 
 // An INI settings file in GBK, read and written the Windows way: section and
 // key names match without regard to case, booleans are "1"/"0", and every
-// write goes to the file at once (other lines keep their place and text).
+// write goes to the file at once. A write reads the file afresh and changes
+// only its own key, so other lines (changed by hand meanwhile, comments)
+// keep their place and text; the file is replaced through a temporary file.
 class IniFile
 {
 public:
@@ -23,22 +25,29 @@ public:
     QStringList sections() const;
     QStringList keys(const QString &section) const;
 
-    // Writes through to the file; false when the file cannot be written.
+    // Writes through to the file; false when the file cannot be read or
+    // written. The values read afterwards are those of the file as written.
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInteger(const QString &section, const QString &key, int value);
     bool writeBool(const QString &section, const QString &key, bool value);
 
     // Builds the text from scratch (used by the installation tool).
-    void setFileName(const QString &fileName) { m_fileName = fileName; m_open = true; }
+    void setFileName(const QString &fileName)
+    {
+        m_fileName = fileName;
+        m_open = true;
+    }
 
 private:
-    struct Line {
+    struct Line
+    {
         QString text;
         QString section; // lower-cased section this line belongs to
-        QString key;     // lower-cased key, empty for non-key lines
+        QString key; // lower-cased key, empty for non-key lines
         QString value;
     };
     int findKey(const QString &section, const QString &key) const;
+    bool reload();
     bool save() const;
 
     QString m_fileName;

@@ -1,159 +1,27 @@
 #include "core/RegisterCore.h"
 
-#include "core/Clock.h"
-#include "core/DatabaseBackup.h"
-#include "core/Home.h"
-#include "core/InstallSettings.h"
-#include "core/Messages.h"
-#include "core/Tdm.h"
 #include "core/WindowRegistry.h"
-#include "core/clearDlg.h"
-#include "core/exitDlg.h"
 #include "core/find/FindWindows.h"
 #include "core/find/TfrmFind.h"
 #include "core/find/TfrmFindTy.h"
 #include "core/find/TfrmFindTySel.h"
 #include "core/find/TfrmZhtj.h"
 #include "core/grid/Tfmselectitem.h"
-#include "core/loginDlg.h"
-#include "core/mainDlg.h"
-#include "core/nameDlg.h"
-#include "core/passwordDlg.h"
-#include "core/setManDlg.h"
-#include "core/setNumLengthDlg.h"
-#include "core/setZdDlg.h"
-#include "core/sysSetDlg.h"
-#include "core/yyDayDlg.h"
-
-#include <QApplication>
-#include <QFileInfo>
-
-using namespace Qt::Literals::StringLiterals;
 
 namespace core {
-
-namespace {
-
-template <class T> void addDialog(const QString &name)
-{
-    // Parented to the main window so they stay above it.
-    WindowRegistry::instance().addWindow(name, [] { return new T(frmmain()); });
-}
-
-template <class T> void modal(const QString &name)
-{
-    if (auto *d = WindowRegistry::instance().get<T>(name))
-        d->exec();
-}
-
-template <class T> void placed(const QString &name)
-{
-    auto *d = WindowRegistry::instance().get<T>(name);
-    if (!d)
-        return;
-    if (Tfrmmain *main = frmmain())
-        main->showPlaced(d);
-    else
-        d->exec();
-}
-
-void backupNow()
-{
-    if (!Tdm::exists())
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const DatabaseBackup::Result r = DatabaseBackup::run(Tdm::instance(), Clock::today());
-    QApplication::restoreOverrideCursor();
-    if (r.ok)
-        Messages::instance().info(u"数据库备份成功！\n%1"_s.arg(r.file));
-    else
-        Messages::instance().error(u"数据库备份失败！\n%1"_s.arg(r.error));
-}
-
-void startProgram(const QString &program)
-{
-    if (program.isEmpty() || !Messages::instance().startProgram(program, {}))
-        Messages::instance().warning(u"无法启动程序：%1"_s.arg(program));
-}
-
-void openDocument(const QString &relative)
-{
-    const QString file = Home::path(relative);
-    if (!QFileInfo(file).isFile()) {
-        Messages::instance().warning(u"找不到文件：%1"_s.arg(file));
-        return;
-    }
-    if (!Messages::instance().openDocument(file))
-        Messages::instance().warning(u"无法打开文件：%1"_s.arg(file));
-}
-
-} // namespace
 
 void registerAll()
 {
     WindowRegistry &r = WindowRegistry::instance();
-    // The log-in form first: it is the main form; then the main window.
-    r.addWindow(u"frmlogin"_s, [] { return new Tfrmlogin; }, /*atStartup=*/true);
-    r.addWindow(u"frmmain"_s, [] { return new Tfrmmain; }, /*atStartup=*/true);
     // Shared dialogs: the chooser and the value picker live for the run,
     // the condition builders are made on first use.
-    r.addWindow(QStringLiteral("fmselectitem"), [] { return new Tfmselectitem; }, true);
-    r.addWindow(QStringLiteral("frmFindTySel"), [] { return new TfrmFindTySel; }, true);
+    r.addWindow(
+        QStringLiteral("fmselectitem"), [] { return new Tfmselectitem; }, true);
+    r.addWindow(
+        QStringLiteral("frmFindTySel"), [] { return new TfrmFindTySel; }, true);
     r.addWindow(QStringLiteral("frmFindTy"), [] { return new TfrmFindTy; });
     r.addWindow(QStringLiteral("frmZhtj"), [] { return new TfrmZhtj; });
     r.addWindow(QStringLiteral("frmFind"), [] { return new TfrmFind; });
-    addDialog<TfrmExit>(u"frmExit"_s);
-    addDialog<TfrmsysSet>(u"frmsysSet"_s);
-    addDialog<TfrmSetNumLength>(u"frmSetNumLength"_s);
-    addDialog<TfrmName>(u"frmName"_s);
-    addDialog<TfrmyyDay>(u"frmyyDay"_s);
-    addDialog<TfrmSetMan>(u"frmSetMan"_s);
-    addDialog<TfrmSetZd>(u"frmSetZd"_s);
-    addDialog<TfrmClear>(u"frmClear"_s);
-    addDialog<TfrmPassword>(u"frmPassword"_s);
-
-    // 【系统设置】
-    r.addCommand(u"N20"_s, [] { modal<TfrmsysSet>(u"frmsysSet"_s); });
-    r.addCommand(u"N67"_s, [] { modal<TfrmSetNumLength>(u"frmSetNumLength"_s); });
-    r.addCommand(u"N134"_s, [] { placed<TfrmSetZd>(u"frmSetZd"_s); });
-    r.addCommand(u"N10"_s, [] { modal<TfrmName>(u"frmName"_s); });
-    r.addCommand(u"N12"_s, [] { modal<TfrmyyDay>(u"frmyyDay"_s); });
-    r.addCommand(u"N111"_s, [] { modal<TfrmSetMan>(u"frmSetMan"_s); });
-    r.addCommand(u"N19"_s, [] {
-        if (Tfrmmain *main = frmmain())
-            main->close();
-    });
-
-    // 【系统维护】
-    r.addCommand(u"N92"_s, backupNow);
-    r.addCommand(u"N93"_s, [] { Messages::instance().info(u"请使用《数据库还原工具！》"_s); });
-    r.addCommand(u"N97"_s, [] { modal<TfrmClear>(u"frmClear"_s); });
-    r.addCommand(u"N116"_s, [] { modal<TfrmPassword>(u"frmPassword"_s); });
-    r.addCommand(u"N21"_s, [] {
-        if (Tfrmmain *main = frmmain())
-            main->N21Click();
-    });
-    r.addCommand(u"N99"_s, [] { startProgram(InstallSettings::instance().notepadProgram()); });
-    r.addCommand(u"N100"_s, [] { startProgram(InstallSettings::instance().calculatorProgram()); });
-
-    // 【选择皮肤】
-    const std::pair<const char *, const char *> skins[] = {
-        { "N144", "DiamondBlue.ssk" },  { "N149", "mdd_spring.ssk" },
-        { "N150", "mdd_summer.ssk" },   { "N151", "mdd_autum.ssk" },
-        { "N152", "mdd_winter.ssk" },   { "N146", "SportsGreen.ssk" },
-        { "N147", "SportsOrange.ssk" }, { "N154", "无" },
-    };
-    for (const auto &[item, file] : skins) {
-        const QString skin = QString::fromUtf8(file);
-        r.addCommand(QString::fromLatin1(item), [skin] {
-            if (Tfrmmain *main = frmmain())
-                main->selectSkin(skin);
-        });
-    }
-
-    // 【帮助】
-    r.addCommand(u"N101"_s, [] { openDocument(u"help.doc"_s); });
-    r.addCommand(u"N174"_s, [] { openDocument(u"about.doc"_s); });
 }
 
 } // namespace core

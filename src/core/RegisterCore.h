@@ -1,6 +1,6 @@
 #pragma once
 
-// Registers the core windows (log-in form, main window, shared dialogs).
+// Registers core's shared dialogs (column chooser, condition builders).
 namespace core {
 void registerAll();
 }

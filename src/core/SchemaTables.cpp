@@ -436,9 +436,17 @@ Table operators()
 {
     Table t;
     t.name = QStringLiteral("管理员");
-    t.columns = {key(text(QStringLiteral("用户名"))), text(QStringLiteral("密码"))};
+    Column name = text(QStringLiteral("用户名"));
+    name.nonEmpty = true;
+    t.columns = {name, text(QStringLiteral("密码"))};
     for (const char *right : {"系统设置", "系统管理", "基本操作", "系统查询", "统计分析", "报表打印"})
         t.columns.append(boolean(QString::fromUtf8(right)));
+    // The operator list is in the order operators were added; a row's
+    // physical place moves on PostgreSQL at every update (a rehash at log-in).
+    t.columns.append(autoKey(QStringLiteral("ID")));
+    Index unique = plain({QStringLiteral("用户名")});
+    unique.unique = true;
+    t.indexes = {unique};
     return t;
 }
 

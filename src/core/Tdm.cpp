@@ -9,6 +9,7 @@
 #include "core/SettingsCipher.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 
@@ -17,6 +18,7 @@ Tdm *g_instance = nullptr;
 int g_counter = 0;
 
 const QString kSetnet = QStringLiteral("setnet");
+const int kSqliteBusyMs = 10000;
 } // namespace
 
 void splitServerAddress(const QString &address, QString *host, int *port)
@@ -121,15 +123,16 @@ void Tdm::DataModuleCreate()
 
     // 3. Section [a], enciphered. A value that cannot be deciphered is
     // reported and taken as empty; start-up goes on.
-    struct Key {
+    struct Key
+    {
         const char *key;
         QString *field;
         QString def;
     };
     const Key keys[] = {
-        {"a2", &Z3950Host, QString()},     {"d1", &Z3950Port, QStringLiteral("210")},
-        {"s1", &Z3950Database, QString()}, {"y1", &Z3950User, QString()},
-        {"y2", &Z3950Password, QString()}, {"a1", &MarcServerSource, QString()},
+        { "a2", &Z3950Host, QString() },     { "d1", &Z3950Port, QStringLiteral("210") },
+        { "s1", &Z3950Database, QString() }, { "y1", &Z3950User, QString() },
+        { "y2", &Z3950Password, QString() }, { "a1", &MarcServerSource, QString() },
     };
     QStringList failed;
     for (const Key &k : keys) {
@@ -138,7 +141,8 @@ void Tdm::DataModuleCreate()
             *k.field = k.def;
             continue;
         }
-        const SettingsCipher::Result r = SettingsCipher::DecryptSettingValue(m_ini.readString(QStringLiteral("a"), name));
+        const SettingsCipher::Result r
+            = SettingsCipher::DecryptSettingValue(m_ini.readString(QStringLiteral("a"), name));
         if (r.ok) {
             *k.field = r.value.trimmed();
             // The zero fill of the last block is not whitespace to trimmed().
@@ -151,7 +155,8 @@ void Tdm::DataModuleCreate()
         }
     }
     if (!failed.isEmpty())
-        Messages::instance().error(QStringLiteral("设置文件[a]节的值无法解密：%1").arg(failed.join(QStringLiteral("，"))));
+        Messages::instance().error(
+            QStringLiteral("设置文件[a]节的值无法解密：%1").arg(failed.join(QStringLiteral("，"))));
 
     // 4. The main database.
     net = m_ini.readInteger(kSetnet, QStringLiteral("net"), 0);
@@ -207,27 +212,42 @@ bool openPostgres(const QString &connection, const QString &address, const QStri
 }
 } // namespace
 
+namespace {
+bool hasSqliteHeader(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+} // namespace
+
+bool Tdm::openSqlite(const QString &connection, const QString &file)
+{
+    // A missing file is an error, never a new empty database; so is one
+    // without SQLite's header (an empty file would be made a database).
+    if (!QFileInfo(file).isFile() || !hasSqliteHeader(file))
+        return false;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(QStringLiteral("file:%1?mode=rw").arg(file));
+    // Other workstations write the same file: a writer waits its turn.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyMs));
+    if (!db.open())
+        return false;
+    // Opening does not read the file: make sure it is a database.
+    if (!Db::tryExec(db, QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        db.close();
+        return false;
+    }
+    Db::tryExec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+    Db::tryExec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    return true;
+}
+
 bool Tdm::openMain()
 {
-    if (net == 0) {
-        const QString file = Home::path(QStringLiteral("excel/excel.cab"));
-        // A missing file is an error, never a new empty database.
-        if (!QFileInfo(file).isFile())
-            return false;
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName(1));
-        db.setDatabaseName(QStringLiteral("file:%1?mode=rw").arg(file));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.open())
-            return false;
-        // Opening does not read the file: make sure it is a database.
-        if (!Db::tryExec(db, QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-            db.close();
-            return false;
-        }
-        Db::tryExec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-        Db::tryExec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
-        return true;
-    }
+    if (net == 0)
+        return openSqlite(connectionName(1), Home::path(QStringLiteral("excel/excel.cab")));
     return openPostgres(connectionName(1), sn, sa, pw, dn, 5);
 }
 
@@ -262,8 +282,8 @@ void Tdm::releaseExpiredReservations(const QSqlDatabase &db, const QDate &today)
                             "AND \"ID\" IN (SELECT \"书籍索引\" FROM \"读者预定\" WHERE \"终止日期\" < ?) "
                             "AND \"ID\" NOT IN (SELECT \"书籍索引\" FROM \"读者预定\" "
                             "WHERE \"终止日期\" >= ? AND \"书籍索引\" IS NOT NULL)"),
-             {day, day});
-    Db::exec(db, QStringLiteral("DELETE FROM \"读者预定\" WHERE \"终止日期\" < ?"), {day});
+             { day, day });
+    Db::exec(db, QStringLiteral("DELETE FROM \"读者预定\" WHERE \"终止日期\" < ?"), { day });
     tx.commit();
 }
 

@@ -46,6 +46,11 @@ public:
     // The same from a given connection (windows that were handed one).
     static bool FillComboFromDictionary(QComboBox *combo, const QString &name, const QSqlDatabase &db);
 
+    // Opens an existing SQLite database file the way the main connection is
+    // opened (busy time-out, WAL); false for a missing file or one that is
+    // not a database, which is then left as it was.
+    static bool openSqlite(const QString &connection, const QString &file);
+
     // Frees "已被预定" books whose reservations all ended before today and
     // deletes the ended reservations, in one transaction.
     static void releaseExpiredReservations(const QSqlDatabase &db, const QDate &today);

@@ -57,17 +57,6 @@ std::optional<int> number(QByteArrayView digits)
     return value;
 }
 
-// True when a record starts at `at` and ends exactly at the end of `piece`
-// (where its terminator was cut off).
-bool recordEndsHere(QByteArrayView piece, qsizetype at)
-{
-    if (piece.size() - at < kLeader)
-        return false;
-    const auto length = number(piece.sliced(at, 5));
-    const auto base = number(piece.sliced(at + 12, 5));
-    return length && base && *base < *length && *length == piece.size() - at + 1;
-}
-
 void addRecord(QList<QByteArray> &records, QByteArrayView piece)
 {
     // Line breaks, blanks and stray control bytes between records.
@@ -75,21 +64,8 @@ void addRecord(QList<QByteArray> &records, QByteArrayView piece)
         piece = piece.sliced(1);
     while (!piece.isEmpty() && piece.back() == '\r')
         piece.chop(1);
-    if (piece.isEmpty())
-        return;
-    // A record cut short has lost its terminator and runs into the next one;
-    // the next one is found by a leader whose length ends at this terminator.
-    const auto stated = number(piece.first(std::min<qsizetype>(5, piece.size())));
-    if (!stated || *stated != piece.size() + 1) {
-        for (qsizetype at = 1; at + kLeader <= piece.size(); ++at) {
-            if (piece[at] >= '0' && piece[at] <= '9' && recordEndsHere(piece, at)) {
-                records.append(piece.first(at).toByteArray());
-                piece = piece.sliced(at);
-                break;
-            }
-        }
-    }
-    records.append(piece.toByteArray());
+    if (!piece.isEmpty())
+        records.append(piece.toByteArray());
 }
 
 int tagKey(QByteArrayView tag)
@@ -172,15 +148,20 @@ const MarcImportProfile &MarcImportProfile::of(MarcImportKind kind)
 
 // ---- cutting -----------------------------------------------------------------
 
-QList<QByteArray> splitMarcRecords(const QByteArray &file)
+QList<QByteArray> splitMarcRecords(const QByteArray &file, const std::function<void(int)> &progress)
 {
+    // Only the terminators (or line ends) cut: a leader's stated length is
+    // often wrong (characters for bytes, a few off) and decides nothing.
     QList<QByteArray> records;
     const char *begin = file.constData();
     const char *end = begin + file.size();
     const char *at = begin;
+    int cut = 0;
     while (at < end) {
         const char *stop = std::find_if(at, end, [](char c) { return c == kRecordEnd || c == '\n'; });
         addRecord(records, QByteArrayView(at, stop - at));
+        if (stop < end && *stop == kRecordEnd && progress)
+            progress(++cut);
         at = stop + 1;
     }
     return records;
@@ -389,7 +370,11 @@ struct Plan
     int shelfCell = -1;
     bool shelfNumbers = false; // 种次号 computed per row
     catalogue::KindColumns kind;
-    QString sql;
+    QList<int> kindAssignments; // the assignment of each title column, -1 for none
+    bool kindFromValues = true; // every title column takes text: it is stored as bound
+    QString insertHead; // "INSERT INTO t (a, b) VALUES "
+    QString rowMarks; // "(?, ?)"
+    QString sql; // one row
 };
 
 int firstTarget(const QList<MarcMapping> &mapping, const QString &column)
@@ -498,13 +483,26 @@ Plan makePlan(const QSqlDatabase &db, const MarcImportProfile &profile, const QS
         names.append(q(a.column));
         marks.append(QStringLiteral("?"));
     }
-    plan.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                   .arg(q(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    plan.insertHead
+        = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(q(table), names.join(QStringLiteral(", ")));
+    plan.rowMarks = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    plan.sql = plan.insertHead + plan.rowMarks;
     if (plan.shelfNumbers) {
         plan.kind = catalogue::kindColumns(db, catalogue::readKindCondition(db));
-        // The stored title columns, so the shelf counts follow the rows as
-        // the database keeps them.
-        if (plan.kind.ok())
+        for (const QString &column : plan.kind.columns) {
+            int at = -1;
+            for (int i = 0; i < plan.assignments.size(); ++i) {
+                if (plan.assignments[i].column == column)
+                    at = i;
+            }
+            plan.kindAssignments.append(at);
+            if (at >= 0 && plan.assignments[at].nullWhenEmpty)
+                plan.kindFromValues = false;
+        }
+        // A title column that takes no text may be stored in another form
+        // than it is bound: the stored columns then come back with each
+        // row, so the shelf counts follow the rows as the database keeps them.
+        if (plan.kind.ok() && !plan.kindFromValues)
             plan.sql += QStringLiteral(" RETURNING ") + plan.kind.groupBy;
     }
     return plan;
@@ -541,21 +539,43 @@ public:
         return QString::number(titles(classCode).size() + 1);
     }
 
-    void stored(const QString &classCode, const QSqlQuery &returned)
+    // Counts a stored row's title; true when the title is new to the class.
+    bool stored(const QString &classCode, const QString &titleKey)
+    {
+        if (!m_kind.ok())
+            return false;
+        QSet<QString> &set = titles(classCode);
+        const qsizetype before = set.size();
+        set.insert(titleKey);
+        return set.size() != before;
+    }
+    void forget(const QString &classCode, const QString &titleKey)
     {
         if (m_kind.ok())
-            titles(classCode).insert(key(returned));
+            titles(classCode).remove(titleKey);
     }
 
-private:
+    // The key of a row the database returned.
     QString key(const QSqlQuery &row) const
     {
         QString k;
-        for (int c = 0; c < m_kind.columns.size(); ++c) {
-            const QVariant v = row.value(c);
-            k += v.isNull() ? QStringLiteral("\x01N") : QStringLiteral("\x01V") + v.toString();
-        }
+        for (int c = 0; c < m_kind.columns.size(); ++c)
+            k += keyPart(row.value(c));
         return k;
+    }
+    // The key of a row from its bound values, those of one row from `at` on.
+    QString key(const QList<int> &kindAssignments, const QVariantList &values, qsizetype at) const
+    {
+        QString k;
+        for (const int a : kindAssignments)
+            k += keyPart(a < 0 ? QVariant() : values.at(at + a));
+        return k;
+    }
+
+private:
+    static QString keyPart(const QVariant &v)
+    {
+        return v.isNull() ? QStringLiteral("\x01N") : QStringLiteral("\x01V") + v.toString();
     }
 
     // Case folded as the engine's lower() folds it.
@@ -642,6 +662,43 @@ QString MarcImporter::check(const MarcPreview &preview, MarcTarget target,
     return {};
 }
 
+namespace {
+
+// Prepared statements by the number of rows or values they take, each
+// prepared on first use and kept for the import.
+class StatementCache
+{
+public:
+    StatementCache(const QSqlDatabase &db, std::function<QString(int)> sql) : m_db(db), m_sql(std::move(sql))
+    { }
+
+    QSqlQuery &get(int n)
+    {
+        auto it = m_queries.find(n);
+        if (it == m_queries.end()) {
+            QSqlQuery query(m_db);
+            query.setForwardOnly(true);
+            if (!query.prepare(m_sql(n)))
+                throw DbError(errorText(query.lastError()));
+            it = m_queries.insert(n, query);
+        }
+        return *it;
+    }
+
+private:
+    QSqlDatabase m_db;
+    std::function<QString(int)> m_sql;
+    QHash<int, QSqlQuery> m_queries;
+};
+
+struct Refusal
+{
+    int row;
+    QString why;
+};
+
+} // namespace
+
 MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget target,
                                       const MarcImportOptions &options, const Progress &progress)
 {
@@ -655,13 +712,14 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
 
     const QVariant today = Dialect::of(m_db).dateValue(Clock::today());
     ShelfCounter shelf(m_db, plan.kind);
-    QSqlQuery insert(m_db);
-    if (!insert.prepare(plan.sql)) {
-        result.stopError = errorText(insert.lastError());
-        return result;
-    }
+    const bool autoNumbers = plan.numbered && !plan.manual;
+    const bool returning = plan.shelfNumbers && plan.kind.ok() && !plan.kindFromValues;
+    const int width = int(plan.assignments.size());
+    // Rows per insert: a few hundred bound values per round trip, far below
+    // either engine's limit of parameters; one row where each row's stored
+    // title columns must come back.
+    const int chunkRecords = returning ? 1 : std::clamp(2000 / std::max(1, width), 1, 200);
 
-    const int total = int(preview.rows.size());
     auto refuse = [&](int row, const QString &why) {
         ++result.refused;
         if (result.firstError.isEmpty())
@@ -669,97 +727,252 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
                 = QStringLiteral("第%1条Marc数据：%2").arg(preview.rowRecords.value(row, row) + 1).arg(why);
     };
 
-    int row = 0;
+    // The values of one record in assignment order.
+    auto fill = [&](const QStringList &cells, const QString &number, const QString &classCode,
+                    const QString &shelfNumber, QVariantList &values) {
+        for (int i = 0; i < width; ++i) {
+            const Assignment &a = plan.assignments[i];
+            QVariant value;
+            switch (a.source) {
+            case Source::Number:
+                value = number;
+                break;
+            case Source::Today:
+                value = today;
+                break;
+            case Source::Constant:
+                value = a.constant;
+                break;
+            case Source::Cell: {
+                const QString cell = cells.value(a.cell);
+                if (!(cell.isEmpty() && a.nullWhenEmpty))
+                    value = cell;
+                break;
+            }
+            case Source::Price:
+                value = options.importPrice && plan.priceCell >= 0 ? priceValue(cells.value(plan.priceCell))
+                                                                   : QStringLiteral("0");
+                break;
+            case Source::ShelfNumber:
+                value = shelfNumber;
+                break;
+            case Source::CallNumberFromShelf:
+                value = catalogue::callNumber(classCode, shelfNumber);
+                break;
+            case Source::CallNumberFromCell:
+                value = catalogue::callNumber(classCode, cells.value(plan.shelfCell));
+                break;
+            }
+            values.append(value);
+        }
+    };
+
+    // The manual numbers of a preview row, the last one first.
+    auto manualNumbers = [&](const QStringList &cells) {
+        QStringList numbers = cells.value(plan.numberCell).split(QLatin1Char(','));
+        std::reverse(numbers.begin(), numbers.end());
+        for (QString &n : numbers)
+            n = n.trimmed();
+        return numbers;
+    };
+
+    const QString numberTable = plan.table;
+    const QString numberColumn = q(m_profile.numberColumn);
     try {
         std::optional<catalogue::NumberTaker> taker;
-        if (plan.numbered && !plan.manual)
+        if (autoNumbers)
             taker.emplace(m_db, m_profile.numberKind);
+        QSqlQuery single(m_db);
+        single.setForwardOnly(true);
+        if (!single.prepare(plan.sql))
+            throw DbError(errorText(single.lastError()));
+        StatementCache inserts(m_db, [&](int rows) {
+            QString sql = plan.insertHead;
+            sql.reserve(sql.size() + rows * (plan.rowMarks.size() + 2));
+            for (int r = 0; r < rows; ++r) {
+                if (r)
+                    sql += QStringLiteral(", ");
+                sql += plan.rowMarks;
+            }
+            return sql;
+        });
+        // Which typed numbers an item already has, or an earlier one of the
+        // same chunk has, compared as the number look-ups compare.
+        StatementCache taken(m_db, [&](int count) {
+            QStringList rows;
+            for (int i = 0; i < count; ++i)
+                rows.append(QStringLiteral("(%1, ?)").arg(i));
+            const Dialect &dialect = Dialect::of(m_db);
+            return QStringLiteral(
+                       "WITH c(k, n) AS (VALUES %1) SELECT a.k FROM c a WHERE EXISTS "
+                       "(SELECT 1 FROM %2 WHERE %3) OR EXISTS (SELECT 1 FROM c b WHERE b.k < a.k AND %4)")
+                .arg(rows.join(QStringLiteral(", ")), q(numberTable),
+                     dialect.equalsIgnoreCase(numberColumn, QStringLiteral("a.n")),
+                     dialect.equalsIgnoreCase(QStringLiteral("b.n"), QStringLiteral("a.n")));
+        });
+
+        // One preview row the sure way, after its chunk failed: each record
+        // in a savepoint of its own, so that a refused one fails alone.
+        auto importRowAlone = [&](int row, QStringList::const_iterator &number) {
+            const QStringList &cells = preview.rows[row];
+            const QString classCode = cells.value(plan.classCell);
+            const QStringList numbers = plan.manual ? manualNumbers(cells) : QStringList { QString() };
+            int stored = 0;
+            for (QString n : numbers) {
+                if (autoNumbers) {
+                    n = *number++;
+                } else if (plan.manual) {
+                    if (n.isEmpty()) {
+                        refuse(row, QStringLiteral("没有%1！").arg(m_profile.numberColumn));
+                        continue;
+                    }
+                    if (catalogue::BookNumbering::numberExists(m_db, m_profile.numberKind, n)) {
+                        refuse(row,
+                               n + QLatin1Char(' ')
+                                   + catalogue::duplicateNumberMessage(m_profile.numberKind));
+                        continue;
+                    }
+                }
+                const QString shelfNumber = plan.shelfNumbers ? shelf.next(classCode) : QString();
+                QVariantList values;
+                fill(cells, n, classCode, shelfNumber, values);
+                for (int i = 0; i < width; ++i)
+                    single.bindValue(i, values[i]);
+                plain(m_db, QStringLiteral("SAVEPOINT marc_row"));
+                if (single.exec()) {
+                    if (returning && single.next())
+                        shelf.stored(classCode, shelf.key(single));
+                    else if (plan.shelfNumbers)
+                        shelf.stored(classCode, shelf.key(plan.kindAssignments, values, 0));
+                    single.finish();
+                    plain(m_db, QStringLiteral("RELEASE SAVEPOINT marc_row"));
+                    ++stored;
+                } else {
+                    const QString why = errorText(single.lastError());
+                    single.finish();
+                    plain(m_db, QStringLiteral("ROLLBACK TO SAVEPOINT marc_row"));
+                    plain(m_db, QStringLiteral("RELEASE SAVEPOINT marc_row"));
+                    refuse(row, why);
+                }
+            }
+            return stored;
+        };
+
+        const int total = int(preview.rows.size());
+        int row = 0;
         while (row < total) {
             Db::Transaction transaction(m_db);
             int pending = 0;
             const int batchEnd = std::min(total, row + std::max(1, batchSize));
-            for (; row < batchEnd; ++row) {
-                if (progress)
-                    progress(row + 1, total);
-                const QStringList &cells = preview.rows[row];
-                QStringList numbers { QString() };
+            while (row < batchEnd) {
+                // A chunk: whole preview rows up to chunkRecords records.
+                const int first = row;
+                int records = 0;
+                for (; row < batchEnd && records < chunkRecords; ++row)
+                    records += plan.manual
+                        ? int(preview.rows[row].value(plan.numberCell).count(QLatin1Char(','))) + 1
+                        : 1;
+                if (progress) {
+                    for (int r = first; r < row; ++r)
+                        progress(r + 1, total);
+                }
+                // Taken outside the chunk's savepoint: a refused row uses up
+                // its number, as the counter does for it.
+                const QStringList numbers = autoNumbers ? taker->take(row - first) : QStringList();
+                QStringList::const_iterator number = numbers.cbegin();
+                if (returning) {
+                    for (int r = first; r < row; ++r)
+                        pending += importRowAlone(r, number);
+                    continue;
+                }
+
+                QStringList typed;
+                QSet<int> duplicate;
                 if (plan.manual) {
-                    numbers = cells.value(plan.numberCell).split(QLatin1Char(','));
-                    std::reverse(numbers.begin(), numbers.end());
-                }
-                for (QString number : numbers) {
-                    number = number.trimmed();
-                    if (plan.numbered && !plan.manual) {
-                        // Taken outside the row's savepoint: a refused row
-                        // uses up its number, as the counter does.
-                        number = taker->take();
-                    } else if (plan.manual) {
-                        if (number.isEmpty()) {
-                            refuse(row, QStringLiteral("没有%1！").arg(m_profile.numberColumn));
-                            continue;
-                        }
-                        if (catalogue::BookNumbering::numberExists(m_db, m_profile.numberKind, number)) {
-                            refuse(row,
-                                   number + QLatin1Char(' ')
-                                       + catalogue::duplicateNumberMessage(m_profile.numberKind));
-                            continue;
+                    for (int r = first; r < row; ++r) {
+                        for (const QString &n : manualNumbers(preview.rows[r])) {
+                            if (!n.isEmpty())
+                                typed.append(n);
                         }
                     }
+                    if (!typed.isEmpty()) {
+                        QSqlQuery &check = taken.get(int(typed.size()));
+                        for (int i = 0; i < typed.size(); ++i)
+                            check.bindValue(i, typed[i]);
+                        if (!check.exec())
+                            throw DbError(errorText(check.lastError()));
+                        while (check.next())
+                            duplicate.insert(check.value(0).toInt());
+                        check.finish();
+                    }
+                }
+
+                QList<Refusal> refusals;
+                QList<QPair<QString, QString>> counted; // titles new to their class, undone on failure
+                QVariantList values;
+                values.reserve(records * width);
+                int chunkRows = 0;
+                int typedAt = 0;
+                for (int r = first; r < row; ++r) {
+                    const QStringList &cells = preview.rows[r];
                     const QString classCode = cells.value(plan.classCell);
-                    const QString shelfNumber = plan.shelfNumbers ? shelf.next(classCode) : QString();
-                    for (int i = 0; i < plan.assignments.size(); ++i) {
-                        const Assignment &a = plan.assignments[i];
-                        QVariant value;
-                        switch (a.source) {
-                        case Source::Number:
-                            value = number;
-                            break;
-                        case Source::Today:
-                            value = today;
-                            break;
-                        case Source::Constant:
-                            value = a.constant;
-                            break;
-                        case Source::Cell: {
-                            const QString cell = cells.value(a.cell);
-                            if (!(cell.isEmpty() && a.nullWhenEmpty))
-                                value = cell;
-                            break;
+                    const QStringList rowNumbers
+                        = plan.manual ? manualNumbers(cells) : QStringList { QString() };
+                    for (QString n : rowNumbers) {
+                        if (autoNumbers) {
+                            n = numbers[r - first];
+                        } else if (plan.manual) {
+                            if (n.isEmpty()) {
+                                refusals.append(
+                                    { r, QStringLiteral("没有%1！").arg(m_profile.numberColumn) });
+                                continue;
+                            }
+                            if (duplicate.contains(typedAt++)) {
+                                refusals.append(
+                                    { r,
+                                      n + QLatin1Char(' ')
+                                          + catalogue::duplicateNumberMessage(m_profile.numberKind) });
+                                continue;
+                            }
                         }
-                        case Source::Price:
-                            value = options.importPrice && plan.priceCell >= 0
-                                ? priceValue(cells.value(plan.priceCell))
-                                : QStringLiteral("0");
-                            break;
-                        case Source::ShelfNumber:
-                            value = shelfNumber;
-                            break;
-                        case Source::CallNumberFromShelf:
-                            value = catalogue::callNumber(classCode, shelfNumber);
-                            break;
-                        case Source::CallNumberFromCell:
-                            value = catalogue::callNumber(classCode, cells.value(plan.shelfCell));
-                            break;
+                        const QString shelfNumber = plan.shelfNumbers ? shelf.next(classCode) : QString();
+                        const qsizetype at = values.size();
+                        fill(cells, n, classCode, shelfNumber, values);
+                        if (plan.shelfNumbers) {
+                            const QString key = shelf.key(plan.kindAssignments, values, at);
+                            if (shelf.stored(classCode, key))
+                                counted.append({ classCode, key });
                         }
-                        insert.bindValue(i, value);
-                    }
-                    // A refused row must not end the transaction (PostgreSQL
-                    // aborts it on any failed statement).
-                    plain(m_db, QStringLiteral("SAVEPOINT marc_row"));
-                    if (insert.exec()) {
-                        if (plan.shelfNumbers && insert.next())
-                            shelf.stored(classCode, insert);
-                        insert.finish();
-                        plain(m_db, QStringLiteral("RELEASE SAVEPOINT marc_row"));
-                        ++pending;
-                    } else {
-                        const QString why = errorText(insert.lastError());
-                        insert.finish();
-                        plain(m_db, QStringLiteral("ROLLBACK TO SAVEPOINT marc_row"));
-                        plain(m_db, QStringLiteral("RELEASE SAVEPOINT marc_row"));
-                        refuse(row, why);
+                        ++chunkRows;
                     }
                 }
+
+                bool inserted = chunkRows == 0;
+                if (!inserted) {
+                    QSqlQuery &insert = inserts.get(chunkRows);
+                    for (int i = 0; i < values.size(); ++i)
+                        insert.bindValue(i, values[i]);
+                    plain(m_db, QStringLiteral("SAVEPOINT marc_chunk"));
+                    inserted = insert.exec();
+                    insert.finish();
+                    plain(m_db,
+                          inserted ? QStringLiteral("RELEASE SAVEPOINT marc_chunk")
+                                   : QStringLiteral("ROLLBACK TO SAVEPOINT marc_chunk"));
+                    if (!inserted)
+                        plain(m_db, QStringLiteral("RELEASE SAVEPOINT marc_chunk"));
+                }
+                if (inserted) {
+                    pending += chunkRows;
+                    for (const Refusal &f : refusals)
+                        refuse(f.row, f.why);
+                    continue;
+                }
+                // Some record of the chunk was refused: again row by row, so
+                // that it fails alone and the others are stored.
+                for (const auto &[classCode, key] : counted)
+                    shelf.forget(classCode, key);
+                for (int r = first; r < row; ++r)
+                    pending += importRowAlone(r, number);
             }
             transaction.commit();
             result.stored += pending;

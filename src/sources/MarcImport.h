@@ -52,9 +52,9 @@ struct MarcMapping
 // terminator. Both layouts are read: one record per line, or all records on
 // one line, each ended by 0x1D; a combination of the two reads as well.
 // Nothing is counted after the last terminator unless a record stands
-// there. A record whose terminator is missing (cut short) is split off the
-// record that follows it, when that one's leader gives its length exactly.
-QList<QByteArray> splitMarcRecords(const QByteArray &file);
+// there. Only terminators and line ends cut; the leader's length is not
+// read. progress(n) follows each terminator, n counting from 1.
+QList<QByteArray> splitMarcRecords(const QByteArray &file, const std::function<void(int)> &progress = {});
 
 // The preview: one row of cells per readable record, one cell per mapping row.
 struct MarcPreview
@@ -121,7 +121,7 @@ public:
     MarcImportResult import(const MarcPreview &preview, MarcTarget target, const MarcImportOptions &options,
                             const Progress &progress = {});
 
-    int batchSize = 1000;
+    int batchSize = 20000;
 
 private:
     QString tableOf(MarcTarget target) const;

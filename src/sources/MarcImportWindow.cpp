@@ -277,9 +277,12 @@ void MarcImportWindow::Button1Click()
     {
         // Records back to back on one line are cut at their terminators.
         WaitJob job;
-        if (bytes.count('\n') <= 1 && !job.start(QStringLiteral("系统正在为MARC数据换行......"), {}, 1))
+        const bool oneLine = bytes.count('\n') <= 1;
+        if (oneLine
+            && !job.start(QStringLiteral("系统正在为MARC数据换行......"),
+                          QStringLiteral("系统正在为MARC数据换行... "), int(bytes.count(char(0x1D)))))
             return;
-        m_records = splitMarcRecords(bytes);
+        m_records = splitMarcRecords(bytes, [&job](int n) { job.step(n); });
     }
     Label6->setText(QString::number(m_records.size()));
     Label16->setText(QStringLiteral("打开成功"));

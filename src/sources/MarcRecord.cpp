@@ -1,5 +1,6 @@
 #include "sources/MarcRecord.h"
 
+#include "sources/GbkTable.h"
 #include "sources/MarcNames.h"
 
 namespace sources {
@@ -12,7 +13,7 @@ constexpr QChar kSubfieldDelimiter(0x1F);
 
 // The part of s from start with count units that exists: a start or count that
 // runs outside s is cut to s, a negative count gives nothing.
-template<class View> View clampedMid(View s, qsizetype start, qsizetype count)
+template <class View> View clampedMid(View s, qsizetype start, qsizetype count)
 {
     start = qBound<qsizetype>(0, start, s.size());
     count = qBound<qsizetype>(0, count, s.size() - start);
@@ -37,7 +38,7 @@ int numberField(QStringView s, qsizetype start, qsizetype count)
     return value;
 }
 
-bool isListed(const QString &tag, std::initializer_list<const char *> tags)
+bool isListed(QStringView tag, std::initializer_list<const char *> tags)
 {
     for (const char *t : tags) {
         if (tag == QLatin1String(t))
@@ -48,13 +49,7 @@ bool isListed(const QString &tag, std::initializer_list<const char *> tags)
 
 } // namespace
 
-TMarc::TMarc(QObject *owner)
-    : QObject(owner)
-    , m_names(&cnMarcVerifiers())
-    , m_encoder("GBK", QStringConverter::Flag::Stateless)
-    , m_decoder("GBK", QStringConverter::Flag::Stateless)
-{
-}
+TMarc::TMarc(QObject *owner) : QObject(owner), m_names(&cnMarcVerifiers()) { }
 
 void TMarc::LoadVerifierTables()
 {
@@ -70,7 +65,10 @@ void TMarc::StoreMarcRecord(const QString &text)
 
 void TMarc::ClearFields()
 {
+    m_hasFields = false;
+    m_entries.clear();
     m_fields.clear();
+    m_fieldsBuilt = false;
 }
 
 void TMarc::ParseRecord()
@@ -79,23 +77,39 @@ void TMarc::ParseRecord()
         return;
     ClearFields();
 
-    const QByteArray bytes = m_encoder.encode(m_marc);
+    m_parsed = m_marc;
+    const QStringView record(m_parsed);
     m_leader = m_marc.left(kLeaderLength);
-    m_recordLength = int(bytes.size());
     m_baseAddress = numberField(m_leader, 12, 5);
-    if (m_baseAddress == 0)
+    if (m_baseAddress == 0) {
+        m_bytes.clear();
+        m_recordLength = int(GbkTable::encodedLength(record));
         return;
+    }
+    m_code = numberField(record, 0, 5) == record.size() ? TcUnicode : TcAnsi;
+    if (m_code == TcAnsi) {
+        m_bytes = GbkTable::encode(record);
+        m_recordLength = int(m_bytes.size());
+    } else {
+        m_bytes.clear();
+        m_recordLength = int(GbkTable::encodedLength(record));
+    }
 
     // The directory ends just before its own terminator at the base address.
-    const QStringView record(m_marc);
     const QStringView directory = clampedMid(record, kLeaderLength, m_baseAddress - 1 - kLeaderLength);
-    m_code = numberField(record, 0, 5) == record.size() ? TcUnicode : TcAnsi;
     DetectCategory(directory);
-    if (m_code == TcUnicode)
-        ParseFields(directory, clampedMid(record, m_baseAddress, record.size()), QByteArrayView());
-    else
-        ParseFields(directory, QStringView(),
-                    clampedMid(QByteArrayView(bytes), m_baseAddress, m_recordLength - m_baseAddress));
+    const qsizetype entries = directory.size() / kEntryLength;
+    m_entries.reserve(entries);
+    for (qsizetype i = 0; i < entries; ++i) {
+        const QStringView entry = directory.sliced(i * kEntryLength, kEntryLength);
+        Entry e;
+        for (int c = 0; c < 3; ++c)
+            e.tag[c] = entry[c].unicode();
+        e.length = numberField(entry, 3, 4);
+        e.start = numberField(entry, 7, 5);
+        m_entries.push_back(e);
+    }
+    m_hasFields = true;
     m_marcId = GetFieldValues(QStringLiteral("001")).value(0);
 }
 
@@ -116,51 +130,69 @@ void TMarc::DetectCategory(QStringView directory)
     m_names = m_category == mcUSMarc ? &usMarcVerifiers() : &cnMarcVerifiers();
 }
 
-bool TMarc::IsControlField(const QString &tag) const
+bool TMarc::IsControlField(QStringView tag) const
 {
     switch (m_category) {
     case mcCNMarc:
-        return isListed(tag, {"hdr", "001", "002", "003", "004", "005", "006", "007", "008", "009"});
+        return isListed(tag, { "hdr", "001", "002", "003", "004", "005", "006", "007", "008", "009" });
     case mcUSMarc:
-        return isListed(tag, {"hdr", "001", "003", "005", "006", "007", "008"});
+        return isListed(tag, { "hdr", "001", "003", "005", "006", "007", "008" });
     case mcUnKnown:
         break;
     }
     return false;
 }
 
-void TMarc::ParseFields(QStringView directory, QStringView charData, QByteArrayView byteData)
+QString TMarc::FieldData(const Entry &entry, QChar *firstIndicator, QChar *secondIndicator) const
 {
+    // The field terminator is left out; a length of 0 gives an empty field.
+    QString data;
+    if (m_code == TcUnicode) {
+        const QStringView area = clampedMid(QStringView(m_parsed), m_baseAddress, m_parsed.size());
+        data = clampedMid(area, entry.start, entry.length - 1).toString();
+    } else {
+        const QByteArrayView area
+            = clampedMid(QByteArrayView(m_bytes), m_baseAddress, m_recordLength - m_baseAddress);
+        data = GbkTable::decode(clampedMid(area, entry.start, entry.length - 1));
+    }
+    if (IsControlField(entry.tagView()))
+        return data;
+    if (firstIndicator && data.size() >= 2) {
+        *firstIndicator = data.at(0);
+        *secondIndicator = data.at(1);
+    }
+    const qsizetype first = data.indexOf(kSubfieldDelimiter);
+    if (first > 0)
+        data.remove(0, first);
+    return data;
+}
+
+const TFields &TMarc::Fields() const
+{
+    if (!m_fieldsBuilt) {
+        BuildFields();
+        m_fieldsBuilt = true;
+    }
+    return m_fields;
+}
+
+void TMarc::BuildFields() const
+{
+    m_fields.clear();
+    if (!m_hasFields)
+        return;
     TField leader;
     leader.tag = QStringLiteral("hdr");
     leader.data = m_leader;
     LookupNames(leader);
+    m_fields.reserve(qsizetype(m_entries.size()) + 1);
     m_fields.append(leader);
-
-    const qsizetype fieldCount = 1 + directory.size() / kEntryLength;
-    m_fields.reserve(fieldCount);
-    for (qsizetype i = 1; i < fieldCount; ++i) {
-        const QStringView entry = directory.mid((i - 1) * kEntryLength, kEntryLength);
+    for (const Entry &e : m_entries) {
         TField field;
-        field.tag = entry.left(3).toString();
-        const int length = numberField(entry, 3, 4);
-        const int start = numberField(entry, 7, 5);
-        // The field terminator is left out; a length of 0 gives an empty field.
-        if (m_code == TcUnicode)
-            field.data = clampedMid(charData, start, length - 1).toString();
-        else
-            field.data = m_decoder.decode(clampedMid(byteData, start, length - 1));
-
-        if (!IsControlField(field.tag)) {
-            if (field.data.size() >= 2) {
-                field.firstIndicator = field.data.at(0);
-                field.secondIndicator = field.data.at(1);
-            }
-            const qsizetype first = field.data.indexOf(kSubfieldDelimiter);
-            if (first >= 0)
-                field.data = field.data.mid(first);
+        field.tag = e.tagView().toString();
+        field.data = FieldData(e, &field.firstIndicator, &field.secondIndicator);
+        if (!IsControlField(field.tag))
             ParseSubfields(field);
-        }
         LookupNames(field);
         m_fields.append(field);
     }
@@ -206,14 +238,23 @@ void TMarc::LookupNames(TField &field) const
 TStrArr TMarc::GetSubfieldValues(const QString &tag, const QString &code) const
 {
     TStrArr values;
-    if (!m_fields.isEmpty() && !tag.trimmed().isEmpty() && code.size() == 1) {
+    // The leader ("hdr" first) has no subfields; directory entries are
+    // matched on the untrimmed tag, and only their fields are decoded.
+    if (m_hasFields && !tag.trimmed().isEmpty() && code.size() == 1 && !code.at(0).isNull()
+        && tag.size() == 3) {
         const QChar c = code.at(0);
-        for (const TField &field : m_fields) {
-            if (field.tag != tag)
+        for (const Entry &e : m_entries) {
+            if (e.tagView() != tag || IsControlField(tag))
                 continue;
-            for (const TSubField &sub : field.subfields) {
-                if (!sub.code.isNull() && sub.code == c)
-                    values.append(sub.data);
+            const QString data = FieldData(e);
+            const QStringView view(data);
+            qsizetype at = view.indexOf(kSubfieldDelimiter);
+            while (at >= 0) {
+                const qsizetype next = view.indexOf(kSubfieldDelimiter, at + 1);
+                const qsizetype end = next < 0 ? view.size() : next;
+                if (end > at + 1 && view.at(at + 1) == c)
+                    values.append(view.sliced(at + 2, end - at - 2).toString());
+                at = next;
             }
         }
     }
@@ -225,11 +266,15 @@ TStrArr TMarc::GetSubfieldValues(const QString &tag, const QString &code) const
 TStrArr TMarc::GetFieldValues(const QString &tag) const
 {
     TStrArr values;
-    if (m_fields.isEmpty())
+    if (!m_hasFields)
         return values;
-    for (const TField &field : m_fields) {
-        if (field.tag == tag)
-            values.append(field.data);
+    if (tag == QLatin1String("hdr"))
+        values.append(m_leader);
+    if (tag.size() == 3) {
+        for (const Entry &e : m_entries) {
+            if (e.tagView() == tag)
+                values.append(FieldData(e));
+        }
     }
     if (values.isEmpty())
         values.append(QString());

@@ -3,9 +3,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QStringList>
+
+#include <vector>
 
 namespace sources {
 
@@ -43,7 +43,8 @@ using TStrArr = QStringList;
 // The MARC record reader (unit UMarc): parses one ISO 2709 record given as text
 // and answers "every value of subfield c in the fields tagged t". Every start and
 // length that a record states is clamped to the record, so no record, however
-// broken, makes the reader look outside it.
+// broken, makes the reader look outside it. A parse reads the leader and the
+// directory only; a field is decoded when a getter asks for its tag.
 class TMarc : public QObject
 {
     Q_OBJECT
@@ -72,7 +73,7 @@ public:
     TStrArr GetFieldValues(const QString &tag) const;
 
     // The parsed fields, the leader ("hdr") first.
-    const TFields &Fields() const { return m_fields; }
+    const TFields &Fields() const;
     QString Leader() const { return m_leader; }
     // Byte length of the GBK form of the record.
     int RecordLength() const { return m_recordLength; }
@@ -82,28 +83,42 @@ public:
     static void LoadVerifierTables();
 
 private:
+    // One directory entry as read; its field is decoded only when asked for.
+    struct Entry
+    {
+        char16_t tag[3];
+        int length;
+        int start;
+        QStringView tagView() const { return QStringView(tag, 3); }
+    };
+
     void ParseRecord();
     void ClearFields();
     void DetectCategory(QStringView directory);
-    void ParseFields(QStringView directory, QStringView charData, QByteArrayView byteData);
+    // The field's data: a control field whole, any other from its first
+    // subfield delimiter (whole when it has none).
+    QString FieldData(const Entry &entry, QChar *firstIndicator = nullptr,
+                      QChar *secondIndicator = nullptr) const;
+    void BuildFields() const;
     void ParseSubfields(TField &field) const;
     void LookupNames(TField &field) const;
-    bool IsControlField(const QString &tag) const;
+    bool IsControlField(QStringView tag) const;
 
     QString m_marc;
+    QString m_parsed; // the text of the last parse: an empty Marc keeps it
     QString m_leader;
+    QByteArray m_bytes; // the GBK form, kept while the directory counts bytes
     int m_recordLength = 0;
     int m_baseAddress = 0;
     TMarcCode m_code = TcAnsi;
     TMarcCategory m_category = mcCNMarc;
     QString m_marcId;
-    TFields m_fields;
+    bool m_hasFields = false;
+    std::vector<Entry> m_entries; // kept across parses: no allocation per entry
+    // The fields with names and subfields, built on first use.
+    mutable TFields m_fields;
+    mutable bool m_fieldsBuilt = false;
     const TVerifiers *m_names = nullptr;
-    // Opened once: a GBK converter costs more to open than a record to parse.
-    // Stateless, so a field cut inside a double-byte character cannot leak its
-    // half into the next field.
-    QStringEncoder m_encoder;
-    QStringDecoder m_decoder;
 };
 
 } // namespace sources

@@ -3,6 +3,7 @@
 #include "core/WindowRegistry.h"
 #include "sources/MarcRecord.h"
 #include "sources/SelWebBookDlg.h"
+#include "sources/Z3950SearchService.h"
 #include "sources/drMarcDlg.h"
 #include "sources/drMarcQkDlg.h"
 
@@ -22,6 +23,7 @@ void registerAll()
     WindowRegistry &r = WindowRegistry::instance();
     r.addWindow(
         QStringLiteral("frmSelWebBook"), [] { return new TfrmSelWebBook; }, true);
+    Z3950SearchService::install();
     r.addWindow(QStringLiteral("frmDrMarc"), [] { return new TfrmDrMarc; });
     r.addWindow(QStringLiteral("frmDrMarcQk"), [] { return new TfrmDrMarcQk; });
 

@@ -12,7 +12,7 @@
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
-#include "core/loginDlg.h"
+#include "shell/loginDlg.h"
 
 #include <QLabel>
 

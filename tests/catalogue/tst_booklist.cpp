@@ -5,16 +5,16 @@
 #include "catalogue/ClassTree.h"
 #include "catalogue/showpicDlg.h"
 #include "core/Clock.h"
-#include "core/grid/TfrmDaoChu.h"
 #include "core/find/TfrmFindTy.h"
-#include "core/mainDlg.h"
+#include "core/grid/TfrmDaoChu.h"
 #include "core/report/ReportPreviewWidget.h"
 #include "core/report/yulanDlg.h"
+#include "shell/mainDlg.h"
 
 #include <QAction>
-#include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -156,6 +156,17 @@ private slots:
         QCOMPARE(list->Label14->text(), u"2"_qs);
         QCOMPARE(list->Label7->text(), u"￥ 3,025.25"_qs);
 
+        // The page of a new filter is in the grid before its totals are counted.
+        QStringList atPage;
+        const auto c = connect(list, &PagedListWindow::pageLoaded, [&] {
+            atPage = { QString::number(list->DBGridEh1->loadedRows()), list->Label4->text() };
+        });
+        list->elseFind(ListFilter::of(u"\"书籍名称\" = ?"_qs, { u"乙"_qs }));
+        disconnect(c);
+        QCOMPARE(atPage, (QStringList { u"1"_qs, u"3"_qs }));
+        QCOMPARE(list->Label4->text(), u"1"_qs);
+        QCOMPARE(list->Label15->text(), u"1/1"_qs);
+
         // By the counts, and a filter matching nothing: blank counts, price 0.
         frmlogin()->OneToOne = 0;
         list->elseFind({});
@@ -237,7 +248,8 @@ private slots:
         MessagesRecorder::Scope rec;
         w.showList();
         books::onDialog<TfrmFindTy>([](TfrmFindTy *f) {
-            f->findChild<QPlainTextEdit *>(u"Memo1"_qs)->setPlainText(u"书籍名称 = '甲' or 书籍名称 = '乙'"_qs);
+            f->findChild<QPlainTextEdit *>(u"Memo1"_qs)
+                ->setPlainText(u"书籍名称 = '甲' or 书籍名称 = '乙'"_qs);
             f->SpeedButton5Click();
         });
         w.list->SpeedButton19Click();

@@ -9,7 +9,7 @@
 #include "catalogue/chubansheDlg.h"
 #include "catalogue/yinxiangtypeDlg.h"
 #include "core/WindowRegistry.h"
-#include "core/mainDlg.h"
+#include "shell/mainDlg.h"
 
 #include <QAction>
 #include <QApplication>

@@ -15,7 +15,7 @@
 #include "circulation/readertypeDlg.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
-#include "core/mainDlg.h"
+#include "shell/mainDlg.h"
 
 #include <QAction>
 #include <QComboBox>

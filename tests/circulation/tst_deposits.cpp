@@ -14,7 +14,7 @@
 #include "core/InstallSettings.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
-#include "core/loginDlg.h"
+#include "shell/loginDlg.h"
 
 #include <QDateEdit>
 #include <QFrame>
@@ -205,7 +205,8 @@ private slots:
     void pickerFillsTheNumberAndLooksUp()
     {
         const QSqlDatabase given = db;
-        WindowRegistry::instance().addWindow(u"frmSelReader"_qs, [given] { return new TfrmSelReader(given); });
+        WindowRegistry::instance().addWindow(u"frmSelReader"_qs,
+                                             [given] { return new TfrmSelReader(given); });
         TfrmReaderCz w(db);
         w.show();
         ModalDriver::onNext<TfrmSelReader>([](TfrmSelReader *p) {

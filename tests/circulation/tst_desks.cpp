@@ -14,10 +14,11 @@
 #include "circulation/readerczDlg.h"
 #include "circulation/selreaderDlg.h"
 #include "core/Clock.h"
+#include "core/LoginState.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
-#include "core/loginDlg.h"
-#include "core/mainDlg.h"
+#include "shell/loginDlg.h"
+#include "shell/mainDlg.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -530,6 +531,53 @@ private slots:
         main->runCommand(u"N23"_qs);
         QCOMPARE(WindowRegistry::instance().get<TfrmbookLend>(u"frmbookLend"_qs), lend);
         QVERIFY(lend->isVisible());
+    }
+
+    void userSwitchLeavesNothingOfThePreviousOperatorToUse()
+    {
+        if (TestDb::currentEngine() != TestDb::Engine::SQLite)
+            QSKIP("the shell is engine-neutral");
+        ShellHome h(TestDb::Engine::SQLite);
+        fixture::addType(h.db(), u"学生"_qs, 3, 30, 2, u"0.5"_qs, u"1"_qs);
+        fixture::addReader(h.db(), u"R001"_qs, u"张三"_qs, { { u"读者类型"_qs, u"学生"_qs } });
+        circulation::registerDesks();
+        LoginState::instance().OperatorName = u"王老师"_qs;
+        Tfrmmain *main = frmmain();
+        main->applyRights(OperatorRights::all());
+        main->showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(main->runCommand(u"N25"_qs));
+        QVERIFY(main->runCommand(u"N23"_qs));
+        auto *lend = WindowRegistry::instance().get<TfrmbookLend>(u"frmbookLend"_qs);
+        QVERIFY(QTest::qWaitForWindowExposed(lend));
+        const QPoint field = lend->Edit1->mapToGlobal(lend->Edit1->rect().center());
+
+        MessagesRecorder::Scope rec;
+        QTimer::singleShot(0, [] {
+            auto *exit = QApplication::activeModalWidget();
+            QVERIFY(exit);
+            exit->findChild<QPushButton *>(u"BitBtn3"_qs)->click(); // 切换用户
+        });
+        QVERIFY(!main->close());
+        QStringList visible;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible())
+                visible << w->objectName();
+        }
+        QCOMPARE(visible, QStringList { u"frmlogin"_qs });
+        QVERIFY(LoginState::instance().OperatorName.isEmpty());
+
+        // A reader number typed where the desk stood reaches none of its fields.
+        QWidget *there = QApplication::widgetAt(field);
+        QVERIFY(!there || there->window() == frmlogin());
+        QWidget *target = there ? there : QApplication::focusWidget();
+        if (target) {
+            QTest::keyClicks(target, u"R001"_qs);
+            QTest::keyClick(target, Qt::Key_Return);
+        }
+        QVERIFY(lend->Edit1->text().isEmpty());
+        QVERIFY(!lend->reader());
+        QVERIFY(!rec->texts().contains(u"没有找到该读者编号！"_qs));
     }
 };
 

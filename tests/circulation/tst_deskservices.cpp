@@ -2,6 +2,7 @@
 
 #include "DeskFixture.h"
 #include "TestDb.h"
+#include "circulation/Deposits.h"
 #include "circulation/DeskRefusal.h"
 #include "circulation/Lending.h"
 #include "circulation/ReaderCheck.h"
@@ -291,6 +292,60 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DeskRefusal, Lending::commit(db, c));
         QCOMPARE(fixture::rows(db, u"书籍借阅清单"_qs), 1);
         QCOMPARE(fixture::readerLendings(db, u"R001"_qs), 1);
+    }
+
+    // A desk commit on a lost connection reports a text the window can show.
+    void lostConnectionGivesAText_data()
+    {
+        QTest::addColumn<bool>("serverSide"); // the server ended the session, not the program
+        QTest::newRow("connection closed") << false;
+        if (TestDb::currentEngine() == TestDb::Engine::PostgreSQL)
+            QTest::newRow("session ended by the server") << true;
+    }
+    void lostConnectionGivesAText()
+    {
+        QFETCH(bool, serverSide);
+        fixture::addReader(db, u"R001"_qs, u"张三"_qs);
+        const qint64 a = fixture::addBook(db, u"B001"_qs, u"一"_qs);
+        fixture::lendBook(db, u"R001"_qs, a, kToday, kToday.addDays(30));
+        const QList<LoanRow> loans = Returns::loansOf(db, u"R001"_qs, Rates(), kToday);
+        if (serverSide) {
+            {
+                QSqlDatabase admin = TestDb::openPg(u"admin_kill"_qs, u"postgres"_qs);
+                Db::exec(admin,
+                         u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                         "WHERE datname = ? AND pid <> pg_backend_pid()"_qs,
+                         { t->databaseName() });
+            }
+            QSqlDatabase::removeDatabase(u"admin_kill"_qs);
+        } else {
+            db.close();
+        }
+        const std::function<void()> commits[] = {
+            [&] { Lending::commit(db, lendingOf(u"R001"_qs, { a })); },
+            [&] {
+                ReturnCommit c;
+                c.readerNo = u"R001"_qs;
+                c.today = kToday;
+                c.loans = loans;
+                Returns::commit(db, c);
+            },
+            [&] {
+                DepositRequest r;
+                r.readerNo = u"R001"_qs;
+                r.amount = m("5");
+                r.date = kToday;
+                Deposits::record(db, r);
+            },
+        };
+        for (const auto &commit : commits) {
+            try {
+                commit();
+                QFAIL("a commit on a lost connection went through");
+            } catch (const DbError &e) {
+                QCOMPARE(e.message(), u"数据库连接错误！"_qs);
+            }
+        }
     }
 
     void returnListsPricesAndWritesOnce()

@@ -16,7 +16,7 @@
 #include "core/InstallSettings.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
-#include "core/loginDlg.h"
+#include "shell/loginDlg.h"
 
 #include <QComboBox>
 #include <QLabel>

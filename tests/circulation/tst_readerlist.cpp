@@ -17,9 +17,9 @@
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
-#include "core/loginDlg.h"
 #include "core/report/ReportEngine.h"
 #include "core/report/yulanDlg.h"
+#include "shell/loginDlg.h"
 
 #include <QCheckBox>
 #include <QLabel>

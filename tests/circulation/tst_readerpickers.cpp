@@ -226,6 +226,23 @@ private slots:
         });
         viewer.showLoansWith(&deskEdit, true);
         QCOMPARE(count, u"0"_qs);
+
+        // ... and zero totals on either grid, in the column's format.
+        fixture::addReader(db, u"R003"_qs, u"王五"_qs);
+        deskEdit.setText(u"R003"_qs);
+        for (const bool periodical : { false, true }) {
+            QStringList footers;
+            ModalDriver::onNext<TfrmbookLendOk>([&](TfrmbookLendOk *v) {
+                DBGridEh *g = periodical ? v->DBGridEh2 : v->DBGridEh1;
+                footers = periodical ? QStringList { g->footerText(0), g->footerText(8), g->footerText(14) }
+                                     : QStringList { g->footerText(3), g->footerText(5) };
+                v->reject();
+            });
+            viewer.showLoansWith(&deskEdit, periodical);
+            QCOMPARE(footers,
+                     periodical ? (QStringList { u"0"_qs, u"0.00"_qs, u"0"_qs })
+                                : (QStringList { u"0"_qs, u"0.00"_qs }));
+        }
     }
 };
 

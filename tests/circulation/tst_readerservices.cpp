@@ -314,21 +314,26 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
-        QTest::newRow("empty") << u" "_qs << u"请输入充扣金额！"_qs;
-        QTest::newRow("zero") << u"0"_qs << u"请输入充扣金额！"_qs;
-        QTest::newRow("zero with places") << u"0.00"_qs << u"请输入充扣金额！"_qs;
-        QTest::newRow("not a number") << u"十元"_qs << u"金额输入错误！"_qs;
-        QTest::newRow("own minus sign") << u"-5"_qs << u"金额输入错误！"_qs;
-        QTest::newRow("positive") << u" 20.5 "_qs << QString();
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("empty") << u" "_qs << u"请输入充扣金额！"_qs << QString();
+        QTest::newRow("bare zero") << u"0"_qs << u"请输入充扣金额！"_qs << QString();
+        // Other forms of zero pass: their row changes nothing.
+        QTest::newRow("zero with places") << u"0.00"_qs << QString() << u"0"_qs;
+        QTest::newRow("zero with a place") << u"0.0"_qs << QString() << u"0"_qs;
+        QTest::newRow("two zeros") << u"00"_qs << QString() << u"0"_qs;
+        QTest::newRow("not a number") << u"十元"_qs << u"金额输入错误！"_qs << QString();
+        QTest::newRow("own minus sign") << u"-5"_qs << u"金额输入错误！"_qs << QString();
+        QTest::newRow("positive") << u" 20.5 "_qs << QString() << u"20.5"_qs;
     }
     void depositAmountRules()
     {
         QFETCH(QString, text);
         QFETCH(QString, error);
-        Money amount;
-        QCOMPARE(Deposits::amountError(text, &amount), error);
+        QFETCH(QString, amount);
+        Money parsed = m("99");
+        QCOMPARE(Deposits::amountError(text, &parsed), error);
         if (error.isEmpty())
-            QCOMPARE(amount, m("20.5"));
+            QCOMPARE(parsed, *Money::parse(amount));
     }
 
     void depositsWriteLedgerAndBalanceTogether()
@@ -372,10 +377,15 @@ private slots:
         QCOMPARE(count(db, u"读者充押金"_qs), 2);
         QCOMPARE(Deposits::balance(db, u"R001"_qs), std::optional<Money>(m("0.2")));
 
+        // A zero amount writes its row and leaves the balance.
+        r.amount = m("0");
+        QCOMPARE(Deposits::record(db, r), std::optional<Money>(m("0.2")));
+        QCOMPARE(count(db, u"读者充押金"_qs), 3);
+
         // No such reader: nothing written.
         r.readerNo = u"R404"_qs;
         QVERIFY(!Deposits::record(db, r));
-        QCOMPARE(count(db, u"读者充押金"_qs), 2);
+        QCOMPARE(count(db, u"读者充押金"_qs), 3);
     }
 };
 

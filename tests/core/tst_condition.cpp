@@ -294,6 +294,108 @@ private slots:
         QVERIFY(!f->Accepted);
     }
 
+    void nestingAndLengthAreBounded()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        seed(t.db());
+        const FieldCatalog books = FieldCatalog::fromTables(t.db(), u"书籍资料"_qs);
+        const Dialect d = Dialect::of(t.db());
+        auto nested = [](int depth) {
+            return QString(depth, QLatin1Char('(')) + u"书籍名称='算法'"_qs
+                + QString(depth, QLatin1Char(')'));
+        };
+        struct Case
+        {
+            QString text;
+            QString reason; // empty: compiles
+        };
+        const QList<Case> cases {
+            { nested(kMaxConditionDepth), {} },
+            { nested(kMaxConditionDepth + 1), u"嵌套"_qs },
+            { nested(1000), u"嵌套"_qs },
+            { nested(20000), u"长度"_qs },
+            { QString(kMaxConditionLength, QLatin1Char(' ')) + u"书籍名称='算法'"_qs, u"长度"_qs },
+        };
+        for (const Case &c : cases) {
+            CompiledCondition out;
+            QString error;
+            const bool ok = compileCondition(c.text, books, d, &out, &error);
+            if (c.reason.isEmpty()) {
+                QVERIFY2(ok, qPrintable(error));
+                QCOMPARE(found(t.db(), out), QStringList { u"B4"_qs });
+            } else {
+                QVERIFY(!ok);
+                QVERIFY2(error.startsWith(u"查询条件有误，不能执行："_qs) && error.contains(c.reason),
+                         qPrintable(error));
+            }
+        }
+
+        // A 40 KB saved condition loaded and run gives the refusal; the window still works.
+        MessagesRecorder::Scope rec;
+        Db::exec(t.db(),
+                 u"INSERT INTO \"查询条件\" (\"表名称\", \"条件名称\", \"条件内容\") VALUES (?, ?, ?)"_qs,
+                 { u"书籍资料"_qs, u"深"_qs, nested(20000) });
+        TfrmFindTy *f = frmFindTy();
+        f->setDatabase(t.db());
+        f->TableNames = u"书籍资料"_qs;
+        f->FormShow();
+        QTimer::singleShot(0, [&] { frmZhtj()->BitBtn1Click(); });
+        f->SpeedButton8Click();
+        QVERIFY(child<QPlainTextEdit>(f, "Memo1")->toPlainText().size() > 40000);
+        f->SpeedButton5Click();
+        QVERIFY(!f->Accepted);
+        QVERIFY(rec->lastText().startsWith(u"查询条件有误，不能执行："_qs));
+        child<QPlainTextEdit>(f, "Memo1")->setPlainText(nested(3));
+        f->SpeedButton5Click();
+        QVERIFY(f->Accepted);
+    }
+
+    // Number rows keep the digits typed: no exponent, no rounding, and the
+    // builder accepts its own text.
+    void numberRowsKeepTheDigitsTyped()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        seed(t.db());
+        MessagesRecorder::Scope rec;
+        TfrmFindTy *f = frmFindTy();
+        f->setDatabase(t.db());
+        f->TableNames = u"书籍资料"_qs;
+        auto *ops = child<QComboBox>(f, "ComboBox2");
+        auto *memo = child<QPlainTextEdit>(f, "Memo1");
+        struct Case
+        {
+            QString field, op, typed, text;
+            QStringList rows;
+        };
+        const QStringList all { u"B1"_qs, u"B2"_qs, u"B3"_qs, u"B4"_qs, u"B5"_qs, u"B6"_qs };
+        const QList<Case> cases {
+            { u"藏书总量"_qs, u">"_qs, u"1234567890123456"_qs, u"藏书总量>1234567890123456"_qs, {} },
+            { u"藏书总量"_qs, u"<"_qs, u"1234567890123456"_qs, u"藏书总量<1234567890123456"_qs, all },
+            { u"书籍价格"_qs, u">"_qs, u"0.0000001"_qs, u"书籍价格>0.0000001"_qs, all },
+            { u"书籍价格"_qs, u"<"_qs, u".5"_qs, u"书籍价格<0.5"_qs, {} },
+            { u"书籍价格"_qs, u">"_qs, u"-8."_qs, u"书籍价格>-8"_qs, all },
+        };
+        for (const Case &c : cases) {
+            f->FormShow();
+            chooseField(f, c.field);
+            chooseOp(ops, c.op);
+            child<QLineEdit>(f, "Edit2")->setText(c.typed);
+            f->SpeedButton1Click();
+            QCOMPARE(memo->toPlainText(), c.text);
+            f->SpeedButton5Click();
+            QVERIFY2(f->Accepted, qPrintable(rec->lastText()));
+            QCOMPARE(found(t.db(), f->compiled()), c.rows);
+        }
+        // Only "-" or "." is no number.
+        f->FormShow();
+        chooseField(f, u"书籍价格"_qs);
+        chooseOp(ops, u">"_qs);
+        child<QLineEdit>(f, "Edit2")->setText(u"-."_qs);
+        f->SpeedButton1Click();
+        QCOMPARE(rec->lastText(), u"请输入查询值！"_qs);
+        QVERIFY(memo->toPlainText().isEmpty());
+    }
+
     void valuePickerQueriesTheOwningTable()
     {
         TestDb t(TestDb::currentEngine(), false);

@@ -51,7 +51,7 @@ private slots:
         MessagesRecorder::Scope rec;
         Tdm dm;
         dm.DataModuleCreate();
-        QCOMPARE(rec->texts(), QStringList{u"INI文件连接错误！"_qs});
+        QCOMPARE(rec->texts(), QStringList { u"INI文件连接错误！"_qs });
         QVERIFY(!dm.mainConnected());
         QVERIFY(dm.DateDelimiter.isEmpty());
     }
@@ -63,29 +63,53 @@ private slots:
         MessagesRecorder::Scope rec;
         Tdm dm;
         dm.DataModuleCreate();
-        QCOMPARE(rec->texts(), QStringList{u"数据库连接错误！"_qs});
+        QCOMPARE(rec->texts(), QStringList { u"数据库连接错误！"_qs });
         QVERIFY(!QFile::exists(dir.path() + u"/excel/excel.cab"_qs));
         QVERIFY(!dm.mainConnected());
     }
 
+    void notADatabaseFileIsAnError_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text") << QByteArray("not a database at all, just some text in a file");
+        // SQLite would take an empty file as an empty database.
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("header cut short") << QByteArray("SQLite format");
+    }
     void notADatabaseFileIsAnError()
     {
+        QFETCH(QByteArray, content);
         QTemporaryDir dir;
         makeHome(dir.path(), u"[setnet]\r\nnet=0\r\n"_qs);
-        writeFile(dir.path() + u"/excel/excel.cab"_qs, u"not a database at all, just some text in a file"_qs);
+        const QString file = dir.path() + u"/excel/excel.cab"_qs;
+        QDir().mkpath(QFileInfo(file).path());
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
         MessagesRecorder::Scope rec;
-        Tdm dm;
-        dm.DataModuleCreate();
-        QCOMPARE(rec->texts(), QStringList{u"数据库连接错误！"_qs});
+        {
+            Tdm dm;
+            dm.DataModuleCreate();
+            QCOMPARE(rec->texts(), QStringList { u"数据库连接错误！"_qs });
+            QVERIFY(!dm.mainConnected());
+        }
+        // Left as it was: no journal files beside it, nothing written into it.
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+        QCOMPARE(QDir(dir.path() + u"/excel"_qs).entryList(QDir::Files), QStringList { u"excel.cab"_qs });
     }
 
     void opensSqliteAndReadsSettings()
     {
         QTemporaryDir dir;
         // a1 names a server where nothing listens: silent, not connected.
-        makeHome(dir.path(), u"[setnet]\r\nnet=0\r\n[SetUserInfo]\r\ntc=2\r\n[a]\r\na2=%1\r\nd1=%2\r\ns1=%3\r\na1=%4\r\n"_qs
-                                 .arg(enc(u"z.example.cn"_qs), enc(u"2100"_qs), enc(u"Default"_qs),
-                                      enc(u"127.0.0.1,1"_qs)));
+        makeHome(
+            dir.path(),
+            u"[setnet]\r\nnet=0\r\n[SetUserInfo]\r\ntc=2\r\n[a]\r\na2=%1\r\nd1=%2\r\ns1=%3\r\na1=%4\r\n"_qs
+                .arg(enc(u"z.example.cn"_qs), enc(u"2100"_qs), enc(u"Default"_qs), enc(u"127.0.0.1,1"_qs)));
         {
             TestDb base(TestDb::Engine::SQLite);
             QDir().mkpath(dir.path() + u"/excel"_qs);
@@ -137,8 +161,9 @@ private slots:
         TestDb base(TestDb::Engine::PostgreSQL);
         const TestDb::PgServer s = TestDb::pgServer();
         QTemporaryDir dir;
-        makeHome(dir.path(), u"[setnet]\r\nnet=1\r\nsn=%1,%2\r\nsa=%3\r\ndn=%4\r\n"_qs.arg(s.host).arg(s.port).arg(
-                                 s.user, base.databaseName()));
+        makeHome(dir.path(),
+                 u"[setnet]\r\nnet=1\r\nsn=%1,%2\r\nsa=%3\r\ndn=%4\r\n"_qs.arg(s.host).arg(s.port).arg(
+                     s.user, base.databaseName()));
         MessagesRecorder::Scope rec;
         Tdm dm;
         dm.DataModuleCreate();
@@ -160,12 +185,16 @@ private slots:
         const Dialect d = Dialect::of(db);
         const QDate today(2024, 3, 15);
         auto addBook = [&](const QString &no, const QString &state) {
-            Db::exec(db, u"INSERT INTO \"书籍资料\" (\"书籍编号\", \"在馆状态\") VALUES (?, ?)"_qs, {no, state});
-            return Db::scalar(db, u"SELECT \"ID\" FROM \"书籍资料\" WHERE \"书籍编号\" = ?"_qs, {no}).toInt();
+            Db::exec(db, u"INSERT INTO \"书籍资料\" (\"书籍编号\", \"在馆状态\") VALUES (?, ?)"_qs,
+                     { no, state });
+            return Db::scalar(db, u"SELECT \"ID\" FROM \"书籍资料\" WHERE \"书籍编号\" = ?"_qs, { no })
+                .toInt();
         };
         auto reserve = [&](int book, const QDate &end) {
-            Db::exec(db, u"INSERT INTO \"读者预定\" (\"读者编号\", \"书籍索引\", \"终止日期\") VALUES ('R1', ?, ?)"_qs,
-                     {book, d.dateValue(end)});
+            Db::exec(
+                db,
+                u"INSERT INTO \"读者预定\" (\"读者编号\", \"书籍索引\", \"终止日期\") VALUES ('R1', ?, ?)"_qs,
+                { book, d.dateValue(end) });
         };
         const int ended = addBook(u"A1"_qs, u"已被预定"_qs);
         reserve(ended, today.addDays(-1));
@@ -180,10 +209,12 @@ private slots:
         Tdm::releaseExpiredReservations(db, today);
 
         auto state = [&](int id) {
-            return Db::scalar(db, u"SELECT \"在馆状态\" FROM \"书籍资料\" WHERE \"ID\" = ?"_qs, {id}).toString();
+            return Db::scalar(db, u"SELECT \"在馆状态\" FROM \"书籍资料\" WHERE \"ID\" = ?"_qs, { id })
+                .toString();
         };
         auto reservations = [&](int id) {
-            return Db::scalar(db, u"SELECT count(*) FROM \"读者预定\" WHERE \"书籍索引\" = ?"_qs, {id}).toInt();
+            return Db::scalar(db, u"SELECT count(*) FROM \"读者预定\" WHERE \"书籍索引\" = ?"_qs, { id })
+                .toInt();
         };
         QCOMPARE(state(ended), u"在馆"_qs);
         QCOMPARE(reservations(ended), 0);

@@ -262,6 +262,37 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
+    void charactersOutsideTheBasicPlaneStayWhole()
+    {
+        // Long texts of U+20000 behind 0 to 3 other characters: one of them has
+        // a surrogate pair where a record of the string table ends.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"wide.xls"_qs);
+        const QString pairs = QString(u"\U00020000"_qs).repeated(3000);
+        QStringList texts;
+        for (int k = 0; k < 4; ++k)
+            texts.append(QString(k, u'图') + pairs);
+        MadeRows rows(int(texts.size()), [&](int i) { return texts.at(i); });
+        QCOMPARE(GridExport::writeFile(ExportKind::Excel, rows, path), qint64(texts.size()));
+        const QVector<Sheet> book = readXls(path);
+        QCOMPARE(book.size(), 1);
+        for (int i = 0; i < texts.size(); ++i)
+            QCOMPARE(book.at(0).at(i + 1).at(1), texts.at(i));
+
+        // xlrd decodes each record's characters on their own and refuses a split pair.
+        QProcess p;
+        p.start(
+            u"/usr/bin/python3"_qs,
+            { u"-c"_qs,
+              u"import sys, xlrd\n"
+              "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+              "for r in range(1, s.nrows): sys.stdout.buffer.write(s.cell_value(r, 1).encode('utf-8') + b'\\n')\n"_qs,
+              path });
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), texts.join(u'\n') + u'\n');
+    }
+
     void workbookPastOneSheetAndLongTexts()
     {
         // Texts long enough to cross the 8224-byte record limit, with quotes and

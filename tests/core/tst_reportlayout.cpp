@@ -9,6 +9,7 @@
 #include "core/report/ReportEngine.h"
 #include "core/report/ReportPrinting.h"
 
+#include <QPainter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -83,6 +84,50 @@ private slots:
         QCOMPARE(barcodeAt(3).x(), barcodeAt(0).x());
         QCOMPARE(barcodeAt(3).y() - barcodeAt(0).y(), tpl.band(ReportBand::Kind::MasterData)->height);
         QVERIFY(barcodeAt(23).bottom() <= tpl.page.height - tpl.page.bottom);
+    }
+
+    // A long title on the spine label (scheme 3) stays inside its part of the
+    // label: shrunk to fit, never over the rule above it or the frame below.
+    void longTitleStaysInsideTheSpineLabel()
+    {
+        const ReportTemplate tpl = *BuiltinTemplates::forFile(QStringLiteral("report/fenlei_name.frf"));
+        const QString title = QStringLiteral(
+            "中华人民共和国国家标准图书馆藏书目录编制规则及其应用实例详解与案例分析（修订第三版）");
+        const PreparedReport r = ReportLayout::prepare(
+            tpl,
+            ReportData({ QStringLiteral("中图分类"), QStringLiteral("种次号"), QStringLiteral("书籍名称") },
+                       { { QStringLiteral("TP311"), QStringLiteral("12"), title } }));
+        const PreparedItem *item = nullptr;
+        for (const PreparedItem &i : r.pages.at(0).items)
+            if (i.text == title)
+                item = &i;
+        QVERIFY(item);
+        const double scale = 20; // pixels per mm
+        QImage image(QSize(int(item->rect.right() * scale) + 40, int(item->rect.bottom() * scale) + 40),
+                     QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            ReportPainter::paintItem(p, *item, QPointF(), scale);
+        }
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 160)
+                    ink |= QRect(x, y, 1, 1);
+        QVERIFY(!ink.isEmpty());
+        const QRectF box(item->rect.topLeft() * scale, item->rect.size() * scale);
+        // A fifth of a millimetre clear of the rule and the frame.
+        QVERIFY2(box.adjusted(0, 4, 0, -4).contains(QRectF(ink)),
+                 qPrintable(QStringLiteral("ink %1,%2 %3x%4 in box %5,%6 %7x%8")
+                                .arg(ink.x())
+                                .arg(ink.y())
+                                .arg(ink.width())
+                                .arg(ink.height())
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())));
     }
 
     // Without a row count the sheet takes as many rows as fit under the header.

@@ -228,6 +228,25 @@ private slots:
             const QString text = Gbk::decode(txt.readAll());
             QVERIFY(text.contains(QStringLiteral("—— 第3页 ——")));
             QVERIFY(text.contains(QStringLiteral("红楼梦（第50卷）")));
+            // The web page and the workbook that the button's hint names.
+            QVERIFY(ReportPreviewWidget::saveFormats().contains(QStringLiteral("*.htm")));
+            QVERIFY(ReportPreviewWidget::saveFormats().contains(QStringLiteral("*.xls")));
+            rec->fileNames << m_home->filePath(QStringLiteral("books.htm"));
+            button(&w, "SaveButton")->click();
+            QFile htm(m_home->filePath(QStringLiteral("books.htm")));
+            QVERIFY(htm.open(QIODevice::ReadOnly));
+            const QString page = QString::fromUtf8(htm.readAll());
+            QVERIFY(page.contains(QStringLiteral("<h3>—— 第3页 ——</h3>")));
+            QVERIFY(page.contains(QStringLiteral("<td>红楼梦（第50卷）</td>")));
+            rec->fileNames << m_home->filePath(QStringLiteral("books.xls"));
+            button(&w, "SaveButton")->click();
+            QFile xls(m_home->filePath(QStringLiteral("books.xls")));
+            QVERIFY(xls.open(QIODevice::ReadOnly));
+            const QByteArray book = xls.readAll();
+            QVERIFY(book.startsWith("\xD0\xCF\x11\xE0"));
+            const QString title = QStringLiteral("红楼梦（第50卷）");
+            QVERIFY(
+                book.contains(QByteArray(reinterpret_cast<const char *>(title.utf16()), title.size() * 2)));
             // Saving over a file asks first; No keeps it.
             rec->fileNames << m_home->filePath(QStringLiteral("books.txt"));
             rec->answers << Messages::Answer::No;

@@ -81,7 +81,7 @@ static const ExpectedTable expectedTables[] = {
      "图书馆名称 预约天数 编号宽度 前置字符 后置字符 编号值 期刊编号宽度 期刊前置字符 期刊后置字符 期刊编号值 "
      "读者编号宽度 读者前置字符 读者后置字符 读者编号值"},
     {Schema::Database::Main, "参数设置", "有效期 书籍罚款 期刊罚款 分页记录 显示超期 种类条件 一对一 还书"},
-    {Schema::Database::Main, "管理员", "用户名 密码 系统设置 系统管理 基本操作 系统查询 统计分析 报表打印"},
+    {Schema::Database::Main, "管理员", "用户名 密码 系统设置 系统管理 基本操作 系统查询 统计分析 报表打印 ID"},
     {Schema::Database::Main, "查询条件", "表名称 条件名称 条件内容"},
     {Schema::Database::Main, "书籍分类统计", "书籍类型 种类 总数量 总价格 借出数量 在馆数量 比例"},
     {Schema::Database::Main, "barcode", "条形码 上方标题 下方描述"},

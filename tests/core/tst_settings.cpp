@@ -21,7 +21,8 @@ private slots:
         {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(Gbk::encode(u"; 说明\r\n[setnet]\r\nnet=1\r\nsn=服务器,5432\r\n\r\n[OpenCard]\r\nIsOpenCard=1\r\n"_qs));
+            f.write(Gbk::encode(
+                u"; 说明\r\n[setnet]\r\nnet=1\r\nsn=服务器,5432\r\n\r\n[OpenCard]\r\nIsOpenCard=1\r\n"_qs));
         }
         IniFile ini;
         QVERIFY(ini.open(file));
@@ -46,6 +47,39 @@ private slots:
         QVERIFY(text.startsWith(u"; 说明\r\n[setnet]\r\nnet=1\r\nsn=服务器,5432\r\ndn=图书\r\n"_qs));
     }
 
+    void iniWriteKeepsLinesChangedByHandMeanwhile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"init_ini.ini"_qs);
+        auto writeRaw = [&](const QString &text) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(Gbk::encode(text));
+        };
+        writeRaw(u"[setnet]\r\nnet=0\r\nsn=旧服务器\r\n[skin]\r\ns=无\r\n"_qs);
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        IniFile ini;
+        QVERIFY(ini.open(file));
+
+        // Edited by hand after the program read it: a changed value, a new
+        // key, a comment and a new section.
+        writeRaw(
+            u"; 手工修改\r\n[setnet]\r\nnet=1\r\nsn=新服务器,5433\r\ndn=图书馆\r\n[skin]\r\ns=无\r\n[SetCard]\r\nComPost=3\r\n"_qs);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(ini.writeString(u"skin"_qs, u"s"_qs, u"蓝色.ssk"_qs));
+        QVERIFY(ini.writeBool(u"OpenCard"_qs, u"IsOpenCard"_qs, true));
+
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(
+            Gbk::decode(f.readAll()),
+            u"; 手工修改\r\n[setnet]\r\nnet=1\r\nsn=新服务器,5433\r\ndn=图书馆\r\n[skin]\r\ns=蓝色.ssk\r\n"
+            "[SetCard]\r\nComPost=3\r\n[OpenCard]\r\nIsOpenCard=1\r\n"_qs);
+        QCOMPARE(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QCOMPARE(ini.readString(u"setnet"_qs, u"sn"_qs), u"新服务器,5433"_qs);
+        // Only the file itself remains: the temporary file was renamed over it.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { u"init_ini.ini"_qs });
+    }
     void iniMissingFile()
     {
         IniFile ini;
@@ -77,7 +111,7 @@ private slots:
         const QString hex = EncryptToHex(plain, kKey);
         QCOMPARE(hex.size(), hexLength);
         QCOMPARE(hex, hex.toUpper());
-        for (const QString &form : {hex, hex.toLower()}) {
+        for (const QString &form : { hex, hex.toLower() }) {
             const Result r = DecryptSettingValue(form, kKey);
             QVERIFY(r.ok);
             QString value = r.value;

@@ -4,6 +4,7 @@
 #include "TestDb.h"
 #include "catalogue/CatalogueFixture.h"
 #include "core/WindowRegistry.h"
+#include "core/grid/TfrmDaoChu.h"
 #include "sources/RegisterSources.h"
 #include "sources/drMarcDlg.h"
 #include "sources/drMarcQkDlg.h"
@@ -57,6 +58,19 @@ struct Fixture
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             qFatal("cannot write the MARC file");
         return path;
+    }
+};
+
+// The texts the wait window shows while it is up.
+class WaitTexts : public QObject
+{
+public:
+    QStringList texts;
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        if (TfrmDaoChu *w = TfrmDaoChu::current(); w && (texts.isEmpty() || texts.last() != w->text()))
+            texts.append(w->text());
+        return false;
     }
 };
 
@@ -130,7 +144,13 @@ private slots:
         TfrmDrMarc w(nullptr, t.db);
         w.show();
         t.messages->fileNames.enqueue(t.writeFile(record(u"甲"_qs) + record(u"乙"_qs) + record(u"丙"_qs)));
+        WaitTexts wait;
+        qApp->installEventFilter(&wait);
         w.Button1->click();
+        qApp->removeEventFilter(&wait);
+        // The cutting counts its records on the wait window.
+        QVERIFY2(wait.texts.contains(u"系统正在为MARC数据换行......"_qs), qPrintable(wait.texts.join(u'|')));
+        QCOMPARE(wait.texts.last(), u"系统正在为MARC数据换行... 3"_qs);
         QCOMPARE(w.Label6->text(), u"3"_qs);
         QCOMPARE(w.Label16->text(), u"打开成功"_qs);
         QCOMPARE(t.messages->lastText(), u"Marc数据打开成功！请点击【预览Marc数据】按钮！"_qs);
@@ -173,7 +193,7 @@ private slots:
         w.show();
         t.messages->fileNames.enqueue(
             t.writeFile(record(u"甲"_qs, u"905"_qs, dataField(u"  "_qs, { { 'b', u"B1,B2"_qs } }))
-                        + record(u"乙"_qs).left(60) + record(u"丙"_qs)));
+                        + record(u"乙"_qs).left(60) + "\x1d" + record(u"丙"_qs)));
         w.Button1->click();
         w.Button4->click();
         QCOMPARE(w.Label6->text(), u"3"_qs);

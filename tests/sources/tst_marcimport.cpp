@@ -5,8 +5,14 @@
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/Gbk.h"
+#include "core/SchemaModel.h"
 #include "sources/MarcImport.h"
 #include "support/MarcBuilder.h"
+
+#include <QProcess>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
 
 using namespace sources;
 using testsupport::buildMarcGbk;
@@ -114,6 +120,122 @@ struct Fixture
     { }
 };
 
+// A varied file for the sample comparison: classes and titles that repeat
+// (shelf numbers), missing and odd prices, repeated fields, long texts.
+QByteArray sampleRecord(int n)
+{
+    const QStringList classes { u"TP311.1"_qs, u"I247.5"_qs, u"K825"_qs, u"tp311.1"_qs };
+    const QStringList prices { u"CNY25.00"_qs, QString(), u"38.5元"_qs, u"赠送"_qs, u"12.50,15.00"_qs };
+    {
+        const QString no = QString::number(n);
+        QList<testsupport::MarcField> fields {
+            { u"001"_qs, u"CAL 0120"_qs + no.rightJustified(6, u'0') },
+            { u"010"_qs,
+              dataField(u"  "_qs,
+                        { { 'a', u"978-7-"_qs + no.rightJustified(6, u'0') },
+                          { 'd', prices[n % prices.size()] } }) },
+            { u"101"_qs, dataField(u"0 "_qs, { { 'a', u"chi"_qs } }) },
+            { u"200"_qs,
+              dataField(u"1 "_qs,
+                        { { 'a', u"测试书名"_qs + QString::number(n % 7) },
+                          { 'f', n % 3 ? u"张三"_qs : u"李四 著"_qs },
+                          { 'h', u"第"_qs + QString::number(n % 4) + u"卷"_qs } }) },
+            { u"210"_qs,
+              dataField(u"  "_qs,
+                        { { 'a', u"北京"_qs }, { 'c', u"清华大学出版社"_qs }, { 'd', u"20"_qs + no } }) },
+            { u"215"_qs,
+              dataField(u"  "_qs, { { 'a', QString::number(100 + n) + u"页"_qs }, { 'd', u"26cm"_qs } }) },
+            { u"330"_qs,
+              dataField(
+                  u"  "_qs,
+                  { { 'a', u"本书介绍了 图书馆自动化管理的基本原理与方法。"_qs.repeated(1 + n % 3) } }) },
+            { u"606"_qs, dataField(u"0 "_qs, { { 'a', u"计算机"_qs }, { 'x', u"研究"_qs } }) },
+            { u"606"_qs, dataField(u"0 "_qs, { { 'a', n % 2 ? u"程序设计"_qs : u"计算机"_qs } }) },
+        };
+        // Filler of varied length: directories of many shapes.
+        fields.append({ u"999"_qs, dataField(u"  "_qs, { { 'a', QString(n % 300, u'x') } }) });
+        if (n % 5 != 4)
+            fields.append(
+                { u"690"_qs,
+                  dataField(u"  "_qs, { { 'a', classes[n % classes.size()] }, { 'v', u"5"_qs } }) });
+        return buildMarcGbk(fields);
+    }
+}
+
+QByteArray sampleFile(int count = 48)
+{
+    QByteArray file;
+    for (int n = 0; n < count; ++n)
+        file += sampleRecord(n);
+    return file;
+}
+
+// 200$a and 010$a of every record, as yaz-marcdump reads a file; empty when
+// yaz-marcdump is not installed.
+QList<QStringList> readWithYaz(const QString &path)
+{
+    const QString yaz = QStandardPaths::findExecutable(u"yaz-marcdump"_qs);
+    if (yaz.isEmpty())
+        return {};
+    QProcess dump;
+    dump.start(yaz, { u"-f"_qs, u"GBK"_qs, u"-t"_qs, u"UTF-8"_qs, u"-o"_qs, u"marcxml"_qs, path });
+    if (!dump.waitForFinished(60000) || dump.exitCode() != 0)
+        return {};
+    QList<QStringList> records;
+    QXmlStreamReader xml(dump.readAllStandardOutput());
+    QString tag;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"record"_qs) {
+            records.append({ QString(), QString() });
+        } else if (xml.name() == u"datafield"_qs) {
+            tag = xml.attributes().value(u"tag"_qs).toString();
+        } else if (xml.name() == u"subfield"_qs && !records.isEmpty()
+                   && xml.attributes().value(u"code"_qs) == u"a"_qs) {
+            const QString value = xml.readElementText();
+            if (tag == u"200"_qs && records.last()[0].isEmpty())
+                records.last()[0] = value;
+            else if (tag == u"010"_qs && records.last()[1].isEmpty())
+                records.last()[1] = value;
+        }
+    }
+    return records;
+}
+
+// Every column of a table but the key, in ID order, as comparable text.
+QStringList dump(const QSqlDatabase &db, const QString &table)
+{
+    const Schema::Table *model = Schema::findTable(Schema::Database::Main, table);
+    QStringList lines;
+    QSqlQuery query
+        = Db::exec(db, u"SELECT * FROM %1 ORDER BY %2"_qs.arg(fixture::q(table), fixture::q(u"ID"_qs)));
+    while (query.next()) {
+        QStringList cells { table };
+        const QSqlRecord record = query.record();
+        for (const Schema::Column &c : model->columns) {
+            if (c.type == Schema::Type::AutoKey || c.name == u"ID"_qs)
+                continue;
+            const QVariant v = record.value(c.name);
+            QString text;
+            if (v.isNull())
+                text = u"<null>"_qs;
+            else if (c.type == Schema::Type::Number)
+                text = QString::number(v.toDouble(), 'f', 2);
+            else if (c.type == Schema::Type::Boolean)
+                text = v.toBool() ? u"1"_qs : u"0"_qs;
+            else if (c.type == Schema::Type::Date || c.type == Schema::Type::DateTime)
+                text = v.toString().left(10);
+            else
+                text = v.toString();
+            cells.append(c.name + u"="_qs + text);
+        }
+        lines.append(cells.join(u'\t'));
+    }
+    return lines;
+}
+
 } // namespace
 
 class TestMarcImport : public QObject
@@ -151,14 +273,51 @@ private slots:
         }
     }
 
-    void truncatedRecordDoesNotSwallowTheNext()
+    // Leaders that state a wrong length (the character count, bytes a few
+    // off) change nothing: the file is cut at its terminators, and every
+    // record gives the row it gives with the right length, with the values
+    // an independent reader finds in the right file.
+    void wrongLeaderLengthsDecideNothing()
     {
-        const QByteArray a = book(u"甲"_qs), c = book(u"丙"_qs);
-        const QByteArray cutShort = book(u"乙"_qs).left(150); // no terminator
-        const QList<QByteArray> cut = splitMarcRecords(oneLine({ a, cutShort, c }));
-        QCOMPARE(cut.size(), 3);
-        QCOMPARE(cut[1], cutShort);
-        QCOMPARE(cut[2], c.chopped(1));
+        const int count = 1000;
+        QByteArray right, wrong;
+        int cuts = 0;
+        for (int n = 0; n < count; ++n) {
+            const QByteArray record = sampleRecord(n);
+            right += record;
+            const int bytes = int(record.size());
+            const int stated[]
+                = { int(Gbk::decode(record).size()), bytes - 1, bytes + 1, bytes - 3, bytes + 4, 99999 };
+            QByteArray w = record;
+            w.replace(0, 5, QByteArray::number(stated[n % 6]).rightJustified(5, '0'));
+            wrong += w;
+        }
+        const QList<QByteArray> pieces = splitMarcRecords(wrong, [&](int n) { cuts = n; });
+        QCOMPARE(pieces.size(), count);
+        QCOMPARE(cuts, count);
+
+        Fixture a, b;
+        QCOMPARE(a.books.import(previewOf(a.books, right), MarcTarget::Books, {}).stored, count);
+        const MarcImportResult r = b.books.import(previewOf(b.books, wrong), MarcTarget::Books, {});
+        QCOMPARE(r.stored, count);
+        QCOMPARE(r.failed(), 0);
+        QCOMPARE(dump(b.db, u"书籍资料"_qs), dump(a.db, u"书籍资料"_qs));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"right.iso"_qs);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(right) == right.size());
+        file.close();
+        const QList<QStringList> yaz = readWithYaz(path);
+        if (yaz.isEmpty())
+            QSKIP("yaz-marcdump (package yaz) is not installed");
+        QCOMPARE(yaz.size(), count);
+        const QStringList titles = values(b.db, u"书籍资料"_qs, u"书籍名称"_qs);
+        const QStringList isbns = values(b.db, u"书籍资料"_qs, u"标准ISBN"_qs);
+        for (int n = 0; n < count; ++n) {
+            QCOMPARE(titles[n], yaz[n][0]);
+            QCOMPARE(isbns[n], yaz[n][1]);
+        }
     }
 
     // The default rows read a full CNMARC book record into the columns the
@@ -382,7 +541,7 @@ private slots:
                                   { u"210"_qs, dataField(u"  "_qs, { { 'd', date } }) } });
         };
         const QByteArray file
-            = oneLine({ dated(u"甲"_qs, u"2024-01-02"_qs), dated(u"乙"_qs, u"2024"_qs).left(40),
+            = oneLine({ dated(u"甲"_qs, u"2024-01-02"_qs), dated(u"乙"_qs, u"2024"_qs).left(40) + kEnd,
                         dated(u"丙"_qs, u"二〇二四年"_qs), dated(u"丁"_qs, u"2024-03-04"_qs) });
         const MarcPreview p = previewOf(t.books, file);
         QCOMPARE(p.records, 4);
@@ -507,6 +666,45 @@ private slots:
                                  MarcTarget::Periodicals, manual);
         QCOMPARE(r.stored, 2);
         QCOMPARE(values(t.db, u"期刊资料"_qs, u"期刊编号"_qs).mid(3), (QStringList { u"K2"_qs, u"K1"_qs }));
+    }
+
+    // The rows an import stores, column by column, against a recorded
+    // result: into books with every option, the pre-catalogue and, from the
+    // same file, periodicals.
+    void sampleRowsKeepTheirValues()
+    {
+        Fixture t;
+        setNumbering(t.db, QString(), 6, u"A"_qs, 41);
+        setNumbering(t.db, u"期刊"_qs, 5, u"Q"_qs, 7);
+        fixture::addBook(t.db, u"X1"_qs, u"旧书"_qs, u"I247.5"_qs);
+        const QByteArray file = sampleFile();
+        t.books.batchSize = 20;
+        for (const MarcTarget target : { MarcTarget::Books, MarcTarget::PreCatalogue }) {
+            const MarcImportResult r = t.books.import(previewOf(t.books, file), target, {});
+            QCOMPARE(r.stored, 48);
+        }
+        QCOMPARE(t.periodicals.import(previewOf(t.periodicals, file), MarcTarget::Periodicals, {}).stored,
+                 48);
+        QStringList rows = dump(t.db, u"书籍资料"_qs).mid(1);
+        rows += dump(t.db, u"书籍预编"_qs);
+        rows += dump(t.db, u"期刊资料"_qs);
+
+        const QString path = QStringLiteral(TSG_FIXTURES_DIR "/marc/import-sample.txt");
+        QFile expected(path);
+        if (qEnvironmentVariableIsSet("TSG_WRITE_EXPECTED")) {
+            QVERIFY(expected.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            expected.write(rows.join(u'\n').toUtf8() + '\n');
+            return;
+        }
+        QVERIFY2(expected.open(QIODevice::ReadOnly), qPrintable(path));
+        const QStringList want = QString::fromUtf8(expected.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), want.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            const QStringList got = rows[i].split(u'\t'), expect = want[i].split(u'\t');
+            QCOMPARE(got.size(), expect.size());
+            for (int c = 0; c < got.size(); ++c)
+                QCOMPARE(got[c], expect[c]);
+        }
     }
 
     void mappingIsRenumberedInOrder()

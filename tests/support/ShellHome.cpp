@@ -7,10 +7,10 @@
 #include "core/Home.h"
 #include "core/InstallSettings.h"
 #include "core/Password.h"
-#include "core/RegisterCore.h"
-#include "core/Skins.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
+#include "shell/RegisterShell.h"
+#include "shell/Skins.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +54,7 @@ ShellHome::ShellHome(TestDb::Engine engine, const QString &extraIni) : m_engine(
     m_dm = std::make_unique<Tdm>();
     m_dm->DataModuleCreate();
     WindowRegistry::instance().reset();
-    core::registerAll();
+    shell::registerAll();
     WindowRegistry::instance().createStartupWindows();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TestDb.h"
-#include "core/MenuGate.h"
+#include "shell/MenuGate.h"
 
 #include <QString>
 #include <memory>
@@ -9,7 +9,7 @@
 class Tdm;
 
 // A home folder on a fresh test database with the data module opened on it
-// and the core windows registered (log-in form and main window created).
+// and the shell's windows registered (log-in form and main window created).
 class ShellHome
 {
 public:

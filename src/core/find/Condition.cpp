@@ -194,9 +194,20 @@ private:
     bool primary(QString *sql)
     {
         if (peek().type == Tok::LParen) {
+            // Saved conditions are rows anyone with database access can write:
+            // the recursion must have a bound.
+            if (m_depth >= kMaxConditionDepth) {
+                m_error = QStringLiteral("第%1个字符处括号嵌套超过%2层")
+                              .arg(peek().pos + 1)
+                              .arg(kMaxConditionDepth);
+                return false;
+            }
             take();
             QString inner;
-            if (!orExpr(&inner))
+            ++m_depth;
+            const bool ok = orExpr(&inner);
+            --m_depth;
+            if (!ok)
                 return false;
             if (peek().type != Tok::RParen)
                 return expected(QStringLiteral("“)”"));
@@ -282,10 +293,13 @@ private:
             if (lit.type != Tok::Number)
                 return expected(QStringLiteral("数值"));
             const QString n = take().text;
-            if (n.contains(QLatin1Char('.')))
-                m_binds.append(n.toDouble());
+            bool whole = !n.contains(QLatin1Char('.'));
+            const qlonglong v = whole ? n.toLongLong(&whole) : 0;
+            // Past the range of a whole number the value is compared as a decimal.
+            if (whole)
+                m_binds.append(v);
             else
-                m_binds.append(n.toLongLong());
+                m_binds.append(n.toDouble());
             *sql = QStringLiteral("%1 %2 ?").arg(column, op);
             return true;
         }
@@ -334,6 +348,7 @@ private:
     const FieldCatalog &m_catalog;
     const Dialect &m_dialect;
     int m_i = 0;
+    int m_depth = 0;
     QVariantList m_binds;
     QString m_error;
 };
@@ -347,6 +362,10 @@ bool compileCondition(const QString &text, const FieldCatalog &catalog, const Di
     QString why;
     if (text.trimmed().isEmpty()) {
         *error = QStringLiteral("查询条件不能为空！");
+        return false;
+    }
+    if (text.size() > kMaxConditionLength) {
+        *error = QStringLiteral("查询条件有误，不能执行：条件长度超过%1个字符").arg(kMaxConditionLength);
         return false;
     }
     if (!Lexer(text).run(&tokens, &why) || !Parser(tokens, catalog, dialect).parse(out, &why)) {
@@ -400,7 +419,9 @@ ConditionRow ConditionModel::makeRow(int field, const QString &op, const QVarian
         r.shown = d;
         r.piece = name + op + m_dateDelimiter + d + m_dateDelimiter;
     } else if (f.kind == FieldKind::Number) {
-        r.shown = QString::number(value.toDouble(), 'g', 15);
+        // The digits as typed: printing a double would round and use exponents.
+        r.shown = value.typeId() == QMetaType::QString ? numberText(value.toString())
+                                                       : QString::number(value.toLongLong());
         r.piece = name + op + r.shown;
     } else {
         r.shown = value.toString();
@@ -410,6 +431,29 @@ ConditionRow ConditionModel::makeRow(int field, const QString &op, const QVarian
             r.piece = name + op + quoteText(r.shown);
     }
     return r;
+}
+
+QString ConditionModel::numberText(const QString &typed)
+{
+    QString s = typed.trimmed();
+    QString sign;
+    if (s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+'))) {
+        if (s.at(0) == QLatin1Char('-'))
+            sign = QStringLiteral("-");
+        s.remove(0, 1);
+    }
+    const qsizetype dot = s.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? s : s.left(dot);
+    QString fraction = dot < 0 ? QString() : s.mid(dot + 1);
+    if (whole.isEmpty() && fraction.isEmpty())
+        return QString();
+    for (const QString &part : { whole, fraction })
+        for (const QChar c : part)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return QString();
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    return fraction.isEmpty() ? sign + whole : sign + whole + QLatin1Char('.') + fraction;
 }
 
 QString ConditionModel::text() const

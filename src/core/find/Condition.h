@@ -23,6 +23,10 @@ struct CompiledCondition
 // literals ('text' with '' for a quote, numbers, #yyyy-mm-dd# or
 // 'yyyy-mm-dd' dates), joined by and/or, with parentheses. Anything else is
 // refused with the reason in *error, so no text reaches the database as SQL.
+// Bounds on a condition text: saved conditions come from the database.
+inline constexpr int kMaxConditionLength = 16384;
+inline constexpr int kMaxConditionDepth = 64;
+
 bool compileCondition(const QString &text, const FieldCatalog &catalog, const Dialect &dialect,
                       CompiledCondition *out, QString *error);
 
@@ -32,7 +36,7 @@ struct ConditionRow
 {
     int field = -1;
     QString op; // "模糊匹配", "=", "<>", ">", ">=", "<", "<="
-    QVariant value; // QString, double or QDate
+    QVariant value; // QString (numbers as typed) or QDate
     QString shown; // the value as the row list shows it
     bool andNext = true;
     QString piece; // the row's part of the condition text
@@ -77,6 +81,9 @@ public:
     // characters of the value stay literal ([%], [_], [[]).
     static QString quoteText(const QString &value);
     static QString likePattern(const QString &value);
+    // A number as typed, in the form the grammar reads ("+5" → "5", ".5" →
+    // "0.5", "5." → "5"); empty when it is not a plain decimal number.
+    static QString numberText(const QString &typed);
 
 private:
     FieldCatalog m_catalog;

@@ -207,9 +207,8 @@ void TfrmFind::Button2Click()
         warn(QStringLiteral("查询方法不能为空！"), ComboBox5);
         return;
     }
-    bool ok = false;
-    const double d = Edit2->text().trimmed().toDouble(&ok);
-    if (!ok) {
+    const QString d = ConditionModel::numberText(Edit2->text());
+    if (d.isEmpty()) {
         warn(QStringLiteral("查询内容不能为空！"), Edit2);
         return;
     }

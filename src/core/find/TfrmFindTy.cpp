@@ -242,9 +242,8 @@ void TfrmFindTy::SpeedButton1Click()
         }
         value = Edit1->text();
     } else if (numberBox) {
-        bool ok = false;
-        const double d = Edit2->text().trimmed().toDouble(&ok);
-        if (!ok) {
+        const QString d = ConditionModel::numberText(Edit2->text());
+        if (d.isEmpty()) {
             warn(QStringLiteral("请输入查询值！"), Edit2);
             return;
         }

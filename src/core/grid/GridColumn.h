@@ -15,6 +15,7 @@ struct GridColumn
     Footer footer = Footer::None;
     QString footerText; // for Footer::Text
     QString format; // display format of numbers, such as "￥,0.00" or "#,##0.00"
+    bool zeroSum = false; // a sum over no rows shows 0 in the format, not a blank
 
     bool isRowNumber() const { return field.isEmpty(); }
 
@@ -42,6 +43,11 @@ struct GridColumn
     GridColumn &withFormat(const QString &f)
     {
         format = f;
+        return *this;
+    }
+    GridColumn &withZeroSum()
+    {
+        zeroSum = true;
         return *this;
     }
     GridColumn &hidden()

@@ -11,15 +11,14 @@
 
 namespace {
 
-ExportCell cellOf(const QVariant &v, const GridColumn &column)
+void setCell(ExportCell &c, const QVariant &v, const GridColumn &column, bool numberText)
 {
-    ExportCell c;
-    c.text = GridQueryModel::displayText(v, column);
-    if (!v.isNull() && GridQueryModel::isNumeric(v)) {
-        c.numeric = true;
-        c.number = v.toDouble();
-    }
-    return c;
+    c.numeric = !v.isNull() && GridQueryModel::isNumeric(v);
+    c.number = c.numeric ? v.toDouble() : 0;
+    if (c.numeric && !numberText)
+        c.text.clear();
+    else
+        c.text = GridQueryModel::displayText(v, column);
 }
 
 class GridRows : public ExportRows
@@ -63,7 +62,7 @@ public:
             if (m_row >= m_model->loadedRows())
                 return false;
             for (int i = 0; i < m_shown.size(); ++i)
-                cells[i] = cellOf(m_model->value(m_row, m_fields.at(i)), m_shown.at(i));
+                setCell(cells[i], m_model->value(m_row, m_fields.at(i)), m_shown.at(i), m_numberText);
             ++m_row;
             return true;
         }
@@ -90,15 +89,17 @@ public:
         }
         for (int i = 0; i < m_shown.size(); ++i) {
             const int f = m_fields.at(i);
-            cells[i] = cellOf(f >= 0 ? m_query->value(f) : QVariant(), m_shown.at(i));
+            setCell(cells[i], f >= 0 ? m_query->value(f) : QVariant(), m_shown.at(i), m_numberText);
         }
         return true;
     }
 
     QString error() const override { return m_error; }
+    void setNumberText(bool on) override { m_numberText = on; }
 
 private:
     GridQueryModel *m_model;
+    bool m_numberText = true;
     GridColumns m_shown;
     QVector<int> m_fields;
     bool m_fromModel = true;
@@ -205,6 +206,7 @@ bool write(ExportKind kind, ExportRows &rows, QIODevice *device, qint64 *written
     switch (kind) {
     case ExportKind::Excel: {
         XlsWriter xls;
+        rows.setNumberText(false); // the workbook keeps numbers as numbers
         xls.setTitles(titles);
         xls.setColumnWidths(widths);
         while (rows.next(cells)) {

@@ -24,6 +24,8 @@ public:
     // False at the end, or on failure (then error() says why).
     virtual bool next(QVector<ExportCell> &cells) = 0;
     virtual QString error() const { return {}; }
+    // Whether numeric cells need their display text too (a workbook does not).
+    virtual void setNumberText(bool) { }
 };
 
 // Every row of the grid's result, not only those fetched, over its visible

@@ -578,7 +578,10 @@ void GridQueryModel::refreshFooters()
                 for (int i = 0; i < sumColumns.size(); ++i) {
                     const QVariant v = q.value(i + 1);
                     GridColumn shown = m_columns.at(sumColumns.at(i));
-                    m_footers[sumColumns.at(i)] = v.isNull() ? QString() : displayText(v, shown);
+                    if (!v.isNull())
+                        m_footers[sumColumns.at(i)] = displayText(v, shown);
+                    else if (shown.zeroSum)
+                        m_footers[sumColumns.at(i)] = displayText(QVariant(0.0), shown);
                 }
             }
         } catch (const DbError &e) {

@@ -19,15 +19,6 @@ void put32(QByteArray &b, quint32 v)
     b.append(c, 4);
 }
 
-void putDouble(QByteArray &b, double v)
-{
-    quint64 bits;
-    std::memcpy(&bits, &v, 8);
-    char c[8];
-    qToLittleEndian(bits, c);
-    b.append(c, 8);
-}
-
 void record(QByteArray &out, quint16 id, const QByteArray &data)
 {
     put16(out, id);
@@ -46,19 +37,30 @@ bool needsWide(const QString &s)
 
 void putChars(QByteArray &b, const QString &s, qsizetype from, qsizetype count, bool wide)
 {
-    for (qsizetype i = from; i < from + count; ++i) {
-        const ushort u = s.at(i).unicode();
-        if (wide)
-            put16(b, u);
-        else
-            b.append(char(u));
+    const qsizetype at = b.size();
+    b.resize(at + count * (wide ? 2 : 1));
+    char *out = b.data() + at;
+    const ushort *in = s.utf16() + from;
+    if (wide) {
+        qToLittleEndian<quint16>(in, count, out);
+    } else {
+        for (qsizetype i = 0; i < count; ++i)
+            out[i] = char(in[i]);
     }
+}
+
+// At most n UTF-16 units of s, without a half of a surrogate pair at the end.
+QString leftWhole(const QString &s, qsizetype n)
+{
+    if (s.size() <= n)
+        return s;
+    return s.left(s.at(n - 1).isHighSurrogate() ? n - 1 : n);
 }
 
 // Short form: 1-byte length, then the option byte and the characters.
 QByteArray shortString(const QString &s)
 {
-    const QString t = s.left(255);
+    const QString t = leftWhole(s, 255);
     const bool wide = needsWide(t);
     QByteArray b;
     b.append(char(t.size()));
@@ -139,34 +141,44 @@ void XlsWriter::startSheet()
 quint32 XlsWriter::stringIndex(const QString &text)
 {
     ++m_stringTotal;
-    auto it = m_stringIndex.constFind(text);
-    if (it != m_stringIndex.constEnd())
-        return it.value();
-    const quint32 i = quint32(m_strings.size());
-    m_strings.append(text);
-    m_stringIndex.insert(text, i);
-    return i;
+    // One lookup per cell: the slot holds the index + 1, 0 while new.
+    quint32 &slot = m_stringIndex[text];
+    if (slot == 0) {
+        m_strings.append(text);
+        slot = quint32(m_strings.size());
+    }
+    return slot - 1;
 }
 
 void XlsWriter::writeCells(Sheet &sheet, int row, const QVector<ExportCell> &cells, quint16 xfIndex)
 {
-    for (int c = 0; c < cells.size() && c < 256; ++c) {
+    // Each cell goes straight into the sheet's record stream.
+    const int n = int(std::min<qsizetype>(cells.size(), 256));
+    char buf[18];
+    qToLittleEndian<quint16>(quint16(row), buf + 4);
+    qToLittleEndian<quint16>(xfIndex, buf + 8);
+    for (int c = 0; c < n; ++c) {
         const ExportCell &cell = cells.at(c);
-        QByteArray d;
-        put16(d, quint16(row));
-        put16(d, quint16(c));
-        put16(d, xfIndex);
+        qToLittleEndian<quint16>(quint16(c), buf + 6);
         if (cell.numeric) {
-            putDouble(d, cell.number);
-            record(sheet.cells, 0x0203, d); // NUMBER
+            qToLittleEndian<quint16>(0x0203, buf); // NUMBER
+            qToLittleEndian<quint16>(14, buf + 2);
+            quint64 bits;
+            std::memcpy(&bits, &cell.number, 8);
+            qToLittleEndian(bits, buf + 10);
+            sheet.cells.append(buf, 18);
         } else {
             if (cell.text.isEmpty())
                 continue;
-            put32(d, stringIndex(cell.text.left(32767)));
-            record(sheet.cells, 0x00FD, d); // LABELSST
+            qToLittleEndian<quint16>(0x00FD, buf); // LABELSST
+            qToLittleEndian<quint16>(10, buf + 2);
+            const quint32 index = cell.text.size() > 32767 ? stringIndex(leftWhole(cell.text, 32767))
+                                                           : stringIndex(cell.text);
+            qToLittleEndian(index, buf + 10);
+            sheet.cells.append(buf, 14);
         }
     }
-    sheet.columns = std::max(sheet.columns, int(std::min<qsizetype>(cells.size(), 256)));
+    sheet.columns = std::max(sheet.columns, n);
 }
 
 void XlsWriter::addRow(const QVector<ExportCell> &cells)
@@ -195,7 +207,8 @@ QByteArray XlsWriter::sstRecords() const
     for (const QString &s : m_strings) {
         const bool wide = needsWide(s);
         const int charBytes = wide ? 2 : 1;
-        if (cur.size() + 3 + charBytes > kMaxRecord)
+        // The header and the first two units (a whole pair) share a record.
+        if (cur.size() + 3 + std::min<qsizetype>(s.size(), 2) * charBytes > kMaxRecord)
             flush();
         put16(cur, quint16(s.size()));
         cur.append(char(wide ? 1 : 0));
@@ -207,7 +220,15 @@ QByteArray XlsWriter::sstRecords() const
                 cur.append(char(wide ? 1 : 0));
                 continue;
             }
-            const qsizetype n = std::min<qsizetype>(room, s.size() - pos);
+            qsizetype n = std::min<qsizetype>(room, s.size() - pos);
+            // A surrogate pair stays in one record: strict readers refuse a split one.
+            if (pos + n < s.size() && s.at(pos + n - 1).isHighSurrogate() && s.at(pos + n).isLowSurrogate()) {
+                if (--n == 0) {
+                    flush();
+                    cur.append(char(wide ? 1 : 0));
+                    continue;
+                }
+            }
             putChars(cur, s, pos, n, wide);
             pos += n;
         }
@@ -216,11 +237,12 @@ QByteArray XlsWriter::sstRecords() const
     return out;
 }
 
-QByteArray XlsWriter::sheetStream(int index) const
+void XlsWriter::sheetStream(int index, QList<QByteArray> *pieces) const
 {
-    const Sheet &sheet = m_sheets.at(index);
-    QByteArray out;
-    record(out, 0x0809, bof(0x0010));
+    static const Sheet none;
+    const Sheet &sheet = index < m_sheets.size() ? m_sheets.at(index) : none;
+    QByteArray head;
+    record(head, 0x0809, bof(0x0010));
     for (int c = 0; c < m_widths.size() && c < 256; ++c) {
         QByteArray d;
         put16(d, quint16(c));
@@ -230,7 +252,7 @@ QByteArray XlsWriter::sheetStream(int index) const
         put16(d, kCellXf);
         put16(d, 0);
         put16(d, 0);
-        record(out, 0x007D, d); // COLINFO
+        record(head, 0x007D, d); // COLINFO
     }
     QByteArray dim;
     put32(dim, 0);
@@ -238,8 +260,10 @@ QByteArray XlsWriter::sheetStream(int index) const
     put16(dim, 0);
     put16(dim, quint16(sheet.columns));
     put16(dim, 0);
-    record(out, 0x0200, dim); // DIMENSIONS
-    out.append(sheet.cells);
+    record(head, 0x0200, dim); // DIMENSIONS
+    pieces->append(head);
+    pieces->append(sheet.cells); // shared, not copied
+    QByteArray tail;
     QByteArray w2;
     put16(w2, index == 0 ? 0x06B6 : 0x00B6);
     put16(w2, 0);
@@ -248,12 +272,12 @@ QByteArray XlsWriter::sheetStream(int index) const
     put16(w2, 0);
     put16(w2, 0);
     put32(w2, 0);
-    record(out, 0x023E, w2); // WINDOW2
-    record(out, 0x000A, {}); // EOF
-    return out;
+    record(tail, 0x023E, w2); // WINDOW2
+    record(tail, 0x000A, {}); // EOF
+    pieces->append(tail);
 }
 
-QByteArray XlsWriter::workbookStream() const
+QList<QByteArray> XlsWriter::workbookStream() const
 {
     const int sheets = std::max<qsizetype>(1, m_sheets.size());
     QByteArray g;
@@ -297,20 +321,16 @@ QByteArray XlsWriter::workbookStream() const
     g.append(sstRecords());
     record(g, 0x000A, {});
 
-    QByteArray all = g;
+    QList<QByteArray> pieces { g };
+    quint32 pos = quint32(g.size());
     for (int i = 0; i < sheets; ++i) {
-        const quint32 pos = quint32(all.size());
-        qToLittleEndian(pos, all.data() + offsetAt.at(i));
-        if (i < m_sheets.size()) {
-            all.append(sheetStream(i));
-        } else {
-            // An empty export still gets its one sheet.
-            XlsWriter empty;
-            empty.m_sheets.append(Sheet());
-            all.append(empty.sheetStream(0));
-        }
+        qToLittleEndian(pos, pieces.first().data() + offsetAt.at(i));
+        const qsizetype from = pieces.size();
+        sheetStream(i, &pieces); // an empty export still gets its one sheet
+        for (qsizetype k = from; k < pieces.size(); ++k)
+            pos += quint32(pieces.at(k).size());
     }
-    return all;
+    return pieces;
 }
 
 bool XlsWriter::save(QIODevice *device, QString *error)
@@ -320,7 +340,12 @@ bool XlsWriter::save(QIODevice *device, QString *error)
     return writeCompoundFile(device, QStringLiteral("Workbook"), workbookStream(), error);
 }
 
-bool writeCompoundFile(QIODevice *device, const QString &streamName, const QByteArray &streamIn,
+bool writeCompoundFile(QIODevice *device, const QString &streamName, const QByteArray &stream, QString *error)
+{
+    return writeCompoundFile(device, streamName, QList<QByteArray> { stream }, error);
+}
+
+bool writeCompoundFile(QIODevice *device, const QString &streamName, const QList<QByteArray> &streamIn,
                        QString *error)
 {
     constexpr quint32 kFree = 0xFFFFFFFF;
@@ -331,10 +356,15 @@ bool writeCompoundFile(QIODevice *device, const QString &streamName, const QByte
 
     // A stream below the cut-off would belong in the mini stream; a padded
     // one can stay in ordinary sectors, and readers stop at its last record.
-    QByteArray stream = streamIn;
-    if (stream.size() < 4096)
-        stream.append(QByteArray(4096 - stream.size(), '\0'));
-    const quint32 nStream = quint32((stream.size() + kSector - 1) / kSector);
+    QList<QByteArray> stream = streamIn;
+    qsizetype streamSize = 0;
+    for (const QByteArray &p : std::as_const(stream))
+        streamSize += p.size();
+    if (streamSize < 4096) {
+        stream.append(QByteArray(4096 - streamSize, '\0'));
+        streamSize = 4096;
+    }
+    const quint32 nStream = quint32((streamSize + kSector - 1) / kSector);
     quint32 nFat = 1;
     quint32 nDif = 0;
     for (;;) {
@@ -399,27 +429,30 @@ bool writeCompoundFile(QIODevice *device, const QString &streamName, const QByte
     };
     QByteArray dir;
     dir.append(entry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0));
-    dir.append(entry(streamName, 2, 0xFFFFFFFF, 0, quint32(stream.size())));
+    dir.append(entry(streamName, 2, 0xFFFFFFFF, 0, quint32(streamSize)));
     dir.append(entry(QString(), 0, 0xFFFFFFFF, 0, 0));
     dir.append(entry(QString(), 0, 0xFFFFFFFF, 0, 0));
 
-    QByteArray out = header;
-    out.append(stream);
-    out.append(QByteArray(qsizetype(nStream) * kSector - stream.size(), '\0'));
-    out.append(dir);
+    QByteArray tail(qsizetype(nStream) * kSector - streamSize, '\0');
+    tail.append(dir);
     for (quint32 v : std::as_const(fat))
-        put32(out, v);
+        put32(tail, v);
     for (quint32 d = 0; d < nDif; ++d) {
         for (quint32 i = 0; i < 127; ++i) {
             const quint32 fatIndex = 109 + d * 127 + i;
-            put32(out, fatIndex < nFat ? firstFat + fatIndex : kFree);
+            put32(tail, fatIndex < nFat ? firstFat + fatIndex : kFree);
         }
-        put32(out, d + 1 < nDif ? firstDif + d + 1 : kEnd);
+        put32(tail, d + 1 < nDif ? firstDif + d + 1 : kEnd);
     }
-    if (device->write(out) != out.size()) {
-        if (error)
-            *error = device->errorString();
-        return false;
+    // Written piece by piece: the stream is never copied into one buffer.
+    stream.prepend(header);
+    stream.append(tail);
+    for (const QByteArray &out : std::as_const(stream)) {
+        if (device->write(out) != out.size()) {
+            if (error)
+                *error = device->errorString();
+            return false;
+        }
     }
     return true;
 }

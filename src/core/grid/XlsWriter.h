@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QIODevice>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -39,8 +40,8 @@ private:
     void startSheet();
     void writeCells(Sheet &sheet, int row, const QVector<ExportCell> &cells, quint16 xf);
     quint32 stringIndex(const QString &text);
-    QByteArray workbookStream() const;
-    QByteArray sheetStream(int index) const;
+    QList<QByteArray> workbookStream() const;
+    void sheetStream(int index, QList<QByteArray> *pieces) const;
     QByteArray sstRecords() const;
 
     QStringList m_titles;
@@ -53,4 +54,7 @@ private:
 
 // The compound file (OLE2, version 3) around one stream.
 bool writeCompoundFile(QIODevice *device, const QString &streamName, const QByteArray &stream,
+                       QString *error = nullptr);
+// The same with the stream given in pieces, written one after the other.
+bool writeCompoundFile(QIODevice *device, const QString &streamName, const QList<QByteArray> &stream,
                        QString *error = nullptr);

@@ -3,6 +3,7 @@
 #include "core/report/Barcode.h"
 
 #include <QDataStream>
+#include <QFontMetricsF>
 #include <QIODevice>
 #include <QPaintDevice>
 #include <QPainter>
@@ -197,10 +198,27 @@ void paintItem(QPainter &p, const PreparedItem &i, const QPointF &origin, double
         const QRectF inner = r.adjusted(pad, 0, -pad, 0);
         p.save();
         p.setClipRect(r.adjusted(-1, -1, 1, 1), Qt::IntersectClip);
-        p.setFont(scaledFont(p, i.font, unitsPerMm));
-        p.setPen(Qt::black);
+        QFont font = scaledFont(p, i.font, unitsPerMm);
         const int flags = int(i.align) | (i.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-        p.drawText(inner, flags, i.text);
+        QRectF box = inner;
+        if (i.wrap) {
+            // A text that wraps past its box (a long title on a label) is shrunk
+            // until it fits, so it never runs over the rules and frames around it.
+            box = inner.adjusted(0, pad, 0, -pad);
+            const double floor = font.pointSizeF() / 3;
+            QFontMetricsF fm(font, p.device());
+            for (int k = 0; k < 12 && font.pointSizeF() > floor; ++k) {
+                const QRectF need = fm.boundingRect(box, flags, i.text);
+                if (need.height() <= box.height() && need.width() <= box.width())
+                    break;
+                font.setPointSizeF(font.pointSizeF() * 0.9);
+                fm = QFontMetricsF(font, p.device());
+            }
+            p.setClipRect(box, Qt::IntersectClip);
+        }
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(box, flags, i.text);
         p.restore();
         break;
     }

@@ -20,12 +20,13 @@
 
 namespace {
 constexpr int kGap = 12; // pixels around and between pages
-
-QString filterText()
-{
-    return QStringLiteral("报表文件 (*.tsr);;PDF文件 (*.pdf);;文本文件 (*.txt)");
-}
 } // namespace
+
+QString ReportPreviewWidget::saveFormats()
+{
+    return QStringLiteral("报表文件 (*.tsr);;PDF文件 (*.pdf);;文本文件 (*.txt);;网页文件 (*.htm *.html);;"
+                          "EXCEL文件 (*.xls)");
+}
 
 // Paints the current page (or two) at the preview's scale.
 class PreviewCanvas : public QWidget
@@ -327,13 +328,18 @@ bool ReportPreviewWidget::saveReport(const QString &path)
     } else {
         QSaveFile f(path);
         if (f.open(QIODevice::WriteOnly)) {
+            bool written = true;
             if (suffix == QLatin1String("txt"))
                 f.write(Gbk::encode(ReportPrinting::toText(m_report)));
+            else if (suffix == QLatin1String("htm") || suffix == QLatin1String("html"))
+                f.write(ReportPrinting::toHtml(m_report).toUtf8());
+            else if (suffix == QLatin1String("xls"))
+                written = ReportPrinting::toXls(m_report, &f, &error);
             else
                 m_report.save(&f);
-            ok = f.commit();
+            ok = written && f.commit();
         }
-        if (!ok)
+        if (!ok && error.isEmpty())
             error = f.errorString();
     }
     if (!ok)
@@ -351,7 +357,7 @@ void ReportPreviewWidget::openWithDialog()
 
 void ReportPreviewWidget::saveWithDialog()
 {
-    QString path = Messages::instance().saveFileName(QStringLiteral("保存报表"), Home::dir(), filterText());
+    QString path = Messages::instance().saveFileName(QStringLiteral("保存报表"), Home::dir(), saveFormats());
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

@@ -62,7 +62,10 @@ public:
     // Changes the page of the source template and lays it out again.
     bool applyPageLayout(const QSizeF &sizeMm, const QMarginsF &marginsMm);
     bool openReport(const QString &path);
+    // Saves by the name's suffix: .pdf, .txt (GBK), .htm/.html, .xls, else our own format.
     bool saveReport(const QString &path);
+    // The formats the save dialog offers.
+    static QString saveFormats();
     // The "打开" / "保存" commands with their file dialogs.
     void openWithDialog();
     void saveWithDialog();

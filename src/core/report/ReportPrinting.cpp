@@ -1,6 +1,7 @@
 #include "core/report/ReportPrinting.h"
 
 #include "core/Messages.h"
+#include "core/grid/XlsWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,22 +115,96 @@ bool print(const PreparedReport &report, QWidget *parent)
     return true;
 }
 
+namespace {
+
+// The texts of a page in reading order, top to bottom, then left to right.
+QList<PreparedItem> readingOrder(const PreparedPage &page)
+{
+    QList<PreparedItem> items;
+    for (const PreparedItem &i : page.items)
+        if (i.kind == ReportView::Kind::Text && !i.text.isEmpty())
+            items.append(i);
+    std::stable_sort(items.begin(), items.end(), [](const PreparedItem &a, const PreparedItem &b) {
+        if (std::abs(a.rect.top() - b.rect.top()) > 1)
+            return a.rect.top() < b.rect.top();
+        return a.rect.left() < b.rect.left();
+    });
+    return items;
+}
+
+QString pageMark(int page)
+{
+    return QStringLiteral("—— 第%1页 ——").arg(page + 1);
+}
+
+} // namespace
+
 QString toText(const PreparedReport &report)
 {
     QString out;
     for (int p = 0; p < report.pageCount(); ++p) {
-        out += QStringLiteral("—— 第%1页 ——\r\n").arg(p + 1);
-        QList<PreparedItem> items = report.pages.at(p).items;
-        std::stable_sort(items.begin(), items.end(), [](const PreparedItem &a, const PreparedItem &b) {
-            if (std::abs(a.rect.top() - b.rect.top()) > 1)
-                return a.rect.top() < b.rect.top();
-            return a.rect.left() < b.rect.left();
-        });
-        for (const PreparedItem &i : items)
-            if (i.kind == ReportView::Kind::Text && !i.text.isEmpty())
-                out += i.text + QStringLiteral("\r\n");
+        out += pageMark(p) + QStringLiteral("\r\n");
+        for (const PreparedItem &i : readingOrder(report.pages.at(p)))
+            out += i.text + QStringLiteral("\r\n");
     }
     return out;
+}
+
+QVector<QStringList> toLines(const PreparedReport &report)
+{
+    QVector<QStringList> out;
+    for (int p = 0; p < report.pageCount(); ++p) {
+        out.append({ pageMark(p) });
+        bool lineOpen = false;
+        double top = 0;
+        for (const PreparedItem &i : readingOrder(report.pages.at(p))) {
+            if (!lineOpen || std::abs(i.rect.top() - top) > 1) {
+                out.append(QStringList());
+                top = i.rect.top();
+                lineOpen = true;
+            }
+            out.last().append(i.text);
+        }
+    }
+    return out;
+}
+
+QString toHtml(const PreparedReport &report)
+{
+    QString out = QStringLiteral(
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>报表</title></head><body>\n");
+    bool inTable = false;
+    for (const QStringList &line : toLines(report)) {
+        if (line.size() == 1 && line.first().startsWith(QStringLiteral("—— 第"))
+            && line.first().endsWith(QStringLiteral("页 ——"))) {
+            if (inTable)
+                out += QStringLiteral("</table>\n");
+            out += QStringLiteral("<h3>%1</h3>\n<table border=\"1\" cellspacing=\"0\">\n")
+                       .arg(line.first().toHtmlEscaped());
+            inTable = true;
+            continue;
+        }
+        out += QStringLiteral("<tr>");
+        for (const QString &cell : line)
+            out += QStringLiteral("<td>%1</td>").arg(cell.toHtmlEscaped());
+        out += QStringLiteral("</tr>\n");
+    }
+    if (inTable)
+        out += QStringLiteral("</table>\n");
+    return out + QStringLiteral("</body></html>\n");
+}
+
+bool toXls(const PreparedReport &report, QIODevice *device, QString *error)
+{
+    XlsWriter xls;
+    QVector<ExportCell> cells;
+    for (const QStringList &line : toLines(report)) {
+        cells.resize(line.size());
+        for (int c = 0; c < line.size(); ++c)
+            cells[c] = { line.at(c), false, 0 };
+        xls.addRow(cells);
+    }
+    return xls.save(device, error);
 }
 
 } // namespace ReportPrinting

@@ -4,6 +4,10 @@
 
 #include <QPageLayout>
 #include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QIODevice;
 
 class QPrinter;
 class QWidget;
@@ -31,5 +35,10 @@ bool print(const PreparedReport &report, QWidget *parent);
 
 // The texts of the pages, page by page, in reading order (for "保存" as text).
 QString toText(const PreparedReport &report);
+// The same texts as lines of cells: a line per row of items, the page marks
+// on lines of their own; then as a web page and as an Excel workbook.
+QVector<QStringList> toLines(const PreparedReport &report);
+QString toHtml(const PreparedReport &report);
+bool toXls(const PreparedReport &report, QIODevice *device, QString *error);
 
 } // namespace ReportPrinting

@@ -1,0 +1,140 @@
+// Every statistic on 100,000 books, 20,000 readers and 500,000 book returns:
+// today's figures, the totals of a month, the five rankings (all time and
+// by a month), the grouped statistics of each table by one column and the
+// class statistics. SQLite always, PostgreSQL too when TUSHUGUAN_TEST_PG
+// names a server.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+#include "TestDb.h"
+#include "core/Db.h"
+#include "core/Dialect.h"
+#include "reports/Statistics.h"
+
+#include <QSqlQuery>
+
+using namespace reports;
+
+namespace {
+
+const int kBooks = 100000;
+const int kReaders = 20000;
+const int kReturns = 500000;
+const QDate kToday(2024, 3, 15);
+
+double ms(QElapsedTimer &t)
+{
+    const double v = double(t.nsecsElapsed()) / 1e6;
+    t.restart();
+    return v;
+}
+
+void fill(const QSqlDatabase &db)
+{
+    const Dialect d = Dialect::of(db);
+    const QString series
+        = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
+    const QString mod = d.isSqlite() ? QStringLiteral("(i % %1)") : QStringLiteral("(i % %1)");
+    Db::exec(
+        db,
+        QStringLiteral("INSERT INTO \"读者资料\" (\"读者编号\", \"读者姓名\", \"读者类型\", \"单位部门\", "
+                       "\"读者性别\", \"押金金额\", \"借阅次数\") ")
+            + series.arg(kReaders)
+            + QStringLiteral("SELECT 'R' || i, '读者' || %1, '类型' || %2, '部门' || %3, '男', 30, %4 FROM n")
+                  .arg(mod.arg(5000), mod.arg(5), mod.arg(40), mod.arg(97)));
+    Db::exec(
+        db,
+        QStringLiteral("INSERT INTO \"书籍资料\" (\"书籍编号\", \"书籍名称\", \"标准ISBN\", \"作者信息\", "
+                       "\"中图分类\", \"分类名称\", \"出版社名\", \"书籍价格\", \"在馆状态\", \"借出次数\", "
+                       "\"入库时间\") ")
+            + series.arg(kBooks)
+            + QStringLiteral(
+                  "SELECT 'B' || i, '书名' || %1, '978' || %1, '作者' || %2, "
+                  "substr('ABCDEFGHIJKNOPQRSTUVXZ', 1 + %3, 1) || %4, '分类' || %3, '出版社' || %5, "
+                  "25.5, CASE WHEN %6 = 0 THEN '借出' ELSE '在馆' END, %7, ? FROM n")
+                  .arg(mod.arg(30000), mod.arg(3000), mod.arg(22), mod.arg(100), mod.arg(300), mod.arg(7),
+                       mod.arg(50)),
+        { d.dateValue(kToday.addDays(-400)) });
+    Db::exec(db,
+             QStringLiteral(
+                 "INSERT INTO \"书籍归还清单\" (\"读者索引\", \"书籍索引\", \"借阅日期\", \"归还日期\", "
+                 "\"租金金额\", \"罚款金额\") ")
+                 + series.arg(kReturns)
+                 + (d.isSqlite() ? QStringLiteral(
+                        "SELECT 'R' || (1 + i % %1), 1 + i % %2, date('2023-01-01', '+' || (i % 440) "
+                        "|| ' days'), date('2023-01-10', '+' || (i % 440) || ' days'), 0.1, 0.25 FROM n")
+                                 : QStringLiteral(
+                                     "SELECT 'R' || (1 + i % %1), 1 + i % %2, date '2023-01-01' + (i % 440), "
+                                     "date '2023-01-10' + (i % 440), 0.1, 0.25 FROM n"))
+                       .arg(kReaders)
+                       .arg(kBooks));
+    const char *classes = "ABCDEFGHIJKNOPQRSTUVXZ";
+    for (int i = 0; classes[i]; ++i)
+        Db::exec(
+            db,
+            QStringLiteral("INSERT INTO \"图书类型\" (\"父号\", \"分类号\", \"分类名称\") VALUES (0, ?, ?)"),
+            { QString(QLatin1Char(classes[i])), QStringLiteral("分类%1").arg(i) });
+    if (d.isPostgres())
+        Db::exec(db, QStringLiteral("ANALYZE"));
+}
+
+void rows(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {})
+{
+    QSqlQuery q = Db::exec(db, sql, binds);
+    while (q.next()) { }
+}
+
+void run(TestDb::Engine engine)
+{
+    TestDb t(engine);
+    const QSqlDatabase db = t.db();
+    QElapsedTimer timer;
+    timer.start();
+    fill(db);
+    std::printf("\n[%s] %d books, %d readers, %d returns generated in %.0f ms\n",
+                qPrintable(TestDb::engineName(engine)), kBooks, kReaders, kReturns, ms(timer));
+
+    for (TodayBox b : { TodayBox::Books, TodayBox::Periodicals, TodayBox::Readers, TodayBox::BookLoans,
+                        TodayBox::BookReturns, TodayBox::PeriodicalLoans, TodayBox::PeriodicalReturns,
+                        TodayBox::LostFines })
+        todayValue(db, b, kToday);
+    std::printf("today's figures (eight queries): %.0f ms\n", ms(timer));
+    fineTotals(db, kToday.addDays(-30), kToday);
+    std::printf("rent and fine totals of a month: %.0f ms\n", ms(timer));
+
+    const char *names[] = { "books", "periodicals", "readers", "reader types", "departments" };
+    int i = 0;
+    for (RankingKind k : { RankingKind::Books, RankingKind::Periodicals, RankingKind::Readers,
+                           RankingKind::ReaderTypes, RankingKind::Departments }) {
+        const catalogue::BoundSql all = rankingQuery(db, k, 10, std::nullopt);
+        rows(db, all.sql, all.binds);
+        const double a = ms(timer);
+        const catalogue::BoundSql month
+            = rankingQuery(db, k, 10, RankingPeriod { kToday.addDays(-30), kToday });
+        rows(db, month.sql, month.binds);
+        std::printf("ranking of %s, top 10: all time %.0f ms, a month %.0f ms\n", names[i++], a, ms(timer));
+    }
+    const QList<QPair<GroupedKind, QString>> groups
+        = { { GroupedKind::Books, QStringLiteral("出版社名") },
+            { GroupedKind::Periodicals, QStringLiteral("出版社名") },
+            { GroupedKind::Readers, QStringLiteral("单位部门") },
+            { GroupedKind::AudioVisual, QStringLiteral("名称") } };
+    for (const auto &[kind, column] : groups) {
+        rows(db, *groupedQuery(kind, column));
+        std::printf("grouped by %s: %.0f ms\n", qPrintable(column), ms(timer));
+    }
+    classStatistics(db, 1, QStringLiteral("[书籍名称],[标准ISBN],[作者信息],[出版社名]"), std::nullopt);
+    std::printf("class statistics (22 classes, one transaction): %.0f ms\n", ms(timer));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    run(TestDb::Engine::SQLite);
+    if (TestDb::postgresAvailable())
+        run(TestDb::Engine::PostgreSQL);
+    return 0;
+}

@@ -1,0 +1,442 @@
+#include "reports/Statistics.h"
+
+#include "core/Db.h"
+#include "core/Dialect.h"
+#include "core/KindCondition.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace reports {
+
+namespace {
+
+QString q(const QString &name)
+{
+    return Dialect::quote(name);
+}
+
+// "col >= ? AND col < ?" over whole days, so a stored time of day (SQLite
+// text) still falls on its date.
+QString dayRange(const QString &quotedColumn)
+{
+    return quotedColumn + QStringLiteral(" >= ? AND ") + quotedColumn + QStringLiteral(" < ?");
+}
+
+QVariantList dayBinds(const QSqlDatabase &db, const QDate &from, const QDate &to)
+{
+    const Dialect d = Dialect::of(db);
+    return { d.dateValue(from), d.dateValue(to.addDays(1)) };
+}
+
+QString countText(const QVariant &v)
+{
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    return ok && !v.isNull() ? QString::number(n) : QStringLiteral("0");
+}
+
+} // namespace
+
+QString fixedText(Money amount, int decimals)
+{
+    decimals = std::clamp(decimals, 0, Money::Places);
+    qint64 step = 1;
+    for (int i = decimals; i < Money::Places; ++i)
+        step *= 10;
+    const qint64 units = amount.units();
+    const qint64 magnitude = (std::llabs(units) + step / 2) / step;
+    qint64 scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    QString text = QString::number(magnitude / scale);
+    if (decimals > 0)
+        text += QStringLiteral(".")
+            + QStringLiteral("%1").arg(magnitude % scale, decimals, 10, QLatin1Char('0'));
+    return units < 0 && magnitude != 0 ? QStringLiteral("-") + text : text;
+}
+
+// ---- today's figures ------------------------------------------------------
+
+TodayValue todayValue(const QSqlDatabase &db, TodayBox box, const QDate &today)
+{
+    struct Query
+    {
+        const char16_t *table;
+        const char16_t *dateColumn;
+        const char16_t *aggregate; // the figure, named 数量
+        bool withFines;
+    };
+    static const Query queries[] = {
+        { u"书籍资料", u"入库时间", u"sum(\"藏书总量\")", false },
+        { u"期刊资料", u"入库时间", u"sum(\"馆藏总量\")", false },
+        { u"读者资料", u"办证日期", u"count(*)", false },
+        { u"书籍借阅清单", u"借阅日期", u"count(*)", false },
+        { u"书籍归还清单", u"归还日期", u"count(*)", true },
+        { u"期刊借阅清单", u"借阅日期", u"count(*)", false },
+        { u"期刊归还清单", u"归还日期", u"count(*)", true },
+        { u"丢失罚款", u"罚款日期", u"sum(\"罚款金额\")", false },
+    };
+    const Query &query = queries[int(box)];
+    QString select = QStringLiteral("SELECT ") + QString::fromUtf16(query.aggregate) + QStringLiteral(" AS ")
+        + q(QStringLiteral("数量"));
+    if (query.withFines)
+        select += QStringLiteral(", sum(%1) AS %2")
+                      .arg(q(QStringLiteral("罚款金额")), q(QStringLiteral("罚款")));
+    QSqlQuery r
+        = Db::exec(db,
+                   select + QStringLiteral(" FROM ") + q(QString::fromUtf16(query.table))
+                       + QStringLiteral(" WHERE ") + dayRange(q(QString::fromUtf16(query.dateColumn))),
+                   dayBinds(db, today, today));
+    TodayValue v;
+    if (!r.next())
+        return v;
+    if (box == TodayBox::LostFines) {
+        if (!r.value(0).isNull())
+            v.text = Money::fromVariant(r.value(0)).toString();
+    } else {
+        v.text = countText(r.value(0));
+    }
+    if (query.withFines)
+        v.fines = Money::fromVariant(r.value(1));
+    return v;
+}
+
+// ---- rent and fine totals -------------------------------------------------
+
+FineTotals fineTotals(const QSqlDatabase &db, const QDate &from, const QDate &to)
+{
+    FineTotals t;
+    const QVariantList binds = dayBinds(db, from, to);
+    const QString returns = QStringLiteral("SELECT sum(%1) AS %2, sum(%3) AS %4 FROM %5 WHERE ")
+                                .arg(q(QStringLiteral("罚款金额")), q(QStringLiteral("罚款")),
+                                     q(QStringLiteral("租金金额")), q(QStringLiteral("租金")));
+    const QString returnDate = dayRange(q(QStringLiteral("归还日期")));
+    QSqlQuery books = Db::exec(db, returns.arg(q(QStringLiteral("书籍归还清单"))) + returnDate, binds);
+    if (books.next()) {
+        t.bookFines = Money::fromVariant(books.value(0));
+        t.bookRents = Money::fromVariant(books.value(1));
+    }
+    QSqlQuery periodicals = Db::exec(db, returns.arg(q(QStringLiteral("期刊归还清单"))) + returnDate, binds);
+    if (periodicals.next()) {
+        t.periodicalFines = Money::fromVariant(periodicals.value(0));
+        t.periodicalRents = Money::fromVariant(periodicals.value(1));
+    }
+    t.lostFines = Money::fromVariant(Db::scalar(
+        db,
+        QStringLiteral("SELECT sum(%1) AS %2 FROM %3 WHERE ")
+                .arg(q(QStringLiteral("罚款金额")), q(QStringLiteral("罚款")), q(QStringLiteral("丢失罚款")))
+            + dayRange(q(QStringLiteral("罚款日期"))),
+        binds));
+    return t;
+}
+
+// ---- lending rankings -----------------------------------------------------
+
+std::optional<int> topN(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    for (QChar c : t) {
+        if (c.unicode() < '0' || c.unicode() > '9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (!ok || n <= 0)
+        return std::nullopt;
+    return n;
+}
+
+namespace {
+
+struct RankingDef
+{
+    QString catalogue; // the table of the all-time counters
+    QString counter; // its counter column
+    QString returns; // the return table counted by period
+    QString returnKey; // its link column
+    QString catalogueKey; // the linked column of the catalogue table
+    QStringList columns; // grouped and shown, the label first
+    QString count; // the count column's name
+};
+
+RankingDef rankingDef(RankingKind kind)
+{
+    const QString bookReturns = QStringLiteral("书籍归还清单");
+    switch (kind) {
+    case RankingKind::Books:
+        return { QStringLiteral("书籍资料"),
+                 QStringLiteral("借出次数"),
+                 bookReturns,
+                 QStringLiteral("书籍索引"),
+                 QStringLiteral("ID"),
+                 { QStringLiteral("书籍名称"), QStringLiteral("标准ISBN"), QStringLiteral("作者信息"),
+                   QStringLiteral("中图分类"), QStringLiteral("分类名称"), QStringLiteral("出版社名") },
+                 QStringLiteral("借出次数") };
+    case RankingKind::Periodicals:
+        return { QStringLiteral("期刊资料"),
+                 QStringLiteral("借出次数"),
+                 QStringLiteral("期刊归还清单"),
+                 QStringLiteral("期刊索引"),
+                 QStringLiteral("ID"),
+                 { QStringLiteral("期刊名称"), QStringLiteral("标准ISSN"), QStringLiteral("主编信息"),
+                   QStringLiteral("中图分类"), QStringLiteral("分类名称"), QStringLiteral("出版社名") },
+                 QStringLiteral("借出次数") };
+    case RankingKind::Readers:
+    case RankingKind::ReaderTypes:
+    case RankingKind::Departments: {
+        QStringList columns;
+        if (kind == RankingKind::Readers)
+            columns = { QStringLiteral("读者姓名"), QStringLiteral("读者类型"), QStringLiteral("单位部门") };
+        else if (kind == RankingKind::ReaderTypes)
+            columns = { QStringLiteral("读者类型") };
+        else
+            columns = { QStringLiteral("单位部门") };
+        return { QStringLiteral("读者资料"), QStringLiteral("借阅次数"), bookReturns,
+                 QStringLiteral("读者索引"), QStringLiteral("读者编号"), columns,
+                 QStringLiteral("借阅次数") };
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+QString rankingCountColumn(RankingKind kind)
+{
+    return rankingDef(kind).count;
+}
+
+QString rankingLabelColumn(RankingKind kind)
+{
+    return rankingDef(kind).columns.first();
+}
+
+catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n,
+                                 const std::optional<RankingPeriod> &period)
+{
+    const RankingDef def = rankingDef(kind);
+    QStringList select, group;
+    for (const QString &c : def.columns) {
+        select << QStringLiteral("c.") + q(c) + QStringLiteral(" AS ") + q(c);
+        group << QStringLiteral("c.") + q(c);
+    }
+    catalogue::BoundSql out;
+    QString sql;
+    if (!period) {
+        sql = QStringLiteral("SELECT sum(c.%1) AS %2, %3 FROM %4 c")
+                  .arg(q(def.counter), q(def.count), select.join(QStringLiteral(", ")), q(def.catalogue));
+    } else {
+        sql = QStringLiteral("SELECT count(*) AS %1, %2 FROM %3 r JOIN %4 c ON r.%5 = c.%6 WHERE ")
+                  .arg(q(def.count), select.join(QStringLiteral(", ")), q(def.returns), q(def.catalogue),
+                       q(def.returnKey), q(def.catalogueKey))
+            + dayRange(QStringLiteral("r.") + q(QStringLiteral("归还日期")));
+        out.binds = dayBinds(db, period->from, period->to);
+    }
+    // The other columns break ties, so that the chart and the grid, which
+    // each run the query, list the same rows.
+    QStringList order = { QStringLiteral("1 DESC NULLS LAST") };
+    for (int i = 0; i < def.columns.size(); ++i)
+        order << QString::number(i + 2);
+    sql += QStringLiteral(" GROUP BY ") + group.join(QStringLiteral(", ")) + QStringLiteral(" ORDER BY ")
+        + order.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ?");
+    out.binds << n;
+    out.sql = sql;
+    return out;
+}
+
+// ---- grouped statistics ---------------------------------------------------
+
+namespace {
+
+struct GroupDef
+{
+    QString table;
+    QStringList columns;
+    QList<QPair<QString, QString>> results; // name, expression
+    QString red, green;
+};
+
+QString sumOf(const QString &expression, bool money)
+{
+    const QString sum = QStringLiteral("coalesce(sum(%1), 0)").arg(expression);
+    // Four places keep the database's float sums (SQLite) free of artefacts.
+    return money ? QStringLiteral("round(%1, 4)").arg(sum) : sum;
+}
+
+GroupDef groupDef(GroupedKind kind)
+{
+    auto s = [](const char16_t *c) { return QString::fromUtf16(c); };
+    switch (kind) {
+    case GroupedKind::Books:
+    case GroupedKind::Periodicals: {
+        const bool books = kind == GroupedKind::Books;
+        const QString price = q(books ? s(u"书籍价格") : s(u"期刊价格"));
+        const QString total = q(books ? s(u"藏书总量") : s(u"馆藏总量"));
+        const QString left = q(s(u"馆内剩余"));
+        GroupDef d;
+        d.table = books ? s(u"书籍资料") : s(u"期刊资料");
+        d.columns = books ? QStringList { s(u"书籍名称"), s(u"作者信息"), s(u"分类名称"), s(u"出版社名"),
+                                          s(u"存放位置"), s(u"书籍开本"), s(u"所属语种"), s(u"印刷版面") }
+                          : QStringList { s(u"期刊名称"), s(u"主编信息"), s(u"分类名称"), s(u"出版社名"),
+                                          s(u"存放位置"), s(u"期刊刊期"), s(u"期刊开本"), s(u"所属语种") };
+        d.results = { { s(u"总价格"), sumOf(price + QStringLiteral(" * ") + total, true) },
+                      { s(u"总数量"), sumOf(total, false) },
+                      { s(u"馆内数量"), sumOf(left, false) },
+                      { s(u"借出数量"), sumOf(total + QStringLiteral(" - ") + left, false) },
+                      { s(u"借出次数"), sumOf(q(s(u"借出次数")), false) } };
+        d.red = s(u"总价格");
+        d.green = s(u"总数量");
+        return d;
+    }
+    case GroupedKind::Readers: {
+        GroupDef d;
+        d.table = s(u"读者资料");
+        d.columns = { s(u"读者性别"), s(u"读者类型"), s(u"单位部门") };
+        d.results = { { s(u"合计数量"), QStringLiteral("count(*)") },
+                      { s(u"押金金额"), sumOf(q(s(u"押金金额")), true) },
+                      { s(u"借阅次数"), sumOf(q(s(u"借阅次数")), false) } };
+        d.red = s(u"合计数量");
+        d.green = s(u"押金金额");
+        return d;
+    }
+    case GroupedKind::AudioVisual: {
+        GroupDef d;
+        d.table = s(u"音像制品");
+        d.columns = { s(u"名称"), s(u"分类名称"), s(u"商品类型"), s(u"主演"),
+                      s(u"导演"), s(u"区域类型"), s(u"出版社名"), s(u"所属语种") };
+        d.results = { { s(u"总价格"), sumOf(q(s(u"价格")) + QStringLiteral(" * ") + q(s(u"总数量")), true) },
+                      { s(u"总数量"), sumOf(q(s(u"总数量")), false) } };
+        d.red = s(u"总价格");
+        d.green = s(u"总数量");
+        return d;
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList groupColumns(GroupedKind kind)
+{
+    return groupDef(kind).columns;
+}
+
+QStringList groupResultColumns(GroupedKind kind)
+{
+    QStringList names;
+    for (const auto &r : groupDef(kind).results)
+        names << r.first;
+    return names;
+}
+
+QString groupRedColumn(GroupedKind kind)
+{
+    return groupDef(kind).red;
+}
+
+QString groupGreenColumn(GroupedKind kind)
+{
+    return groupDef(kind).green;
+}
+
+std::optional<QString> groupedQuery(GroupedKind kind, const QString &column)
+{
+    const GroupDef d = groupDef(kind);
+    if (!d.columns.contains(column))
+        return std::nullopt;
+    QStringList select = { q(column) + QStringLiteral(" AS ") + q(QStringLiteral("统计名")) };
+    for (const auto &r : d.results)
+        select << r.second + QStringLiteral(" AS ") + q(r.first);
+    return QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+        + q(d.table) + QStringLiteral(" GROUP BY ") + q(column);
+}
+
+// ---- class statistics -----------------------------------------------------
+
+QList<ClassRow> classStatistics(const QSqlDatabase &db, int oneToOne, const QString &kindCondition,
+                                const std::optional<RankingPeriod> &period)
+{
+    const std::optional<QStringList> kindColumns = KindCondition::columns(db, kindCondition);
+    if (!kindColumns)
+        throw DbError(QStringLiteral("种类条件“%1”不是书籍资料的字段列表").arg(kindCondition));
+    const Dialect dialect = Dialect::of(db);
+    const QString books
+        = QStringLiteral(" FROM ") + q(QStringLiteral("书籍资料")) + QStringLiteral(" WHERE ");
+    QString periodCondition;
+    QVariantList periodBinds;
+    if (period) {
+        periodCondition = QStringLiteral(" AND ") + dayRange(q(QStringLiteral("入库时间")));
+        periodBinds = dayBinds(db, period->from, period->to);
+    }
+
+    Db::Transaction tx(db);
+    Db::exec(db, QStringLiteral("DELETE FROM ") + q(QStringLiteral("书籍分类统计")));
+    const qint64 all
+        = Db::scalar(db,
+                     QStringLiteral("SELECT count(*)") + books + QStringLiteral("1 = 1") + periodCondition,
+                     periodBinds)
+              .toLongLong();
+
+    QSqlQuery classes = Db::exec(db,
+                                 QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = 0 ORDER BY %5")
+                                     .arg(q(QStringLiteral("分类号")), q(QStringLiteral("分类名称")),
+                                          q(QStringLiteral("图书类型")), q(QStringLiteral("父号")),
+                                          q(QStringLiteral("ID"))));
+    QList<QPair<QString, QString>> codes;
+    while (classes.next())
+        codes.append({ classes.value(0).toString(), classes.value(1).toString() });
+
+    const QString figures = oneToOne == 1
+        ? QStringLiteral(
+              "SELECT sum(CASE WHEN %1 = ? THEN 1 ELSE 0 END), sum(CASE WHEN %1 = ? THEN 1 ELSE 0 END), "
+              "sum(%2)")
+              .arg(q(QStringLiteral("在馆状态")), q(QStringLiteral("书籍价格")))
+        : QStringLiteral("SELECT sum(%1), sum(%2 - %1), sum(%3 * %2)")
+              .arg(q(QStringLiteral("馆内剩余")), q(QStringLiteral("藏书总量")),
+                   q(QStringLiteral("书籍价格")));
+    const QVariantList figureBinds
+        = oneToOne == 1 ? QVariantList { QStringLiteral("在馆"), QStringLiteral("借出") } : QVariantList {};
+    const QString groupBy = KindCondition::quotedList(*kindColumns);
+
+    QList<ClassRow> rows;
+    for (const auto &[code, name] : codes) {
+        const QString inClass = dialect.startsWith(q(QStringLiteral("中图分类")), int(code.size()));
+        QVariantList binds = { code };
+        binds += periodBinds;
+        ClassRow row;
+        row.bookType = code + QLatin1Char('-') + name;
+        row.kinds = Db::scalar(db,
+                               QStringLiteral("SELECT count(*) FROM (SELECT 1 AS one") + books + inClass
+                                   + periodCondition + QStringLiteral(" GROUP BY ") + groupBy
+                                   + QStringLiteral(") kinds"),
+                               binds)
+                        .toLongLong();
+        QSqlQuery f = Db::exec(db, figures + books + inClass + periodCondition, figureBinds + binds);
+        if (f.next()) {
+            row.inLibrary = f.value(0).toLongLong();
+            row.lent = f.value(1).toLongLong();
+            row.value = Money::fromVariant(f.value(2));
+        }
+        if (all > 0)
+            row.share = double(std::llround(double(row.total()) * 10000.0 / double(all))) / 100.0;
+        Db::exec(db,
+                 QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                     .arg(q(QStringLiteral("书籍分类统计")), q(QStringLiteral("书籍类型")),
+                          q(QStringLiteral("种类")), q(QStringLiteral("总数量")), q(QStringLiteral("总价格")),
+                          q(QStringLiteral("借出数量")), q(QStringLiteral("在馆数量")),
+                          q(QStringLiteral("比例"))),
+                 { row.bookType, row.kinds, row.total(), row.value.toDb(), row.lent, row.inLibrary,
+                   QString::number(row.share, 'f', 2) });
+        rows.append(row);
+    }
+    tx.commit();
+    return rows;
+}
+
+} // namespace reports

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "catalogue/PagedList.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+
+class QLabel;
+class QPushButton;
+
+// "书籍统计": copies, lent, in the library, titles and value of the books
+// that the book list shows (its filter handed over in WhereText).
+class TfrmbookTj : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmbookTj(const QSqlDatabase &db = QSqlDatabase(), QWidget *parent = nullptr);
+
+    catalogue::ListFilter WhereText; // empty: all books
+    QString KindCondition;
+
+    QLabel *Label17, *Label9, *Label12, *Label14, *Label7;
+    QPushButton *Button1, *Button2;
+
+public slots:
+    void FormShow();
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QSqlDatabase m_db;
+};

@@ -1,0 +1,316 @@
+#include "shell/loginDlg.h"
+
+#include "core/Db.h"
+#include "core/FormHelpers.h"
+#include "core/Home.h"
+#include "core/Messages.h"
+#include "core/Password.h"
+#include "core/Tdm.h"
+#include "core/WindowRegistry.h"
+#include "platform/CardReaderWriter.h"
+#include "shell/MenuGate.h"
+#include "shell/Skins.h"
+#include "shell/mainDlg.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSqlRecord>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <system_error>
+
+using namespace Qt::Literals::StringLiterals;
+
+Tfrmlogin *frmlogin()
+{
+    return qobject_cast<Tfrmlogin *>(WindowRegistry::instance().existing(u"frmlogin"_s));
+}
+
+Tfrmlogin::Tfrmlogin(QWidget *parent) : QWidget(parent)
+{
+    // While the log-in form exists its values rule, read or not.
+    State.reset();
+    State.ParametersRead = true;
+    setObjectName(u"frmlogin"_s);
+    setWindowTitle(u"登录"_s);
+    setFixedSize(520, 340);
+
+    Image3 = new QLabel(this);
+    Image3->setObjectName(u"Image3"_s);
+    Image3->setScaledContents(true);
+    Image3->setGeometry(rect());
+    Image3->lower();
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(u"ComboBox1"_s);
+    ComboBox1->setEditable(false);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(u"Edit1"_s);
+    Edit1->setEchoMode(QLineEdit::Password);
+    ComboBox1->setMinimumWidth(200);
+
+    // The click areas on the banner.
+    Image1 = new QToolButton(this);
+    Image1->setObjectName(u"Image1"_s);
+    Image1->setText(u"登 录"_s);
+    Image4 = new QToolButton(this);
+    Image4->setObjectName(u"Image4"_s);
+    Image4->setText(u"取 消"_s);
+    for (QToolButton *b : { Image1, Image4 }) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setMinimumSize(90, 32);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+
+    // The buttons stay out of sight; Enter and Escape reach them.
+    BitBtn1 = new QPushButton(u"登录(&E)"_s, this);
+    BitBtn1->setObjectName(u"BitBtn1"_s);
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(u"取消(&C)"_s, this);
+    BitBtn2->setObjectName(u"BitBtn2"_s);
+    BitBtn1->hide();
+    BitBtn2->hide();
+
+    auto *form = new QFormLayout;
+    form->addRow(u"用户名："_s, ComboBox1);
+    form->addRow(u"密  码："_s, Edit1);
+    auto *clicks = new QHBoxLayout;
+    clicks->addStretch();
+    clicks->addWidget(Image1);
+    clicks->addSpacing(16);
+    clicks->addWidget(Image4);
+    clicks->addStretch();
+    auto *top = new QVBoxLayout(this);
+    top->setContentsMargins(60, 150, 60, 30);
+    top->addLayout(form);
+    top->addSpacing(12);
+    top->addLayout(clicks);
+    top->addStretch();
+
+    connect(Image1, &QToolButton::clicked, this, &Tfrmlogin::BitBtn1Click);
+    connect(Image4, &QToolButton::clicked, this, &Tfrmlogin::BitBtn2Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &Tfrmlogin::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &Tfrmlogin::BitBtn2Click);
+
+    FormCreate();
+}
+
+void Tfrmlogin::FormCreate()
+{
+    // The ID-card reader library is bound by the card-device layer on first use.
+    loadBanner();
+    if (!Tdm::exists())
+        return;
+    Tdm &dm = Tdm::instance();
+    const QString skin = dm.settings().readString(u"skin"_s, u"s"_s, Skins::none());
+    if (dm.NeutralBranding == 1 || skin == Skins::none())
+        Skins::clear();
+    else
+        Skins::apply(skin);
+}
+
+void Tfrmlogin::loadBanner()
+{
+    const bool neutral = !Tdm::exists() || Tdm::instance().NeutralBranding == 1;
+    QPixmap banner(Home::path(neutral ? u"photo/tsgtopoem.jpg"_s : u"photo/tsgtop.jpg"_s));
+    if (banner.isNull()) {
+        // No picture installed: a plain banner with the program's name.
+        banner = QPixmap(width(), height());
+        QPainter p(&banner);
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, QColor(40, 96, 160));
+        g.setColorAt(0.45, QColor(120, 170, 220));
+        g.setColorAt(0.46, QColor(236, 242, 250));
+        g.setColorAt(1, QColor(214, 228, 244));
+        p.fillRect(banner.rect(), g);
+        QFont f = font();
+        f.setPointSize(24);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 30, width(), 90), Qt::AlignCenter, u"图书馆管理系统"_s);
+    }
+    Image3->setPixmap(banner);
+}
+
+Tfrmlogin::~Tfrmlogin()
+{
+    State.reset();
+}
+
+void Tfrmlogin::showEvent(QShowEvent *event)
+{
+    if (QScreen *s = screen(); s && !event->spontaneous())
+        move(s->availableGeometry().center() - rect().center());
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void Tfrmlogin::readParameters()
+{
+    const QSqlDatabase db = Tdm::instance().ADOConnection1();
+    QSqlQuery info = Db::exec(db, u"SELECT \"图书馆名称\" FROM \"系统信息\""_s);
+    LibraryName = info.next() ? info.value(0).toString() : QString();
+
+    QSqlQuery q = Db::exec(db, u"SELECT * FROM \"参数设置\""_s);
+    if (!q.next())
+        return;
+    const QSqlRecord r = q.record();
+    ShowOverdueAtStart = r.value(u"显示超期"_s).toString();
+    OneToOne = r.value(u"一对一"_s).toInt();
+    KindCondition = r.value(u"种类条件"_s).toString();
+    CardValidYears = r.value(u"有效期"_s).toInt();
+    // Before the upgrade the column is missing; right after it, empty.
+    bool ok = false;
+    const QVariant stored = r.indexOf(u"还书"_s) >= 0 ? r.value(u"还书"_s) : QVariant();
+    const int mode = stored.isNull() ? 0 : stored.toString().trimmed().toInt(&ok);
+    ReturnMode = ok ? mode : 1;
+}
+
+void Tfrmlogin::FormShow()
+{
+    ComboBox1->clear();
+    Edit1->clear();
+    if (!Tdm::exists())
+        return;
+    Tdm &dm = Tdm::instance();
+    IniFile &ini = dm.settings();
+    BackgroundPicture = ini.readString(u"picturepath"_s, u"pathstr"_s);
+    CardReaderPort = ini.readInteger(u"SetCard"_s, u"ComPost"_s, 0);
+    OpenCardReader = ini.readBool(u"OpenCard"_s, u"IsOpenCard"_s, false);
+    if (OpenCardReader && CardReaderWriter::HCE300_Open(CardReaderPort) != 0)
+        Messages::instance().error(u"读卡机初始化失败！请在系统设置里进行设置！"_s);
+
+    if (dm.mainConnected()) {
+        try {
+            readParameters();
+            const QSqlDatabase db = dm.ADOConnection1();
+            QSqlQuery q
+                = Db::exec(db, u"SELECT \"用户名\" FROM \"管理员\""_s + FormHelpers::insertionOrder(db, u"管理员"_s));
+            while (q.next())
+                ComboBox1->addItem(q.value(0).toString());
+        } catch (const DbError &e) {
+            Messages::instance().error(e.message());
+        }
+    }
+    if (ComboBox1->count() > 0)
+        ComboBox1->setCurrentIndex(0);
+    Edit1->setFocus();
+}
+
+void Tfrmlogin::BitBtn1Click()
+{
+    Messages &msg = Messages::instance();
+    const QString name = ComboBox1->currentText();
+    if (ComboBox1->currentIndex() < 0 || name.isEmpty()) {
+        msg.warning(u"请选择用户名！"_s);
+        ComboBox1->setFocus();
+        return;
+    }
+    const QString typed = Edit1->text();
+    const QSqlDatabase db = Tdm::instance().ADOConnection1();
+    QSqlRecord row;
+    bool found = false;
+    try {
+        QSqlQuery q = Db::exec(db, u"SELECT * FROM \"管理员\" WHERE \"用户名\" = ?"_s, { name });
+        found = q.next();
+        if (found)
+            row = q.record();
+    } catch (const DbError &e) {
+        msg.error(e.message());
+        return;
+    }
+    const QString stored = row.value(u"密码"_s).toString();
+    if (!found || !Password::verify(stored, typed)) {
+        msg.warning(u"密码输入错误！"_s, u"警告"_s);
+        Edit1->selectAll();
+        Edit1->setFocus();
+        return;
+    }
+    if (!Password::isHash(stored)) {
+        // A row from before hashing: this log-in stores it hashed.
+        const QString hashed = Password::hash(typed);
+        QString error;
+        const bool wasNull = row.value(u"密码"_s).isNull();
+        const bool rewritten = !hashed.isEmpty()
+            && (wasNull ? Db::tryExec(
+                    db, u"UPDATE \"管理员\" SET \"密码\" = ? WHERE \"用户名\" = ? AND \"密码\" IS NULL"_s,
+                    { hashed, name }, &error)
+                        : Db::tryExec(
+                            db, u"UPDATE \"管理员\" SET \"密码\" = ? WHERE \"用户名\" = ? AND \"密码\" = ?"_s,
+                            { hashed, name, stored }, &error));
+        if (!rewritten)
+            msg.error(error.isEmpty() ? u"密码无法加密保存。"_s : error);
+    }
+
+    OperatorName = name;
+    State.Rights = OperatorRights::fromRecord(row);
+    hide();
+    if (Tfrmmain *main = frmmain()) {
+        main->applyRights(State.Rights);
+        main->applyBranding(Tdm::instance().NeutralBranding == 1);
+        main->setWindowTitle(LibraryName);
+        if (main->isVisible())
+            main->FormShow();
+        else
+            main->showMaximized();
+    }
+}
+
+void Tfrmlogin::BitBtn2Click()
+{
+    emit programEndRequested();
+    QCoreApplication::exit(0);
+}
+
+void Tfrmlogin::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        BitBtn1->click();
+        return;
+    case Qt::Key_Escape:
+        BitBtn2->click();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void Tfrmlogin::closeEvent(QCloseEvent *event)
+{
+    CommitGridLayouts();
+    QWidget::closeEvent(event);
+}
+
+void Tfrmlogin::CommitGridLayouts()
+{
+    static const char *const names[]
+        = { "qkfind", "readerfind",   "bookfind",       "qk",         "reader",
+            "book",   "bookLendfind", "bookReturnfind", "qkLendfind", "qkReturnfind" };
+    for (const char *name : names) {
+        const QString working = Home::path(u"database/%1ls.txt"_s.arg(QLatin1String(name)));
+        if (!QFile::exists(working))
+            continue;
+        const QString saved = Home::path(u"database/%1.txt"_s.arg(QLatin1String(name)));
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(working).toStdString(),
+                                QFile::encodeName(saved).toStdString(), ec);
+        if (ec)
+            qWarning("cannot commit grid layout %s: %s", name, ec.message().c_str());
+    }
+}

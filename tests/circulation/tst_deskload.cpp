@@ -1,0 +1,84 @@
+#include <QtTest>
+
+#include "DeskLoad.h"
+#include "TestDb.h"
+#include "core/Db.h"
+
+#include <QProcess>
+
+#include <memory>
+
+// Desks in separate processes on one database, as workstations are.
+class TestDeskLoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+    void initTestCase()
+    {
+        QVERIFY2(QFile::exists(deskload::driverPath()), qPrintable(deskload::driverPath()));
+    }
+
+    // Two desks commit different books for one reader with one place left,
+    // at the same moment: exactly one of them lends.
+    void lastPlaceGoesToOneDesk()
+    {
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        deskload::seed(db, { 2, 1, 3, 1 });
+        Db::exec(db, u"UPDATE \"读者类型\" SET \"书籍借出册数\" = 2"_qs);
+        const QStringList base = deskload::databaseArguments(db);
+        for (int run = 0; run < 40; ++run) {
+            // R001 holds quota - 1 books, B0001 among them; B0002 and B0003 are free.
+            Db::exec(db, u"DELETE FROM \"书籍借阅清单\""_qs);
+            Db::exec(db, u"UPDATE \"书籍资料\" SET \"在馆状态\" = '在馆'"_qs);
+            Db::exec(db,
+                     u"INSERT INTO \"书籍借阅清单\" (\"读者索引\", \"书籍索引\", \"借阅日期\", \"应还日期\") "
+                     "VALUES ('R001', 1, '2024-03-01', '2024-03-31')"_qs);
+            Db::exec(db, u"UPDATE \"书籍资料\" SET \"在馆状态\" = '借出' WHERE \"ID\" = 1"_qs);
+            std::unique_ptr<QProcess> desks[2];
+            for (int i = 0; i < 2; ++i) {
+                desks[i] = std::make_unique<QProcess>();
+                desks[i]->start(deskload::driverPath(),
+                                base + QStringList { u"--race"_qs, u"R001"_qs, QString::number(2 + i) });
+            }
+            for (auto &d : desks) {
+                while (!d->canReadLine())
+                    QVERIFY2(d->waitForReadyRead(10000), qPrintable(d->readAllStandardError()));
+                QCOMPARE(d->readLine().trimmed(), QByteArray("ready"));
+            }
+            for (auto &d : desks)
+                d->write("go\n");
+            QStringList said;
+            for (auto &d : desks) {
+                QVERIFY(d->waitForFinished(30000));
+                said << QString::fromUtf8(d->readAllStandardOutput()).trimmed();
+            }
+            said.sort();
+            QCOMPARE(said, (QStringList { u"lent"_qs, u"refused: 借阅数量已经到达可借数量！"_qs }));
+            QCOMPARE(Db::scalar(db, u"SELECT count(*) FROM \"书籍借阅清单\""_qs).toInt(), 2);
+        }
+    }
+
+    // Eight desks lending and returning over shared books and readers:
+    // nothing fails but the desks' own refusals, and every book, loan and
+    // count agrees afterwards. bench_deskload runs the full size.
+    void manyDesksKeepTheDataInAgreement()
+    {
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        deskload::Size size;
+        size.cycles = qEnvironmentVariableIntValue("TSG_DESKLOAD_CYCLES");
+        if (size.cycles <= 0)
+            size.cycles = 40;
+        deskload::seed(db, size);
+        const deskload::Outcome o = deskload::run(db, size);
+        QVERIFY2(o.errors.isEmpty(), qPrintable(o.errors.mid(0, 10).join(u'\n')));
+        QVERIFY(o.lendings > 0 && o.returns > 0 && o.refusals > 0);
+        const QStringList wrong = deskload::inconsistencies(db, o);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 10).join(u'\n')));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeskLoad)
+#include "tst_deskload.moc"

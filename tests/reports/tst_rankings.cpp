@@ -1,0 +1,183 @@
+#include <QtTest>
+
+#include "MessagesRecorder.h"
+#include "StatsFixture.h"
+#include "TestDb.h"
+#include "core/Clock.h"
+#include "core/grid/DBGridEh.h"
+#include "core/report/ReportEngine.h"
+#include "reports/StatCharts.h"
+#include "reports/sortDlg.h"
+
+#include <QChartView>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QRadioButton>
+
+using stats::insert;
+
+namespace {
+const QDate kToday(2026, 3, 10);
+
+QStringList gridColumn(DBGridEh *grid, const QString &field)
+{
+    QStringList out;
+    for (int r = 0; r < grid->loadedRows(); ++r)
+        out << grid->value(r, field).toString();
+    return out;
+}
+
+void reader(const QSqlDatabase &db, const QString &no, const QString &name, const QVariant &type,
+            const QVariant &dep, int count)
+{
+    insert(db, u"读者资料"_qs,
+           { { u"读者编号"_qs, no },
+             { u"读者姓名"_qs, name },
+             { u"读者类型"_qs, type },
+             { u"单位部门"_qs, dep },
+             { u"借阅次数"_qs, count } });
+}
+
+void bookReturn(const QSqlDatabase &db, const QString &readerNo, int bookId, const QDate &day)
+{
+    insert(db, u"书籍归还清单"_qs,
+           { { u"读者索引"_qs, readerNo }, { u"书籍索引"_qs, bookId }, { u"归还日期"_qs, day } });
+}
+} // namespace
+
+// The five lending rankings: N, all time and by period, chart and grid.
+class TestRankings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+    void init() { Clock::setNow(QDateTime(kToday, QTime(9, 0))); }
+    void cleanup() { Clock::reset(); }
+
+    void topNOfAllTimeCounters()
+    {
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        // Three copies of one title add up to one bar.
+        for (int n : { 2, 0, 5 })
+            insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, u"甲"_qs }, { u"借出次数"_qs, n } });
+        insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, u"乙"_qs }, { u"借出次数"_qs, 5 } });
+        insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, u"丙"_qs }, { u"借出次数"_qs, 3 } });
+        TfrmBookSort w(db);
+        w.FormShow();
+        w.Edit1->setText(u"2"_qs);
+        w.Button1Click();
+        const QList<reports::ChartSeriesContent> chart = reports::chartContent(w.Chart1);
+        QCOMPARE(chart.size(), 1);
+        QCOMPARE(chart[0].labels, (QStringList { u"甲"_qs, u"乙"_qs }));
+        QCOMPARE(chart[0].values, (QList<double> { 7, 5 }));
+        QCOMPARE(gridColumn(w.DBGridEh1, u"借出次数"_qs), (QStringList { u"7"_qs, u"5"_qs }));
+        QCOMPARE(w.DBGridEh1->footerText(1), u"12"_qs);
+
+        // The chart printout: title, date and the chart view.
+        const PreparedReport r = ReportEngine::prepare(ReportEngine::windowLayout(u"TfrmBookSort"_qs),
+                                                       ReportData(), w.frReport1BeforePrint());
+        QVERIFY(r.pageTexts(0).join(QLatin1Char('|')).contains(u"书籍借阅排行榜"_qs));
+        QVERIFY(r.pageTexts(0).join(QLatin1Char('|')).contains(u"2026-03-10"_qs));
+    }
+
+    void badNIsRefused_data()
+    {
+        QTest::addColumn<QString>("n");
+        QTest::newRow("letters") << u"abc"_qs;
+        QTest::newRow("zero") << u"0"_qs;
+        QTest::newRow("negative") << u"-1"_qs;
+        QTest::newRow("fraction") << u"2.5"_qs;
+        QTest::newRow("empty") << QString();
+        QTest::newRow("trailing letter") << u"3x"_qs;
+        QTest::newRow("too large") << u"99999999999"_qs;
+    }
+    void badNIsRefused()
+    {
+        TestDb t(TestDb::currentEngine());
+        insert(t.db(), u"读者资料"_qs,
+               { { u"读者编号"_qs, u"R1"_qs }, { u"读者类型"_qs, u"学生"_qs }, { u"借阅次数"_qs, 4 } });
+        TfrmReaderSortType w(t.db());
+        w.Button1Click(); // N 5: a ranking to clear
+        QCOMPARE(w.DBGridEh1->loadedRows(), 1);
+        QFETCH(QString, n);
+        MessagesRecorder::Scope rec;
+        w.Edit1->setText(n);
+        w.Button1Click();
+        QCOMPARE(rec->entries.size(), 1);
+        QVERIFY(reports::chartContent(w.Chart1).isEmpty());
+        QVERIFY(!w.DBGridEh1->isOpen());
+    }
+
+    void periodCountsBookReturnsInRange()
+    {
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        reader(db, u"R1"_qs, u"张三"_qs, u"学生"_qs, u"一系"_qs, 50);
+        reader(db, u"R2"_qs, u"李四"_qs, u"教师"_qs, u"二系"_qs, 0);
+        reader(db, u"R3"_qs, u"张三"_qs, u"学生"_qs, u"一系"_qs, 0); // same name, type, department
+        bookReturn(db, u"R2"_qs, 1, kToday); // on the to-date
+        bookReturn(db, u"R2"_qs, 1, kToday.addDays(-1));
+        bookReturn(db, u"R2"_qs, 1, kToday.addDays(1)); // the day after
+        bookReturn(db, u"R1"_qs, 1, kToday);
+        bookReturn(db, u"R3"_qs, 1, kToday);
+        bookReturn(db, u"R3"_qs, 1, kToday);
+        insert(db, u"期刊归还清单"_qs,
+               { { u"读者索引"_qs, u"R1"_qs }, { u"期刊索引"_qs, 1 }, { u"归还日期"_qs, kToday } });
+
+        TfrmReaderSort w(db);
+        w.FormShow();
+        w.RadioButton2->setChecked(true);
+        w.DateTimePicker1->setDate(kToday.addDays(-1));
+        w.Button1Click();
+        QCOMPARE(gridColumn(w.DBGridEh1, u"读者姓名"_qs), (QStringList { u"张三"_qs, u"李四"_qs }));
+        QCOMPARE(gridColumn(w.DBGridEh1, u"借阅次数"_qs), (QStringList { u"3"_qs, u"2"_qs }));
+
+        // All time reads the readers' counters.
+        w.RadioButton1->setChecked(true);
+        w.Button1Click();
+        QCOMPARE(gridColumn(w.DBGridEh1, u"借阅次数"_qs).first(), u"50"_qs);
+    }
+
+    void periodicalRankingJoinsItsReturns()
+    {
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        insert(db, u"期刊资料"_qs, { { u"期刊名称"_qs, u"读者文摘"_qs }, { u"借出次数"_qs, 1 } });
+        const qint64 id = Db::scalar(db, u"SELECT max(\"ID\") FROM \"期刊资料\""_qs).toLongLong();
+        for (int i = 0; i < 3; ++i)
+            insert(db, u"期刊归还清单"_qs,
+                   { { u"读者索引"_qs, u"R1"_qs }, { u"期刊索引"_qs, id }, { u"归还日期"_qs, kToday } });
+        Tfrmqikansort w(db);
+        w.FormShow();
+        w.RadioButton2->setChecked(true);
+        w.Button1Click();
+        QCOMPARE(reports::chartContent(w.Chart1).value(0).values, (QList<double> { 3 }));
+    }
+
+    void emptyGroupsSkippedOrStopped()
+    {
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        reader(db, u"R1"_qs, u"王五"_qs, u"学生"_qs, QVariant(), 9); // no department
+        reader(db, u"R2"_qs, u"赵六"_qs, u"学生"_qs, u"二系"_qs, 4);
+        MessagesRecorder::Scope rec;
+        TfrmReaderSortDep deps(db);
+        deps.Button1Click();
+        QVERIFY(rec->entries.isEmpty());
+        QCOMPARE(reports::chartContent(deps.Chart1).value(0).labels, (QStringList { u"二系"_qs }));
+
+        // The reader ranking stops at a reader without a name.
+        reader(db, u"R3"_qs, QString(), u"学生"_qs, u"二系"_qs, 7);
+        Db::exec(db, u"UPDATE \"读者资料\" SET \"读者姓名\" = NULL WHERE \"读者编号\" = 'R3'"_qs);
+        TfrmReaderSort readers(db);
+        readers.Button1Click();
+        QCOMPARE(rec->entries.size(), 1);
+        // The bars before it stay.
+        QCOMPARE(reports::chartContent(readers.Chart1).value(0).labels, (QStringList { u"王五"_qs }));
+        QCOMPARE(readers.DBGridEh1->loadedRows(), 3);
+    }
+};
+
+QTEST_MAIN(TestRankings)
+#include "tst_rankings.moc"
