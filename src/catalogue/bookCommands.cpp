@@ -17,6 +17,7 @@
 #include "core/grid/TfrmDaoChu.h"
 #include "core/report/ReportEngine.h"
 
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -315,6 +316,44 @@ void Tfrmbook::N2Click()
     }
     if (show->setPictureData(picture))
         show->exec();
+}
+
+namespace {
+
+// Opens a loan query of the query subsystem, reached by its registered name,
+// on one book number, as its own item-number search would.
+void openBookQuery(const QString &window, const QString &caption, const QString &number)
+{
+    auto *w = qobject_cast<QDialog *>(WindowRegistry::instance().window(window));
+    if (!w)
+        return;
+    w->setWindowTitle(caption);
+    if (auto *edit = w->findChild<QLineEdit *>(QStringLiteral("Edit1")))
+        edit->setText(number);
+    QMetaObject::invokeMethod(w, "SpeedButton1Click");
+    w->exec();
+}
+
+} // namespace
+
+void Tfrmbook::N18Click()
+{
+    if (!hasRows() || DBGridEh1->currentRow() < 0)
+        return;
+    if (DBGridEh1->currentValue(QStringLiteral("在馆状态")).toString() == QStringLiteral("在馆")) {
+        Messages::instance().warning(QStringLiteral("此书正在馆内！"));
+        return;
+    }
+    openBookQuery(QStringLiteral("frmbooklendFind"), QStringLiteral("书籍借阅查询"),
+                  DBGridEh1->currentValue(QStringLiteral("书籍编号")).toString());
+}
+
+void Tfrmbook::N20Click()
+{
+    if (!hasRows() || DBGridEh1->currentRow() < 0)
+        return;
+    openBookQuery(QStringLiteral("frmbookreturnfind"), QStringLiteral("书籍归还查询"),
+                  DBGridEh1->currentValue(QStringLiteral("书籍编号")).toString());
 }
 
 void Tfrmbook::SpeedButton25Click()

@@ -387,9 +387,11 @@ void Tfrmbook::buildMenus()
     N20 = action(PopupMenu4, "N20", QStringLiteral("查询历史借阅记录"));
     N22 = action(PopupMenu4, "N22", QStringLiteral("统计汇总"));
     connect(N2, &QAction::triggered, this, &Tfrmbook::N2Click);
-    // The loan and return queries come with the queries; until then these stay off.
-    for (QAction *a : { N18, N20 })
-        a->setEnabled(false);
+    connect(N18, &QAction::triggered, this, &Tfrmbook::N18Click);
+    connect(N20, &QAction::triggered, this, &Tfrmbook::N20Click);
+    // The loan queries live in a later subsystem: on only when registered.
+    N18->setEnabled(WindowRegistry::instance().hasWindow(QStringLiteral("frmbooklendFind")));
+    N20->setEnabled(WindowRegistry::instance().hasWindow(QStringLiteral("frmbookreturnfind")));
     // The totals window lives with the statistics, above this subsystem.
     connect(N22, &QAction::triggered, this, [] { WindowRegistry::instance().run(QStringLiteral("frmbook.N22")); });
 }

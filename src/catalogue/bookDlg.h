@@ -111,6 +111,8 @@ public slots:
     void N14Click();
     void ISBN131Click();
     void N2Click();
+    void N18Click();
+    void N20Click();
     void printLabels(int templateIndex);
     void designLabels(int templateIndex);
     void exportRows(int kind);

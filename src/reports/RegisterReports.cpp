@@ -1,5 +1,6 @@
 #include "reports/RegisterReports.h"
 
+#include "reports/QueryCommands.h"
 #include "reports/RegisterStats.h"
 #include "reports/LabelRegistration.h"
 
@@ -7,6 +8,7 @@ namespace reports {
 
 void registerAll()
 {
+    registerQueryWindows();
     registerStatistics();
     registerLabelWindows();
 }

@@ -1,0 +1,153 @@
+// First pages of the browse windows and the loan and return queries on
+// 100,000 books, 20,000 readers, 30,000 open loans and 500,000 returns:
+// the window's query with its footers, as "显示全部", a quick search, a class
+// node and a reader number open them. SQLite always, PostgreSQL too when
+// TUSHUGUAN_TEST_PG names a server.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+#include "TestDb.h"
+#include "core/Clock.h"
+#include "core/Db.h"
+#include "core/Dialect.h"
+#include "core/grid/DBGridEh.h"
+#include "reports/BrowseWindow.h"
+#include "reports/LoanQueryWindow.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+
+using namespace reports;
+
+namespace {
+
+const int kBooks = 100000;
+const int kReaders = 20000;
+const int kOpenLoans = 30000;
+const int kReturns = 500000;
+
+double ms(QElapsedTimer &t)
+{
+    const double v = double(t.nsecsElapsed()) / 1e6;
+    t.restart();
+    return v;
+}
+
+QString padded(const Dialect &d, const char *prefix, const QString &value = QStringLiteral("i"))
+{
+    return d.isSqlite()
+        ? QStringLiteral("printf('%1%06d', %2)").arg(QLatin1String(prefix), value)
+        : QStringLiteral("'%1' || lpad((%2)::text, 6, '0')").arg(QLatin1String(prefix), value);
+}
+
+void fill(const QSqlDatabase &db)
+{
+    const Dialect d = Dialect::of(db);
+    const QString series
+        = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
+    Db::exec(
+        db,
+        QStringLiteral("INSERT INTO \"读者资料\" (\"读者编号\", \"读者姓名\", \"读者类型\", \"读者状态\", "
+                       "\"无限制\", \"押金金额\", \"拼音\") ")
+            + series.arg(kReaders)
+            + QStringLiteral("SELECT %1, '读者' || i, '学生', '正常', '是', 30, 'DZ' || i FROM n")
+                  .arg(padded(d, "R")));
+    Db::exec(db,
+             QStringLiteral("INSERT INTO \"书籍资料\" (\"书籍编号\", \"书籍名称\", \"拼音\", \"中图分类\", "
+                            "\"分类名称\", \"出版社名\", \"书籍价格\", \"在馆状态\") ")
+                 + series.arg(kBooks)
+                 + QStringLiteral("SELECT %1, '书名' || i, 'SM' || i, 'TP3' || (i % 10), '计算机', '出版社', "
+                                  "25.5, CASE WHEN i <= %2 THEN '借出' ELSE '在馆' END FROM n")
+                       .arg(padded(d, "B"))
+                       .arg(kOpenLoans));
+    Db::exec(db,
+             QStringLiteral("INSERT INTO \"书籍借阅清单\" (\"读者索引\", \"书籍索引\", \"借阅日期\", "
+                            "\"应还日期\", \"操作员\") ")
+                 + series.arg(kOpenLoans)
+                 + QStringLiteral("SELECT %1, i, ?, ?, 'admin' FROM n")
+                       .arg(padded(d, "R", QStringLiteral("(i % %1) + 1").arg(kReaders))),
+             { d.dateValue(QDate(2024, 2, 1)), d.dateValue(QDate(2024, 3, 1)) });
+    Db::exec(
+        db,
+        QStringLiteral("INSERT INTO \"书籍归还清单\" (\"读者索引\", \"书籍索引\", \"借阅日期\", "
+                       "\"归还日期\", \"借出天数\", \"租金金额\", \"超期天数\", \"罚款金额\", \"操作员\") ")
+            + series.arg(kReturns)
+            + QStringLiteral("SELECT %1, (i % %2) + 1, ?, ?, 10, 0.1, '0', 0.5, 'admin' FROM n")
+                  .arg(padded(d, "R", QStringLiteral("(i % %1) + 1").arg(kReaders)))
+                  .arg(kBooks),
+        { d.dateValue(QDate(2023, 1, 1)), d.dateValue(QDate(2023, 1, 11)) });
+    if (d.isPostgres())
+        Db::exec(db, QStringLiteral("ANALYZE"));
+}
+
+template <class W> void time(const char *what, W &w, const std::function<void(W &)> &action)
+{
+    QElapsedTimer t;
+    double best = 1e9;
+    qint64 rows = 0;
+    for (int i = 0; i < 3; ++i) {
+        t.restart();
+        action(w);
+        best = std::min(best, ms(t));
+        rows = w.DBGridEh1->totalRows();
+    }
+    std::printf("%-48s %8.1f ms (%lld rows)\n", what, best, static_cast<long long>(rows));
+}
+
+void run(TestDb::Engine engine)
+{
+    TestDb t(engine);
+    const QSqlDatabase db = t.db();
+    QElapsedTimer timer;
+    timer.start();
+    fill(db);
+    std::printf("\n[%s] %d books, %d readers, %d loans, %d returns generated in %.0f ms\n",
+                qPrintable(TestDb::engineName(engine)), kBooks, kReaders, kOpenLoans, kReturns, ms(timer));
+
+    Tfrmbookfind books;
+    books.setDatabase(db);
+    time<Tfrmbookfind>("books: 显示全部", books, [](Tfrmbookfind &w) { w.SpeedButton20Click(); });
+    time<Tfrmbookfind>("books: quick search 书名12 (contains)", books, [](Tfrmbookfind &w) {
+        w.RadioButton3->setChecked(true);
+        w.Edit1->setText(QStringLiteral("书名12"));
+        w.SpeedButton1Click();
+    });
+    time<Tfrmbookfind>("books: class TP31", books, [](Tfrmbookfind &w) {
+        w.openQuery(BrowseQueries::where(w.profile(), QStringLiteral("substr(\"中图分类\", 1, 4) = ?"),
+                                         { QStringLiteral("TP31") }));
+    });
+    Tfrmreaderfind readers;
+    readers.setDatabase(db);
+    time<Tfrmreaderfind>("readers: 显示全部", readers, [](Tfrmreaderfind &w) { w.SpeedButton20Click(); });
+    TfrmbooklendFind loans;
+    loans.setDatabase(db);
+    time<TfrmbooklendFind>("book loans: 显示全部", loans,
+                           [](TfrmbooklendFind &w) { w.SpeedButton20Click(); });
+    time<TfrmbooklendFind>("book loans: 显示超期", loans, [](TfrmbooklendFind &w) { w.SpeedButton3Click(); });
+    Tfrmbookreturnfind returns;
+    returns.setDatabase(db);
+    time<Tfrmbookreturnfind>("book returns: 显示全部", returns,
+                             [](Tfrmbookreturnfind &w) { w.SpeedButton20Click(); });
+    time<Tfrmbookreturnfind>("book returns: reader R000123", returns, [](Tfrmbookreturnfind &w) {
+        w.Edit2->setText(QStringLiteral("R000123"));
+        w.SpeedButton2Click();
+    });
+    time<Tfrmbookreturnfind>("book returns: book B000123", returns, [](Tfrmbookreturnfind &w) {
+        w.Edit1->setText(QStringLiteral("B000123"));
+        w.SpeedButton1Click();
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+    run(TestDb::Engine::SQLite);
+    if (TestDb::postgresAvailable())
+        run(TestDb::Engine::PostgreSQL);
+    return 0;
+}

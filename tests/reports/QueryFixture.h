@@ -1,0 +1,101 @@
+#pragma once
+
+// A home folder with the query windows registered, and the rows the query
+// tests start from: books, periodicals, readers, loans and returns.
+
+#include "MessagesRecorder.h"
+#include "ModalDriver.h"
+#include "ShellHome.h"
+#include "circulation/ReaderFixture.h"
+#include "core/Clock.h"
+#include "core/WindowRegistry.h"
+#include "core/grid/DBGridEh.h"
+#include "core/grid/GridQueryModel.h"
+#include "reports/RegisterReports.h"
+
+namespace queries {
+
+struct QueryHome
+{
+    ShellHome home;
+    QSqlDatabase db;
+
+    QueryHome() : home(TestDb::currentEngine()), db(home.db())
+    {
+        Clock::setNow(QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+        reports::registerAll();
+    }
+    ~QueryHome() { Clock::reset(); }
+
+    template <class T> T *window(const char *name)
+    {
+        return WindowRegistry::instance().get<T>(QString::fromLatin1(name));
+    }
+};
+
+inline QStringList column(DBGridEh *grid, const QString &field)
+{
+    grid->queryModel()->fetchAll();
+    QStringList out;
+    for (int r = 0; r < grid->loadedRows(); ++r)
+        out << grid->value(r, field).toString();
+    return out;
+}
+
+inline QStringList sortedColumn(DBGridEh *grid, const QString &field)
+{
+    QStringList out = column(grid, field);
+    out.sort();
+    return out;
+}
+
+// The footer of the column that shows this field.
+inline QString footerOf(DBGridEh *grid, const QString &field)
+{
+    const GridColumns cols = grid->queryModel()->columns();
+    for (int c = 0; c < cols.size(); ++c) {
+        if (cols.at(c).field == field)
+            return grid->footerText(c);
+    }
+    return QStringLiteral("<no column>");
+}
+
+inline qint64 addBook(const QSqlDatabase &db, const QString &number, const QString &title,
+                      QVariantMap more = {})
+{
+    more.insert(QStringLiteral("书籍编号"), number);
+    more.insert(QStringLiteral("书籍名称"), title);
+    fixture::insertRow(db, QStringLiteral("书籍资料"), more);
+    return Db::scalar(db, QStringLiteral("SELECT \"ID\" FROM \"书籍资料\" WHERE \"书籍编号\" = ?"),
+                      { number })
+        .toLongLong();
+}
+
+// A return row of an item to a reader.
+inline void addReturn(const QSqlDatabase &db, bool periodical, const QString &readerNo, qint64 itemId,
+                      const QDate &returned, double fine = 0, double rent = 0)
+{
+    fixture::insertRow(db, periodical ? QStringLiteral("期刊归还清单") : QStringLiteral("书籍归还清单"),
+                       { { QStringLiteral("读者索引"), readerNo },
+                         { periodical ? QStringLiteral("期刊索引") : QStringLiteral("书籍索引"), itemId },
+                         { QStringLiteral("借阅日期"), returned.addDays(-10) },
+                         { QStringLiteral("归还日期"), returned },
+                         { QStringLiteral("借出天数"), 10 },
+                         { QStringLiteral("租金金额"), rent },
+                         { QStringLiteral("超期天数"), QStringLiteral("0") },
+                         { QStringLiteral("罚款金额"), fine },
+                         { QStringLiteral("操作员"), QStringLiteral("admin") } });
+}
+
+// Runs a command of the main window; `inside` acts on the modal window it
+// shows, which is closed afterwards.
+template <class T> void runCommand(const char *command, std::function<void(T *)> inside)
+{
+    ModalDriver::onNext<T>([inside](T *w) {
+        inside(w);
+        w->reject();
+    });
+    QVERIFY(WindowRegistry::instance().run(QString::fromLatin1(command)));
+}
+
+} // namespace queries

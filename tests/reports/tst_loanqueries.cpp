@@ -1,0 +1,260 @@
+#include <QtTest>
+
+#include "DeviceSim.h"
+#include "QueryFixture.h"
+#include "catalogue/RegisterCatalogue.h"
+#include "catalogue/bookDlg.h"
+#include "circulation/CardDevices.h"
+#include "circulation/RegisterCirculation.h"
+#include "circulation/readerDlg.h"
+#include "core/InstallSettings.h"
+#include "core/Tdm.h"
+#include "core/find/TfrmFindTy.h"
+#include "reports/LoanQueryWindow.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+using namespace queries;
+using namespace Qt::StringLiterals;
+using reports::TfrmbooklendFind;
+using reports::Tfrmbookreturnfind;
+using reports::Tfrmqikanlendfind;
+using reports::Tfrmqikanreturnfind;
+
+namespace {
+
+// Readers R1 张三 and R2 李四; books B1 "x一", B2 "x二", B3 "其他";
+// open loans R1-B3 and R2-B1; B2 is in the library.
+struct Loans
+{
+    qint64 b1, b2, b3;
+    explicit Loans(const QSqlDatabase &db)
+    {
+        fixture::addReader(db, u"R1"_s, u"张三"_s);
+        fixture::addReader(db, u"R2"_s, u"李四"_s);
+        b1 = addBook(db, u"B1"_s, u"x一"_s, { { u"在馆状态"_s, u"借出"_s } });
+        b2 = addBook(db, u"B2"_s, u"x二"_s);
+        b3 = addBook(db, u"B3"_s, u"其他"_s, { { u"在馆状态"_s, u"借出"_s } });
+        fixture::lend(db, false, u"R1"_s, b3, QDate(2024, 4, 10)); // due 2024-05-10, today
+        fixture::lend(db, false, u"R2"_s, b1, QDate(2024, 4, 9)); // due yesterday
+    }
+};
+
+void condition(const QString &text)
+{
+    ModalDriver::onNext<TfrmFindTy>([text](TfrmFindTy *f) {
+        f->findChild<QPlainTextEdit *>(u"Memo1"_s)->setPlainText(text);
+        f->SpeedButton5Click();
+    });
+}
+
+// Acts on the next modal window of type T, then closes it; *shown tells it came.
+template <class T> void onShown(bool *shown, std::function<void(T *)> checks)
+{
+    *shown = false;
+    ModalDriver::onNext<T>([shown, checks](T *w) {
+        *shown = true;
+        checks(w);
+        w->reject();
+    });
+}
+
+QStringList pairs(DBGridEh *grid)
+{
+    const QStringList readers = column(grid, u"读者编号"_s);
+    QStringList out;
+    for (int r = 0; r < readers.size(); ++r)
+        out << readers[r] + u"-"_s + grid->value(r, u"书籍编号"_s).toString();
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class TestLoanQueries : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+
+    void conditionNeverLoosensTheJoin()
+    {
+        QueryHome h;
+        Loans l(h.db);
+        MessagesRecorder::Scope rec;
+        auto *w = h.window<TfrmbooklendFind>("frmbooklendFind");
+        condition(u"书籍名称 like '%x%' or 读者姓名='张三'"_s);
+        w->SpeedButton19Click();
+        QCOMPARE(pairs(w->DBGridEh1), (QStringList { u"R1-B3"_s, u"R2-B1"_s }));
+        QCOMPARE(footerOf(w->DBGridEh1, u"书籍编号"_s), u"2"_s);
+
+        // A field two of the tables have is named with its table.
+        condition(u"读者资料.备注信息 = 'n' or 书籍资料.备注信息 = 'n'"_s);
+        Db::exec(h.db, u"UPDATE \"读者资料\" SET \"备注信息\" = 'n' WHERE \"读者编号\" = 'R2'"_s);
+        w->SpeedButton19Click();
+        QCOMPARE(pairs(w->DBGridEh1), QStringList { u"R2-B1"_s });
+        QVERIFY(rec->entries.isEmpty());
+    }
+
+    void searchesByNumber()
+    {
+        QueryHome h;
+        Loans l(h.db);
+        MessagesRecorder::Scope rec;
+        auto *w = h.window<TfrmbooklendFind>("frmbooklendFind");
+        w->Edit1->setText(u"  "_s);
+        w->SpeedButton1Click();
+        w->Edit2->setText(QString());
+        w->SpeedButton2Click();
+        QCOMPARE(rec->texts(), (QStringList { u"请输入书籍编号！"_s, u"请输入读者编号！"_s }));
+        QVERIFY(!w->DBGridEh1->isOpen());
+
+        w->Edit1->setText(u"b1"_s);
+        w->SpeedButton1Click();
+        QCOMPARE(pairs(w->DBGridEh1), QStringList { u"R2-B1"_s });
+        // A book without an open loan: nothing, and a count of 0.
+        w->Edit1->setText(u"B2"_s);
+        w->SpeedButton1Click();
+        QCOMPARE(w->DBGridEh1->loadedRows(), 0);
+        QCOMPARE(footerOf(w->DBGridEh1, u"书籍编号"_s), u"0"_s);
+        w->Edit2->setText(u"r1"_s);
+        w->SpeedButton2Click();
+        QCOMPARE(pairs(w->DBGridEh1), QStringList { u"R1-B3"_s });
+
+        // Overdue: due yesterday, not due today.
+        w->SpeedButton3Click();
+        QCOMPARE(pairs(w->DBGridEh1), QStringList { u"R2-B1"_s });
+        w->SpeedButton20Click();
+        QCOMPARE(column(w->DBGridEh1, u"读者编号"_s), (QStringList { u"R1"_s, u"R2"_s }));
+        QVERIFY(!h.window<Tfrmbookreturnfind>("frmbookreturnfind")->SpeedButton3);
+    }
+
+    void returnsLeaveOutRowsWithoutReaderOrItem()
+    {
+        QueryHome h;
+        Loans l(h.db);
+        fixture::addReader(h.db, u"R9"_s, u"已删"_s);
+        const qint64 gone = addBook(h.db, u"B9"_s, u"已删"_s);
+        addReturn(h.db, false, u"R1"_s, l.b2, QDate(2024, 5, 10), 1.5, 0.3);
+        addReturn(h.db, false, u"R2"_s, l.b2, QDate(2024, 5, 9), 2, 0);
+        addReturn(h.db, false, u"R9"_s, l.b2, QDate(2024, 5, 10), 7, 0);
+        addReturn(h.db, false, u"R1"_s, gone, QDate(2024, 5, 10), 7, 0);
+        Db::exec(h.db, u"DELETE FROM \"读者资料\" WHERE \"读者编号\" = 'R9'"_s);
+        Db::exec(h.db, u"DELETE FROM \"书籍资料\" WHERE \"ID\" = ?"_s, { gone });
+
+        auto *w = h.window<Tfrmbookreturnfind>("frmbookreturnfind");
+        w->SpeedButton20Click();
+        QCOMPARE(pairs(w->DBGridEh1), (QStringList { u"R1-B2"_s, u"R2-B2"_s }));
+        QCOMPARE(footerOf(w->DBGridEh1, u"罚款金额"_s), u"3.50"_s);
+        QCOMPARE(footerOf(w->DBGridEh1, u"租金金额"_s), u"0.30"_s);
+
+        // 今日归还图书: today's returns, by reader, under the day's caption.
+        runCommand<Tfrmbookreturnfind>("N131", [](Tfrmbookreturnfind *w) {
+            QCOMPARE(w->windowTitle(), u"【2024-05-10】 归还图书"_s);
+            QCOMPARE(pairs(w->DBGridEh1), QStringList { u"R1-B2"_s });
+        });
+    }
+
+    void periodicalWindowsStartEmpty()
+    {
+        QueryHome h;
+        fixture::addReader(h.db, u"R1"_s, u"张三"_s);
+        const qint64 q = fixture::addPeriodical(h.db, u"Q1"_s, u"读者文摘"_s);
+        fixture::lend(h.db, true, u"R1"_s, q, QDate(2024, 5, 10));
+        runCommand<Tfrmqikanlendfind>("N129", [](Tfrmqikanlendfind *w) {
+            QCOMPARE(w->windowTitle(), u"【2024-05-10】 借出期刊"_s);
+            QCOMPARE(column(w->DBGridEh1, u"期刊编号"_s), QStringList { u"Q1"_s });
+        });
+        auto *w = h.window<Tfrmqikanlendfind>("frmqikanlendfind");
+        w->Edit1->setText(u"Q1"_s);
+        w->Edit2->setText(u"R1"_s);
+        runCommand<Tfrmqikanlendfind>("N45", [](Tfrmqikanlendfind *w) {
+            QCOMPARE(w->windowTitle(), u"期刊借阅查询"_s);
+            QVERIFY(w->Edit1->text().isEmpty() && w->Edit2->text().isEmpty());
+            QCOMPARE(w->DBGridEh1->loadedRows(), 1);
+        });
+        MessagesRecorder::Scope rec;
+        w->SpeedButton1Click();
+        QCOMPARE(rec->texts(), QStringList { u"请输入期刊编号！"_s });
+        QVERIFY(h.window<Tfrmqikanreturnfind>("frmqikanreturnfind"));
+    }
+
+    void cardReadSearchesTheReader()
+    {
+        QueryHome h;
+        Loans l(h.db);
+        MessagesRecorder::Scope rec;
+        DeviceSim sim;
+        sim.setCard(QByteArray("R2\0", 3));
+        InstallSettings::instance().setCardLibrary(DeviceSim::library(u"tsg_card_sim"_s));
+        circulation::CardDevices::bind();
+        auto *w = h.window<TfrmbooklendFind>("frmbooklendFind");
+        w->BitBtn6Click();
+        QCOMPARE(w->Edit2->text(), u"R2"_s);
+        QCOMPARE(pairs(w->DBGridEh1), QStringList { u"R2-B1"_s });
+        sim.setResult(u"card"_s, u"HCE300_Read"_s, 5);
+        w->BitBtn6Click();
+        QCOMPARE(rec->texts(), QStringList { u"初始化失败！"_s });
+        QCOMPARE(pairs(w->DBGridEh1), QStringList { u"R2-B1"_s });
+        InstallSettings::instance().setCardLibrary(QString());
+        circulation::CardDevices::bind();
+    }
+
+    void bookAndReaderListsOpenTheQueries()
+    {
+        QueryHome h;
+        Loans l(h.db);
+        addReturn(h.db, false, u"R1"_s, l.b2, QDate(2024, 5, 1));
+        catalogue::registerAll();
+        circulation::registerAll();
+        Tdm::instance().ListMode = u"0"_s;
+        MessagesRecorder::Scope rec;
+
+        auto *books = h.window<Tfrmbook>("frmbook");
+        books->show();
+        QCoreApplication::processEvents();
+        QVERIFY(books->N18->isEnabled() && books->N20->isEnabled());
+        auto select = [books](const QString &number) {
+            for (int r = 0; r < books->DBGridEh1->loadedRows(); ++r) {
+                if (books->DBGridEh1->value(r, u"书籍编号"_s).toString() == number)
+                    books->DBGridEh1->setCurrentRow(r);
+            }
+        };
+        select(u"B2"_s);
+        books->N18Click();
+        QCOMPARE(rec->texts(), QStringList { u"此书正在馆内！"_s });
+        bool shown = false;
+        onShown<TfrmbooklendFind>(&shown, [](TfrmbooklendFind *w) {
+            QCOMPARE(w->windowTitle(), u"书籍借阅查询"_s);
+            QCOMPARE(w->Edit1->text(), u"B1"_s);
+            QCOMPARE(pairs(w->DBGridEh1), QStringList { u"R2-B1"_s });
+        });
+        select(u"B1"_s);
+        books->N18Click();
+        QVERIFY(shown);
+        onShown<Tfrmbookreturnfind>(&shown, [](Tfrmbookreturnfind *w) {
+            QCOMPARE(w->windowTitle(), u"书籍归还查询"_s);
+            QCOMPARE(pairs(w->DBGridEh1), QStringList { u"R1-B2"_s });
+        });
+        select(u"B2"_s);
+        books->N20Click();
+        QVERIFY(shown);
+        books->hide();
+
+        // The reader list: the reader's open loans, the number kept in Edit2.
+        auto *readers = h.window<Tfrmreader>("frmreader");
+        readers->FormShow();
+        QVERIFY(readers->selectNumber(u"R1"_s));
+        onShown<TfrmbooklendFind>(&shown, [](TfrmbooklendFind *w) {
+            QCOMPARE(w->Edit2->text(), u"R1"_s);
+            QCOMPARE(pairs(w->DBGridEh1), QStringList { u"R1-B3"_s });
+        });
+        readers->showLoans();
+        QVERIFY(shown);
+    }
+};
+
+QTEST_MAIN(TestLoanQueries)
+#include "tst_loanqueries.moc"
