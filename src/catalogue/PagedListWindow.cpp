@@ -168,10 +168,10 @@ bool PagedListWindow::openRows(const BoundSql &query)
     return ok;
 }
 
-void PagedListWindow::runQuickSearch(QLineEdit *edit, const QString &column, bool fuzzy)
+void PagedListWindow::runQuickSearch(QLineEdit *edit, const QString &column, bool fuzzy, bool asTyped)
 {
-    const QString text = edit->text().trimmed();
-    if (text.isEmpty()) {
+    const QString text = asTyped ? edit->text() : edit->text().trimmed();
+    if (text.trimmed().isEmpty()) {
         Messages::instance().warning(QStringLiteral("请输入查询内容！"));
         edit->setFocus();
         return;

@@ -78,7 +78,9 @@ protected:
 
     // The quick search on a column: the trimmed text must not be empty
     // ("请输入查询内容！"); fuzzy finds it anywhere in the column.
-    void runQuickSearch(QLineEdit *edit, const QString &column, bool fuzzy);
+    // The emptiness test always trims; asTyped searches for the text with
+    // its spaces, as the periodical list does.
+    void runQuickSearch(QLineEdit *edit, const QString &column, bool fuzzy, bool asTyped = false);
     // A click on the tree's selected node: its class and every class below
     // it, or the show-all command for showAllWord; nothing without a node.
     void runClassNode(QTreeWidget *tree, const QString &column, const QString &showAllWord);

@@ -343,7 +343,7 @@ void TfrmqiKan::TreeView1Click()
 void TfrmqiKan::SpeedButton1Click()
 {
     const int radio = RadioButton2->isChecked() ? 1 : RadioButton3->isChecked() ? 2 : 0;
-    runQuickSearch(Edit1, qikanSearchColumn(radio), CheckBox1->isChecked());
+    runQuickSearch(Edit1, qikanSearchColumn(radio), CheckBox1->isChecked(), true);
 }
 
 void TfrmqiKan::SpeedButton19Click()

@@ -274,11 +274,8 @@ private slots:
             texts.append(QString(k, u'图') + pairs);
         MadeRows rows(int(texts.size()), [&](int i) { return texts.at(i); });
         QCOMPARE(GridExport::writeFile(ExportKind::Excel, rows, path), qint64(texts.size()));
-        const QVector<Sheet> book = readXls(path);
-        QCOMPARE(book.size(), 1);
-        for (int i = 0; i < texts.size(); ++i)
-            QCOMPARE(book.at(0).at(i + 1).at(1), texts.at(i));
-
+        // freexl misreads a text that reaches a second continuation of the
+        // string table, so the strict reader here is xlrd.
         // xlrd decodes each record's characters on their own and refuses a split pair.
         QProcess p;
         p.start(

@@ -1,5 +1,7 @@
 #include "core/find/Condition.h"
 
+#include <limits>
+
 #include <optional>
 
 namespace {
@@ -295,12 +297,16 @@ private:
             const QString n = take().text;
             bool whole = !n.contains(QLatin1Char('.'));
             const qlonglong v = whole ? n.toLongLong(&whole) : 0;
-            // Past the range of a whole number the value is compared as a decimal.
-            if (whole)
+            if (whole && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
                 m_binds.append(v);
-            else
-                m_binds.append(n.toDouble());
-            *sql = QStringLiteral("%1 %2 ?").arg(column, op);
+                *sql = QStringLiteral("%1 %2 ?").arg(column, op);
+                return true;
+            }
+            // A fraction, or a whole number past 32 bits: compared as the exact
+            // decimal typed; the cast keeps PostgreSQL from taking the
+            // parameter as the column's integer type.
+            m_binds.append(n);
+            *sql = QStringLiteral("%1 %2 CAST(? AS NUMERIC)").arg(column, op);
             return true;
         }
         case FieldKind::Date: {
