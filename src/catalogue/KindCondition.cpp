@@ -23,8 +23,8 @@ KindColumns kindColumns(const QSqlDatabase &db, const QString &kindCondition)
     }
     const QStringList available = Db::columns(db, kBooks);
     QStringList quoted;
-    for (const QString &piece : kindCondition.split(QLatin1Char(','))) {
-        QString name = piece.trimmed();
+    for (const QString &chunk : kindCondition.split(QLatin1Char(','))) {
+        QString name = chunk.trimmed();
         if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')) && name.size() >= 2)
             name = name.mid(1, name.size() - 2).trimmed();
         QString real;
@@ -36,7 +36,7 @@ KindColumns kindColumns(const QSqlDatabase &db, const QString &kindCondition)
         }
         if (real.isEmpty()) {
             result.columns.clear();
-            result.error = QStringLiteral("种类条件中的字段【%1】在书籍资料中不存在！").arg(piece.trimmed());
+            result.error = QStringLiteral("种类条件中的字段【%1】在书籍资料中不存在！").arg(chunk.trimmed());
             return result;
         }
         result.columns.append(real);

@@ -21,7 +21,7 @@ struct KindColumns
 };
 
 // Checks a grouping text; "[书籍名称], [标准ISBN]" and "书籍名称,标准ISBN"
-// are accepted alike. An empty text, an empty piece or a name that the
+// are accepted alike. An empty text, an empty chunk or a name that the
 // table lacks is refused.
 KindColumns kindColumns(const QSqlDatabase &db, const QString &kindCondition);
 

@@ -13,14 +13,14 @@ QStringList fromUtf8(std::initializer_list<const char *> names)
     return out;
 }
 
-QString orderedSelect(const PickerSpec &pickerDef)
+QString orderedSelect(const PickerDefinition &pickerDef)
 {
     return QStringLiteral("SELECT * FROM %1 ORDER BY %2")
         .arg(Dialect::quote(pickerDef.table), Dialect::quote(pickerDef.numberColumn));
 }
 } // namespace
 
-PickerSpec bookPickerSpec()
+PickerDefinition bookPickerDefinition()
 {
     return { QStringLiteral("书籍资料"), QStringLiteral("书籍编号"),
              fromUtf8({ "书籍编号", "书籍名称", "拼音", "标准ISBN", "作者信息", "中图分类", "分类名称",
@@ -28,7 +28,7 @@ PickerSpec bookPickerSpec()
                         "书籍版次", "所属丛书", "印刷版面", "内容简介", "备注信息" }) };
 }
 
-PickerSpec periodicalPickerSpec()
+PickerDefinition periodicalPickerDefinition()
 {
     return { QStringLiteral("期刊资料"), QStringLiteral("期刊编号"),
              fromUtf8({ "期刊编号", "期刊名称", "拼音", "标准ISSN", "主编信息", "中图分类", "分类名称",
@@ -41,13 +41,13 @@ QStringList pickerOperators()
     return { QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("模糊匹配") };
 }
 
-PickerQuery pickerFirstRows(const PickerSpec &pickerDef)
+PickerQuery pickerFirstRows(const PickerDefinition &pickerDef)
 {
     return { orderedSelect(pickerDef) + Dialect::limitOffset(kPickerFirstRows), {} };
 }
 
-std::optional<PickerQuery> pickerSearch(const QSqlDatabase &db, const PickerSpec &pickerDef, const QString &field,
-                                        const QString &op, const QString &value)
+std::optional<PickerQuery> pickerSearch(const QSqlDatabase &db, const PickerDefinition &pickerDef,
+                                        const QString &field, const QString &op, const QString &value)
 {
     const QString v = value.trimmed();
     if (v.isEmpty() || !pickerDef.fields.contains(field))
@@ -70,7 +70,8 @@ std::optional<PickerQuery> pickerSearch(const QSqlDatabase &db, const PickerSpec
     } else
         return std::nullopt;
     return PickerQuery { QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3")
-                             .arg(Dialect::quote(pickerDef.table), condition, Dialect::quote(pickerDef.numberColumn)),
+                             .arg(Dialect::quote(pickerDef.table), condition,
+                                  Dialect::quote(pickerDef.numberColumn)),
                          { bound } };
 }
 

@@ -13,9 +13,9 @@
 
 namespace catalogue {
 
-SearchingPicker::SearchingPicker(const PickerSpec &pickerDef, const QString &caption, const GridColumns &columns,
-                                 QWidget *parent)
-    : QDialog(parent), m_spec(pickerDef)
+SearchingPicker::SearchingPicker(const PickerDefinition &pickerDef, const QString &caption,
+                                 const GridColumns &columns, QWidget *parent)
+    : QDialog(parent), m_definition(pickerDef)
 {
     setWindowTitle(caption);
     auto makeButton = [this](const char *name, const QString &text) {
@@ -79,13 +79,13 @@ void SearchingPicker::FormShow()
     SelectedNo.clear();
     ComboBox2->setCurrentIndex(ComboBox2->findText(QStringLiteral("模糊匹配")));
     ComboBox1->setCurrentIndex(0);
-    openQuery(pickerFirstRows(m_spec));
+    openQuery(pickerFirstRows(m_definition));
     Edit1->setFocus();
 }
 
 void SearchingPicker::SpeedButton1Click()
 {
-    const auto query = pickerSearch(catalogueDb(m_db), m_spec, ComboBox1->currentText(),
+    const auto query = pickerSearch(catalogueDb(m_db), m_definition, ComboBox1->currentText(),
                                     ComboBox2->currentText(), Edit1->text());
     if (query)
         openQuery(*query);
@@ -96,7 +96,7 @@ void SearchingPicker::SpeedButton2Click()
     if (DBGridEh1->loadedRows() == 0 || DBGridEh1->currentRow() < 0)
         return;
     Picked = true;
-    SelectedNo = DBGridEh1->currentValue(m_spec.numberColumn).toString();
+    SelectedNo = DBGridEh1->currentValue(m_definition.numberColumn).toString();
     close();
 }
 

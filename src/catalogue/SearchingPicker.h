@@ -32,7 +32,7 @@ public:
     DBGridEh *DBGridEh1 = nullptr;
 
     void setDatabase(const QSqlDatabase &db) { m_db = db; }
-    const PickerSpec &pickerDef() const { return m_spec; }
+    const PickerDefinition &pickerDef() const { return m_definition; }
 
 public slots:
     void FormShow();
@@ -41,14 +41,14 @@ public slots:
     void SpeedButton3Click();
 
 protected:
-    SearchingPicker(const PickerSpec &pickerDef, const QString &caption, const GridColumns &columns,
+    SearchingPicker(const PickerDefinition &pickerDef, const QString &caption, const GridColumns &columns,
                     QWidget *parent);
     void showEvent(QShowEvent *event) override;
 
 private:
     void openQuery(const PickerQuery &query);
 
-    PickerSpec m_spec;
+    PickerDefinition m_definition;
     QSqlDatabase m_db;
 };
 

@@ -3,8 +3,8 @@
 #include "catalogue/PickerColumns.h"
 
 TfrmSelBookLd::TfrmSelBookLd(QWidget *parent)
-    : SearchingPicker(catalogue::bookPickerSpec(), QStringLiteral("选择书籍"), catalogue::selBookLdColumns(),
-                      parent)
+    : SearchingPicker(catalogue::bookPickerDefinition(), QStringLiteral("选择书籍"),
+                      catalogue::selBookLdColumns(), parent)
 {
     setObjectName(QStringLiteral("frmSelBookLd"));
 }

@@ -3,7 +3,7 @@
 #include "catalogue/PickerColumns.h"
 
 TfrmSelQikanLd::TfrmSelQikanLd(QWidget *parent)
-    : SearchingPicker(catalogue::periodicalPickerSpec(), QStringLiteral("选择期刊"),
+    : SearchingPicker(catalogue::periodicalPickerDefinition(), QStringLiteral("选择期刊"),
                       catalogue::selQikanLdColumns(), parent)
 {
     setObjectName(QStringLiteral("frmSelQikanLd"));

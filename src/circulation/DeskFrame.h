@@ -121,7 +121,7 @@ protected:
     void commit(const std::function<void()> &write, const QString &success,
                 const std::function<void(const circulation::DeskRefusal &)> &refused = {});
 
-    // Layout pieces: the reader number with its buttons, the ID number with
+    // Layout chunks: the reader number with its buttons, the ID number with
     // its button, a caption and a field in a grid, a row of totals.
     QGridLayout *readerGrid(); // the panel "读者信息"
     QHBoxLayout *numberRow();

@@ -13,7 +13,7 @@ class QToolButton;
 class QTreeWidget;
 class QWidget;
 
-// Pieces the circulation desks build alike.
+// Parts the circulation desks build alike.
 namespace circulation::DeskParts {
 
 QLineEdit *edit(QWidget *parent, const char *name, bool readOnly = false);

@@ -124,9 +124,9 @@ QRadioButton *radio(QWidget *parent, const char *name, const QString &caption)
 
 } // namespace
 
-BrowseWindow::BrowseWindow(const QueryWindowSpec &spec, const BrowseProfile &profile,
+BrowseWindow::BrowseWindow(const QueryWindowSetup &setup, const BrowseProfile &profile,
                            const GridColumns &columns, const QStringList &radioCaptions, QWidget *parent)
-    : QueryWindow(spec, columns, parent), m_profile(profile)
+    : QueryWindow(setup, columns, parent), m_profile(profile)
 {
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -209,10 +209,10 @@ Query BrowseWindow::conditionQuery(const CompiledCondition &condition) const
 
 // ---- item windows -----------------------------------------------------------
 
-ItemBrowseWindow::ItemBrowseWindow(const QueryWindowSpec &spec, const BrowseProfile &profile,
+ItemBrowseWindow::ItemBrowseWindow(const QueryWindowSetup &setup, const BrowseProfile &profile,
                                    const GridColumns &columns, const QStringList &radioCaptions,
                                    const QString &allCaption, QWidget *parent)
-    : BrowseWindow(spec, profile, columns, radioCaptions, parent), m_all(allCaption)
+    : BrowseWindow(setup, profile, columns, radioCaptions, parent), m_all(allCaption)
 {
     DBGridEh1->setLentTint(true);
     TreeView1->setItemsExpandable(true);

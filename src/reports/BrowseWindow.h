@@ -34,7 +34,7 @@ public slots:
     void SpeedButton20Click() override;
 
 protected:
-    BrowseWindow(const QueryWindowSpec &spec, const BrowseProfile &profile, const GridColumns &columns,
+    BrowseWindow(const QueryWindowSetup &setup, const BrowseProfile &profile, const GridColumns &columns,
                  const QStringList &radioCaptions, QWidget *parent);
 
     Query conditionQuery(const CompiledCondition &condition) const override;
@@ -57,7 +57,7 @@ public:
     Q_INVOKABLE void AddClass(qint64 parentId, QTreeWidgetItem *parent);
 
 protected:
-    ItemBrowseWindow(const QueryWindowSpec &spec, const BrowseProfile &profile, const GridColumns &columns,
+    ItemBrowseWindow(const QueryWindowSetup &setup, const BrowseProfile &profile, const GridColumns &columns,
                      const QStringList &radioCaptions, const QString &allCaption, QWidget *parent);
     void fillTree() override;
     std::optional<Query> nodeQuery() const override;

@@ -87,9 +87,9 @@ QToolButton *searchButton(QWidget *parent, const char *name)
 
 } // namespace
 
-LoanQueryWindow::LoanQueryWindow(const QueryWindowSpec &spec, const LoanProfile &profile,
+LoanQueryWindow::LoanQueryWindow(const QueryWindowSetup &setup, const LoanProfile &profile,
                                  const Options &options, const GridColumns &columns, QWidget *parent)
-    : QueryWindow(spec, columns, parent), m_profile(profile), m_options(options)
+    : QueryWindow(setup, columns, parent), m_profile(profile), m_options(options)
 {
     setEmphasized({ QStringLiteral("读者编号"), profile.itemNumber });
 

@@ -38,7 +38,7 @@ protected:
         QString emptyNumber; // "请输入书籍编号！"
         bool clearOnShow = false;
     };
-    LoanQueryWindow(const QueryWindowSpec &spec, const LoanProfile &profile, const Options &options,
+    LoanQueryWindow(const QueryWindowSetup &setup, const LoanProfile &profile, const Options &options,
                     const GridColumns &columns, QWidget *parent);
 
     Query conditionQuery(const CompiledCondition &condition) const override;

@@ -50,11 +50,11 @@ private:
 
 } // namespace
 
-QueryWindow::QueryWindow(const QueryWindowSpec &spec, const GridColumns &columns, QWidget *parent)
-    : QDialog(parent), m_spec(spec)
+QueryWindow::QueryWindow(const QueryWindowSetup &setup, const GridColumns &columns, QWidget *parent)
+    : QDialog(parent), m_setup(setup)
 {
-    setObjectName(QString::fromLatin1(spec.objectName));
-    setWindowTitle(spec.caption);
+    setObjectName(QString::fromLatin1(setup.objectName));
+    setWindowTitle(setup.caption);
     resize(1100, 680);
     setWindowState(Qt::WindowMaximized);
 
@@ -148,12 +148,12 @@ void QueryWindow::showEvent(QShowEvent *event)
 
 void QueryWindow::FormShow()
 {
-    LoadGridLayout(DBGridEh1, m_spec.layoutName);
+    LoadGridLayout(DBGridEh1, m_setup.layoutName);
 }
 
 void QueryWindow::SpeedButton13Click()
 {
-    SaveGridLayout(DBGridEh1, m_spec.layoutName);
+    SaveGridLayout(DBGridEh1, m_setup.layoutName);
 }
 
 void QueryWindow::SpeedButton19Click()
@@ -162,7 +162,7 @@ void QueryWindow::SpeedButton19Click()
     if (!find)
         return;
     find->setDatabase(database());
-    find->TableNames = m_spec.tableNames;
+    find->TableNames = m_setup.tableNames;
     find->exec();
     if (!find->Accepted)
         return;
@@ -174,7 +174,7 @@ void QueryWindow::SpeedButton19Click()
 
 void QueryWindow::SpeedButton23Click()
 {
-    PrintGridReport(DBGridEh1, m_spec.printHeading);
+    PrintGridReport(DBGridEh1, m_setup.printHeading);
 }
 
 void QueryWindow::SpeedButton24Click()

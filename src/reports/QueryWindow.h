@@ -14,7 +14,7 @@ struct CompiledCondition;
 namespace reports {
 
 // What a query window is called and where it keeps its things.
-struct QueryWindowSpec
+struct QueryWindowSetup
 {
     const char *objectName; // the global instance name, "frmbookfind"
     QString caption;
@@ -43,7 +43,7 @@ public:
     void setDatabase(const QSqlDatabase &db) { m_db = db; }
     QSqlDatabase database() const;
 
-    const QueryWindowSpec &spec() const { return m_spec; }
+    const QueryWindowSetup &setup() const { return m_setup; }
 
     // Closes the grid's query and opens this one. A database error is shown
     // in the stock error dialog and leaves the query closed.
@@ -61,12 +61,12 @@ public slots:
     void SpeedButton25Click();
 
 protected:
-    QueryWindow(const QueryWindowSpec &spec, const GridColumns &columns, QWidget *parent);
+    QueryWindow(const QueryWindowSetup &setup, const GridColumns &columns, QWidget *parent);
 
     // The window's select with a condition builder's result.
     virtual Query conditionQuery(const CompiledCondition &condition) const = 0;
 
-    // Layout pieces the windows fill: the search bar above the toolbar, and
+    // Layout chunks the windows fill: the search bar above the toolbar, and
     // the body row that holds the grid (a tree goes in front of it).
     QHBoxLayout *searchBar() const { return m_searchBar; }
     QHBoxLayout *body() const { return m_body; }
@@ -78,7 +78,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QueryWindowSpec m_spec;
+    QueryWindowSetup m_setup;
     QSqlDatabase m_db;
     QHBoxLayout *m_searchBar = nullptr;
     QHBoxLayout *m_toolbar = nullptr;

@@ -57,15 +57,15 @@ std::optional<int> number(QByteArrayView digits)
     return value;
 }
 
-void addRecord(QList<QByteArray> &records, QByteArrayView piece)
+void addRecord(QList<QByteArray> &records, QByteArrayView chunk)
 {
     // Line breaks, blanks and stray control bytes between records.
-    while (!piece.isEmpty() && static_cast<unsigned char>(piece.front()) <= ' ')
-        piece = piece.sliced(1);
-    while (!piece.isEmpty() && piece.back() == '\r')
-        piece.chop(1);
-    if (!piece.isEmpty())
-        records.append(piece.toByteArray());
+    while (!chunk.isEmpty() && static_cast<unsigned char>(chunk.front()) <= ' ')
+        chunk = chunk.sliced(1);
+    while (!chunk.isEmpty() && chunk.back() == '\r')
+        chunk.chop(1);
+    if (!chunk.isEmpty())
+        records.append(chunk.toByteArray());
 }
 
 int tagKey(QByteArrayView tag)
@@ -202,7 +202,7 @@ MarcPreview MarcImporter::preview(const QList<QByteArray> &records, const QList<
             if (it == wanted.constEnd())
                 continue;
             const QByteArrayView content = record.sliced(f.from, f.to - f.from);
-            // Pieces begin at each delimiter; the field terminator in front
+            // Subfields begin at each delimiter; the field terminator in front
             // introduces the indicators (or a control field's data) as "@".
             qsizetype at = 0;
             while (at < content.size()) {
@@ -213,18 +213,18 @@ MarcPreview MarcImporter::preview(const QList<QByteArray> &records, const QList<
                 while (to < content.size() && content[to] != kFieldEnd && content[to] != kSubfield)
                     ++to;
                 at = to;
-                QByteArrayView piece = content.sliced(from, to - from);
+                QByteArrayView chunk = content.sliced(from, to - from);
                 QChar code;
                 if (lead == kFieldEnd) {
                     code = QLatin1Char('@');
-                } else if (piece.isEmpty()) {
+                } else if (chunk.isEmpty()) {
                     continue;
-                } else if (static_cast<unsigned char>(piece[0]) < 0x80) {
-                    code = QLatin1Char(piece[0]);
-                    piece = piece.sliced(1);
+                } else if (static_cast<unsigned char>(chunk[0]) < 0x80) {
+                    code = QLatin1Char(chunk[0]);
+                    chunk = chunk.sliced(1);
                 } else {
                     // A code that is no ASCII byte: the first character.
-                    const QString text = gbk.decode(piece);
+                    const QString text = gbk.decode(chunk);
                     code = text.at(0);
                     for (const CodeColumn &cc : *it) {
                         if (cc.code == code)
@@ -238,7 +238,7 @@ MarcPreview MarcImporter::preview(const QList<QByteArray> &records, const QList<
                     if (cc.code != code)
                         continue;
                     if (!decoded) {
-                        value = gbk.decode(piece);
+                        value = gbk.decode(chunk);
                         decoded = true;
                     }
                     joinValue(cells[cc.column], value);

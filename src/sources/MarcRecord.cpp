@@ -205,11 +205,11 @@ void TMarc::ParseSubfields(TField &field) const
     qsizetype at = data.indexOf(kSubfieldDelimiter);
     while (at >= 0) {
         const qsizetype next = data.indexOf(kSubfieldDelimiter, at + 1);
-        const QStringView piece = data.mid(at + 1, (next < 0 ? data.size() : next) - at - 1);
+        const QStringView chunk = data.mid(at + 1, (next < 0 ? data.size() : next) - at - 1);
         TSubField sub;
-        if (!piece.isEmpty()) {
-            sub.code = piece.at(0);
-            sub.data = piece.mid(1).toString();
+        if (!chunk.isEmpty()) {
+            sub.code = chunk.at(0);
+            sub.data = chunk.mid(1).toString();
         }
         field.subfields.append(sub);
         at = next;

@@ -19,7 +19,7 @@ enum TMarcCode { TcAnsi = 0, TcUnicode = 1, TcUnKnow = 2 };
 
 struct TSubField
 {
-    QChar code; // null for the empty piece between two delimiters
+    QChar code; // null for the empty chunk between two delimiters
     QString name;
     QString data;
 };

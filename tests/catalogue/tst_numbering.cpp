@@ -254,7 +254,7 @@ private slots:
         QTest::newRow("unbracketed, spaced") << u" 书籍名称 , [作者信息]"_qs << true;
         QTest::newRow("missing column") << u"[书籍名称],[不存在的列]"_qs << false;
         QTest::newRow("empty") << u""_qs << false;
-        QTest::newRow("empty piece") << u"[书籍名称],,[作者信息]"_qs << false;
+        QTest::newRow("empty chunk") << u"[书籍名称],,[作者信息]"_qs << false;
         QTest::newRow("injection") << u"[书籍名称]) t; DROP TABLE \"书籍资料\"; --"_qs << false;
     }
     void kindConditionIsCheckedBeforeSql()

@@ -54,19 +54,21 @@ private slots:
     {
         Fixture t;
         addBooks(t.db);
-        const QStringList first = numbers(t.db, pickerFirstRows(bookPickerSpec()));
+        const QStringList first = numbers(t.db, pickerFirstRows(bookPickerDefinition()));
         QCOMPARE(first.size(), 1000);
         QCOMPARE(first.first(), u"B0001"_qs);
         QCOMPARE(first.last(), u"B1000"_qs);
 
-        const auto pickerDef = bookPickerSpec();
+        const auto pickerDef = bookPickerDefinition();
         QCOMPARE(numbers(t.db, *pickerSearch(t.db, pickerDef, u"书籍编号"_qs, u"="_qs, u" b1150 "_qs)),
                  QStringList { u"B1150"_qs });
-        const QStringList zg = numbers(t.db, *pickerSearch(t.db, pickerDef, u"拼音"_qs, u"模糊匹配"_qs, u"zg"_qs));
+        const QStringList zg
+            = numbers(t.db, *pickerSearch(t.db, pickerDef, u"拼音"_qs, u"模糊匹配"_qs, u"zg"_qs));
         QCOMPARE(zg.size(), 12);
         QCOMPARE(zg.last(), u"B1200"_qs);
         // Not limited to 1,000 rows.
-        QCOMPARE(numbers(t.db, *pickerSearch(t.db, pickerDef, u"拼音"_qs, u"<>"_qs, u"ZGWX"_qs)).size(), 1188);
+        QCOMPARE(numbers(t.db, *pickerSearch(t.db, pickerDef, u"拼音"_qs, u"<>"_qs, u"ZGWX"_qs)).size(),
+                 1188);
         // LIKE wildcards in the value are plain characters.
         QCOMPARE(numbers(t.db, *pickerSearch(t.db, pickerDef, u"备注信息"_qs, u"模糊匹配"_qs, u"0%"_qs)),
                  QStringList { u"B0007"_qs });
@@ -89,10 +91,10 @@ private slots:
         QFETCH(QString, op);
         QFETCH(QString, value);
         Fixture t;
-        QVERIFY(!pickerSearch(t.db, bookPickerSpec(), field, op, value));
+        QVERIFY(!pickerSearch(t.db, bookPickerDefinition(), field, op, value));
     }
 
-    void periodicalSpecSearchesItsOwnTable()
+    void periodicalDefinitionSearchesItsOwnTable()
     {
         Fixture t;
         fixture::insertRow(t.db, u"期刊资料"_qs, { u"期刊编号"_qs, u"期刊名称"_qs },
@@ -100,13 +102,13 @@ private slots:
         fixture::insertRow(t.db, u"期刊资料"_qs, { u"期刊编号"_qs, u"期刊名称"_qs },
                            { u"Q2"_qs, u"青年文摘"_qs });
         const auto query
-            = pickerSearch(t.db, periodicalPickerSpec(), u"期刊名称"_qs, u"模糊匹配"_qs, u"文摘"_qs);
+            = pickerSearch(t.db, periodicalPickerDefinition(), u"期刊名称"_qs, u"模糊匹配"_qs, u"文摘"_qs);
         QVERIFY(query);
         QSqlQuery q = Db::exec(t.db, query->sql, query->binds);
         QVERIFY(q.next());
         QCOMPARE(q.value(u"期刊编号"_qs).toString(), u"Q2"_qs);
         QVERIFY(!q.next());
-        QVERIFY(!pickerSearch(t.db, periodicalPickerSpec(), u"书籍名称"_qs, u"="_qs, u"x"_qs));
+        QVERIFY(!pickerSearch(t.db, periodicalPickerDefinition(), u"书籍名称"_qs, u"="_qs, u"x"_qs));
     }
 };
 

@@ -292,8 +292,8 @@ private slots:
             w.replace(0, 5, QByteArray::number(stated[n % 6]).rightJustified(5, '0'));
             wrong += w;
         }
-        const QList<QByteArray> pieces = splitMarcRecords(wrong, [&](int n) { cuts = n; });
-        QCOMPARE(pieces.size(), count);
+        const QList<QByteArray> chunks = splitMarcRecords(wrong, [&](int n) { cuts = n; });
+        QCOMPARE(chunks.size(), count);
         QCOMPARE(cuts, count);
 
         Fixture a, b;

@@ -13,7 +13,7 @@ struct MarcField
     QString data; // without the field terminator
 };
 
-// A data field: two indicators, then the subfields as "a..." pieces, each
+// A data field: two indicators, then the subfields as "a..." chunks, each
 // written behind a 0x1F delimiter.
 QString dataField(const QString &indicators, const QList<QPair<QChar, QString>> &subfields);
 

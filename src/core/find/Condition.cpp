@@ -423,18 +423,18 @@ ConditionRow ConditionModel::makeRow(int field, const QString &op, const QVarian
     if (f.kind == FieldKind::Date || value.typeId() == QMetaType::QDate) {
         const QString d = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
         r.shown = d;
-        r.piece = name + op + m_dateDelimiter + d + m_dateDelimiter;
+        r.chunk = name + op + m_dateDelimiter + d + m_dateDelimiter;
     } else if (f.kind == FieldKind::Number) {
         // The digits as typed: printing a double would round and use exponents.
         r.shown = value.typeId() == QMetaType::QString ? numberText(value.toString())
                                                        : QString::number(value.toLongLong());
-        r.piece = name + op + r.shown;
+        r.chunk = name + op + r.shown;
     } else {
         r.shown = value.toString();
         if (op == QStringLiteral("模糊匹配"))
-            r.piece = name + QStringLiteral(" like ") + likePattern(r.shown);
+            r.chunk = name + QStringLiteral(" like ") + likePattern(r.shown);
         else
-            r.piece = name + op + quoteText(r.shown);
+            r.chunk = name + op + quoteText(r.shown);
     }
     return r;
 }
@@ -466,7 +466,7 @@ QString ConditionModel::text() const
 {
     QString out;
     for (int i = 0; i < m_rows.size(); ++i) {
-        out += m_rows.at(i).piece;
+        out += m_rows.at(i).chunk;
         if (i + 1 < m_rows.size())
             out += m_rows.at(i).andNext ? QStringLiteral(" and ") : QStringLiteral(" or ");
     }

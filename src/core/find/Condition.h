@@ -39,7 +39,7 @@ struct ConditionRow
     QVariant value; // QString (numbers as typed) or QDate
     QString shown; // the value as the row list shows it
     bool andNext = true;
-    QString piece; // the row's part of the condition text
+    QString chunk; // the row's part of the condition text
 };
 
 // The rows of a builder and the condition text made from them.
@@ -73,11 +73,11 @@ public:
     void clear() { m_rows.clear(); }
     const QVector<ConditionRow> &rows() const { return m_rows; }
 
-    // The pieces in row order, each followed by " and " or " or " after its
+    // The chunks in row order, each followed by " and " or " or " after its
     // relation, the last one ending the text; no parentheses are added.
     QString text() const;
 
-    // The piece of a text value: quotes doubled; inside like, the wildcard
+    // The chunk of a text value: quotes doubled; inside like, the wildcard
     // characters of the value stay literal ([%], [_], [[]).
     static QString quoteText(const QString &value);
     static QString likePattern(const QString &value);

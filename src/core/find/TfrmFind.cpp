@@ -174,7 +174,7 @@ void TfrmFind::addRow(QComboBox *fields, QComboBox *ops, const QVariant &value, 
     m_model.add(row);
     new QTreeWidgetItem(ListView1,
                         { m_model.catalog().at(row.field).name, row.op, row.shown,
-                          andNext ? QStringLiteral("并且") : QStringLiteral("或者"), row.piece });
+                          andNext ? QStringLiteral("并且") : QStringLiteral("或者"), row.chunk });
 }
 
 void TfrmFind::Button1Click()

@@ -257,7 +257,7 @@ void TfrmFindTy::SpeedButton1Click()
     auto *item
         = new QTreeWidgetItem(ListView1,
                               { m_model.catalog().textName(m_field), row.op, row.shown,
-                                andNext ? QStringLiteral("并且") : QStringLiteral("或者"), row.piece });
+                                andNext ? QStringLiteral("并且") : QStringLiteral("或者"), row.chunk });
     Q_UNUSED(item);
     Edit1->clear();
     Edit2->clear();

@@ -237,7 +237,7 @@ QByteArray XlsWriter::sstRecords() const
     return out;
 }
 
-void XlsWriter::sheetStream(int index, QList<QByteArray> *pieces) const
+void XlsWriter::sheetStream(int index, QList<QByteArray> *chunks) const
 {
     static const Sheet none;
     const Sheet &sheet = index < m_sheets.size() ? m_sheets.at(index) : none;
@@ -261,8 +261,8 @@ void XlsWriter::sheetStream(int index, QList<QByteArray> *pieces) const
     put16(dim, quint16(sheet.columns));
     put16(dim, 0);
     record(head, 0x0200, dim); // DIMENSIONS
-    pieces->append(head);
-    pieces->append(sheet.cells); // shared, not copied
+    chunks->append(head);
+    chunks->append(sheet.cells); // shared, not copied
     QByteArray tail;
     QByteArray w2;
     put16(w2, index == 0 ? 0x06B6 : 0x00B6);
@@ -274,7 +274,7 @@ void XlsWriter::sheetStream(int index, QList<QByteArray> *pieces) const
     put32(w2, 0);
     record(tail, 0x023E, w2); // WINDOW2
     record(tail, 0x000A, {}); // EOF
-    pieces->append(tail);
+    chunks->append(tail);
 }
 
 QList<QByteArray> XlsWriter::workbookStream() const
@@ -321,16 +321,16 @@ QList<QByteArray> XlsWriter::workbookStream() const
     g.append(sstRecords());
     record(g, 0x000A, {});
 
-    QList<QByteArray> pieces { g };
+    QList<QByteArray> chunks { g };
     quint32 pos = quint32(g.size());
     for (int i = 0; i < sheets; ++i) {
-        qToLittleEndian(pos, pieces.first().data() + offsetAt.at(i));
-        const qsizetype from = pieces.size();
-        sheetStream(i, &pieces); // an empty export still gets its one sheet
-        for (qsizetype k = from; k < pieces.size(); ++k)
-            pos += quint32(pieces.at(k).size());
+        qToLittleEndian(pos, chunks.first().data() + offsetAt.at(i));
+        const qsizetype from = chunks.size();
+        sheetStream(i, &chunks); // an empty export still gets its one sheet
+        for (qsizetype k = from; k < chunks.size(); ++k)
+            pos += quint32(chunks.at(k).size());
     }
-    return pieces;
+    return chunks;
 }
 
 bool XlsWriter::save(QIODevice *device, QString *error)
@@ -444,7 +444,7 @@ bool writeCompoundFile(QIODevice *device, const QString &streamName, const QList
         }
         put32(tail, d + 1 < nDif ? firstDif + d + 1 : kEnd);
     }
-    // Written piece by piece: the stream is never copied into one buffer.
+    // Written chunk by chunk: the stream is never copied into one buffer.
     stream.prepend(header);
     stream.append(tail);
     for (const QByteArray &out : std::as_const(stream)) {

@@ -41,7 +41,7 @@ private:
     void writeCells(Sheet &sheet, int row, const QVector<ExportCell> &cells, quint16 xf);
     quint32 stringIndex(const QString &text);
     QList<QByteArray> workbookStream() const;
-    void sheetStream(int index, QList<QByteArray> *pieces) const;
+    void sheetStream(int index, QList<QByteArray> *chunks) const;
     QByteArray sstRecords() const;
 
     QStringList m_titles;
@@ -55,6 +55,6 @@ private:
 // The compound file (OLE2, version 3) around one stream.
 bool writeCompoundFile(QIODevice *device, const QString &streamName, const QByteArray &stream,
                        QString *error = nullptr);
-// The same with the stream given in pieces, written one after the other.
+// The same with the stream given in chunks, written one after the other.
 bool writeCompoundFile(QIODevice *device, const QString &streamName, const QList<QByteArray> &stream,
                        QString *error = nullptr);
