@@ -17,4 +17,4 @@ fi
 trap pg_stop EXIT
 
 cd "${TSG_BUILD_DIR:-build}"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" "$@"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"${TSG_JOBS:-$(nproc)}" "$@"
