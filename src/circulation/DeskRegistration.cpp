@@ -3,6 +3,8 @@
 #include "circulation/DeskBookPickers.h"
 #include "circulation/booklendDlg.h"
 #include "circulation/bookreturnDlg.h"
+#include "circulation/bookxulendDlg.h"
+#include "circulation/qikanxulenddlg.h"
 #include "core/WindowRegistry.h"
 #include "core/Workspace.h"
 
@@ -22,10 +24,15 @@ void registerDesks()
     DeskBookPickers::useCatalogue();
     r.addWindow(QStringLiteral("frmbookLend"), [] { return new TfrmbookLend; });
     r.addWindow(QStringLiteral("frmbookreturn"), [] { return new Tfrmbookreturn; });
+    r.addWindow(QStringLiteral("frmbookxulend"), [] { return new Tfrmbookxulend; });
+    r.addWindow(QStringLiteral("frmqikanxulend"), [] { return new Tfrmqikanxulend; });
 
     // 【基本操作】 "书籍借阅" (F1) and "书籍归还" (F3).
     r.addCommand(QStringLiteral("N23"), [] { showDesk<TfrmbookLend>("frmbookLend"); });
     r.addCommand(QStringLiteral("N25"), [] { showDesk<Tfrmbookreturn>("frmbookreturn"); });
+    // 【基本操作】 "书籍续借" (F2) and "期刊续借" (F5).
+    r.addCommand(QStringLiteral("N24"), [] { showDesk<Tfrmbookxulend>("frmbookxulend"); });
+    r.addCommand(QStringLiteral("N28"), [] { showDesk<Tfrmqikanxulend>("frmqikanxulend"); });
 }
 
 } // namespace circulation
