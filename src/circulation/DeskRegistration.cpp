@@ -4,6 +4,8 @@
 #include "circulation/booklendDlg.h"
 #include "circulation/bookreturnDlg.h"
 #include "circulation/bookxulendDlg.h"
+#include "circulation/qikanlendDlg.h"
+#include "circulation/qikanreturnDlg.h"
 #include "circulation/qikanxulenddlg.h"
 #include "core/WindowRegistry.h"
 #include "core/Workspace.h"
@@ -26,6 +28,8 @@ void registerDesks()
     r.addWindow(QStringLiteral("frmbookreturn"), [] { return new Tfrmbookreturn; });
     r.addWindow(QStringLiteral("frmbookxulend"), [] { return new Tfrmbookxulend; });
     r.addWindow(QStringLiteral("frmqikanxulend"), [] { return new Tfrmqikanxulend; });
+    r.addWindow(QStringLiteral("frmqikanlend"), [] { return new Tfrmqikanlend; });
+    r.addWindow(QStringLiteral("frmqikanreturn"), [] { return new Tfrmqikanreturn; });
 
     // 【基本操作】 "书籍借阅" (F1) and "书籍归还" (F3).
     r.addCommand(QStringLiteral("N23"), [] { showDesk<TfrmbookLend>("frmbookLend"); });
@@ -33,6 +37,9 @@ void registerDesks()
     // 【基本操作】 "书籍续借" (F2) and "期刊续借" (F5).
     r.addCommand(QStringLiteral("N24"), [] { showDesk<Tfrmbookxulend>("frmbookxulend"); });
     r.addCommand(QStringLiteral("N28"), [] { showDesk<Tfrmqikanxulend>("frmqikanxulend"); });
+    // "期刊借阅" (F4) and "期刊归还" (F6).
+    r.addCommand(QStringLiteral("N27"), [] { showDesk<Tfrmqikanlend>("frmqikanlend"); });
+    r.addCommand(QStringLiteral("N29"), [] { showDesk<Tfrmqikanreturn>("frmqikanreturn"); });
 }
 
 } // namespace circulation
