@@ -279,7 +279,7 @@ void TfrmBookFF::BitBtn5Click()
     DeskBookPickers *pickers = DeskBookPickers::current();
     if (!pickers)
         return;
-    if (const std::optional<QString> number = pickers->pickNumber(Edit3)) {
+    if (const std::optional<QString> number = pickers->pickNumber(Edit3, ItemKind::books())) {
         Edit7->setText(*number);
         SpeedButton3Click();
     }
