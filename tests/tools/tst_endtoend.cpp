@@ -10,6 +10,7 @@
 #include "circulation/addreaderDlg.h"
 #include "circulation/booklendDlg.h"
 #include "circulation/bookreturnDlg.h"
+#include "circulation/bookxulendDlg.h"
 #include "circulation/readerczDlg.h"
 #include "core/Clock.h"
 #include "core/Db.h"
@@ -84,8 +85,8 @@ void enter(QLineEdit *e, const QString &text)
 } // namespace
 
 // The whole program as a library would start with it: a home made by the
-// installation tool, a catalogue imported from MARC, readers, a day at the
-// desks, and the day's figures and totals.
+// installation tool, a catalogue imported from MARC, readers, lending,
+// renewing and returning at the desks, and the day's figures and totals.
 class TestEndToEnd : public QObject
 {
     Q_OBJECT
@@ -205,8 +206,24 @@ private slots:
         // Today's figures: the books, readers and loans of the day.
         QCOMPARE(todayFigures(), (QStringList { u"1000"_s, u"2"_s, u"4"_s, u"0"_s, u"0.0"_s }));
 
-        // Forty days on 张三 brings his books back, ten days late, and pays
-        // the fines (0.1 a day each) from his deposit.
+        // Twenty days on 张三 renews his first book for another thirty days.
+        setDay(kDay.addDays(20));
+        QVERIFY(main->runCommand(u"N24"_s));
+        auto *renew = qobject_cast<Tfrmbookxulend *>(WindowRegistry::instance().existing(u"frmbookxulend"_s));
+        QVERIFY(renew && renew->isVisible());
+        enter(renew->Edit1, u"R100"_s);
+        QCOMPARE(renew->ListView1->topLevelItemCount(), 3);
+        for (int i = 0; i < 3; ++i)
+            renew->setTicked(i, renew->ListView1->topLevelItem(i)->text(0) == numbers.at(0));
+        QTest::keyClick(renew->Edit1, Qt::Key_F5);
+        QVERIFY2(rec->lastText().contains(u"续借成功"_s), qPrintable(rec->texts().join(u'\n')));
+        renew->hide();
+        QCOMPARE(Db::scalar(db, u"SELECT sum(\"已经续借\") FROM \"书籍借阅清单\""_s).toInt(), 1);
+        rec->clear();
+
+        // Forty days after the loans 张三 brings his books back, the two not
+        // renewed ten days late, and pays the fines (0.1 a day each) from his
+        // deposit.
         const QDate back = kDay.addDays(40);
         setDay(back);
         QVERIFY(main->runCommand(u"N25"_s));
@@ -215,7 +232,7 @@ private slots:
         enter(ret->Edit7, numbers.at(1));
         QCOMPARE(ret->Edit1->text(), u"R100"_s);
         QCOMPARE(ret->ListView1->topLevelItemCount(), 3);
-        QCOMPARE(ret->Label6->text(), u"3"_s);
+        QCOMPARE(ret->Label6->text(), u"2"_s);
         ModalDriver::onNext<TfrmReaderCz>([](TfrmReaderCz *d) { d->BitBtn1Click(); });
         ret->SpeedButton2Click();
         QTest::keyClick(ret->Edit7, Qt::Key_F5);
@@ -223,12 +240,12 @@ private slots:
         ret->hide();
         QCOMPARE(Money::fromVariant(
                      Db::scalar(db, u"SELECT \"押金金额\" FROM \"读者资料\" WHERE \"读者编号\" = 'R100'"_s)),
-                 Money::yuan(47));
+                 Money::yuan(48));
         QCOMPARE(Db::scalar(db, u"SELECT count(*) FROM \"书籍借阅清单\""_s).toInt(), 1);
         QCOMPARE(Db::scalar(db, u"SELECT count(*) FROM \"书籍资料\" WHERE \"在馆状态\" = '借出'"_s).toInt(),
                  1);
 
-        QCOMPARE(todayFigures(), (QStringList { u"0"_s, u"0"_s, u"0"_s, u"3"_s, u"3.0"_s }));
+        QCOMPARE(todayFigures(), (QStringList { u"0"_s, u"0"_s, u"0"_s, u"3"_s, u"2.0"_s }));
 
         // The totals of the forty days: the fines, nothing else.
         QStringList totals;
@@ -240,7 +257,7 @@ private slots:
             w->reject();
         });
         QVERIFY(main->runCommand(u"N122"_s));
-        QCOMPARE(totals, (QStringList { u"3.00"_s, u"0.00"_s, u"3.00"_s }));
+        QCOMPARE(totals, (QStringList { u"2.00"_s, u"0.00"_s, u"2.00"_s }));
         QVERIFY2(
             std::none_of(rec->entries.begin(), rec->entries.end(),
                          [](const MessagesRecorder::Entry &e) { return e.icon == Messages::Icon::Error; }),
