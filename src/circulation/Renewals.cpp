@@ -1,7 +1,9 @@
 #include "circulation/Renewals.h"
 
 #include "circulation/DeskRefusal.h"
+#include "circulation/ItemKind.h"
 #include "circulation/Money.h"
+#include "circulation/ReaderRow.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 
@@ -11,41 +13,17 @@ namespace circulation {
 
 namespace {
 
-struct Tables
+// Renewals read the same tables as the lending and return desks.
+const ItemKind &tables(LoanKind kind)
 {
-    QString loans;
-    QString itemIndex;
-    QString items;
-    QString number;
-    QString title;
-    QString price;
-};
-
-Tables tables(LoanKind kind)
-{
-    if (kind == LoanKind::Book)
-        return { QStringLiteral("书籍借阅清单"), QStringLiteral("书籍索引"), QStringLiteral("书籍资料"),
-                 QStringLiteral("书籍编号"),     QStringLiteral("书籍名称"), QStringLiteral("书籍价格") };
-    return { QStringLiteral("期刊借阅清单"), QStringLiteral("期刊索引"), QStringLiteral("期刊资料"),
-             QStringLiteral("期刊编号"),     QStringLiteral("期刊名称"), QStringLiteral("期刊价格") };
-}
-
-QDate dateOf(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return kind == LoanKind::Book ? ItemKind::books() : ItemKind::periodicals();
 }
 
 } // namespace
 
 int Renewals::loanCount(const QSqlDatabase &db, LoanKind kind, const QString &readerNo)
 {
-    const Tables t = tables(kind);
+    const ItemKind &t = tables(kind);
     return Db::scalar(
                db,
                QStringLiteral("SELECT count(*) FROM %1 WHERE \"读者索引\" = ?").arg(Dialect::quote(t.loans)),
@@ -55,15 +33,16 @@ int Renewals::loanCount(const QSqlDatabase &db, LoanKind kind, const QString &re
 
 QList<RenewalRow> Renewals::loansOf(const QSqlDatabase &db, LoanKind kind, const QString &readerNo)
 {
-    const Tables t = tables(kind);
-    const QString copyNo = kind == LoanKind::Book ? QStringLiteral("i.\"当前本数\"") : QStringLiteral("NULL");
+    const ItemKind &t = tables(kind);
+    const QString copyNo
+        = t.copyNo.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("i.") + Dialect::quote(t.copyNo);
     QSqlQuery q = Db::exec(
         db,
         QStringLiteral("SELECT l.\"序号\", i.\"ID\", i.%1, i.%2, %3, i.\"分类名称\", i.%4, i.\"出版社名\", "
                        "l.\"借阅日期\", l.\"应还日期\", l.\"允许续借\", l.\"已经续借\" "
                        "FROM %5 l JOIN %6 i ON i.\"ID\" = l.%7 WHERE l.\"读者索引\" = ? ORDER BY l.\"序号\"")
             .arg(Dialect::quote(t.number), Dialect::quote(t.title), copyNo, Dialect::quote(t.price),
-                 Dialect::quote(t.loans), Dialect::quote(t.items), Dialect::quote(t.itemIndex)),
+                 Dialect::quote(t.loans), Dialect::quote(t.items), Dialect::quote(t.itemKey)),
         { readerNo });
     QList<RenewalRow> rows;
     while (q.next()) {
@@ -94,7 +73,7 @@ void Renewals::commit(const QSqlDatabase &db, const RenewalCommit &commit)
 
 void Renewals::commitOnce(const QSqlDatabase &db, const RenewalCommit &c)
 {
-    const Tables t = tables(c.kind);
+    const ItemKind &t = tables(c.kind);
     const Dialect d = Dialect::of(db);
     const QVariant today = d.dateValue(c.today);
     const QVariant due = d.dateValue(c.today.addDays(c.renewDays));

@@ -1,6 +1,7 @@
 #include "circulation/Returns.h"
 
 #include "circulation/DeskRefusal.h"
+#include "circulation/ReaderRow.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 
@@ -15,18 +16,6 @@ QString loanSelect(const ItemKind &k)
     return QStringLiteral("SELECT l.\"序号\", %1, l.\"借阅日期\", l.\"应还日期\" "
                           "FROM %2 l JOIN %3 b ON b.\"ID\" = l.%4 WHERE l.\"读者索引\" = ?")
         .arg(itemColumns(k, QStringLiteral("b.")), quoted(k.loans), quoted(k.items), quoted(k.itemKey));
-}
-
-// SQLite keeps dates as ISO text, possibly with a time.
-QDate dateOf(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    return QDate::fromString(v.toString().left(10), Qt::ISODate);
 }
 
 QList<LoanRow> readLoans(QSqlQuery &q, const Rates &rates, const QDate &today)
