@@ -3,6 +3,8 @@
 #include "circulation/DeskBookPickers.h"
 #include "circulation/booklendDlg.h"
 #include "circulation/bookreturnDlg.h"
+#include "circulation/yinxianglendDlg.h"
+#include "circulation/yinxiangreturnDlg.h"
 #include "core/WindowRegistry.h"
 #include "core/Workspace.h"
 
@@ -26,6 +28,12 @@ void registerDesks()
     // 【基本操作】 "书籍借阅" (F1) and "书籍归还" (F3).
     r.addCommand(QStringLiteral("N23"), [] { showDesk<TfrmbookLend>("frmbookLend"); });
     r.addCommand(QStringLiteral("N25"), [] { showDesk<Tfrmbookreturn>("frmbookreturn"); });
+
+    // 【基本操作】 "音像物品借阅" and "音像物品归还".
+    r.addWindow(QStringLiteral("frmYinXiangLend"), [] { return new TfrmYinXiangLend; });
+    r.addWindow(QStringLiteral("frmYinXiangReturn"), [] { return new TfrmYinXiangReturn; });
+    r.addCommand(QStringLiteral("N180"), [] { showDesk<TfrmYinXiangLend>("frmYinXiangLend"); });
+    r.addCommand(QStringLiteral("N181"), [] { showDesk<TfrmYinXiangReturn>("frmYinXiangReturn"); });
 }
 
 } // namespace circulation
