@@ -1,5 +1,6 @@
 #include "catalogue/RegisterCatalogue.h"
 
+#include "catalogue/RegisterAudioVisual.h"
 #include "catalogue/RegisterBooks.h"
 #include "catalogue/RegisterQikan.h"
 
@@ -79,6 +80,7 @@ void registerAll()
 
     registerBookWindows();
     registerQikanWindows();
+    registerAudioVisualAndWriteOffs();
 }
 
 } // namespace catalogue

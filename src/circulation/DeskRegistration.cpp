@@ -7,6 +7,8 @@
 #include "circulation/qikanlendDlg.h"
 #include "circulation/qikanreturnDlg.h"
 #include "circulation/qikanxulenddlg.h"
+#include "circulation/yinxianglendDlg.h"
+#include "circulation/yinxiangreturnDlg.h"
 #include "core/WindowRegistry.h"
 #include "core/Workspace.h"
 
@@ -40,6 +42,12 @@ void registerDesks()
     // "期刊借阅" (F4) and "期刊归还" (F6).
     r.addCommand(QStringLiteral("N27"), [] { showDesk<Tfrmqikanlend>("frmqikanlend"); });
     r.addCommand(QStringLiteral("N29"), [] { showDesk<Tfrmqikanreturn>("frmqikanreturn"); });
+
+    // 【基本操作】 "音像物品借阅" and "音像物品归还".
+    r.addWindow(QStringLiteral("frmYinXiangLend"), [] { return new TfrmYinXiangLend; });
+    r.addWindow(QStringLiteral("frmYinXiangReturn"), [] { return new TfrmYinXiangReturn; });
+    r.addCommand(QStringLiteral("N180"), [] { showDesk<TfrmYinXiangLend>("frmYinXiangLend"); });
+    r.addCommand(QStringLiteral("N181"), [] { showDesk<TfrmYinXiangReturn>("frmYinXiangReturn"); });
 }
 
 } // namespace circulation

@@ -118,7 +118,7 @@ LoanQueryWindow::LoanQueryWindow(const QueryWindowSetup &setup, const LoanProfil
     searchBar()->addWidget(BitBtn6);
     searchBar()->addStretch();
 
-    if (!profile.returns) {
+    if (!profile.returns && options.overdue) {
         SpeedButton3 = addToolButton("SpeedButton3", QStringLiteral("显示超期"));
         connect(SpeedButton3, &QToolButton::clicked, this, &LoanQueryWindow::SpeedButton3Click);
     }

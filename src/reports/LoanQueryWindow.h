@@ -37,6 +37,7 @@ protected:
         QString numberLabel; // "书籍编号："
         QString emptyNumber; // "请输入书籍编号！"
         bool clearOnShow = false;
+        bool overdue = true; // "显示超期" on a loan window
     };
     LoanQueryWindow(const QueryWindowSetup &setup, const LoanProfile &profile, const Options &options,
                     const GridColumns &columns, QWidget *parent);

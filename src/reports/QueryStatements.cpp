@@ -194,6 +194,33 @@ const LoanProfile &LoanProfile::periodicalReturns()
     return p;
 }
 
+const LoanProfile &LoanProfile::audioVisualLoans()
+{
+    static const LoanProfile p = [] {
+        LoanProfile l;
+        l.itemTable = QStringLiteral("音像制品");
+        l.listTable = QStringLiteral("音像借阅清单");
+        l.itemIndex = QStringLiteral("音像索引");
+        l.itemNumber = QStringLiteral("编号");
+        l.itemColumns = names({ "编号", "名称", "分类名称", "价格", "商品类型", "出版社名" });
+        l.listColumns = names({ "借阅日期", "应还日期", "操作员" });
+        return l;
+    }();
+    return p;
+}
+
+const LoanProfile &LoanProfile::audioVisualReturns()
+{
+    static const LoanProfile p = [] {
+        LoanProfile l = audioVisualLoans();
+        l.listTable = QStringLiteral("音像归还清单");
+        l.listColumns = names({ "借阅日期", "归还日期", "借出天数", "操作员" });
+        l.returns = true;
+        return l;
+    }();
+    return p;
+}
+
 namespace LoanQueries {
 
 QString select(const LoanProfile &p)

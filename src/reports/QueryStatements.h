@@ -70,6 +70,8 @@ struct LoanProfile
     static const LoanProfile &bookReturns();
     static const LoanProfile &periodicalLoans();
     static const LoanProfile &periodicalReturns();
+    static const LoanProfile &audioVisualLoans();
+    static const LoanProfile &audioVisualReturns();
 };
 
 namespace LoanQueries {

@@ -64,6 +64,7 @@ QueryWindow::QueryWindow(const QueryWindowSetup &setup, const GridColumns &colum
     SpeedButton23 = FormHelpers::toolButton(this, "SpeedButton23", QStringLiteral("报表打印"), true);
     SpeedButton24 = FormHelpers::toolButton(this, "SpeedButton24", QStringLiteral("导出数据"), true);
     SpeedButton25 = FormHelpers::toolButton(this, "SpeedButton25", QStringLiteral("退出操作"), true);
+    SpeedButton13->setVisible(!setup.layoutName.isEmpty());
     connect(SpeedButton13, &QToolButton::clicked, this, &QueryWindow::SpeedButton13Click);
     connect(SpeedButton19, &QToolButton::clicked, this, &QueryWindow::SpeedButton19Click);
     connect(SpeedButton20, &QToolButton::clicked, this, &QueryWindow::SpeedButton20Click);
@@ -148,11 +149,15 @@ void QueryWindow::showEvent(QShowEvent *event)
 
 void QueryWindow::FormShow()
 {
-    LoadGridLayout(DBGridEh1, m_setup.layoutName);
+    // A window without a layout file keeps its built-in columns.
+    if (!m_setup.layoutName.isEmpty())
+        LoadGridLayout(DBGridEh1, m_setup.layoutName);
 }
 
 void QueryWindow::SpeedButton13Click()
 {
+    if (m_setup.layoutName.isEmpty())
+        return;
     SaveGridLayout(DBGridEh1, m_setup.layoutName);
 }
 

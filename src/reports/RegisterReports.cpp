@@ -1,8 +1,9 @@
 #include "reports/RegisterReports.h"
 
+#include "reports/LabelRegistration.h"
 #include "reports/QueryCommands.h"
 #include "reports/RegisterStats.h"
-#include "reports/LabelRegistration.h"
+#include "reports/yinxiangFindDlg.h"
 
 namespace reports {
 
@@ -11,6 +12,8 @@ void registerAll()
     registerQueryWindows();
     registerStatistics();
     registerLabelWindows();
+    // The audio-visual loan and return queries.
+    registerAudioVisualQueries();
 }
 
 } // namespace reports

@@ -218,3 +218,11 @@ void DBGridEh::scrollContentsBy(int dx, int dy)
     if (dx != 0)
         m_footer->update();
 }
+
+void DBGridEh::setEditableFields(const QStringList &fields)
+{
+    m_model->setEditableFields(fields);
+    setEditTriggers(fields.isEmpty() ? QAbstractItemView::NoEditTriggers
+                                     : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed);
+}

@@ -56,6 +56,8 @@ public:
         m_model->setMarkTarget(table, keyField);
     }
     bool toggleMark(int row);
+    // In-place editing of these fields (none: read-only); see GridQueryModel.
+    void setEditableFields(const QStringList &fields);
 
 public slots:
     // A click on a column title.

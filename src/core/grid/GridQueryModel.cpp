@@ -71,6 +71,7 @@ void GridQueryModel::setChunkSize(int first, int next)
 bool GridQueryModel::setQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
     beginResetModel();
+    acceptEdits();
     m_db = db;
     m_sql = trimmedSql(sql);
     m_binds = binds;
@@ -106,6 +107,7 @@ bool GridQueryModel::setQuery(const QSqlDatabase &db, const QString &sql, const 
 void GridQueryModel::clear()
 {
     beginResetModel();
+    acceptEdits();
     m_open = false;
     m_atEnd = true;
     m_rows.clear();
@@ -471,9 +473,118 @@ QVariant GridQueryModel::data(const QModelIndex &index, int role) const
 
 bool GridQueryModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::CheckStateRole || m_columnField.at(index.column()) != m_markField)
+    if (!index.isValid())
+        return false;
+    const int f = m_columnField.at(index.column());
+    if (role == Qt::EditRole && f >= 0 && m_editable.contains(m_fields.at(f))) {
+        const int stored = m_order.at(index.row());
+        if (m_editRow >= 0 && m_editRow != stored)
+            return false;
+        QVariant &cell = m_rows[stored][f];
+        const QVariant typed
+            = value.toString().isEmpty() && value.typeId() == QMetaType::QString ? QVariant() : value;
+        if (cell == typed && (cell.isNull() == typed.isNull()))
+            return true;
+        m_editRow = stored;
+        if (!m_original.contains(f))
+            m_original.insert(f, cell);
+        cell = typed;
+        emit dataChanged(index, index);
+        emit rowEdited(index.row());
+        return true;
+    }
+    if (role != Qt::CheckStateRole || f != m_markField)
         return false;
     return setMarked(index.row(), value.toInt() == Qt::Checked);
+}
+
+void GridQueryModel::setEditableFields(const QStringList &fields)
+{
+    m_editable = fields;
+}
+
+bool GridQueryModel::isEditable(const QString &field) const
+{
+    return m_editable.contains(field);
+}
+
+int GridQueryModel::editingRow() const
+{
+    return m_editRow < 0 ? -1 : int(m_order.indexOf(m_editRow));
+}
+
+QVariantMap GridQueryModel::pendingValues() const
+{
+    QVariantMap out;
+    if (m_editRow < 0)
+        return out;
+    for (auto it = m_original.cbegin(); it != m_original.cend(); ++it)
+        out.insert(m_fields.at(it.key()), m_rows.at(m_editRow).at(it.key()));
+    return out;
+}
+
+int GridQueryModel::appendRow(const QVariantMap &values)
+{
+    fetchAll();
+    const int view = int(m_order.size());
+    beginInsertRows({}, view, view);
+    QVector<QVariant> row(m_fields.size());
+    m_rows.append(row);
+    m_order.append(int(m_rows.size()) - 1);
+    endInsertRows();
+    m_editRow = int(m_rows.size()) - 1;
+    m_editNew = true;
+    m_original.clear();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const int f = fieldIndex(it.key());
+        if (f < 0)
+            continue;
+        m_original.insert(f, QVariant());
+        m_rows[m_editRow][f] = it.value();
+    }
+    ++m_totalRows;
+    return view;
+}
+
+void GridQueryModel::setStoredValue(int row, const QString &field, const QVariant &value)
+{
+    const int f = fieldIndex(field);
+    if (row < 0 || row >= m_order.size() || f < 0)
+        return;
+    m_rows[m_order.at(row)][f] = value;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void GridQueryModel::acceptEdits()
+{
+    m_editRow = -1;
+    m_editNew = false;
+    m_original.clear();
+}
+
+void GridQueryModel::cancelEdits()
+{
+    if (m_editRow < 0)
+        return;
+    // The edit state goes first: views react to the removal below.
+    const int stored = m_editRow;
+    const bool isNew = m_editNew;
+    const QHash<int, QVariant> original = m_original;
+    acceptEdits();
+    const int view = int(m_order.indexOf(stored));
+    if (isNew) {
+        // A new row is always the last one stored.
+        beginRemoveRows({}, view, view);
+        m_order.removeAt(view);
+        m_rows.removeAt(stored);
+        endRemoveRows();
+        --m_totalRows;
+    } else {
+        for (auto it = original.cbegin(); it != original.cend(); ++it)
+            m_rows[stored][it.key()] = it.value();
+        if (view >= 0)
+            emit dataChanged(index(view, 0), index(view, columnCount() - 1));
+    }
 }
 
 Qt::ItemFlags GridQueryModel::flags(const QModelIndex &index) const
@@ -482,6 +593,11 @@ Qt::ItemFlags GridQueryModel::flags(const QModelIndex &index) const
     if (index.isValid() && m_markField >= 0 && m_columnField.at(index.column()) == m_markField
         && !m_markTable.isEmpty())
         f |= Qt::ItemIsUserCheckable;
+    if (index.isValid()) {
+        const int field = m_columnField.at(index.column());
+        if (field >= 0 && field != m_markField && m_editable.contains(m_fields.at(field)))
+            f |= Qt::ItemIsEditable;
+    }
     return f;
 }
 

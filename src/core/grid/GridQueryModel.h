@@ -4,9 +4,11 @@
 
 #include <QAbstractTableModel>
 #include <QCollator>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <QVector>
 
 // The rows of one query (SQL text with bound values on a connection), fetched
@@ -47,6 +49,24 @@ public:
     bool setMarked(int row, bool marked);
     bool isMarked(int row) const;
 
+    // In-place editing of some fields. Typed values stay in their row until
+    // the window has written it and calls acceptEdits(); cancelEdits() puts
+    // the row back as it was and drops a row that appendRow() added. One row
+    // is edited at a time: a value for another row is refused until then.
+    void setEditableFields(const QStringList &fields);
+    bool isEditable(const QString &field) const;
+    int editingRow() const; // view row, -1 when nothing is pending
+    bool editingIsNew() const { return m_editNew; }
+    // The fields typed into the editing row, with their new values.
+    QVariantMap pendingValues() const;
+    // Appends a new row with these values (the rest fetched first); it is the
+    // editing row from then on. Returns its view row.
+    int appendRow(const QVariantMap &values);
+    // Sets a loaded cell without counting it as an edit (a key read back).
+    void setStoredValue(int row, const QString &field, const QVariant &value);
+    void acceptEdits();
+    void cancelEdits();
+
     // Loaded rows in view order.
     int loadedRows() const { return m_order.size(); }
     bool allFetched() const { return m_atEnd; }
@@ -86,6 +106,7 @@ public:
 
 signals:
     void fetchFailed(const QString &error);
+    void rowEdited(int row);
 
 private:
     bool fetchChunk(int count);
@@ -120,4 +141,8 @@ private:
     QString m_markKey;
     qint64 m_totalRows = 0;
     QVector<QString> m_footers;
+    QStringList m_editable;
+    int m_editRow = -1; // stored row with pending edits
+    bool m_editNew = false;
+    QHash<int, QVariant> m_original; // field index -> value before the edit
 };
