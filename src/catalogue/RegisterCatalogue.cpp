@@ -1,6 +1,7 @@
 #include "catalogue/RegisterCatalogue.h"
 
 #include "catalogue/RegisterBooks.h"
+#include "catalogue/RegisterCamera.h"
 #include "catalogue/RegisterQikan.h"
 
 #include "catalogue/addbooktypeDlg.h"
@@ -77,6 +78,7 @@ void registerAll()
         }
     });
 
+    registerCameraWindow();
     registerBookWindows();
     registerQikanWindows();
 }
