@@ -70,8 +70,36 @@ std::optional<QDateTime> fromSerial(const QString &text)
     return QDateTime(QDate(1899, 12, 30).addDays(days), QTime(0, 0)).addMSecs(ms);
 }
 
+// "yyyy-M-d" with "-", "/" or "." between the parts, read by hand: the
+// format parser of QDateTime costs more than the rest of a row.
+std::optional<QDate> plainDate(QStringView t)
+{
+    int parts[3] = { 0, 0, 0 };
+    int part = 0;
+    int digits = 0;
+    for (const QChar c : t) {
+        if (c.isDigit() && c.unicode() < 128) {
+            parts[part] = parts[part] * 10 + (c.unicode() - '0');
+            if (++digits > 4)
+                return std::nullopt;
+        } else if ((c == QLatin1Char('-') || c == QLatin1Char('/') || c == QLatin1Char('.')) && digits > 0
+                   && part < 2) {
+            ++part;
+            digits = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (part != 2 || digits == 0)
+        return std::nullopt;
+    const QDate d(parts[0], parts[1], parts[2]);
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
 std::optional<QDate> parseDate(const QString &t)
 {
+    if (const std::optional<QDate> d = plainDate(t))
+        return d;
     for (const char *format : { "yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyy-MM-dd hh:mm:ss" }) {
         const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
         if (dt.isValid())
@@ -149,7 +177,8 @@ QVariant convert(const QString &cell, Kind kind, const Dialect &dialect, const Q
     throw Refused { column, cell };
 }
 
-constexpr int kRowsPerTransaction = 500;
+constexpr int kRowsPerTransaction = 2000;
+constexpr int kRowsPerStatement = 200;
 
 } // namespace
 
@@ -243,8 +272,55 @@ ExcelImportResult importExcelRows(const QSqlDatabase &db, const QString &table, 
         return r;
     };
 
+    // The fast path: many rows per statement. Any failure rolls the unit back
+    // and the unit goes again row by row, which finds the failing row.
+    const int width = std::max<int>(1, int(targets.size()));
+    const int perStatement = targets.isEmpty() ? 1 : std::max(1, std::min(kRowsPerStatement, 2000 / width));
+    QString rowMarks = QLatin1Char('(') + marks.join(QLatin1String(", ")) + QLatin1Char(')');
+    auto multiSql = [&](int n) {
+        QStringList rows;
+        for (int i = 0; i < n; ++i)
+            rows.append(rowMarks);
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+            .arg(Dialect::quote(table), names.join(QLatin1String(", ")), rows.join(QLatin1String(", ")));
+    };
+    auto runFast = [&](int from, int to) -> bool {
+        if (targets.isEmpty())
+            return false;
+        try {
+            Db::Transaction tx(db);
+            QSqlQuery full(db);
+            if (!full.prepare(multiSql(perStatement)))
+                throw Db::failure(db, full.lastError());
+            for (int r = from; r < to; r += perStatement) {
+                const int n = std::min(perStatement, to - r);
+                if (progress)
+                    progress(r + n);
+                QSqlQuery rest(db);
+                QSqlQuery &insert = n == perStatement ? full : rest;
+                if (n != perStatement && !rest.prepare(multiSql(n)))
+                    throw Db::failure(db, rest.lastError());
+                int position = 0;
+                for (int k = r; k < r + n; ++k) {
+                    for (const Target &t : std::as_const(targets))
+                        insert.bindValue(position++, convert(sheet.cell(k, t.cell), t.kind, dialect, t.name));
+                }
+                if (!insert.exec())
+                    throw Db::failure(db, insert.lastError());
+            }
+            tx.commit();
+            return true;
+        } catch (const Refused &) {
+        } catch (const DbError &) { }
+        return false;
+    };
+
     for (int from = 1; from < sheet.lastRow(); from += kRowsPerTransaction) {
         const int to = std::min(sheet.lastRow(), from + kRowsPerTransaction);
+        if (runFast(from, to)) {
+            result.stored += to - from;
+            continue;
+        }
         QString failure;
         const int failed = run(from, to, &failure);
         if (failed < 0) {

@@ -15,7 +15,15 @@ struct ExcelSheet
     int columnCount = 0;
 
     int lastRow() const { return int(rows.size()); } // counted from 1, as the sheet shows it
-    QString cell(int row, int col) const { return rows.value(row).value(col); } // from 0
+    // From 0; empty outside the sheet.
+    const QString &cell(int row, int col) const
+    {
+        static const QString none;
+        if (row < 0 || row >= rows.size())
+            return none;
+        const QStringList &line = rows.at(row);
+        return col >= 0 && col < line.size() ? line.at(col) : none;
+    }
 };
 
 // Reads the workbook; false with a message for a file that cannot be read or
