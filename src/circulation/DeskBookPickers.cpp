@@ -2,6 +2,7 @@
 
 #include "catalogue/selbookDlg.h"
 #include "catalogue/selbookldDlg.h"
+#include "catalogue/selqikanldDlg.h"
 #include "core/WindowRegistry.h"
 
 #include <QPoint>
@@ -21,9 +22,13 @@ void placeBelow(QWidget *picker, QWidget *below)
 class CatalogueBookPickers : public DeskBookPickers
 {
 public:
-    std::optional<QString> pickNumber(QWidget *below) override
+    std::optional<QString> pickNumber(QWidget *below, const ItemKind &items) override
     {
-        auto *p = WindowRegistry::instance().get<TfrmSelBookLd>(QStringLiteral("frmSelBookLd"));
+        WindowRegistry &r = WindowRegistry::instance();
+        catalogue::SearchingPicker *p = &items == &ItemKind::periodicals()
+            ? static_cast<catalogue::SearchingPicker *>(
+                r.get<TfrmSelQikanLd>(QStringLiteral("frmSelQikanLd")))
+            : r.get<TfrmSelBookLd>(QStringLiteral("frmSelBookLd"));
         if (!p)
             return std::nullopt;
         placeBelow(p, below);

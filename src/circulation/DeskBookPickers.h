@@ -1,5 +1,7 @@
 #pragma once
 
+#include "circulation/ItemKind.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -18,8 +20,9 @@ class DeskBookPickers
 {
 public:
     virtual ~DeskBookPickers() = default;
-    // The chosen 书籍编号, nothing when the operator chose none.
-    virtual std::optional<QString> pickNumber(QWidget *below) = 0;
+    // The chosen item number (书籍编号, 期刊编号), nothing when the operator
+    // chose none.
+    virtual std::optional<QString> pickNumber(QWidget *below, const ItemKind &items) = 0;
     // The ID of the row chosen from the query's result.
     virtual std::optional<qint64> chooseBook(QWidget *below, const QSqlDatabase &db, const QString &sql,
                                              const QVariantList &binds)
@@ -27,7 +30,7 @@ public:
 
     // The registered pickers, or nullptr.
     static DeskBookPickers *current();
-    // Registers the catalogue's TfrmSelBookLd and TfrmSelBook.
+    // Registers the catalogue's TfrmSelBookLd, TfrmSelQikanLd and TfrmSelBook.
     static void useCatalogue();
 };
 

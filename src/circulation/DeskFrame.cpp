@@ -91,12 +91,12 @@ DeskFrame::DeskFrame(const Profile &profile, const QSqlDatabase &db, QWidget *pa
     addKey(Qt::Key_F7, [this] { BitBtn3Click(); });
 }
 
-QList<QPair<QString, int>> DeskFrame::bookColumns()
+QList<QPair<QString, int>> DeskFrame::itemListColumns(const QString &noun)
 {
-    return { { QStringLiteral("书籍编号"), 150 },
-             { QStringLiteral("书籍名称"), 250 },
-             { QStringLiteral("书籍类型"), 150 },
-             { QStringLiteral("书籍价格"), 100 },
+    return { { noun + QStringLiteral("编号"), 150 },
+             { noun + QStringLiteral("名称"), 250 },
+             { noun + QStringLiteral("类型"), 150 },
+             { noun + QStringLiteral("价格"), 100 },
              { QStringLiteral("出版社"), 200 } };
 }
 

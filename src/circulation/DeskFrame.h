@@ -51,9 +51,9 @@ public:
         QList<QPair<QString, int>> columns;
     };
 
-    // The book columns the book desks' lists begin with: 书籍编号, 书籍名称,
-    // 书籍类型, 书籍价格, 出版社.
-    static QList<QPair<QString, int>> bookColumns();
+    // The columns the lending and return desks' lists begin with: 书籍编号,
+    // 书籍名称, 书籍类型, 书籍价格, 出版社 (期刊编号, ... on the periodical desks).
+    static QList<QPair<QString, int>> itemListColumns(const QString &noun);
 
     QLineEdit *Edit1; // 读者编号【F2】
     QLineEdit *Edit3; // 读者性别

@@ -3,6 +3,8 @@
 #include "circulation/DeskBookPickers.h"
 #include "circulation/booklendDlg.h"
 #include "circulation/bookreturnDlg.h"
+#include "circulation/qikanlendDlg.h"
+#include "circulation/qikanreturnDlg.h"
 #include "core/WindowRegistry.h"
 #include "core/Workspace.h"
 
@@ -22,10 +24,15 @@ void registerDesks()
     DeskBookPickers::useCatalogue();
     r.addWindow(QStringLiteral("frmbookLend"), [] { return new TfrmbookLend; });
     r.addWindow(QStringLiteral("frmbookreturn"), [] { return new Tfrmbookreturn; });
+    r.addWindow(QStringLiteral("frmqikanlend"), [] { return new Tfrmqikanlend; });
+    r.addWindow(QStringLiteral("frmqikanreturn"), [] { return new Tfrmqikanreturn; });
 
     // 【基本操作】 "书籍借阅" (F1) and "书籍归还" (F3).
     r.addCommand(QStringLiteral("N23"), [] { showDesk<TfrmbookLend>("frmbookLend"); });
     r.addCommand(QStringLiteral("N25"), [] { showDesk<Tfrmbookreturn>("frmbookreturn"); });
+    // "期刊借阅" (F4) and "期刊归还" (F6).
+    r.addCommand(QStringLiteral("N27"), [] { showDesk<Tfrmqikanlend>("frmqikanlend"); });
+    r.addCommand(QStringLiteral("N29"), [] { showDesk<Tfrmqikanreturn>("frmqikanreturn"); });
 }
 
 } // namespace circulation

@@ -10,33 +10,40 @@
 
 namespace circulation {
 
-namespace {
-
-const QString kBookColumns = QStringLiteral(
-    "\"ID\", \"书籍编号\", \"书籍名称\", \"当前本数\", \"分类名称\", \"书籍价格\", \"出版社名\", \"密级\", "
-    "\"标准ISBN\", \"在馆状态\", \"馆内剩余\"");
-
-QString priceText(const QVariant &v)
+QString quoted(const QString &column)
 {
-    return v.isNull() ? QString() : Money::fromVariant(v).toString();
+    return QLatin1Char('"') + column + QLatin1Char('"');
 }
 
-BookRow bookFrom(const QSqlQuery &q)
+QString itemColumns(const ItemKind &k, const QString &prefix)
+{
+    QStringList out;
+    for (const QString &c : { QStringLiteral("ID"), k.number, k.title, k.copyNo, QStringLiteral("分类名称"),
+                              k.price, QStringLiteral("出版社名"), k.secrecy, k.isbn,
+                              QStringLiteral("在馆状态"), QStringLiteral("馆内剩余") })
+        out << (c.isEmpty() ? QStringLiteral("NULL") : prefix + quoted(c));
+    return out.join(QLatin1String(", "));
+}
+
+BookRow itemFrom(const QSqlQuery &q, int first)
 {
     BookRow b;
-    b.id = q.value(0).toLongLong();
-    b.number = q.value(1).toString();
-    b.title = q.value(2).toString();
-    b.copyNo = q.value(3).toString();
-    b.className = q.value(4).toString();
-    b.price = priceText(q.value(5));
-    b.publisher = q.value(6).toString();
-    b.secrecy = q.value(7).toString();
-    b.isbn = q.value(8).toString();
-    b.state = q.value(9).toString();
-    b.remaining = q.value(10).toInt();
+    b.id = q.value(first).toLongLong();
+    b.number = q.value(first + 1).toString();
+    b.title = q.value(first + 2).toString();
+    b.copyNo = q.value(first + 3).toString();
+    b.className = q.value(first + 4).toString();
+    const QVariant price = q.value(first + 5);
+    b.price = price.isNull() ? QString() : Money::fromVariant(price).toString();
+    b.publisher = q.value(first + 6).toString();
+    b.secrecy = q.value(first + 7).toString();
+    b.isbn = q.value(first + 8).toString();
+    b.state = q.value(first + 9).toString();
+    b.remaining = q.value(first + 10).toInt();
     return b;
 }
+
+namespace {
 
 QString firstReservation(const QSqlDatabase &db, qint64 bookId)
 {
@@ -55,104 +62,95 @@ QString BookRow::displayTitle() const
     return copyNo.isEmpty() ? title : title + QLatin1Char(' ') + copyNo;
 }
 
-QString Availability::message() const
+Availability Availability::refused(Kind kind, const ItemKind &items)
 {
-    switch (kind) {
-    case Kind::Available:
-        break;
-    case Kind::ReservedForOther:
-        return QStringLiteral("此书已经被") + reservedBy + QStringLiteral("号读者预定！");
-    case Kind::NotInLibrary:
-        return QStringLiteral("此书不在馆内或者不允许借出！");
-    case Kind::NoCopyLeft:
-        return QStringLiteral("此书馆内剩余不足！");
-    }
-    return {};
+    Availability a;
+    a.kind = kind;
+    a.text = kind == Kind::NotInLibrary ? items.notInLibrary : items.noCopyLeft;
+    return a;
 }
 
 namespace {
 
-BookQuery selectBooks(const QString &columns, BookField field, const QString &text)
+BookQuery selectBooks(const QString &columns, BookField field, const QString &text, const ItemKind &k)
 {
     // Both engines share these two forms.
     const Dialect d;
     const QString value = text.trimmed();
+    const QString column = quoted(field == BookField::Number      ? k.number
+                                      : field == BookField::Title ? k.title
+                                                                  : k.isbn);
     QString where;
-    QVariant bind = QLatin1Char('%') + likeEscape(value) + QLatin1Char('%');
-    switch (field) {
-    case BookField::Number:
-        where = d.equalsIgnoreCase(QStringLiteral("\"书籍编号\""));
-        bind = value;
-        break;
-    case BookField::Title:
-        where = d.likeIgnoreCase(QStringLiteral("\"书籍名称\""));
-        break;
-    case BookField::Isbn:
-        where = d.likeIgnoreCase(QStringLiteral("\"标准ISBN\""));
-        break;
+    QVariant bind = value;
+    if (field == BookField::Number || !k.partialMatch) {
+        where = d.equalsIgnoreCase(column);
+    } else {
+        where = d.likeIgnoreCase(column);
+        bind = QLatin1Char('%') + likeEscape(value) + QLatin1Char('%');
     }
-    return { QStringLiteral("SELECT %1 FROM \"书籍资料\" WHERE %2 ORDER BY \"书籍编号\", \"ID\"")
-                 .arg(columns, where),
+    return { QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4, \"ID\"")
+                 .arg(columns, quoted(k.items), where, quoted(k.number)),
              { bind } };
 }
 
 } // namespace
 
-BookQuery Lending::bookQuery(BookField field, const QString &text)
+BookQuery Lending::bookQuery(BookField field, const QString &text, const ItemKind &items)
 {
-    return selectBooks(QStringLiteral("*"), field, text);
+    return selectBooks(QStringLiteral("*"), field, text, items);
 }
 
-QList<BookRow> Lending::findBooks(const QSqlDatabase &db, BookField field, const QString &text)
+QList<BookRow> Lending::findBooks(const QSqlDatabase &db, BookField field, const QString &text,
+                                  const ItemKind &items)
 {
-    const BookQuery query = selectBooks(kBookColumns, field, text);
+    const BookQuery query = selectBooks(itemColumns(items), field, text, items);
     QSqlQuery q = Db::exec(db, query.sql, query.binds);
     QList<BookRow> rows;
     while (q.next())
-        rows.append(bookFrom(q));
+        rows.append(itemFrom(q));
     return rows;
 }
 
-std::optional<BookRow> Lending::book(const QSqlDatabase &db, qint64 id)
+std::optional<BookRow> Lending::book(const QSqlDatabase &db, qint64 id, const ItemKind &items)
 {
     QSqlQuery q = Db::exec(
-        db, QStringLiteral("SELECT %1 FROM \"书籍资料\" WHERE \"ID\" = ?").arg(kBookColumns), { id });
+        db, QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?").arg(itemColumns(items), quoted(items.items)),
+        { id });
     if (!q.next())
         return std::nullopt;
-    return bookFrom(q);
+    return itemFrom(q);
 }
 
-int Lending::currentLoans(const QSqlDatabase &db, const QString &readerNo)
+int Lending::currentLoans(const QSqlDatabase &db, const QString &readerNo, const ItemKind &items)
 {
-    return Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM \"书籍借阅清单\" WHERE \"读者索引\" = ?"),
-                      { readerNo })
+    return Db::scalar(
+               db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"读者索引\" = ?").arg(quoted(items.loans)),
+               { readerNo })
         .toInt();
 }
 
 Availability Lending::availability(const QSqlDatabase &db, const BookRow &book, const QString &readerNo,
-                                   bool oneToOne)
+                                   bool oneToOne, const ItemKind &items)
 {
-    Availability a;
-    if (!oneToOne) {
-        if (book.remaining < 1)
-            a.kind = Availability::Kind::NoCopyLeft;
-        return a;
-    }
+    using Kind = Availability::Kind;
+    if (!oneToOne)
+        return book.remaining < 1 ? Availability::refused(Kind::NoCopyLeft, items) : Availability();
     if (book.state == u"在馆"_qs)
-        return a;
-    if (book.state == u"已被预定"_qs) {
+        return {};
+    if (items.reservations && book.state == u"已被预定"_qs) {
+        Availability a;
         const QString first = firstReservation(db, book.id);
         if (!first.isEmpty() && first.compare(readerNo, Qt::CaseInsensitive) != 0) {
-            a.kind = Availability::Kind::ReservedForOther;
+            a.kind = Kind::ReservedForOther;
             a.reservedBy = first;
+            a.text = QStringLiteral("此书已经被") + first + QStringLiteral("号读者预定！");
         }
         return a;
     }
-    a.kind = Availability::Kind::NotInLibrary;
-    return a;
+    return Availability::refused(Kind::NotInLibrary, items);
 }
 
-void lockBooksInOrder(const QSqlDatabase &db, const QList<qint64> &bookIds)
+void lockBooksInOrder(const QSqlDatabase &db, const QList<qint64> &bookIds, const ItemKind &items)
 {
     const Dialect d = Dialect::of(db);
     if (!d.isPostgres() || bookIds.isEmpty())
@@ -167,8 +165,8 @@ void lockBooksInOrder(const QSqlDatabase &db, const QList<qint64> &bookIds)
         binds << id;
     }
     Db::exec(db,
-             QStringLiteral("SELECT \"ID\" FROM \"书籍资料\" WHERE \"ID\" IN (%1) ORDER BY \"ID\"%2")
-                 .arg(marks.join(QLatin1String(", ")), d.forUpdate()),
+             QStringLiteral("SELECT \"ID\" FROM %1 WHERE \"ID\" IN (%2) ORDER BY \"ID\"%3")
+                 .arg(quoted(items.items), marks.join(QLatin1String(", ")), d.forUpdate()),
              binds);
 }
 
@@ -179,6 +177,7 @@ void Lending::commit(const QSqlDatabase &db, const LendingCommit &c)
 
 void Lending::commitOnce(const QSqlDatabase &db, const LendingCommit &c)
 {
+    const ItemKind &k = *c.items;
     const Dialect d = Dialect::of(db);
     Db::Transaction tx(db);
     // The reader's row first: a second desk lending to the same reader waits
@@ -192,41 +191,46 @@ void Lending::commitOnce(const QSqlDatabase &db, const LendingCommit &c)
     QList<qint64> ids;
     for (const PendingLoan &loan : c.loans)
         ids << loan.bookId;
-    lockBooksInOrder(db, ids);
-    // Another desk may have lent to the same reader since the books were added.
-    if (currentLoans(db, c.readerNo) + c.loans.size() > c.quota)
+    lockBooksInOrder(db, ids, k);
+    // Another desk may have lent to the same reader since the items were added.
+    if (currentLoans(db, c.readerNo, k) + c.loans.size() > c.quota)
         throw DeskRefusal(QStringLiteral("借阅数量已经到达可借数量！"));
+    const QString items = quoted(k.items);
     for (const PendingLoan &loan : c.loans) {
-        const std::optional<BookRow> b = book(db, loan.bookId);
+        const std::optional<BookRow> b = book(db, loan.bookId, k);
         if (!b)
-            throw DeskRefusal(QStringLiteral("没有找到该书籍编号！"), loan.bookId);
-        const Availability a = availability(db, *b, c.readerNo, c.oneToOne);
+            throw DeskRefusal(k.numberNotFound, loan.bookId);
+        const Availability a = availability(db, *b, c.readerNo, c.oneToOne, k);
         if (!a.ok())
             throw DeskRefusal(a.message(), loan.bookId);
         Db::exec(db,
-                 QStringLiteral(
-                     "INSERT INTO \"书籍借阅清单\" (\"读者索引\", \"书籍索引\", \"借阅日期\", \"应还日期\", "
-                     "\"操作员\", \"允许续借\", \"已经续借\") VALUES (?, ?, ?, ?, ?, ?, 0)"),
+                 QStringLiteral("INSERT INTO %1 (\"读者索引\", %2, \"借阅日期\", \"应还日期\", "
+                                "\"操作员\", \"允许续借\", \"已经续借\") VALUES (?, ?, ?, ?, ?, ?, 0)")
+                     .arg(quoted(k.loans), quoted(k.itemKey)),
                  { c.readerNo, loan.bookId, d.dateValue(c.today), d.dateValue(loan.dueDate), c.operatorName,
                    c.renewals });
         // The state just judged must still hold when the stock changes.
         const int changed = c.oneToOne
             ? Db::execCount(db,
-                            QStringLiteral("UPDATE \"书籍资料\" SET \"在馆状态\" = '借出', "
+                            QStringLiteral("UPDATE %1 SET \"在馆状态\" = '借出', "
                                            "\"借出次数\" = COALESCE(\"借出次数\", 0) + 1 "
-                                           "WHERE \"ID\" = ? AND \"在馆状态\" = ?"),
+                                           "WHERE \"ID\" = ? AND \"在馆状态\" = ?")
+                                .arg(items),
                             { loan.bookId, b->state })
             : Db::execCount(db,
-                            QStringLiteral("UPDATE \"书籍资料\" SET \"馆内剩余\" = \"馆内剩余\" - 1, "
+                            QStringLiteral("UPDATE %1 SET \"馆内剩余\" = \"馆内剩余\" - 1, "
                                            "\"借出次数\" = COALESCE(\"借出次数\", 0) + 1 "
-                                           "WHERE \"ID\" = ? AND \"馆内剩余\" >= 1"),
+                                           "WHERE \"ID\" = ? AND \"馆内剩余\" >= 1")
+                                .arg(items),
                             { loan.bookId });
-        if (changed != 1) {
-            Availability gone;
-            gone.kind = c.oneToOne ? Availability::Kind::NotInLibrary : Availability::Kind::NoCopyLeft;
-            throw DeskRefusal(gone.message(), loan.bookId);
-        }
-        Db::exec(db, QStringLiteral("DELETE FROM \"读者预定\" WHERE \"书籍索引\" = ?"), { loan.bookId });
+        if (changed != 1)
+            throw DeskRefusal(Availability::refused(c.oneToOne ? Availability::Kind::NotInLibrary
+                                                               : Availability::Kind::NoCopyLeft,
+                                                    k)
+                                  .message(),
+                              loan.bookId);
+        if (k.reservations)
+            Db::exec(db, QStringLiteral("DELETE FROM \"读者预定\" WHERE \"书籍索引\" = ?"), { loan.bookId });
     }
     if (Db::execCount(db,
                       QStringLiteral("UPDATE \"读者资料\" SET \"借阅次数\" = COALESCE(\"借阅次数\", 0) + 1 "

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "circulation/ItemKind.h"
 #include "circulation/ReaderTypes.h"
 
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
 namespace circulation {
 
-// The columns of a 书籍资料 row that the desks show and judge.
+// The columns of an item row (书籍资料, 期刊资料) that the desks show and judge.
 struct BookRow
 {
     qint64 id = 0;
@@ -44,9 +46,10 @@ struct Availability
     enum class Kind { Available, ReservedForOther, NotInLibrary, NoCopyLeft };
     Kind kind = Kind::Available;
     QString reservedBy; // the reader of the first reservation
+    QString text; // the refusal in the desk's words; empty when available
     bool ok() const { return kind == Kind::Available; }
-    // The refusal in the desk's words; empty when available.
-    QString message() const;
+    QString message() const { return text; }
+    static Availability refused(Kind kind, const ItemKind &items);
 };
 
 // One book of a lending commit.
@@ -65,25 +68,31 @@ struct LendingCommit
     int quota = ReaderTypes::NoLimit;
     int renewals = 0; // 允许续借 of each loan
     QList<PendingLoan> loans;
+    const ItemKind *items = &ItemKind::books();
 };
 
 class Lending
 {
 public:
     // By number: 书籍编号 equal; by title or ISBN: 书籍名称 or 标准ISBN
-    // containing the trimmed text (its wildcards literal). Latin letters
-    // without regard to case, in 书籍编号 order.
-    static BookQuery bookQuery(BookField field, const QString &text);
-    static QList<BookRow> findBooks(const QSqlDatabase &db, BookField field, const QString &text);
-    static std::optional<BookRow> book(const QSqlDatabase &db, qint64 id);
+    // containing the trimmed text (its wildcards literal), or equal to it for
+    // items without partial matching. Latin letters without regard to case,
+    // in number order.
+    static BookQuery bookQuery(BookField field, const QString &text,
+                               const ItemKind &items = ItemKind::books());
+    static QList<BookRow> findBooks(const QSqlDatabase &db, BookField field, const QString &text,
+                                    const ItemKind &items = ItemKind::books());
+    static std::optional<BookRow> book(const QSqlDatabase &db, qint64 id,
+                                       const ItemKind &items = ItemKind::books());
 
-    // The reader's current book loans.
-    static int currentLoans(const QSqlDatabase &db, const QString &readerNo);
+    // The reader's current loans of the kind.
+    static int currentLoans(const QSqlDatabase &db, const QString &readerNo,
+                            const ItemKind &items = ItemKind::books());
 
-    // 一对一 on: "在馆" passes, "已被预定" passes unless the first
-    // reservation of the book names another reader. Off: a copy left.
+    // 一对一 on: "在馆" passes, and for items that can be reserved "已被预定"
+    // passes unless the first reservation names another reader. Off: a copy left.
     static Availability availability(const QSqlDatabase &db, const BookRow &book, const QString &readerNo,
-                                     bool oneToOne);
+                                     bool oneToOne, const ItemKind &items = ItemKind::books());
 
     static QDate dueDate(const QDate &today, int loanDays) { return today.addDays(loanDays); }
 
@@ -100,8 +109,16 @@ private:
     static void commitOnce(const QSqlDatabase &db, const LendingCommit &commit);
 };
 
-// Locks the rows of 书籍资料 with these IDs in ID order (PostgreSQL), so that
-// commits over the same books in another order wait instead of deadlocking.
-void lockBooksInOrder(const QSqlDatabase &db, const QList<qint64> &bookIds);
+// A column name in double quotes.
+QString quoted(const QString &column);
+// The item columns a BookRow is read from, in itemFrom's order; columns the
+// kind lacks read as NULL. The prefix names a table alias ("b.").
+QString itemColumns(const ItemKind &items, const QString &prefix = {});
+BookRow itemFrom(const QSqlQuery &query, int first = 0);
+
+// Locks the item rows with these IDs in ID order (PostgreSQL), so that
+// commits over the same items in another order wait instead of deadlocking.
+void lockBooksInOrder(const QSqlDatabase &db, const QList<qint64> &bookIds,
+                      const ItemKind &items = ItemKind::books());
 
 } // namespace circulation

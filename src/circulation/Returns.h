@@ -16,6 +16,7 @@ struct Rates
     Money rent;
     Money fine;
     static Rates books(const QSqlDatabase &db, const QString &typeName);
+    static Rates of(const QSqlDatabase &db, const QString &typeName, const ItemKind &items);
 };
 
 // One open loan with its book and what it costs when returned today.
@@ -35,20 +36,28 @@ struct ReturnCommit
     QDate today;
     bool oneToOne = true;
     QList<LoanRow> loans;
+    const ItemKind *items = &ItemKind::books();
 };
 
 class Returns
 {
 public:
-    static int loanCount(const QSqlDatabase &db, const QString &readerNo);
-    // The reader's loans whose book still exists, in loan order, priced.
+    static int loanCount(const QSqlDatabase &db, const QString &readerNo,
+                         const ItemKind &items = ItemKind::books());
+    // The reader's loans whose item still exists, in loan order, priced.
     static QList<LoanRow> loansOf(const QSqlDatabase &db, const QString &readerNo, const Rates &rates,
-                                  const QDate &today);
-    // The reader's loans of the books with that 书籍编号.
+                                  const QDate &today, const ItemKind &items = ItemKind::books());
+    // The reader's loans of the items with that number.
     static QList<LoanRow> loansOfBook(const QSqlDatabase &db, const QString &readerNo,
-                                      const QString &bookNumber, const Rates &rates, const QDate &today);
-    // The reader of the book's first loan; empty when it is not lent.
-    static QString borrowerOf(const QSqlDatabase &db, qint64 bookId);
+                                      const QString &bookNumber, const Rates &rates, const QDate &today,
+                                      const ItemKind &items = ItemKind::books());
+    // The reader of the item's first loan; empty when it is not lent.
+    static QString borrowerOf(const QSqlDatabase &db, qint64 bookId,
+                              const ItemKind &items = ItemKind::books());
+    // The reader of the first loan of an item with that number; empty when
+    // none is lent or no item has the number.
+    static QString borrowerOfNumber(const QSqlDatabase &db, const QString &number,
+                                    const ItemKind &items = ItemKind::books());
 
     // The sums of a set of rows.
     struct Totals

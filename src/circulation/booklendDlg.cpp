@@ -30,18 +30,25 @@ using namespace circulation;
 
 namespace {
 enum Column { ColNumber, ColTitle, ColClass, ColPrice, ColPublisher, ColDue, ColId, ColSecrecy };
+const int kBookDeskHeight = 504;
 
 DeskFrame::Profile profile()
 {
     return { "frmbookLend", QStringLiteral("书籍借阅"), Desk::BookLending,
-             DeskFrame::bookColumns()
+             DeskFrame::itemListColumns(ItemKind::books().noun)
                  + QList<QPair<QString, int>> { { QStringLiteral("应还日期"), 100 },
                                                 { QStringLiteral("ID"), 1 },
                                                 { QStringLiteral("密级"), 0 } } };
 }
 } // namespace
 
-TfrmbookLend::TfrmbookLend(const QSqlDatabase &db, QWidget *parent) : DeskFrame(profile(), db, parent)
+TfrmbookLend::TfrmbookLend(const QSqlDatabase &db, QWidget *parent)
+    : TfrmbookLend(ItemKind::books(), profile(), kBookDeskHeight, db, parent)
+{ }
+
+TfrmbookLend::TfrmbookLend(const ItemKind &items, const Profile &profile, int height, const QSqlDatabase &db,
+                           QWidget *parent)
+    : DeskFrame(profile, db, parent), m_items(items)
 {
     using namespace DeskParts;
     ComboBox1 = new QComboBox(this);
@@ -58,7 +65,7 @@ TfrmbookLend::TfrmbookLend(const QSqlDatabase &db, QWidget *parent) : DeskFrame(
     Edit8 = edit(this, "Edit8");
     SpeedButton12 = tool(this, "SpeedButton12", QStringLiteral("已借信息"));
     SpeedButton9 = tool(this, "SpeedButton9", QStringLiteral("…"));
-    SpeedButton9->setToolTip(QStringLiteral("选择书籍"));
+    SpeedButton9->setToolTip(QStringLiteral("选择") + items.noun);
     BitBtn1 = button(this, "BitBtn1", QStringLiteral("借阅【F5】"));
     BitBtn2 = button(this, "BitBtn2", QStringLiteral("删除【F6】"));
 
@@ -75,17 +82,17 @@ TfrmbookLend::TfrmbookLend(const QSqlDatabase &db, QWidget *parent) : DeskFrame(
     place(g, QStringLiteral("已借数量"), loansRow, 4, 0);
     place(g, QStringLiteral("允许续借"), renewRow, 4, 2);
 
-    auto *bookBox = new QGroupBox(QStringLiteral("书籍信息"), this);
+    auto *bookBox = new QGroupBox(items.noun + QStringLiteral("信息"), this);
     auto *b = new QHBoxLayout(bookBox);
-    b->addWidget(new QLabel(QStringLiteral("书籍编号【F3】"), this));
+    b->addWidget(new QLabel(items.noun + QStringLiteral("编号【F3】"), this));
     b->addWidget(Edit7);
     b->addWidget(SpeedButton9);
-    b->addWidget(new QLabel(QStringLiteral("标准ISBN"), this));
+    b->addWidget(new QLabel(items.isbn, this));
     b->addWidget(Edit9);
-    b->addWidget(new QLabel(QStringLiteral("书籍名称"), this));
+    b->addWidget(new QLabel(items.title, this));
     b->addWidget(Edit8);
 
-    layOut({ BitBtn1, BitBtn2, BitBtn3, BitBtn4 }, bookBox, nullptr, 792, 504);
+    layOut({ BitBtn1, BitBtn2, BitBtn3, BitBtn4 }, bookBox, nullptr, 792, height);
 
     connect(ComboBox1, &QComboBox::activated, this, &TfrmbookLend::ComboBox1Select);
     connect(SpeedButton12, &QToolButton::clicked, this, &TfrmbookLend::SpeedButton12Click);
@@ -159,8 +166,8 @@ void TfrmbookLend::readerDropped()
 
 std::function<void()> TfrmbookLend::readReader(const Reader &reader)
 {
-    const int loans = Lending::currentLoans(db(), reader.number);
-    const LoanRules rules = ReaderTypes::bookRules(db(), reader.type);
+    const int loans = Lending::currentLoans(db(), reader.number, m_items);
+    const LoanRules rules = m_items.rules(db(), reader.type);
     return [this, name = reader.name, loans, rules] {
         ComboBox1->setEditText(name);
         Edit10->setText(QString::number(loans));
@@ -196,7 +203,7 @@ void TfrmbookLend::ComboBox1Select()
 void TfrmbookLend::SpeedButton12Click()
 {
     if (requireReader())
-        TfrmbookLendOk::showLoans(Edit1, false);
+        TfrmbookLendOk::showLoans(Edit1, &m_items == &ItemKind::periodicals());
 }
 
 void TfrmbookLend::SpeedButton9Click()
@@ -204,7 +211,7 @@ void TfrmbookLend::SpeedButton9Click()
     DeskBookPickers *pickers = DeskBookPickers::current();
     if (!pickers)
         return;
-    if (const std::optional<QString> number = pickers->pickNumber(Edit7)) {
+    if (const std::optional<QString> number = pickers->pickNumber(Edit7, m_items)) {
         Edit7->setText(*number);
         Edit7Enter();
     }
@@ -225,6 +232,34 @@ void TfrmbookLend::Edit9Enter()
     addBook(BookField::Isbn);
 }
 
+void TfrmbookLend::emptyField(BookField field)
+{
+    (field == BookField::Number ? Edit9 : field == BookField::Isbn ? Edit8 : Edit7)->setFocus();
+}
+
+std::optional<BookRow> TfrmbookLend::oneOf(const QList<BookRow> &found, BookField field, const QString &text)
+{
+    if (found.size() == 1)
+        return found.first();
+    const std::optional<qint64> id = chooseAmong(field, text);
+    if (!id)
+        return std::nullopt;
+    auto it = std::find_if(found.begin(), found.end(),
+                           [chosen = *id](const BookRow &b) { return b.id == chosen; });
+    if (it == found.end())
+        return std::nullopt;
+    return *it;
+}
+
+void TfrmbookLend::added(BookField field, QLineEdit *e)
+{
+    if (field == BookField::Number)
+        Edit7->clear();
+    else
+        e->selectAll();
+    e->setFocus();
+}
+
 void TfrmbookLend::addBook(BookField field)
 {
     QLineEdit *e = field == BookField::Number ? Edit7 : field == BookField::Title ? Edit8 : Edit9;
@@ -239,41 +274,32 @@ void TfrmbookLend::addBook(BookField field)
     }
     const QString text = e->text().trimmed();
     if (text.isEmpty()) {
-        (field == BookField::Number ? Edit9 : field == BookField::Isbn ? Edit8 : Edit7)->setFocus();
+        emptyField(field);
         return;
     }
     BookRow book;
     Availability available;
     try {
-        const QList<BookRow> found = Lending::findBooks(db(), field, text);
+        const QList<BookRow> found = Lending::findBooks(db(), field, text, m_items);
         if (found.isEmpty()) {
-            m.warning(field == BookField::Number ? QStringLiteral("没有找到该书籍编号！")
-                                                 : QStringLiteral("没有找到该书籍！"));
+            m.warning(field == BookField::Number ? m_items.numberNotFound : m_items.notFound);
             e->selectAll();
             e->setFocus();
             return;
         }
-        if (found.size() == 1) {
-            book = found.first();
-        } else {
-            const std::optional<qint64> id = chooseAmong(field, text);
-            if (!id)
-                return;
-            const qint64 chosen = *id;
-            auto it = std::find_if(found.begin(), found.end(),
-                                   [chosen](const BookRow &b) { return b.id == chosen; });
-            if (it == found.end())
-                return;
-            book = *it;
-        }
+        const std::optional<BookRow> one = oneOf(found, field, text);
+        if (!one)
+            return;
+        book = *one;
         if (std::any_of(m_pending.begin(), m_pending.end(),
                         [&](const Pending &p) { return p.book.id == book.id; })) {
-            m.warning(QStringLiteral("此书已经在借阅列表中！"));
+            m.warning(m_items.alreadyPending);
             e->selectAll();
             e->setFocus();
             return;
         }
-        available = Lending::availability(db(), book, m_reader->number, LoginState::instance().OneToOne == 1);
+        available = Lending::availability(db(), book, m_reader->number, LoginState::instance().OneToOne == 1,
+                                          m_items);
     } catch (const DbError &err) {
         m.error(err.message());
         return;
@@ -295,11 +321,7 @@ void TfrmbookLend::addBook(BookField field)
         return;
     }
     appendPending(book);
-    if (field == BookField::Number)
-        Edit7->clear();
-    else
-        e->selectAll();
-    e->setFocus();
+    added(field, e);
 }
 
 void TfrmbookLend::appendPending(const BookRow &book)
@@ -313,7 +335,8 @@ void TfrmbookLend::appendPending(const BookRow &book)
     item->setText(ColPublisher, book.publisher);
     item->setText(ColDue, due.toString(QStringLiteral("yyyy-MM-dd")));
     item->setText(ColId, QString::number(book.id));
-    item->setText(ColSecrecy, book.secrecy);
+    if (ListView1->columnCount() > ColSecrecy)
+        item->setText(ColSecrecy, book.secrecy);
     m_pending.append({ book, due });
 }
 
@@ -332,16 +355,17 @@ void TfrmbookLend::BitBtn1Click()
     if (!requireReader())
         return;
     if (m_pending.isEmpty()) {
-        Messages::instance().warning(QStringLiteral("请输入书籍信息！"));
+        Messages::instance().warning(QStringLiteral("请输入") + m_items.noun + QStringLiteral("信息！"));
         Edit7->setFocus();
         return;
     }
     auto c = commitFor<LendingCommit>();
     c.quota = m_rules.quota;
     c.renewals = m_rules.renewals;
+    c.items = &m_items;
     for (const Pending &p : m_pending)
         c.loans.append({ p.book.id, p.dueDate });
-    commit([&] { Lending::commit(db(), c); }, QStringLiteral("书籍借阅成功！"),
+    commit([&] { Lending::commit(db(), c); }, m_items.noun + QStringLiteral("借阅成功！"),
            [this](const DeskRefusal &refusal) {
                // The book in question is selected.
                for (int i = 0; i < m_pending.size(); ++i) {

@@ -39,8 +39,19 @@ enum Column {
 
 DeskFrame::Profile profile()
 {
-    return { "frmbookreturn", QStringLiteral("书籍归还"), Desk::Return,
-             DeskFrame::bookColumns()
+    return Tfrmbookreturn::profileFor("frmbookreturn", ItemKind::books());
+}
+
+QString dateText(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+} // namespace
+
+DeskFrame::Profile Tfrmbookreturn::profileFor(const char *objectName, const ItemKind &items)
+{
+    return { objectName, items.noun + QStringLiteral("归还"), Desk::Return,
+             DeskFrame::itemListColumns(items.noun)
                  + QList<QPair<QString, int>> { { QStringLiteral("借阅日期"), 100 },
                                                 { QStringLiteral("应还日期"), 100 },
                                                 { QStringLiteral("借出天数"), 100 },
@@ -50,13 +61,13 @@ DeskFrame::Profile profile()
                                                 { QStringLiteral("ID"), 1 } } };
 }
 
-QString dateText(const QDate &d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
-}
-} // namespace
+Tfrmbookreturn::Tfrmbookreturn(const QSqlDatabase &db, QWidget *parent)
+    : Tfrmbookreturn(ItemKind::books(), profile(), db, parent)
+{ }
 
-Tfrmbookreturn::Tfrmbookreturn(const QSqlDatabase &db, QWidget *parent) : DeskFrame(profile(), db, parent)
+Tfrmbookreturn::Tfrmbookreturn(const ItemKind &items, const Profile &profile, const QSqlDatabase &db,
+                               QWidget *parent)
+    : DeskFrame(profile, db, parent), m_items(items)
 {
     using namespace DeskParts;
     Edit2 = edit(this, "Edit2", true);
@@ -72,7 +83,7 @@ Tfrmbookreturn::Tfrmbookreturn(const QSqlDatabase &db, QWidget *parent) : DeskFr
 
     QGridLayout *g = readerGrid();
     place(g, QStringLiteral("读者编号【F2】"), numberRow(), 0, 0);
-    place(g, QStringLiteral("书籍编号【F3】"), row({ Edit7, SpeedButton3 }), 0, 2);
+    place(g, items.noun + QStringLiteral("编号【F3】"), row({ Edit7, SpeedButton3 }), 0, 2);
     place(g, QStringLiteral("读者姓名"), Edit2, 1, 0);
     place(g, QStringLiteral("读者性别"), Edit3, 1, 2);
     place(g, QStringLiteral("读者类型"), Edit4, 2, 0);
@@ -120,17 +131,17 @@ void Tfrmbookreturn::readerDropped()
 std::function<void()> Tfrmbookreturn::readReader(const Reader &reader)
 {
     const QDate today = Clock::today();
-    const Rates rates = Rates::books(db(), reader.type);
-    const int count = Returns::loanCount(db(), reader.number);
+    const Rates rates = Rates::of(db(), reader.type, m_items);
+    const int count = Returns::loanCount(db(), reader.number, m_items);
     QList<LoanRow> loans;
     if (count > 0 && LoginState::instance().ReturnMode == 1)
-        loans = Returns::loansOf(db(), reader.number, rates, today);
+        loans = Returns::loansOf(db(), reader.number, rates, today, m_items);
     return [this, name = reader.name, rates, count, loans] {
         Edit2->setText(name);
         Edit10->setText(QString::number(count));
         m_rates = rates;
         if (count == 0) {
-            Messages::instance().info(QStringLiteral("该读者还未借阅书籍！"));
+            Messages::instance().info(QStringLiteral("该读者还未借阅") + m_items.noun + QStringLiteral("！"));
             Edit1->selectAll();
             Edit1->setFocus();
             return;
@@ -211,7 +222,7 @@ void Tfrmbookreturn::SpeedButton3Click()
             return;
         QList<LoanRow> found;
         try {
-            found = Returns::loansOfBook(db(), m_reader->number, number, m_rates, today);
+            found = Returns::loansOfBook(db(), m_reader->number, number, m_rates, today, m_items);
         } catch (const DbError &e) {
             m.error(e.message());
             return;
@@ -229,54 +240,62 @@ void Tfrmbookreturn::SpeedButton3Click()
         return;
     }
 
-    QString borrower;
+    const std::optional<QString> borrower = borrowerOf(number);
+    if (!borrower)
+        return;
+    if (borrower->isEmpty()) {
+        m.warning(m_items.notLent);
+        Edit7->selectAll();
+        Edit7->setFocus();
+        return;
+    }
+    Edit1->setText(*borrower);
+    SpeedButton1Click();
+}
+
+std::optional<QString> Tfrmbookreturn::borrowerOf(const QString &number)
+{
+    Messages &m = Messages::instance();
     try {
-        const QList<BookRow> books = Lending::findBooks(db(), BookField::Number, number);
+        const QList<BookRow> books = Lending::findBooks(db(), BookField::Number, number, m_items);
         if (books.isEmpty()) {
-            m.warning(QStringLiteral("没有找到该书籍编号！"));
+            m.warning(m_items.numberNotFound);
             Edit7->selectAll();
             Edit7->setFocus();
-            return;
+            return std::nullopt;
         }
         qint64 id = books.first().id;
         if (books.size() > 1) {
             const std::optional<qint64> chosen = chooseAmong(BookField::Number, number);
             if (!chosen)
-                return;
+                return std::nullopt;
             id = *chosen;
         }
-        borrower = Returns::borrowerOf(db(), id);
+        return Returns::borrowerOf(db(), id, m_items);
     } catch (const DbError &e) {
         m.error(e.message());
-        return;
+        return std::nullopt;
     }
-    if (borrower.isEmpty()) {
-        m.warning(QStringLiteral("此书还没有借出！"));
-        Edit7->selectAll();
-        Edit7->setFocus();
-        return;
-    }
-    Edit1->setText(borrower);
-    SpeedButton1Click();
 }
 
 void Tfrmbookreturn::BitBtn1Click()
 {
     Messages &m = Messages::instance();
-    if (!requireReader(QStringLiteral("请先输入读者编号或书籍编号！")))
+    if (!requireReader(QStringLiteral("请先输入读者编号或") + m_items.noun + QStringLiteral("编号！")))
         return;
     if (m_rows.isEmpty()) {
-        m.warning(QStringLiteral("该读者没有借阅图书！"));
+        m.warning(m_items.noLoansToReturn);
         Edit1->setFocus();
         return;
     }
     auto c = commitFor<ReturnCommit>();
     c.loans = tickedRows();
     if (c.loans.isEmpty()) {
-        m.warning(QStringLiteral("请选中要归还的书籍！"));
+        m.warning(QStringLiteral("请选中要归还的") + m_items.noun + QStringLiteral("！"));
         return;
     }
-    commit([&] { Returns::commit(db(), c); }, QStringLiteral("书籍归还成功！"));
+    c.items = &m_items;
+    commit([&] { Returns::commit(db(), c); }, m_items.noun + QStringLiteral("归还成功！"));
 }
 
 void Tfrmbookreturn::SpeedButton2Click()
@@ -286,5 +305,5 @@ void Tfrmbookreturn::SpeedButton2Click()
     const Money total = Returns::totals(tickedRows()).total();
     if (total.isZero())
         return;
-    TfrmReaderCz::deduct(m_reader->number, total.toString(), Deposits::bookRentNote());
+    TfrmReaderCz::deduct(m_reader->number, total.toString(), m_items.depositNote);
 }

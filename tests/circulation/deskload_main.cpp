@@ -2,10 +2,12 @@
 // services on a shared database, and reports what happened on stdout.
 //
 //   tsg_deskload (--sqlite FILE | --pg DATABASE) --cycles N --seed S --books B --readers R
-//   tsg_deskload (--sqlite FILE | --pg DATABASE) --race READER BOOKID
+//   tsg_deskload (--sqlite FILE | --pg DATABASE) --race READER BOOKID [--periodical] [--copies]
 //
 // In the race form it prints "ready", waits for a line on stdin, then
 // commits one loan and prints "lent", "refused: ..." or "error: ...".
+// --periodical lends a periodical instead of a book, --copies counts copies
+// (一对一 off) instead of the one copy's state.
 
 #include "DeskLoad.h"
 #include "TestDb.h"
@@ -53,13 +55,16 @@ LendingCommit lendingOf(const QString &reader, const QList<qint64> &books, int q
     return c;
 }
 
-int race(const QSqlDatabase &db, const QString &reader, qint64 bookId)
+int race(const QSqlDatabase &db, const QString &reader, qint64 bookId, const ItemKind &items, bool oneToOne)
 {
-    const int quota = ReaderTypes::bookRules(db, QStringLiteral("学生")).quota;
+    const int quota = items.rules(db, QStringLiteral("学生")).quota;
+    LendingCommit c = lendingOf(reader, { bookId }, quota);
+    c.items = &items;
+    c.oneToOne = oneToOne;
     say(QStringLiteral("ready"));
     QTextStream(stdin).readLine();
     try {
-        Lending::commit(db, lendingOf(reader, { bookId }, quota));
+        Lending::commit(db, c);
         say(QStringLiteral("lent"));
     } catch (const DeskRefusal &r) {
         say(QStringLiteral("refused: ") + r.message());
@@ -162,6 +167,9 @@ int main(int argc, char **argv)
     const QSqlDatabase db = QSqlDatabase::database(connection);
     if (args.contains(QStringLiteral("--race")))
         return race(db, argument(args, QStringLiteral("--race")),
-                    args.value(args.indexOf(QStringLiteral("--race")) + 2).toLongLong());
+                    args.value(args.indexOf(QStringLiteral("--race")) + 2).toLongLong(),
+                    args.contains(QStringLiteral("--periodical")) ? ItemKind::periodicals()
+                                                                  : ItemKind::books(),
+                    !args.contains(QStringLiteral("--copies")));
     return load(db, args);
 }

@@ -100,6 +100,16 @@ private slots:
         QVERIFY(depositShown);
         QCOMPARE(rec->texts(), QStringList());
 
+        // F4 "期刊借阅" and F6 "期刊归还" place their desks over the work area.
+        for (const auto &[item, name] :
+             { std::pair { u"N27"_qs, u"frmqikanlend"_qs }, std::pair { u"N29"_qs, u"frmqikanreturn"_qs } }) {
+            QVERIFY2(main->findChild<QAction *>(item)->isEnabled(), qPrintable(item));
+            QVERIFY(main->runCommand(item));
+            QWidget *desk = WindowRegistry::instance().window(name);
+            QVERIFY2(desk && desk->isVisible(), qPrintable(name));
+            desk->hide();
+        }
+
         // Without 基本操作, F9 opens nothing.
         OperatorRights rights = OperatorRights::all();
         rights.basicOperations = false;

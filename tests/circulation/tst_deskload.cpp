@@ -12,6 +12,30 @@
 class TestDeskLoad : public QObject
 {
     Q_OBJECT
+
+    // Starts one desk per argument list, lets them all commit at once, and
+    // gives what they said, sorted.
+    void race(const QList<QStringList> &desks, QStringList &said)
+    {
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (const QStringList &args : desks) {
+            running.push_back(std::make_unique<QProcess>());
+            running.back()->start(deskload::driverPath(), args);
+        }
+        for (auto &d : running) {
+            while (!d->canReadLine())
+                QVERIFY2(d->waitForReadyRead(10000), qPrintable(d->readAllStandardError()));
+            QCOMPARE(d->readLine().trimmed(), QByteArray("ready"));
+        }
+        for (auto &d : running)
+            d->write("go\n");
+        for (auto &d : running) {
+            QVERIFY(d->waitForFinished(30000));
+            said << QString::fromUtf8(d->readAllStandardOutput()).trimmed();
+        }
+        said.sort();
+    }
+
 private slots:
     void initTestCase_data() { TestDb::addEngineRows(); }
     void initTestCase()
@@ -36,27 +60,54 @@ private slots:
                      u"INSERT INTO \"书籍借阅清单\" (\"读者索引\", \"书籍索引\", \"借阅日期\", \"应还日期\") "
                      "VALUES ('R001', 1, '2024-03-01', '2024-03-31')"_qs);
             Db::exec(db, u"UPDATE \"书籍资料\" SET \"在馆状态\" = '借出' WHERE \"ID\" = 1"_qs);
-            std::unique_ptr<QProcess> desks[2];
-            for (int i = 0; i < 2; ++i) {
-                desks[i] = std::make_unique<QProcess>();
-                desks[i]->start(deskload::driverPath(),
-                                base + QStringList { u"--race"_qs, u"R001"_qs, QString::number(2 + i) });
-            }
-            for (auto &d : desks) {
-                while (!d->canReadLine())
-                    QVERIFY2(d->waitForReadyRead(10000), qPrintable(d->readAllStandardError()));
-                QCOMPARE(d->readLine().trimmed(), QByteArray("ready"));
-            }
-            for (auto &d : desks)
-                d->write("go\n");
             QStringList said;
-            for (auto &d : desks) {
-                QVERIFY(d->waitForFinished(30000));
-                said << QString::fromUtf8(d->readAllStandardOutput()).trimmed();
-            }
-            said.sort();
+            race({ base + QStringList { u"--race"_qs, u"R001"_qs, u"2"_qs },
+                   base + QStringList { u"--race"_qs, u"R001"_qs, u"3"_qs } },
+                 said);
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(said, (QStringList { u"lent"_qs, u"refused: 借阅数量已经到达可借数量！"_qs }));
             QCOMPARE(Db::scalar(db, u"SELECT count(*) FROM \"书籍借阅清单\""_qs).toInt(), 2);
+        }
+    }
+
+    // Two desks lend the last copy of one periodical to two readers at the
+    // same moment: exactly one loan, and the stock never goes below nothing.
+    void lastPeriodicalCopyGoesToOneDesk_data()
+    {
+        QTest::addColumn<bool>("copies");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("one copy") << false << u"此期刊不在馆内！"_qs;
+        QTest::newRow("copies") << true << u"此期刊馆内剩余不足！"_qs;
+    }
+    void lastPeriodicalCopyGoesToOneDesk()
+    {
+        QFETCH(bool, copies);
+        QFETCH(QString, refusal);
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        deskload::seed(db, { 2, 1, 3, 2 });
+        Db::exec(db, u"UPDATE \"读者类型\" SET \"杂志借出册数\" = 5"_qs);
+        Db::exec(db,
+                 u"INSERT INTO \"期刊资料\" (\"期刊编号\", \"期刊名称\", \"馆藏总量\", \"馆内剩余\") "
+                 "VALUES ('Q001', '读者', 3, 1)"_qs);
+        const QString id = Db::scalar(db, u"SELECT \"ID\" FROM \"期刊资料\""_qs).toString();
+        QStringList base = deskload::databaseArguments(db);
+        base << u"--periodical"_qs;
+        if (copies)
+            base << u"--copies"_qs;
+        for (int run = 0; run < 20; ++run) {
+            Db::exec(db, u"DELETE FROM \"期刊借阅清单\""_qs);
+            Db::exec(db, u"UPDATE \"期刊资料\" SET \"在馆状态\" = '在馆', \"馆内剩余\" = 1"_qs);
+            QStringList said;
+            race({ base + QStringList { u"--race"_qs, u"R001"_qs, id },
+                   base + QStringList { u"--race"_qs, u"R002"_qs, id } },
+                 said);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(said, (QStringList { u"lent"_qs, u"refused: "_qs + refusal }));
+            QCOMPARE(Db::scalar(db, u"SELECT count(*) FROM \"期刊借阅清单\""_qs).toInt(), 1);
+            QCOMPARE(Db::scalar(db, u"SELECT \"馆内剩余\" FROM \"期刊资料\""_qs).toInt(), copies ? 0 : 1);
         }
     }
 

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "DeskFixture.h"
+#include "DeskKeys.h"
 #include "MessagesRecorder.h"
 #include "ModalDriver.h"
 #include "ShellHome.h"
@@ -29,6 +30,9 @@
 #include <QTreeWidget>
 
 using namespace circulation;
+using fixture::column;
+using fixture::enter;
+using fixture::type;
 
 namespace {
 
@@ -40,7 +44,7 @@ struct FakePickers : DeskBookPickers
     std::optional<QString> number;
     std::optional<qint64> chosen;
     int chooserRows = 0;
-    std::optional<QString> pickNumber(QWidget *) override { return number; }
+    std::optional<QString> pickNumber(QWidget *, const ItemKind &) override { return number; }
     std::optional<qint64> chooseBook(QWidget *, const QSqlDatabase &db, const QString &sql,
                                      const QVariantList &binds) override
     {
@@ -51,28 +55,6 @@ struct FakePickers : DeskBookPickers
         return chosen;
     }
 };
-
-void type(QLineEdit *edit, const QString &text)
-{
-    // Chinese text goes in one character at a time (keyClicks aborts on it).
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
-void enter(QLineEdit *edit, const QString &text)
-{
-    edit->clear();
-    type(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
-QStringList column(QTreeWidget *list, int col)
-{
-    QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out << list->topLevelItem(i)->text(col);
-    return out;
-}
 
 } // namespace
 
