@@ -154,9 +154,12 @@ void MorvSearchWindow::showRows()
 {
     DBGridEh1->setRowCount(int(m_rows.size()));
     for (int r = 0; r < m_rows.size(); ++r) {
-        for (int c = 0; c < m_profile.grid.size(); ++c)
-            DBGridEh1->setItem(
-                r, c, new QTableWidgetItem(m_rows.at(r).value(m_profile.grid.at(c).first).toString()));
+        for (int c = 0; c < m_profile.grid.size(); ++c) {
+            auto *item = new QTableWidgetItem(m_rows.at(r).value(m_profile.grid.at(c).first).toString());
+            if (m_profile.grid.at(c).first == QStringLiteral("期刊价格"))
+                item->setForeground(Qt::red);
+            DBGridEh1->setItem(r, c, item);
+        }
     }
     if (!m_rows.isEmpty())
         DBGridEh1->selectRow(0);
