@@ -1,6 +1,7 @@
 #include "circulation/RegisterCirculation.h"
 
 #include "circulation/CardDevices.h"
+#include "circulation/CardsRegistration.h"
 #include "circulation/DeskRegistration.h"
 #include "circulation/addrdtypeDlg.h"
 #include "circulation/addreaderDlg.h"
@@ -87,6 +88,7 @@ void registerAll()
     });
 
     registerDesks();
+    registerCards();
 }
 
 } // namespace circulation

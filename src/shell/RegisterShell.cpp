@@ -5,6 +5,7 @@
 #include "core/InstallSettings.h"
 #include "core/Messages.h"
 #include "core/RegisterCore.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "shell/DatabaseBackup.h"
@@ -63,6 +64,26 @@ void backupNow()
         Messages::instance().info(u"数据库备份成功！\n%1"_s.arg(r.file));
     else
         Messages::instance().error(u"数据库备份失败！\n%1"_s.arg(r.error));
+}
+
+// 【帮助】"升级程序": a database made by an older version gets what this one reads.
+void upgradeSchema()
+{
+    Messages &m = Messages::instance();
+    if (!Tdm::exists()) {
+        m.warning(u"没有打开数据库，不能升级！"_s);
+        return;
+    }
+    SchemaUpgrade::Options o;
+    o.initialWebPassword = InstallSettings::instance().initialWebPassword();
+    o.homeDir = Home::dir();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const SchemaUpgrade::Result r = SchemaUpgrade::run(Tdm::instance().ADOConnection1(), o);
+    QApplication::restoreOverrideCursor();
+    if (r.ok())
+        m.info(u"升级成功！"_s);
+    else
+        m.error(u"升级没有全部完成，以下内容未能加上：\n"_s + r.errors.join(u'\n'));
 }
 
 void startProgram(const QString &program)
@@ -146,6 +167,7 @@ void registerAll()
     // 【帮助】
     r.addCommand(u"N101"_s, [] { openDocument(u"help.doc"_s); });
     r.addCommand(u"N174"_s, [] { openDocument(u"about.doc"_s); });
+    r.addCommand(u"N177"_s, upgradeSchema);
 }
 
 } // namespace shell

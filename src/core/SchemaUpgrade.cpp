@@ -1,0 +1,252 @@
+#include "core/SchemaUpgrade.h"
+
+#include "core/Db.h"
+#include "core/Dialect.h"
+#include "core/SchemaModel.h"
+
+#include <QDir>
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include <functional>
+
+namespace SchemaUpgrade {
+
+namespace {
+
+using Schema::Column;
+using Schema::Table;
+
+// One column and what must be written when it has just been added.
+struct ColumnStep
+{
+    QString column;
+    QString initialise; // an UPDATE run in the same unit; empty: the default suffices
+};
+
+struct Step
+{
+    QString table;
+    QList<ColumnStep> columns; // empty: the table itself is made when missing
+    std::function<void(const QSqlDatabase &, const Options &)> seed; // for a table just made
+};
+
+QString q(const QString &name)
+{
+    return Dialect::quote(name);
+}
+
+QString setTo(const QString &table, const QString &column, const QString &value)
+{
+    return QStringLiteral("UPDATE %1 SET %2 = %3").arg(q(table), q(column), value);
+}
+
+QList<Step> steps()
+{
+    const QString books = QStringLiteral("书籍资料");
+    const QString writeOff = QStringLiteral("书籍注销");
+    const QString contents = QStringLiteral("期刊目录");
+    const QString types = QStringLiteral("读者类型");
+    auto columns = [](const QStringList &names) {
+        QList<ColumnStep> out;
+        for (const QString &n : names)
+            out.append({ n, {} });
+        return out;
+    };
+    auto table = [](const char *name) { return Step { QString::fromUtf8(name), {}, {} }; };
+    auto renewals = [&](const QString &loans) {
+        return Step {
+            loans,
+            { { QStringLiteral("允许续借"), setTo(loans, QStringLiteral("允许续借"), QStringLiteral("1")) },
+              { QStringLiteral("已经续借"), setTo(loans, QStringLiteral("已经续借"), QStringLiteral("0")) } },
+            {}
+        };
+    };
+    return {
+        { QStringLiteral("参数设置"), columns({ QStringLiteral("还书") }), {} },
+        { books, columns({ QStringLiteral("bookimage") }), {} },
+        { contents,
+          columns({ QStringLiteral("期刊名称"), QStringLiteral("期刊刊次"), QStringLiteral("标题"),
+                    QStringLiteral("关键词"), QStringLiteral("作者"), QStringLiteral("备注"),
+                    QStringLiteral("作者2"), QStringLiteral("作者3") }),
+          {} },
+        { writeOff, columns({ QStringLiteral("bookimage"), QStringLiteral("馆藏地") }), {} },
+        table("申请归还"),
+        table("音像借阅清单"),
+        table("音像归还清单"),
+        { books,
+          { { QStringLiteral("收藏次数"), setTo(books, QStringLiteral("收藏次数"), QStringLiteral("0")) },
+            { QStringLiteral("类型"), {} },
+            { QStringLiteral("年龄"), {} } },
+          {} },
+        { writeOff,
+          columns({ QStringLiteral("收藏次数"), QStringLiteral("类型"), QStringLiteral("年龄") }),
+          {} },
+        table("我的收藏"),
+        table("我的借书车"),
+        table("我的评论"),
+        table("关于我们"),
+        table("加入我们"),
+        { QStringLiteral("联系我们"),
+          {},
+          [](const QSqlDatabase &db, const Options &) {
+              Db::exec(db, QStringLiteral("INSERT INTO \"联系我们\" (\"联系我们\") VALUES (?)"),
+                       { QStringLiteral("图书馆") });
+          } },
+        table("选书指南"),
+        table("阅读讲堂"),
+        table("常见问题"),
+        { QStringLiteral("userlogin"),
+          {},
+          [](const QSqlDatabase &db, const Options &o) {
+              Db::exec(db,
+                       QStringLiteral("INSERT INTO \"userlogin\" (\"username\", \"userpass\") VALUES (?, ?)"),
+                       { QStringLiteral("超级用户"), o.initialWebPassword });
+          } },
+        { QStringLiteral("公告栏"), columns({ QStringLiteral("阅读次数") }), {} },
+        { QStringLiteral("读者资料"), columns({ QStringLiteral("身份证号") }), {} },
+        { types,
+          { { QStringLiteral("书籍续借次数"),
+              setTo(types, QStringLiteral("书籍续借次数"), QStringLiteral("1")) },
+            { QStringLiteral("书籍续借天数"),
+              setTo(types, QStringLiteral("书籍续借天数"), q(QStringLiteral("书籍借出天数"))) },
+            { QStringLiteral("期刊续借次数"),
+              setTo(types, QStringLiteral("期刊续借次数"), QStringLiteral("1")) },
+            { QStringLiteral("期刊续借天数"),
+              setTo(types, QStringLiteral("期刊续借天数"), q(QStringLiteral("杂志借出天数"))) } },
+          {} },
+        renewals(QStringLiteral("书籍借阅清单")),
+        renewals(QStringLiteral("期刊借阅清单")),
+        // The operators' insertion order, which log-in and the operator list read.
+        { QStringLiteral("管理员"), columns({ QStringLiteral("ID") }), {} },
+    };
+}
+
+bool hasTable(const QSqlDatabase &db, const QString &name)
+{
+    return db.tables().contains(name);
+}
+
+bool hasColumn(const QSqlDatabase &db, const QString &table, const QString &column)
+{
+    const QSqlRecord r = db.record(table);
+    for (int i = 0; i < r.count(); ++i) {
+        if (r.fieldName(i).compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+const Column *columnOf(const Table &t, const QString &name)
+{
+    for (const Column &c : t.columns) {
+        if (c.name == name)
+            return &c;
+    }
+    return nullptr;
+}
+
+void makeTable(const QSqlDatabase &db, const Table &t)
+{
+    const Dialect d = Dialect::of(db);
+    Db::exec(db, Schema::createTableSql(d, t));
+    for (const QString &sql : Schema::createIndexSql(d, t))
+        Db::exec(db, sql);
+}
+
+// SQLite cannot add a key column to a table: the table is made anew under
+// its own name with the rows copied in their insertion order, which numbers
+// them in that order.
+void rebuildWithKey(const QSqlDatabase &db, const Table &t, const QString &key)
+{
+    QStringList kept;
+    const QSqlRecord existing = db.record(t.name);
+    for (int i = 0; i < existing.count(); ++i) {
+        const QString name = existing.fieldName(i);
+        // A column this version does not know would be lost with the old table.
+        if (!columnOf(t, name))
+            throw DbError(QStringLiteral("表中有本版本不认识的列“%1”，不能重建").arg(name));
+        kept << q(name);
+    }
+    const QString old = t.name + QStringLiteral("_升级前");
+    Db::exec(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(q(t.name), q(old)));
+    // Indexes keep their names on the renamed table; they go with it.
+    for (const Schema::Index &i : t.indexes)
+        Db::exec(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(Schema::indexName(t, i))));
+    makeTable(db, t);
+    const QString list = kept.join(QStringLiteral(", "));
+    Db::exec(
+        db,
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY rowid").arg(q(t.name), list, q(old)));
+    Db::exec(db, QStringLiteral("DROP TABLE %1").arg(q(old)));
+}
+
+void addColumn(const QSqlDatabase &db, const Table &t, const Column &c)
+{
+    const Dialect d = Dialect::of(db);
+    if (c.type == Schema::Type::AutoKey && d.isSqlite()) {
+        rebuildWithKey(db, t, c.name);
+        return;
+    }
+    Db::exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(q(t.name), Schema::columnSql(d, c)));
+}
+
+} // namespace
+
+Result run(const QSqlDatabase &db, const Options &options)
+{
+    Result result;
+    // Each addition and its initial values are one unit: a column is never
+    // left without them, and a failed one leaves the table as it was.
+    auto unit = [&](const QString &what, const std::function<void()> &work) {
+        try {
+            Db::Transaction tx(db);
+            work();
+            tx.commit();
+            result.added << what;
+        } catch (const DbError &e) {
+            result.errors << what + QStringLiteral("：") + e.message();
+        }
+    };
+    for (const Step &step : steps()) {
+        const Table *t = Schema::findTable(Schema::Database::Main, step.table);
+        if (!t) {
+            result.errors << step.table + QStringLiteral("：") + QStringLiteral("不认识的表");
+            continue;
+        }
+        if (step.columns.isEmpty()) {
+            if (!hasTable(db, t->name))
+                unit(t->name, [&] {
+                    makeTable(db, *t);
+                    if (step.seed)
+                        step.seed(db, options);
+                });
+            continue;
+        }
+        if (!hasTable(db, t->name))
+            continue; // a table this database never had
+        for (const ColumnStep &cs : step.columns) {
+            const Column *c = columnOf(*t, cs.column);
+            if (!c) {
+                result.errors << t->name + QLatin1Char('.') + cs.column + QStringLiteral("：")
+                        + QStringLiteral("不认识的列");
+                continue;
+            }
+            if (hasColumn(db, t->name, c->name))
+                continue;
+            unit(t->name + QLatin1Char('.') + c->name, [&] {
+                addColumn(db, *t, *c);
+                if (!cs.initialise.isEmpty())
+                    Db::exec(db, cs.initialise);
+            });
+        }
+    }
+    if (!options.homeDir.isEmpty()) {
+        const QString dir = QDir(options.homeDir).filePath(QStringLiteral("bookpic/x"));
+        if (!QDir().mkpath(dir))
+            result.errors << QStringLiteral("无法创建文件夹 ") + QDir::toNativeSeparators(dir);
+    }
+    return result;
+}
+
+} // namespace SchemaUpgrade
