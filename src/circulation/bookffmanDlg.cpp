@@ -2,6 +2,7 @@
 
 #include "circulation/CirculationDb.h"
 #include "circulation/HandOuts.h"
+#include "circulation/LedgerParts.h"
 #include "circulation/bookffDlg.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
@@ -212,33 +213,16 @@ void TfrmBookFFman::SpeedButton2Click()
 
 void TfrmBookFFman::ToolButton2Click()
 {
-    TfrmBookFF *window = nullptr;
-    if (!m_db.isValid())
-        window = WindowRegistry::instance().get<TfrmBookFF>(QStringLiteral("frmBookFF"));
     // Modal, so that the list shows what it recorded when it closes.
-    if (window) {
-        window->exec();
-    } else {
-        TfrmBookFF own(m_db, this);
-        own.exec();
-    }
+    circulation::execEntryDialog<TfrmBookFF>(m_db, "frmBookFF", this);
     DBGridEh1->reopen();
 }
 
 void TfrmBookFFman::ToolButton3Click()
 {
-    if (DBGridEh1->loadedRows() == 0 || DBGridEh1->currentRow() < 0)
-        return;
-    if (!Messages::instance().confirm(QStringLiteral("是否确定删除当前记录？"), QStringLiteral("提示"),
-                                      Messages::Icon::Warning))
-        return;
-    try {
-        HandOuts::remove(db(), DBGridEh1->currentValue(QStringLiteral("ID")).toLongLong());
-    } catch (const DbError &e) {
-        Messages::instance().error(e.message());
-        return;
-    }
-    DBGridEh1->reopen();
+    circulation::deleteCurrentRow(DBGridEh1, QStringLiteral("ID"), QStringLiteral("是否确定删除当前记录？"),
+                                  QStringLiteral("提示"), Messages::Icon::Warning,
+                                  [this](qint64 id) { HandOuts::remove(db(), id); });
 }
 
 void TfrmBookFFman::ToolButton5Click()

@@ -1,6 +1,7 @@
 #include "circulation/fkDlg.h"
 
 #include "circulation/CirculationDb.h"
+#include "circulation/LedgerParts.h"
 #include "circulation/LostFines.h"
 #include "circulation/addfkDlg.h"
 #include "core/Clock.h"
@@ -160,32 +161,15 @@ void Tfrmfk::ToolButton3Click()
 
 void Tfrmfk::ToolButton1Click()
 {
-    TfrmAddFk *entry = nullptr;
-    if (!m_db.isValid())
-        entry = WindowRegistry::instance().get<TfrmAddFk>(QStringLiteral("frmAddFk"));
-    if (entry) {
-        entry->exec();
-    } else {
-        TfrmAddFk own(m_db, this);
-        own.exec();
-    }
+    circulation::execEntryDialog<TfrmAddFk>(m_db, "frmAddFk", this);
     open({}, {}, false);
 }
 
 void Tfrmfk::ToolButton2Click()
 {
-    if (DBGridEh1->loadedRows() == 0 || DBGridEh1->currentRow() < 0)
-        return;
-    if (!Messages::instance().confirm(QStringLiteral("是否确定删除？"), QStringLiteral("确认"),
-                                      Messages::Icon::Question))
-        return;
-    try {
-        LostFines::remove(db(), DBGridEh1->currentValue(QStringLiteral("序号")).toLongLong());
-    } catch (const DbError &e) {
-        Messages::instance().error(e.message());
-        return;
-    }
-    DBGridEh1->reopen();
+    circulation::deleteCurrentRow(DBGridEh1, QStringLiteral("序号"), QStringLiteral("是否确定删除？"),
+                                  QStringLiteral("确认"), Messages::Icon::Question,
+                                  [this](qint64 serial) { LostFines::remove(db(), serial); });
 }
 
 void Tfrmfk::SpeedButton1Click()

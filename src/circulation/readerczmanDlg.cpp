@@ -2,9 +2,10 @@
 
 #include "circulation/CirculationDb.h"
 #include "circulation/Deposits.h"
+#include "circulation/LedgerParts.h"
 #include "circulation/readerczDlg.h"
-#include "core/FormHelpers.h"
 #include "core/Db.h"
+#include "core/FormHelpers.h"
 #include "core/Messages.h"
 #include "core/WindowRegistry.h"
 #include "core/find/FindWindows.h"
@@ -122,33 +123,15 @@ void TfrmReaderCzMan::ToolButton5Click()
 
 void TfrmReaderCzMan::ToolButton2Click()
 {
-    TfrmReaderCz *dialog = nullptr;
-    if (!m_db.isValid())
-        dialog = WindowRegistry::instance().get<TfrmReaderCz>(QStringLiteral("frmReaderCz"));
-    if (dialog) {
-        dialog->exec();
-    } else {
-        TfrmReaderCz own(m_db, this);
-        own.exec();
-    }
+    circulation::execEntryDialog<TfrmReaderCz>(m_db, "frmReaderCz", this);
     DBGridEh1->reopen();
 }
 
 void TfrmReaderCzMan::ToolButton3Click()
 {
-    if (DBGridEh1->loadedRows() == 0 || DBGridEh1->currentRow() < 0)
-        return;
-    if (!Messages::instance().confirm(QStringLiteral("是否确定删除当前记录？"), QStringLiteral("提示"),
-                                      Messages::Icon::Warning))
-        return;
-    try {
-        circulation::Deposits::removeEntry(db(),
-                                           DBGridEh1->currentValue(QStringLiteral("序号")).toLongLong());
-    } catch (const DbError &e) {
-        Messages::instance().error(e.message());
-        return;
-    }
-    DBGridEh1->reopen();
+    circulation::deleteCurrentRow(
+        DBGridEh1, QStringLiteral("序号"), QStringLiteral("是否确定删除当前记录？"), QStringLiteral("提示"),
+        Messages::Icon::Warning, [this](qint64 serial) { circulation::Deposits::removeEntry(db(), serial); });
 }
 
 void TfrmReaderCzMan::ToolButton4Click()

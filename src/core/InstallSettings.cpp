@@ -30,17 +30,21 @@ bool InstallSettings::loadFrom(const QString &file)
     }
     const InstallSettings defaults;
     m_cipherKey = ini.readString(QStringLiteral("cipher"), QStringLiteral("key"));
-    m_serverUser = ini.readString(QStringLiteral("catalogueServer"), QStringLiteral("user"), defaults.m_serverUser);
+    m_serverUser
+        = ini.readString(QStringLiteral("catalogueServer"), QStringLiteral("user"), defaults.m_serverUser);
     m_serverPassword = ini.readString(QStringLiteral("catalogueServer"), QStringLiteral("password"));
     m_detailCode = ini.readString(QStringLiteral("lists"), QStringLiteral("detailCode"));
     m_webPassword = ini.readString(QStringLiteral("web"), QStringLiteral("initialPassword"));
     m_idCardLibrary = ini.readString(QStringLiteral("devices"), QStringLiteral("idCardLibrary"));
     m_cardLibrary = ini.readString(QStringLiteral("devices"), QStringLiteral("cardLibrary"));
     m_notepad = ini.readString(QStringLiteral("programs"), QStringLiteral("notepad"), defaults.m_notepad);
-    m_calculator = ini.readString(QStringLiteral("programs"), QStringLiteral("calculator"), defaults.m_calculator);
+    m_calculator
+        = ini.readString(QStringLiteral("programs"), QStringLiteral("calculator"), defaults.m_calculator);
     m_pgDump = ini.readString(QStringLiteral("programs"), QStringLiteral("pgDump"), defaults.m_pgDump);
+    m_supplierSite = ini.readString(QStringLiteral("links"), QStringLiteral("supplierSite"));
+    m_webDemo = ini.readString(QStringLiteral("links"), QStringLiteral("webDemo"));
     m_minimumHash = ini.readString(QStringLiteral("security"), QStringLiteral("passwordHash"))
-                    == QLatin1String("minimum");
+        == QLatin1String("minimum");
     m_loaded = true;
     return true;
 }

@@ -26,6 +26,10 @@ public:
     QString notepadProgram() const { return m_notepad; }
     QString calculatorProgram() const { return m_calculator; }
     QString pgDumpProgram() const { return m_pgDump; }
+    // The addresses the help menu opens: the supplier's site and the web
+    // catalogue's demonstration; empty when the installation names none.
+    QString supplierSite() const { return m_supplierSite; }
+    QString webDemo() const { return m_webDemo; }
     // "interactive" (the product) or "minimum" (tests): Argon2id limits.
     bool minimumHashLimits() const { return m_minimumHash; }
 
@@ -57,5 +61,7 @@ private:
     QString m_notepad = QStringLiteral("mousepad");
     QString m_calculator = QStringLiteral("galculator");
     QString m_pgDump = QStringLiteral("pg_dump");
+    QString m_supplierSite;
+    QString m_webDemo;
     bool m_minimumHash = false;
 };

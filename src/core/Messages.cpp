@@ -26,10 +26,14 @@ QPointer<QWidget> &parentSlot()
 QMessageBox::Icon boxIcon(Messages::Icon icon)
 {
     switch (icon) {
-    case Messages::Icon::Information: return QMessageBox::Information;
-    case Messages::Icon::Warning: return QMessageBox::Warning;
-    case Messages::Icon::Error: return QMessageBox::Critical;
-    case Messages::Icon::Question: return QMessageBox::Question;
+    case Messages::Icon::Information:
+        return QMessageBox::Information;
+    case Messages::Icon::Warning:
+        return QMessageBox::Warning;
+    case Messages::Icon::Error:
+        return QMessageBox::Critical;
+    case Messages::Icon::Question:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -148,7 +152,9 @@ bool DialogMessages::inputText(const QString &caption, const QString &prompt, QS
 
 bool DialogMessages::openDocument(const QString &path)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const QUrl url(path);
+    const bool web = url.scheme() == u"http" || url.scheme() == u"https";
+    return QDesktopServices::openUrl(web ? url : QUrl::fromLocalFile(path));
 }
 
 bool DialogMessages::startProgram(const QString &program, const QStringList &arguments)

@@ -32,7 +32,8 @@ public:
     virtual QString folderName(const QString &caption, const QString &dir) = 0;
     // An input box; false when the operator cancels (then *text is untouched).
     virtual bool inputText(const QString &caption, const QString &prompt, QString *text) = 0;
-    // Opens a document or exported file with the desktop's program.
+    // Opens a document or exported file with the desktop's program, or an
+    // http(s) address in the browser.
     virtual bool openDocument(const QString &path) = 0;
     // Starts a program with an argument list (never through a shell).
     virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;

@@ -103,6 +103,17 @@ void openDocument(const QString &relative)
         Messages::instance().warning(u"无法打开文件：%1"_s.arg(file));
 }
 
+// An address the installation names, in the default browser.
+void openLink(const QString &address)
+{
+    if (address.isEmpty()) {
+        Messages::instance().warning(u"安装设置中没有填写这个网址。"_s);
+        return;
+    }
+    if (!Messages::instance().openDocument(address))
+        Messages::instance().warning(u"无法打开网址：%1"_s.arg(address));
+}
+
 } // namespace
 
 void registerAll()
@@ -167,6 +178,8 @@ void registerAll()
     // 【帮助】
     r.addCommand(u"N101"_s, [] { openDocument(u"help.doc"_s); });
     r.addCommand(u"N174"_s, [] { openDocument(u"about.doc"_s); });
+    r.addCommand(u"N103"_s, [] { openLink(InstallSettings::instance().supplierSite()); });
+    r.addCommand(u"N113"_s, [] { openLink(InstallSettings::instance().webDemo()); });
     r.addCommand(u"N177"_s, upgradeSchema);
 }
 
