@@ -7,6 +7,7 @@ pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(YAZ REQUIRED IMPORTED_TARGET yaz)
 pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 pkg_check_modules(ORCUS REQUIRED IMPORTED_TARGET liborcus-0.17)
+pkg_check_modules(IXION REQUIRED IMPORTED_TARGET libixion-0.17)
 
 # zint ships neither pkg-config nor CMake files.
 find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)

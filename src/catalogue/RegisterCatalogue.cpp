@@ -2,6 +2,7 @@
 
 #include "catalogue/RegisterAudioVisual.h"
 #include "catalogue/RegisterBooks.h"
+#include "catalogue/RegisterCamera.h"
 #include "catalogue/RegisterQikan.h"
 
 #include "catalogue/addbooktypeDlg.h"
@@ -78,6 +79,7 @@ void registerAll()
         }
     });
 
+    registerCameraWindow();
     registerBookWindows();
     registerQikanWindows();
     registerAudioVisualAndWriteOffs();

@@ -7,6 +7,7 @@
 #include "core/FormHelpers.h"
 #include "core/TextFunctions.h"
 #include "core/WindowRegistry.h"
+#include "core/grid/TfrmDaoChu.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,7 +84,7 @@ TfrmAddBook::TfrmAddBook(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("添加修改书籍资料"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    // The outside sources: ISBN and title search, not available here yet.
+    // The outside sources: ISBN and title search.
     GroupBox4
         = new QGroupBox(QStringLiteral("特色功能：输入ISBN号或书籍名称自动通过互联网查找书目信息"), this);
     GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
@@ -112,8 +113,10 @@ TfrmAddBook::TfrmAddBook(QWidget *parent) : QDialog(parent)
     for (QWidget *w : std::initializer_list<QWidget *> { Edit2, SpeedButton8, SpeedButton15, CheckBox8,
                                                          Edit12, SpeedButton16, Label43 })
         sources->addWidget(w);
-    for (QToolButton *b : { SpeedButton8, SpeedButton15, SpeedButton16 })
-        b->setEnabled(false);
+    connect(SpeedButton8, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton8Click);
+    connect(SpeedButton15, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton15Click);
+    connect(SpeedButton16, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton16Click);
+    connect(Edit12, &QLineEdit::returnPressed, this, &TfrmAddBook::SpeedButton16Click);
 
     auto *body = new QWidget(this);
     buildFields(body);
@@ -148,8 +151,8 @@ TfrmAddBook::TfrmAddBook(QWidget *parent) : QDialog(parent)
     SpeedButton13 = FormHelpers::toolButton(Panel1, "SpeedButton13", QStringLiteral("第二书目"));
     Button4 = new QPushButton(QStringLiteral("第二书目查询"), Panel1);
     Button4->setObjectName(QStringLiteral("Button4"));
-    SpeedButton13->setEnabled(false);
-    Button4->setEnabled(false);
+    connect(SpeedButton13, &QToolButton::clicked, this, &TfrmAddBook::Button4Click);
+    connect(Button4, &QPushButton::clicked, this, &TfrmAddBook::Button4Click);
     SpeedButton5 = FormHelpers::toolButton(Panel1, "SpeedButton5", QStringLiteral("保存"));
     BitBtn1 = new QPushButton(QStringLiteral("保存信息(&S)"), Panel1);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -326,6 +329,7 @@ void TfrmAddBook::buildFields(QWidget *page)
     Image1->setFixedSize(150, 200);
     Image1->setScaledContents(true);
     coverLayout->addWidget(Image1);
+    buildCoverButtons(cover);
     grid->addWidget(cover, 0, 6, row + 1, 1, Qt::AlignTop);
 }
 
@@ -486,13 +490,19 @@ bool TfrmAddBook::eventFilter(QObject *watched, QEvent *event)
         if (w == DBEdit1)
             SpeedButton3Click();
         break;
+    case QEvent::MouseButtonRelease:
+        if (w == Image1)
+            SpeedButton14Click();
+        break;
     case QEvent::KeyPress: {
         const auto *key = static_cast<QKeyEvent *>(event);
         const auto move = m_moves.find(w);
         if (move == m_moves.end() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
             break;
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (w == DBEdit1)
+            if (w == Edit2 && !Edit2->text().trimmed().isEmpty())
+                SpeedButton8Click();
+            else if (w == DBEdit1)
                 numberEntered();
             else if (w == DBEdit3)
                 isbnEntered();

@@ -3,11 +3,14 @@
 #include "catalogue/BookRecord.h"
 #include "catalogue/CopyOptions.h"
 #include "catalogue/PagedList.h"
+#include "core/Z3950Search.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QUrl>
 
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -20,6 +23,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class QTreeWidget;
+class Tfra_dbimg;
+class TfrmDaoChu;
 
 // "添加修改书籍资料": the dialog in which one book is catalogued. It works on
 // the book list's edit row (insert or edit state, set up by the list); the
@@ -31,6 +37,7 @@ class TfrmAddBook : public QDialog
     Q_OBJECT
 public:
     explicit TfrmAddBook(QWidget *parent = nullptr);
+    ~TfrmAddBook() override;
 
     bool Saved = false;
 
@@ -49,6 +56,15 @@ public:
     // Services other windows call on the global dialog.
     QString getNum();
     QString getSsh(const QString &classCode);
+    // Puts values into the row being edited and its fields (the second
+    // catalogue's choice, the camera's still).
+    void applyValues(const QVariantMap &values);
+
+    // The catalogue server of the ISBN chain; dm's ADOConnection3 unless set.
+    QSqlDatabase catalogueServer() const;
+    void setCatalogueServer(const QSqlDatabase &server);
+    // The ISBN of the last ISBN look-up; names the cover files.
+    QString LastIsbn;
 
     QLineEdit *DBEdit1 = nullptr; // 书籍编号
     QLineEdit *DBEdit2 = nullptr; // 书籍名称
@@ -87,7 +103,7 @@ public:
     QToolButton *SpeedButton3 = nullptr; // 自动编号
     QToolButton *SpeedButton4 = nullptr; // publisher picker
 
-    // The ISBN and title search of the outside sources (disabled here).
+    // The ISBN and title search of the outside sources.
     QGroupBox *GroupBox4 = nullptr;
     QLineEdit *Edit2 = nullptr;
     QLineEdit *Edit12 = nullptr;
@@ -98,6 +114,15 @@ public:
     QRadioButton *RadioButton6 = nullptr;
     QRadioButton *RadioButton3 = nullptr;
     QLabel *Label43 = nullptr;
+
+    // Covers: the buttons beside the picture, the web fetch and the image search.
+    QToolButton *SpeedButton2 = nullptr; // 选择图片
+    QToolButton *SpeedButton7 = nullptr; // 取消图片
+    QToolButton *SpeedButton14 = nullptr; // 放大图片
+    QToolButton *SpeedButton19 = nullptr; // 视频拍照
+    Tfra_dbimg *fra_dbimg1 = nullptr;
+    QTreeWidget *ListView1 = nullptr; // the image search's pictures
+    QString ImageSearchAddress;
 
     QCheckBox *CheckBox3 = nullptr; // 存在相同的ISBN，调出对应书籍资料
     QCheckBox *CheckBox1 = nullptr; // 书名查重
@@ -118,8 +143,8 @@ public:
     QRadioButton *RadioButton2 = nullptr; // 不变
     QToolButton *SpeedButton10 = nullptr; // numbering widths
     QToolButton *SpeedButton11 = nullptr; // copy from an existing book
-    QToolButton *SpeedButton13 = nullptr; // second catalogue (disabled)
-    QPushButton *Button4 = nullptr; // second catalogue (disabled)
+    QToolButton *SpeedButton13 = nullptr; // second catalogue
+    QPushButton *Button4 = nullptr; // second catalogue
     QToolButton *SpeedButton5 = nullptr;
     QPushButton *BitBtn1 = nullptr; // 保存信息(&S)
     QToolButton *SpeedButton6 = nullptr;
@@ -150,10 +175,31 @@ public slots:
     // Publisher by the ISBN in this field's text; true when one was found.
     bool LookupPublisherByIsbn(QLineEdit *field);
 
+    // The ISBN chain, the catalogue-server look-up, the Z39.50 ISBN search,
+    // the title search and their completion.
+    void SpeedButton8Click();
+    void Button8Click();
+    void Button9Click();
+    void SpeedButton16Click();
+    void OnBookSearchDone(Z3950Search::Outcome outcome, const QString &error);
+
+    // Covers.
+    void Button1Click(); // 搜索图片
+    void Button2Click(); // 获取图片
+    void Button5Click(); // image search
+    void Button7Click(const QString &pageText, const QUrl &page); // take the image search's result
+    void SpeedButton15Click();
+    void SpeedButton2Click();
+    void SpeedButton7Click();
+    void SpeedButton14Click();
+    void SpeedButton19Click(); // camera
+    void Button4Click(); // second catalogue
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
+    void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -172,6 +218,14 @@ private:
     // One of several books (the book picker); nothing when none was picked.
     std::optional<qint64> pickAmong(const catalogue::BoundSql &query);
     void fillClass(const QString &code, const QString &name);
+    bool catalogueServerOpen() const;
+    void fillShelfNumber();
+    void filledFromIsbn();
+    void startZ3950(const QString &waitText, const QString &query, int maxRecords);
+    void uploadSearchResult();
+    void buildCoverButtons(QWidget *cover);
+    void coverDownloadFailed(const QString &isbn, const QString &reason);
+    void closeCamera();
     bool validNumbers();
     void afterAdd();
 
@@ -186,6 +240,11 @@ private:
     };
     QHash<QWidget *, Move> m_moves;
     QList<QCheckBox *> m_copyBoxes;
+    QSqlDatabase m_server;
+    bool m_serverSet = false;
+    bool m_titleSearch = false;
+    std::unique_ptr<TfrmDaoChu> m_wait;
+    std::unique_ptr<QWidget> m_coverWait;
 };
 
 // The global book dialog (created on first use when the registry has none).

@@ -47,6 +47,8 @@ public:
     void incNum();
     // A picture under bookpic/ for the row (the camera's save).
     void takePicture(const QString &fileName);
+    // Puts values into the row being edited (the second catalogue's choice).
+    void applyValues(const QVariantMap &values);
 
     QLineEdit *DBEdit1 = nullptr; // 期刊编号
     QLineEdit *DBEdit2 = nullptr; // 标准ISSN

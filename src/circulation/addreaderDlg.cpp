@@ -1,6 +1,7 @@
 #include "circulation/addreaderDlg.h"
 
 #include "catalogue/BookNumbering.h"
+#include "catalogue/zhaoxiangDlg.h"
 #include "circulation/CardDevices.h"
 #include "circulation/CirculationDb.h"
 #include "circulation/DateField.h"
@@ -137,8 +138,6 @@ TfrmAddreader::TfrmAddreader(const QSqlDatabase &db, QWidget *parent) : QDialog(
     SpeedButton2 = FormHelpers::toolButton(this, "SpeedButton2", QStringLiteral("选择照片"));
     SpeedButton7 = FormHelpers::toolButton(this, "SpeedButton7", QStringLiteral("取消照片"));
     SpeedButton19 = FormHelpers::toolButton(this, "SpeedButton19", QStringLiteral("视频照相"));
-    // The camera window is not part of this build yet.
-    SpeedButton19->setEnabled(false);
     SpeedButton10 = FormHelpers::toolButton(this, "SpeedButton10", QStringLiteral("编号设置"));
     SpeedButton1 = FormHelpers::toolButton(this, "SpeedButton1", QStringLiteral("…"));
     SpeedButton1->setToolTip(QStringLiteral("选择读者类型"));
@@ -204,6 +203,7 @@ TfrmAddreader::TfrmAddreader(const QSqlDatabase &db, QWidget *parent) : QDialog(
     connect(SpeedButton4, &QToolButton::clicked, this, &TfrmAddreader::SpeedButton4Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &TfrmAddreader::SpeedButton3Click);
     connect(SpeedButton10, &QToolButton::clicked, this, &TfrmAddreader::SpeedButton10Click);
+    connect(SpeedButton19, &QToolButton::clicked, this, &TfrmAddreader::SpeedButton19Click);
     connect(DBComboBox1, &QComboBox::activated, this, &TfrmAddreader::DBComboBox1Change);
     connect(DBEdit2, &QLineEdit::textChanged, this, &TfrmAddreader::DBEdit2Change);
     connect(DBComboBox4, &QComboBox::activated, this, [this] { DBComboBox3->setFocus(); });
@@ -486,6 +486,25 @@ void TfrmAddreader::SpeedButton2Click()
         return;
     }
     setPhoto(*jpeg);
+}
+
+void TfrmAddreader::SpeedButton19Click()
+{
+    if (DBEdit1->text().isEmpty()) {
+        Messages::instance().info(QStringLiteral("请先输入读者编号！"));
+        DBEdit1->setFocus();
+        return;
+    }
+    TfrmZhaoxiang *camera = frmZhaoxiang();
+    if (!camera)
+        return;
+    TfrmZhaoxiang::Item item;
+    item.number = [this] { return DBEdit1->text(); };
+    item.missingNumber = QStringLiteral("请先输入读者编号！");
+    item.focusNumber = [this] { DBEdit1->setFocus(); };
+    item.store = [this](const QString &, const QByteArray &jpeg) { setPhoto(jpeg); };
+    camera->showFor(TfrmZhaoxiang::Save::Reader, DBEdit1->text(), item, this);
+    connect(this, &QDialog::finished, camera, &QWidget::hide, Qt::UniqueConnection);
 }
 
 void TfrmAddreader::SpeedButton7Click()

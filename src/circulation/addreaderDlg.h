@@ -95,6 +95,7 @@ public slots:
     void SpeedButton4Click(); // ID card
     void SpeedButton3Click(); // write the card
     void SpeedButton10Click(); // numbering settings
+    void SpeedButton19Click(); // camera
 
 protected:
     void showEvent(QShowEvent *event) override;

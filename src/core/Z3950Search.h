@@ -46,6 +46,8 @@ public:
     virtual void start(const Request &request, QObject *context, Done done) = 0;
     // Records in the pick list after the last search.
     virtual int recordCount() const = 0;
+    // Every record's texts, in list order (as choose() gives one).
+    virtual QList<QStringList> records() const = 0;
     // The chosen record's texts: [0] the caption, [k + 1] sub-item k. One
     // record is taken without asking, several show the pick list modally;
     // empty when nothing was picked.

@@ -90,11 +90,18 @@ DownloadResult downloadUrlToFile(const QUrl &url, const QString &fileName, const
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status >= 300)
             result = DownloadResult::HttpError;
+        // Qt refuses a less safe or foreign-scheme redirect itself, before
+        // redirected() is sent: the reply ends in an error on the 3xx.
+        if (reply->error() == QNetworkReply::InsecureRedirectError || (status >= 300 && status < 400))
+            result = DownloadResult::BadUrl;
     }
     if (result == DownloadResult::Ok) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status < 200 || status >= 300)
             result = DownloadResult::HttpError;
+        // A redirect still standing at the end is one that was not followed.
+        if (status >= 300 && status < 400)
+            result = DownloadResult::BadUrl;
     }
     reply->deleteLater();
     if (result != DownloadResult::Ok) {

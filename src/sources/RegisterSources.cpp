@@ -4,8 +4,10 @@
 #include "sources/MarcRecord.h"
 #include "sources/SelWebBookDlg.h"
 #include "sources/Z3950SearchService.h"
+#include "sources/drDlg.h"
 #include "sources/drMarcDlg.h"
 #include "sources/drMarcQkDlg.h"
+#include "sources/findMorvDlg.h"
 
 namespace sources {
 
@@ -26,10 +28,18 @@ void registerAll()
     Z3950SearchService::install();
     r.addWindow(QStringLiteral("frmDrMarc"), [] { return new TfrmDrMarc; });
     r.addWindow(QStringLiteral("frmDrMarcQk"), [] { return new TfrmDrMarcQk; });
+    r.addWindow(QStringLiteral("frmDr"), [] { return new TfrmDr; });
+    r.addWindow(QStringLiteral("frmFindMorvBook"), [] { return new TfrmFindMorvBook; });
+    r.addWindow(QStringLiteral("frmFindMorvQikan"), [] { return new TfrmFindMorvQikan; });
 
     // 【系统管理】 "导入Marc_图书数据" and "导入Marc_期刊数据".
     r.addCommand(QStringLiteral("Marc1"), [] { showModal<TfrmDrMarc>(QStringLiteral("frmDrMarc")); });
     r.addCommand(QStringLiteral("Marc2"), [] { showModal<TfrmDrMarcQk>(QStringLiteral("frmDrMarcQk")); });
+    // "导入Excel数据".
+    r.addCommand(QStringLiteral("N119"), [] { showModal<TfrmDr>(QStringLiteral("frmDr")); });
+    // The periodical dialog's second-catalogue button.
+    r.addCommand(QStringLiteral("frmAddqikan.secondCatalogue"),
+                 [] { showModal<TfrmFindMorvQikan>(QStringLiteral("frmFindMorvQikan")); });
 }
 
 } // namespace sources

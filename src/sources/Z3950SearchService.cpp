@@ -57,6 +57,22 @@ int Z3950SearchService::recordCount() const
     return list ? list->rowCount() : 0;
 }
 
+QList<QStringList> Z3950SearchService::records() const
+{
+    QList<QStringList> rows;
+    TfrmSelWebBook *list = pickList();
+    if (!list)
+        return rows;
+    for (int r = 0; r < list->rowCount(); ++r) {
+        const QTreeWidgetItem *item = list->ListView1->topLevelItem(r);
+        QStringList texts;
+        for (int c = 0; c < TfrmSelWebBook::ColumnCount; ++c)
+            texts.append(item->text(c));
+        rows.append(texts);
+    }
+    return rows;
+}
+
 QStringList Z3950SearchService::choose()
 {
     TfrmSelWebBook *list = pickList();

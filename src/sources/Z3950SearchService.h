@@ -10,6 +10,7 @@ class Z3950SearchService : public Z3950Search
 public:
     void start(const Request &request, QObject *context, Done done) override;
     int recordCount() const override;
+    QList<QStringList> records() const override;
     QStringList choose() override;
 
     static void install();

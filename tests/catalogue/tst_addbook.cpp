@@ -518,10 +518,9 @@ private slots:
         frmlogin()->OneToOne = 0;
         d.show();
         QVERIFY(!d.dialog->DBEdit12->isReadOnly() && !d.dialog->DBEdit13->isReadOnly());
-        // The outside sources stay off until they come.
         for (const char *name :
-             { "SpeedButton8", "SpeedButton15", "SpeedButton16", "SpeedButton13", "Button4" })
-            QVERIFY2(!d.dialog->findChild<QWidget *>(QLatin1String(name))->isEnabled(), name);
+             { "SpeedButton8", "SpeedButton15", "SpeedButton16", "SpeedButton13", "Button4", "SpeedButton19" })
+            QVERIFY2(d.dialog->findChild<QWidget *>(QLatin1String(name))->isEnabled(), name);
     }
 };
 

@@ -309,7 +309,7 @@ private slots:
         // Cancelling the file dialog changes nothing.
         d.SpeedButton2Click();
         QVERIFY(d.reader().image.isEmpty());
-        QVERIFY(!d.SpeedButton19->isEnabled());
+        QVERIFY(d.SpeedButton19->isEnabled());
     }
 
     void cardWrite()

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "sources/ExcelSheet.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+#include <functional>
+
+// Copies the data rows of a sheet (row 2 on) into one of the tables the
+// import offers. Row 1's trimmed headers are matched, without regard to
+// letter case, to the table's real columns (never the key "ID"); headers
+// without a column are ignored, columns without a header keep their
+// defaults. A value is converted by its column's type: an empty cell is NULL
+// in a non-text column, and a text the column cannot take fails the row.
+// Rows go through one prepared insert in transactions of a few hundred; the
+// first failing row stops the import and every row before it stays stored.
+namespace sources {
+
+QStringList excelImportTables();
+
+struct ExcelImportResult
+{
+    int stored = 0;
+    bool failed = false;
+    int failedRow = 0; // the sheet's row number (from 1)
+    QString error;
+};
+
+// progress(r) is called now and then with the sheet row being imported.
+ExcelImportResult importExcelRows(const QSqlDatabase &db, const QString &table, const ExcelSheet &sheet,
+                                  const std::function<void(int)> &progress = {});
+
+// The trimmed headers of row 1, in sheet order.
+QStringList excelHeaders(const ExcelSheet &sheet);
+
+} // namespace sources

@@ -1,0 +1,182 @@
+#include <QtTest>
+
+#include "MessagesRecorder.h"
+#include "TestDb.h"
+#include "catalogue/BookFixture.h"
+#include "core/grid/XlsWriter.h"
+#include "sources/ExcelImport.h"
+#include "sources/drDlg.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+using namespace sources;
+
+namespace {
+
+// Writes a workbook the way the list export does: a title row, then rows.
+QString writeXls(const QString &dir, const QStringList &titles, const QList<QVector<ExportCell>> &rows)
+{
+    XlsWriter writer;
+    writer.setTitles(titles);
+    for (const QVector<ExportCell> &row : rows)
+        writer.addRow(row);
+    const QString file = dir + u"/sheet.xls"_qs;
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || !writer.save(&out))
+        qFatal("cannot write the workbook");
+    return file;
+}
+
+ExportCell text(const QString &t)
+{
+    return { t, false, 0 };
+}
+
+ExportCell number(double v)
+{
+    return { QString::number(v), true, v };
+}
+
+QList<QVariantList> readers(const QSqlDatabase &db, const QString &columns)
+{
+    QList<QVariantList> out;
+    QSqlQuery q = Db::exec(db, u"SELECT %1 FROM \"读者资料\" ORDER BY \"读者编号\""_qs.arg(columns));
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row.append(q.value(i));
+        out.append(row);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestExcelImport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+
+    // The window's path: an .xlsx with a column the table lacks.
+    void readerSheetWithAnExtraColumn()
+    {
+        TestDb t(TestDb::currentEngine());
+        MessagesRecorder::Scope rec;
+        TfrmDr w;
+        w.setDatabase(t.db());
+        w.BitBtn1Click();
+        QCOMPARE(rec->lastText(), u"请先打开Excel文件！"_qs);
+        QVERIFY(w.openWorkbook(QStringLiteral(TSG_FIXTURES_DIR "/sheets/readers.xlsx")));
+        QCOMPARE(w.Memo1->toPlainText(), u"读者编号\n读者姓名\n备注信息\n年级\n押金金额"_qs);
+        w.FormShow();
+        w.openWorkbook(QStringLiteral(TSG_FIXTURES_DIR "/sheets/readers.xlsx"));
+        w.BitBtn1Click();
+        QCOMPARE(rec->lastText(), u"请选择要导入的数据表！"_qs);
+        w.BitBtn4Click();
+        QCOMPARE(w.ListView1->topLevelItemCount(), 2);
+        QCOMPARE(w.ListView1->topLevelItem(0)->text(3), u"三年级"_qs);
+
+        w.ComboBox1->setCurrentText(u"读者资料"_qs);
+        w.ComboBox1Change();
+        QVERIFY(w.Memo2->toPlainText().startsWith(u"读者编号\n读者姓名"_qs));
+        w.BitBtn1Click();
+        QVERIFY(rec->lastText().startsWith(u"导入数据成功！"_qs));
+        const QList<QVariantList> rows
+            = readers(t.db(), u"\"读者编号\", \"读者姓名\", \"备注信息\", \"押金金额\", \"读者状态\""_qs);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).at(0).toString(), u"R001"_qs);
+        QCOMPARE(rows.at(0).at(1).toString(), u"张三"_qs);
+        QCOMPARE(rows.at(0).at(2).toString(), u"好学生"_qs);
+        QCOMPARE(rows.at(0).at(3).toDouble(), 12.5);
+        QCOMPARE(rows.at(0).at(4).toString(), u"正常"_qs); // no header: the default
+        QVERIFY(rows.at(1).at(3).isNull()); // an empty number cell
+    }
+
+    // The first failing row stops the import; the rows before it stay.
+    void firstFailureStops_data()
+    {
+        QTest::addColumn<QString>("third");
+        QTest::addColumn<QString>("deposit");
+        QTest::newRow("repeated number") << u"r1"_qs << u"1"_qs;
+        QTest::newRow("not a number") << u"R3"_qs << u"many"_qs;
+    }
+    void firstFailureStops()
+    {
+        QFETCH(QString, third);
+        QFETCH(QString, deposit);
+        TestDb t(TestDb::currentEngine());
+        MessagesRecorder::Scope rec;
+        const QString file = writeXls(t.dir(), { u"读者编号"_qs, u"押金金额"_qs },
+                                      { { text(u"R1"_qs), text(u"1"_qs) },
+                                        { text(u"R2"_qs), text(u"2"_qs) },
+                                        { text(third), text(deposit) },
+                                        { text(u"R4"_qs), text(u"4"_qs) } });
+        TfrmDr w;
+        w.setDatabase(t.db());
+        QVERIFY(w.openWorkbook(file));
+        w.ComboBox1->setCurrentText(u"读者资料"_qs);
+        w.BitBtn1Click();
+        QVERIFY(rec->lastText().startsWith(
+            u"数据导入错误！请检查EXCEL表列名是否与数据库有相同的列名，或者数据库中已经存在相同的号码，或者EXCEL文件某列格式不匹配！"_qs));
+        QVERIFY(rec->lastText().contains(u"第4行"_qs));
+        QVERIFY(rec->lastText().contains(u"已经导入2条记录"_qs));
+        QCOMPARE(readers(t.db(), u"\"读者编号\""_qs), (QList<QVariantList> { { u"R1"_qs }, { u"R2"_qs } }));
+    }
+
+    // What our own export writes comes back with the same values; the key
+    // is never taken from a sheet, whatever the header's case.
+    void ownExportImportsBack()
+    {
+        TestDb t(TestDb::currentEngine());
+        const QString file = writeXls(
+            t.dir(), { u"读者编号"_qs, u"读者姓名"_qs, u"出生日期"_qs, u"押金金额"_qs, u"借阅次数"_qs },
+            { { text(u"A01"_qs), text(u"王五"_qs), text(u"1990-05-01"_qs), number(12.75), number(3) },
+              { text(u"A02"_qs), text(u"赵六"_qs), text(QString()), number(0), number(0) } });
+        ExcelSheet sheet;
+        QString error;
+        QVERIFY(readExcelSheet(file, &sheet, &error));
+        const ExcelImportResult r = importExcelRows(t.db(), u"读者资料"_qs, sheet);
+        QVERIFY2(!r.failed, qPrintable(r.error));
+        QCOMPARE(r.stored, 2);
+        const QList<QVariantList> rows
+            = readers(t.db(), u"\"读者编号\", \"读者姓名\", \"出生日期\", \"押金金额\", \"借阅次数\""_qs);
+        QCOMPARE(rows.at(0).at(1).toString(), u"王五"_qs);
+        QCOMPARE(rows.at(0).at(2).toString().left(10), u"1990-05-01"_qs);
+        QCOMPARE(rows.at(0).at(3).toDouble(), 12.75);
+        QCOMPARE(rows.at(0).at(4).toInt(), 3);
+        QVERIFY(rows.at(1).at(2).isNull());
+
+        const QString books = writeXls(t.dir(), { u"id"_qs, u"书籍编号"_qs, u"书籍名称"_qs },
+                                       { { number(999), text(u"B1"_qs), text(u"书"_qs) } });
+        QVERIFY(readExcelSheet(books, &sheet, &error));
+        QCOMPARE(importExcelRows(t.db(), u"书籍资料"_qs, sheet).stored, 1);
+        QVERIFY(Db::scalar(t.db(), u"SELECT \"ID\" FROM \"书籍资料\""_qs).toInt() != 999);
+
+        // Only a header row: nothing to store, and that is a success.
+        const QString empty = writeXls(t.dir(), { u"读者编号"_qs }, {});
+        QVERIFY(readExcelSheet(empty, &sheet, &error));
+        const ExcelImportResult none = importExcelRows(t.db(), u"读者资料"_qs, sheet);
+        QVERIFY(!none.failed);
+        QCOMPARE(none.stored, 0);
+    }
+
+    void unreadableFiles()
+    {
+        TestDb t(TestDb::currentEngine());
+        ExcelSheet sheet;
+        QString error;
+        QVERIFY(!readExcelSheet(t.dir() + u"/none.xls"_qs, &sheet, &error));
+        QFile bad(t.dir() + u"/bad.xlsx"_qs);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("PK\x03\x04 not a workbook");
+        bad.close();
+        QVERIFY(!readExcelSheet(bad.fileName(), &sheet, &error));
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestExcelImport)
+#include "tst_excelimport.moc"
