@@ -8,7 +8,8 @@
 // - the whole import into the books (read to commit) on SQLite and, when a
 //   server is given (TUSHUGUAN_TEST_PG, or --pg "host=... port=... user=..."),
 //   on PostgreSQL.
-// Each figure is the best of a few runs.
+// Each figure is the best of a few runs. "--only parse|read|import" runs one
+// of them (for a profiler).
 #include "TestDb.h"
 #include "sources/GbkTable.h"
 #include "sources/MarcImport.h"
@@ -115,7 +116,7 @@ double importRate(TestDb::Engine engine, const QByteArray &file, int count)
     sources::MarcImporter importer(db, sources::MarcImportKind::Books);
     QElapsedTimer clock;
     clock.start();
-    const QList<QByteArray> records = sources::splitMarcRecords(file);
+    const sources::MarcRecords records = sources::splitMarcRecords(file);
     const sources::MarcPreview preview = sources::MarcImporter::preview(records, importer.readMapping());
     const sources::MarcImportResult result = importer.import(preview, sources::MarcTarget::Books, {});
     const double seconds = clock.nsecsElapsed() / 1e9;
@@ -130,10 +131,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     int count = 100000;
+    QByteArray only;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--pg" && i + 1 < argc)
             qputenv("TUSHUGUAN_TEST_PG", argv[++i]);
+        else if (arg == "--only" && i + 1 < argc)
+            only = argv[++i];
         else if (arg.toInt() > 0)
             count = arg.toInt();
     }
@@ -150,42 +154,49 @@ int main(int argc, char *argv[])
     }
     std::printf("%d CNMARC records in GBK, %lld bytes\n", count, static_cast<long long>(file.size()));
     const QString marcdump = QStandardPaths::findExecutable(QStringLiteral("yaz-marcdump"));
+    const auto runs = [&only](const char *part) { return only.isEmpty() || only == part; };
 
     // Cutting and the leaders and directories: the preview with no mapping
     // rows reads every directory entry and decodes nothing.
     int rows = 0;
-    const double parse = best(3, [&] {
-        const QList<QByteArray> records = sources::splitMarcRecords(file);
-        rows = int(sources::MarcImporter::preview(records, {}).rows.size());
-    });
-    if (rows != count)
-        std::printf("warning: %d of %d records read\n", rows, count);
-    compare("cut + leader + directory (ours)", file.size(), parse, "yaz-marcdump -n",
-            marcdump.isEmpty() ? 0 : yaz(marcdump, { QStringLiteral("-n"), path }), 1.0);
+    if (runs("parse")) {
+        const double parse = best(3, [&] {
+            const sources::MarcRecords records = sources::splitMarcRecords(file);
+            rows = int(sources::MarcImporter::preview(records, {}).rows.size());
+        });
+        if (rows != count)
+            std::printf("warning: %d of %d records read\n", rows, count);
+        compare("cut + leader + directory (ours)", file.size(), parse, "yaz-marcdump -n",
+                marcdump.isEmpty() ? 0 : yaz(marcdump, { QStringLiteral("-n"), path }), 1.0);
+    }
 
     // The record reader: each record as the Z39.50 worker hands it over
     // (decoded text), then every field with its subfields and names.
     qint64 fields = 0;
-    const double read = best(3, [&] {
-        sources::TMarc marc;
-        fields = 0;
-        qsizetype at = 0;
-        while (at < file.size()) {
-            qsizetype end = file.indexOf('\x1d', at);
-            end = end < 0 ? file.size() : end + 1;
-            marc.StoreMarcRecord(sources::GbkTable::decode(QByteArrayView(file).sliced(at, end - at)));
-            fields += marc.Fields().size();
-            at = end;
-        }
-    });
-    if (fields != qint64(count) * 16)
-        std::printf("warning: %lld fields read\n", static_cast<long long>(fields));
-    compare("TMarc, every field decoded (ours)", file.size(), read, "yaz-marcdump -f GBK -t UTF-8",
-            marcdump.isEmpty() ? 0
-                               : yaz(marcdump,
-                                     { QStringLiteral("-f"), QStringLiteral("GBK"), QStringLiteral("-t"),
-                                       QStringLiteral("UTF-8"), path }),
-            1.5);
+    if (runs("read")) {
+        const double read = best(3, [&] {
+            sources::TMarc marc;
+            fields = 0;
+            qsizetype at = 0;
+            while (at < file.size()) {
+                qsizetype end = file.indexOf('\x1d', at);
+                end = end < 0 ? file.size() : end + 1;
+                marc.StoreMarcRecord(sources::GbkTable::decode(QByteArrayView(file).sliced(at, end - at)));
+                fields += marc.Fields().size();
+                at = end;
+            }
+        });
+        if (fields != qint64(count) * 16)
+            std::printf("warning: %lld fields read\n", static_cast<long long>(fields));
+        compare("TMarc, every field decoded (ours)", file.size(), read, "yaz-marcdump -f GBK -t UTF-8",
+                marcdump.isEmpty() ? 0
+                                   : yaz(marcdump,
+                                         { QStringLiteral("-f"), QStringLiteral("GBK"), QStringLiteral("-t"),
+                                           QStringLiteral("UTF-8"), path }),
+                1.5);
+    }
+    if (!runs("import"))
+        return 0;
 
     const double sqlite = importRate(TestDb::Engine::SQLite, file, count);
     std::printf("%-40s %8.0f records/s  (target >= 50000)%s\n", "import into books, SQLite", sqlite,

@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 
 #include <array>
+#include <cstring>
 #include <memory>
 
 namespace sources::GbkTable {
@@ -23,6 +24,8 @@ struct Tables
     std::array<char16_t, (kLeadLast - kLeadFirst + 1) * kTrails> pair {};
     // Per UTF-16 unit: 0x100 | byte, or lead << 8 | trail; 0 when not held.
     std::array<quint16, 0x10000> encoded {};
+    // Every ASCII byte is its own character both ways: runs of ASCII skip the tables.
+    bool asciiSame = true;
 
     Tables()
     {
@@ -54,6 +57,7 @@ struct Tables
             const QByteArray back = encoder.encode(QStringView(&single[b], single[b] == kNone ? 0 : 1));
             if (single[b] != kNone && back.size() == 1 && back[0] == char(b))
                 encoded[b] = quint16(0x100 | b);
+            asciiSame = asciiSame && single[b] == char16_t(b) && encoded[b] == quint16(0x100 | b);
         }
     }
 };
@@ -63,6 +67,8 @@ const Tables &tables()
     static const std::unique_ptr<Tables> t = std::make_unique<Tables>();
     return *t;
 }
+
+constexpr quint64 kHighBits = 0x8080808080808080ULL;
 
 } // namespace
 
@@ -75,6 +81,21 @@ QString decode(QByteArrayView bytes)
     const auto *at = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *const end = at + bytes.size();
     while (at < end) {
+        if (t.asciiSame) {
+            // Eight ASCII bytes at a time: most of a record is ASCII.
+            while (end - at >= 8) {
+                quint64 word;
+                std::memcpy(&word, at, 8);
+                if (word & kHighBits)
+                    break;
+                for (int i = 0; i < 8; ++i)
+                    to[i] = at[i];
+                to += 8;
+                at += 8;
+            }
+            if (at == end)
+                break;
+        }
         const unsigned char b = *at;
         if (b < 0x80) {
             const char16_t c = t.single[b];
@@ -122,12 +143,41 @@ qsizetype encodedLength(QStringView text)
     const Tables &t = tables();
     qsizetype length = 0;
     for (const QChar ch : text) {
+        if (ch.unicode() < 0x80 && t.asciiSame) {
+            ++length;
+            continue;
+        }
         const quint16 e = t.encoded[ch.unicode()];
         if (e == 0)
             return QByteArray(QStringEncoder("GBK", QStringConverter::Flag::Stateless).encode(text)).size();
         length += e < 0x200 ? 1 : 2;
     }
     return length;
+}
+
+bool byteStarts(QStringView text, std::vector<int> &starts)
+{
+    const Tables &t = tables();
+    starts.resize(size_t(text.size()) * 2 + 1);
+    int *to = starts.data();
+    const char16_t *const chars = text.utf16();
+    const int n = int(text.size());
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = chars[i];
+        if (c < 0x80 && t.asciiSame) {
+            *to++ = i;
+            continue;
+        }
+        const quint16 e = t.encoded[c];
+        if (e == 0)
+            return false;
+        *to++ = i;
+        if (e >= 0x200)
+            *to++ = -1;
+    }
+    *to++ = n;
+    starts.resize(size_t(to - starts.data()));
+    return true;
 }
 
 } // namespace sources::GbkTable

@@ -7,15 +7,16 @@
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/SchemaModel.h"
+#include "sources/GbkTable.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace sources {
@@ -57,15 +58,15 @@ std::optional<int> number(QByteArrayView digits)
     return value;
 }
 
-void addRecord(QList<QByteArray> &records, QByteArrayView chunk)
+// The record inside a chunk between two cuts, without the line breaks,
+// blanks and stray control bytes between records; empty when there is none.
+QByteArrayView trimmedRecord(QByteArrayView chunk)
 {
-    // Line breaks, blanks and stray control bytes between records.
     while (!chunk.isEmpty() && static_cast<unsigned char>(chunk.front()) <= ' ')
         chunk = chunk.sliced(1);
     while (!chunk.isEmpty() && chunk.back() == '\r')
         chunk.chop(1);
-    if (!chunk.isEmpty())
-        records.append(chunk.toByteArray());
+    return chunk;
 }
 
 int tagKey(QByteArrayView tag)
@@ -95,36 +96,35 @@ struct Field
     qsizetype to;
 };
 
-// Reads the leader and directory; nothing when a number in them is not a
-// number or a field lies outside the record.
-std::optional<QList<Field>> directory(QByteArrayView record)
+// Reads the leader and directory into fields (cleared first, its room kept
+// from record to record); false when a number in them is not a number or a
+// field lies outside the record.
+bool directory(QByteArrayView record, std::vector<Field> &fields)
 {
+    fields.clear();
     if (record.size() < kLeader)
-        return std::nullopt;
+        return false;
     const auto length = number(record.first(5));
     const auto base = number(record.sliced(12, 5));
     if (!length || *length <= 0 || !base)
-        return std::nullopt;
+        return false;
     const int entries = std::max(0, (*base - 25) / kEntry);
-    QList<Field> fields;
-    fields.reserve(entries);
-    for (int i = 0; i < entries; ++i) {
-        const qsizetype at = kLeader + qsizetype(i) * kEntry;
-        if (at + kEntry > record.size())
-            return std::nullopt;
-        const QByteArrayView entry = record.sliced(at, kEntry);
-        const auto fieldLength = number(entry.sliced(3, 4));
-        const auto start = number(entry.sliced(7, 5));
+    if (kLeader + qsizetype(entries) * kEntry > record.size())
+        return false;
+    const char *entry = record.data() + kLeader;
+    for (int i = 0; i < entries; ++i, entry += kEntry) {
+        const auto fieldLength = number(QByteArrayView(entry + 3, 4));
+        const auto start = number(QByteArrayView(entry + 7, 5));
         if (!fieldLength || !start)
-            return std::nullopt;
+            return false;
         // From the terminator before the field to just before its own.
         const qsizetype from = qsizetype(*base) + *start - 1;
         const qsizetype to = from + *fieldLength;
         if (to > record.size())
-            return std::nullopt;
-        fields.append({ tagKey(entry), from, to });
+            return false;
+        fields.push_back({ tagKey(QByteArrayView(entry, 3)), from, to });
     }
-    return fields;
+    return true;
 }
 
 } // namespace
@@ -148,18 +148,47 @@ const MarcImportProfile &MarcImportProfile::of(MarcImportKind kind)
 
 // ---- cutting -----------------------------------------------------------------
 
-QList<QByteArray> splitMarcRecords(const QByteArray &file, const std::function<void(int)> &progress)
+MarcRecords::MarcRecords(std::initializer_list<QByteArray> records)
+{
+    for (const QByteArray &r : records) {
+        m_spans.push_back({ m_bytes.size(), r.size() });
+        m_bytes += r;
+    }
+}
+
+void MarcRecords::clear()
+{
+    m_bytes.clear();
+    m_spans.clear();
+}
+
+MarcRecords splitMarcRecords(const QByteArray &file, const std::function<void(int)> &progress)
 {
     // Only the terminators (or line ends) cut: a leader's stated length is
     // often wrong (characters for bytes, a few off) and decides nothing.
-    QList<QByteArray> records;
+    MarcRecords records;
+    records.m_bytes = file;
     const char *begin = file.constData();
     const char *end = begin + file.size();
+    // The next terminator and the next line end, each searched again only
+    // once passed, so that a file with only one of them stays one pass.
+    auto next = [end](const char *from, char c) {
+        const void *hit = std::memchr(from, c, size_t(end - from));
+        return hit ? static_cast<const char *>(hit) : end;
+    };
+    const char *terminator = next(begin, kRecordEnd);
+    const char *lineEnd = next(begin, '\n');
     const char *at = begin;
     int cut = 0;
     while (at < end) {
-        const char *stop = std::find_if(at, end, [](char c) { return c == kRecordEnd || c == '\n'; });
-        addRecord(records, QByteArrayView(at, stop - at));
+        if (terminator < at)
+            terminator = next(at, kRecordEnd);
+        if (lineEnd < at)
+            lineEnd = next(at, '\n');
+        const char *stop = std::min(terminator, lineEnd);
+        const QByteArrayView record = trimmedRecord(QByteArrayView(at, stop - at));
+        if (!record.isEmpty())
+            records.m_spans.push_back({ record.data() - begin, record.size() });
         if (stop < end && *stop == kRecordEnd && progress)
             progress(++cut);
         at = stop + 1;
@@ -169,7 +198,7 @@ QList<QByteArray> splitMarcRecords(const QByteArray &file, const std::function<v
 
 // ---- preview -----------------------------------------------------------------
 
-MarcPreview MarcImporter::preview(const QList<QByteArray> &records, const QList<MarcMapping> &mapping,
+MarcPreview MarcImporter::preview(const MarcRecords &records, const QList<MarcMapping> &mapping,
                                   const Progress &progress)
 {
     MarcPreview result;
@@ -185,19 +214,25 @@ MarcPreview MarcImporter::preview(const QList<QByteArray> &records, const QList<
         wanted[tagKey(tag)].append({ mapping[c].code.at(0), c });
     }
 
-    QStringDecoder gbk("GBK", QStringConverter::Flag::Stateless);
     const int total = int(records.size());
+    result.rows.reserve(total);
+    result.rowRecords.reserve(total);
+    std::vector<Field> fields;
     for (int r = 0; r < total; ++r) {
         if (progress)
             progress(r + 1, total);
-        const QByteArrayView record(records[r]);
-        const auto fields = directory(record);
-        if (!fields) {
+        const QByteArrayView record = records.at(r);
+        if (!directory(record, fields)) {
             result.unreadable.append(r);
             continue;
         }
         QStringList cells(mapping.size());
-        for (const Field &f : *fields) {
+        if (wanted.isEmpty()) {
+            result.rows.append(std::move(cells));
+            result.rowRecords.append(r);
+            continue;
+        }
+        for (const Field &f : fields) {
             const auto it = wanted.constFind(f.tag);
             if (it == wanted.constEnd())
                 continue;
@@ -224,7 +259,7 @@ MarcPreview MarcImporter::preview(const QList<QByteArray> &records, const QList<
                     chunk = chunk.sliced(1);
                 } else {
                     // A code that is no ASCII byte: the first character.
-                    const QString text = gbk.decode(chunk);
+                    const QString text = GbkTable::decode(chunk);
                     code = text.at(0);
                     for (const CodeColumn &cc : *it) {
                         if (cc.code == code)
@@ -238,7 +273,7 @@ MarcPreview MarcImporter::preview(const QList<QByteArray> &records, const QList<
                     if (cc.code != code)
                         continue;
                     if (!decoded) {
-                        value = gbk.decode(chunk);
+                        value = GbkTable::decode(chunk);
                         decoded = true;
                     }
                     joinValue(cells[cc.column], value);
@@ -583,9 +618,12 @@ private:
     {
         if (!m_ascii)
             return code.toLower();
+        const auto upper = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
+        if (std::none_of(code.cbegin(), code.cend(), upper))
+            return code; // shared, nothing to copy
         QString folded = code;
         for (QChar &c : folded) {
-            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            if (upper(c))
                 c = QChar(c.unicode() + 32);
         }
         return folded;

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 // The ISO 2709 file import into books, the pre-catalogue and periodicals:
 // cutting a file into records, the preview through a mapping table ("marc"
@@ -49,12 +51,41 @@ struct MarcMapping
 };
 
 // The records of a file, each the GBK bytes of one record without its
-// terminator. Both layouts are read: one record per line, or all records on
-// one line, each ended by 0x1D; a combination of the two reads as well.
-// Nothing is counted after the last terminator unless a record stands
-// there. Only terminators and line ends cut; the leader's length is not
-// read. progress(n) follows each terminator, n counting from 1.
-QList<QByteArray> splitMarcRecords(const QByteArray &file, const std::function<void(int)> &progress = {});
+// terminator: views into the file's bytes, which the list keeps (shared, not
+// copied).
+class MarcRecords
+{
+public:
+    MarcRecords() = default;
+    // Records given one by one, each kept as it stands.
+    MarcRecords(std::initializer_list<QByteArray> records);
+
+    qsizetype size() const { return qsizetype(m_spans.size()); }
+    bool isEmpty() const { return m_spans.empty(); }
+    void clear();
+    QByteArrayView at(qsizetype i) const
+    {
+        return QByteArrayView(m_bytes.constData() + m_spans[size_t(i)].from, m_spans[size_t(i)].size);
+    }
+    QByteArrayView operator[](qsizetype i) const { return at(i); }
+
+private:
+    friend MarcRecords splitMarcRecords(const QByteArray &, const std::function<void(int)> &);
+    struct Span
+    {
+        qsizetype from;
+        qsizetype size;
+    };
+    QByteArray m_bytes;
+    std::vector<Span> m_spans;
+};
+
+// Both layouts are read: one record per line, or all records on one line,
+// each ended by 0x1D; a combination of the two reads as well. Nothing is
+// counted after the last terminator unless a record stands there. Only
+// terminators and line ends cut; the leader's length is not read.
+// progress(n) follows each terminator, n counting from 1.
+MarcRecords splitMarcRecords(const QByteArray &file, const std::function<void(int)> &progress = {});
 
 // The preview: one row of cells per readable record, one cell per mapping row.
 struct MarcPreview
@@ -105,7 +136,7 @@ public:
 
     // Cuts every record into its fields and lays the mapped subfields into
     // cells. Equal values of one cell are kept once, others joined by ",".
-    static MarcPreview preview(const QList<QByteArray> &records, const QList<MarcMapping> &mapping,
+    static MarcPreview preview(const MarcRecords &records, const QList<MarcMapping> &mapping,
                                const Progress &progress = {});
 
     // Why the import may not start, in the windows' words; empty when it may.

@@ -60,7 +60,7 @@ private:
     MarcImportKind m_kind;
     QSqlDatabase m_db;
     QList<MarcMapping> m_mapping;
-    QList<QByteArray> m_records;
+    MarcRecords m_records;
     MarcPreview m_preview;
     MarcPreviewModel *m_model = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "sources/GbkTable.h"
 #include "sources/MarcNames.h"
 
+#include <algorithm>
+
 namespace sources {
 
 namespace {
@@ -36,6 +38,23 @@ int numberField(QStringView s, qsizetype start, qsizetype count)
         value = value * 10 + (c.unicode() - '0');
     }
     return value;
+}
+
+// A directory tag as text; the numeric ones shared, so a record's fields
+// allocate nothing for their tags.
+QString tagText(const char16_t (&tag)[3])
+{
+    static const std::vector<QString> numeric = [] {
+        std::vector<QString> tags;
+        tags.reserve(1000);
+        for (int i = 0; i < 1000; ++i)
+            tags.push_back(QString::number(i).rightJustified(3, QLatin1Char('0')));
+        return tags;
+    }();
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    if (digit(tag[0]) && digit(tag[1]) && digit(tag[2]))
+        return numeric[size_t((tag[0] - u'0') * 100 + (tag[1] - u'0') * 10 + tag[2] - u'0')];
+    return QString(reinterpret_cast<const QChar *>(tag), 3);
 }
 
 bool isListed(QStringView tag, std::initializer_list<const char *> tags)
@@ -81,17 +100,24 @@ void TMarc::ParseRecord()
     const QStringView record(m_parsed);
     m_leader = m_marc.left(kLeaderLength);
     m_baseAddress = numberField(m_leader, 12, 5);
+    m_mapped = false;
+    m_bytes.clear();
+    m_bytesBuilt = false;
     if (m_baseAddress == 0) {
-        m_bytes.clear();
         m_recordLength = int(GbkTable::encodedLength(record));
         return;
     }
     m_code = numberField(record, 0, 5) == record.size() ? TcUnicode : TcAnsi;
     if (m_code == TcAnsi) {
-        m_bytes = GbkTable::encode(record);
-        m_recordLength = int(m_bytes.size());
+        m_mapped = GbkTable::byteStarts(record, m_byteStarts);
+        if (m_mapped) {
+            m_recordLength = int(m_byteStarts.size()) - 1;
+        } else {
+            m_bytes = GbkTable::encode(record);
+            m_bytesBuilt = true;
+            m_recordLength = int(m_bytes.size());
+        }
     } else {
-        m_bytes.clear();
         m_recordLength = int(GbkTable::encodedLength(record));
     }
 
@@ -105,6 +131,7 @@ void TMarc::ParseRecord()
         Entry e;
         for (int c = 0; c < 3; ++c)
             e.tag[c] = entry[c].unicode();
+        e.control = IsControlField(e.tagView());
         e.length = numberField(entry, 3, 4);
         e.start = numberField(entry, 7, 5);
         m_entries.push_back(e);
@@ -143,19 +170,36 @@ bool TMarc::IsControlField(QStringView tag) const
     return false;
 }
 
-QString TMarc::FieldData(const Entry &entry, QChar *firstIndicator, QChar *secondIndicator) const
+QString TMarc::RawFieldData(const Entry &entry) const
 {
     // The field terminator is left out; a length of 0 gives an empty field.
-    QString data;
     if (m_code == TcUnicode) {
         const QStringView area = clampedMid(QStringView(m_parsed), m_baseAddress, m_parsed.size());
-        data = clampedMid(area, entry.start, entry.length - 1).toString();
-    } else {
-        const QByteArrayView area
-            = clampedMid(QByteArrayView(m_bytes), m_baseAddress, m_recordLength - m_baseAddress);
-        data = GbkTable::decode(clampedMid(area, entry.start, entry.length - 1));
+        return clampedMid(area, entry.start, entry.length - 1).toString();
     }
-    if (IsControlField(entry.tagView()))
+    const qsizetype length = m_recordLength;
+    const qsizetype areaFrom = std::clamp<qsizetype>(m_baseAddress, 0, length);
+    const qsizetype areaSize = length - areaFrom;
+    const qsizetype from = areaFrom + std::clamp<qsizetype>(entry.start, 0, areaSize);
+    const qsizetype to = from + std::clamp<qsizetype>(entry.length - 1, 0, areaFrom + areaSize - from);
+    if (m_mapped) {
+        const int first = m_byteStarts[size_t(from)];
+        const int last = m_byteStarts[size_t(to)];
+        if (first >= 0 && last >= 0)
+            return QStringView(m_parsed).sliced(first, last - first).toString();
+    }
+    // Cut inside a character: the bytes decide, as a converter would read them.
+    if (!m_bytesBuilt) {
+        m_bytes = GbkTable::encode(m_parsed);
+        m_bytesBuilt = true;
+    }
+    return GbkTable::decode(QByteArrayView(m_bytes).sliced(from, to - from));
+}
+
+QString TMarc::FieldData(const Entry &entry, QChar *firstIndicator, QChar *secondIndicator) const
+{
+    QString data = RawFieldData(entry);
+    if (entry.control)
         return data;
     if (firstIndicator && data.size() >= 2) {
         *firstIndicator = data.at(0);
@@ -189,12 +233,12 @@ void TMarc::BuildFields() const
     m_fields.append(leader);
     for (const Entry &e : m_entries) {
         TField field;
-        field.tag = e.tagView().toString();
+        field.tag = tagText(e.tag);
         field.data = FieldData(e, &field.firstIndicator, &field.secondIndicator);
-        if (!IsControlField(field.tag))
+        if (!e.control)
             ParseSubfields(field);
         LookupNames(field);
-        m_fields.append(field);
+        m_fields.append(std::move(field));
     }
 }
 
@@ -202,6 +246,7 @@ void TMarc::ParseSubfields(TField &field) const
 {
     // The data begins with a delimiter (or has none): one subfield per delimiter.
     const QStringView data(field.data);
+    field.subfields.reserve(data.count(kSubfieldDelimiter));
     qsizetype at = data.indexOf(kSubfieldDelimiter);
     while (at >= 0) {
         const qsizetype next = data.indexOf(kSubfieldDelimiter, at + 1);
@@ -211,7 +256,7 @@ void TMarc::ParseSubfields(TField &field) const
             sub.code = chunk.at(0);
             sub.data = chunk.mid(1).toString();
         }
-        field.subfields.append(sub);
+        field.subfields.append(std::move(sub));
         at = next;
     }
 }
@@ -244,7 +289,7 @@ TStrArr TMarc::GetSubfieldValues(const QString &tag, const QString &code) const
         && tag.size() == 3) {
         const QChar c = code.at(0);
         for (const Entry &e : m_entries) {
-            if (e.tagView() != tag || IsControlField(tag))
+            if (e.control || e.tagView() != tag)
                 continue;
             const QString data = FieldData(e);
             const QStringView view(data);

@@ -87,6 +87,7 @@ private:
     struct Entry
     {
         char16_t tag[3];
+        bool control;
         int length;
         int start;
         QStringView tagView() const { return QStringView(tag, 3); }
@@ -99,6 +100,8 @@ private:
     // subfield delimiter (whole when it has none).
     QString FieldData(const Entry &entry, QChar *firstIndicator = nullptr,
                       QChar *secondIndicator = nullptr) const;
+    // The field as the directory places it, its terminator left out.
+    QString RawFieldData(const Entry &entry) const;
     void BuildFields() const;
     void ParseSubfields(TField &field) const;
     void LookupNames(TField &field) const;
@@ -107,7 +110,14 @@ private:
     QString m_marc;
     QString m_parsed; // the text of the last parse: an empty Marc keeps it
     QString m_leader;
-    QByteArray m_bytes; // the GBK form, kept while the directory counts bytes
+    // While the directory counts bytes: where each byte of the GBK form
+    // comes from (GbkTable::byteStarts), so fields are cut from the text
+    // itself. The GBK form is built only for a text outside the tables or a
+    // field that starts or ends inside a character.
+    std::vector<int> m_byteStarts;
+    bool m_mapped = false;
+    mutable QByteArray m_bytes;
+    mutable bool m_bytesBuilt = false;
     int m_recordLength = 0;
     int m_baseAddress = 0;
     TMarcCode m_code = TcAnsi;

@@ -264,9 +264,10 @@ private slots:
     {
         QFETCH(QByteArray, file);
         QFETCH(int, records);
-        const QList<QByteArray> cut = splitMarcRecords(file);
+        const MarcRecords cut = splitMarcRecords(file);
         QCOMPARE(cut.size(), records);
-        for (const QByteArray &r : cut) {
+        for (qsizetype i = 0; i < cut.size(); ++i) {
+            const QByteArray r = cut[i].toByteArray();
             QVERIFY(!r.contains('\x1d'));
             QVERIFY(!r.contains('\n'));
             QCOMPARE(r.left(5).toInt(), r.size() + 1); // whole record, its terminator cut
@@ -292,7 +293,7 @@ private slots:
             w.replace(0, 5, QByteArray::number(stated[n % 6]).rightJustified(5, '0'));
             wrong += w;
         }
-        const QList<QByteArray> chunks = splitMarcRecords(wrong, [&](int n) { cuts = n; });
+        const MarcRecords chunks = splitMarcRecords(wrong, [&](int n) { cuts = n; });
         QCOMPARE(chunks.size(), count);
         QCOMPARE(cuts, count);
 
