@@ -710,9 +710,12 @@ public:
     StatementCache(const QSqlDatabase &db, std::function<QString(int)> sql) : m_db(db), m_sql(std::move(sql))
     { }
 
-    QSqlQuery &get(int n)
+    // fresh: set when the statement was prepared by this call.
+    QSqlQuery &get(int n, bool *fresh = nullptr)
     {
         auto it = m_queries.find(n);
+        if (fresh)
+            *fresh = it == m_queries.end();
         if (it == m_queries.end()) {
             QSqlQuery query(m_db);
             query.setForwardOnly(true);
@@ -757,6 +760,15 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
     // either engine's limit of parameters; one row where each row's stored
     // title columns must come back.
     const int chunkRecords = returning ? 1 : std::clamp(2000 / std::max(1, width), 1, 200);
+    // Values the same in every row (the date, the constants, a price not
+    // imported) are bound once per statement: bound values stay between runs,
+    // and binding is much of the import's time.
+    QList<bool> fixed(width, false);
+    for (int i = 0; i < width; ++i) {
+        const Source source = plan.assignments[i].source;
+        fixed[i] = source == Source::Today || source == Source::Constant
+            || (source == Source::Price && !(options.importPrice && plan.priceCell >= 0));
+    }
 
     auto refuse = [&](int row, const QString &why) {
         ++result.refused;
@@ -987,9 +999,13 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
 
                 bool inserted = chunkRows == 0;
                 if (!inserted) {
-                    QSqlQuery &insert = inserts.get(chunkRows);
-                    for (int i = 0; i < values.size(); ++i)
-                        insert.bindValue(i, values[i]);
+                    bool fresh = false;
+                    QSqlQuery &insert = inserts.get(chunkRows, &fresh);
+                    for (int i = 0, column = 0; i < values.size();
+                         ++i, column = column + 1 == width ? 0 : column + 1) {
+                        if (fresh || !fixed[column])
+                            insert.bindValue(i, values[i]);
+                    }
                     plain(m_db, QStringLiteral("SAVEPOINT marc_chunk"));
                     inserted = insert.exec();
                     insert.finish();
