@@ -155,6 +155,34 @@ private slots:
                  qPrintable(u"disabled but not in the README: "_s + unlisted.join(u", ")));
     }
 
+    // The windows the program makes at start-up, each under its own name.
+    void startupWindowsExist()
+    {
+        ShellHome h(TestDb::currentEngine());
+        catalogue::registerAll();
+        circulation::registerAll();
+        sources::registerAll();
+        reports::registerAll();
+        WindowRegistry &r = WindowRegistry::instance();
+        r.createStartupWindows();
+        const QStringList names = {
+            u"frmbook"_s,       u"frmAddBook"_s,   u"frmqiKan"_s,        u"frmAddqikan"_s,
+            u"frmYinXiang"_s,   u"frmAddYx"_s,     u"frmYinXiangType"_s, u"frmAddYxType"_s,
+            u"frmreader"_s,     u"frmAddreader"_s, u"frmbookType"_s,     u"frmAddBookType"_s,
+            u"frmchubanshe"_s,  u"frmAddCbs"_s,    u"frmreadertype"_s,   u"frmAddRdType"_s,
+            u"frmbooktypesl"_s, u"fmselectitem"_s, u"frmSelBookLd"_s,    u"frmSelBook"_s,
+            u"frmSelReader"_s,  u"frmZhaoxiang"_s, u"frmSelQikanLd"_s,   u"frmSelWebBook"_s,
+            u"frmFindTySel"_s,  u"frmbookYb"_s,    u"frmqikanMulu"_s,    u"frmAddQikanMulu"_s,
+            u"frmShowPic"_s,    u"frmSelBookYc"_s,
+        };
+        QStringList missing;
+        for (const QString &name : names) {
+            if (!r.startupNames().contains(name) || !r.window(name) || r.window(name)->objectName() != name)
+                missing << name;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
+    }
+
     // The managing and the query command of one window, in both orders: the
     // query hides the changing buttons and makes the grid read-only, the
     // managing command shows them again.
