@@ -54,6 +54,16 @@ Looks looksOf(QDialog *d, const QStringList &buttons)
     return l;
 }
 
+// Every subsystem's windows and commands, as the program registers them.
+void registerEverything()
+{
+    catalogue::registerAll();
+    circulation::registerAll();
+    sources::registerAll();
+    reports::registerAll();
+    WindowRegistry::instance().createStartupWindows();
+}
+
 QStringList visibleWindows()
 {
     QStringList names;
@@ -97,11 +107,7 @@ private slots:
     void everyItemOpensItsWindow()
     {
         ShellHome h(TestDb::currentEngine());
-        catalogue::registerAll();
-        circulation::registerAll();
-        sources::registerAll();
-        reports::registerAll();
-        WindowRegistry::instance().createStartupWindows();
+        registerEverything();
         MessagesRecorder::Scope rec;
         rec->programResult = true;
         Tfrmmain *main = frmmain();
@@ -159,12 +165,8 @@ private slots:
     void startupWindowsExist()
     {
         ShellHome h(TestDb::currentEngine());
-        catalogue::registerAll();
-        circulation::registerAll();
-        sources::registerAll();
-        reports::registerAll();
+        registerEverything();
         WindowRegistry &r = WindowRegistry::instance();
-        r.createStartupWindows();
         const QStringList names = {
             u"frmbook"_s,       u"frmAddBook"_s,   u"frmqiKan"_s,        u"frmAddqikan"_s,
             u"frmYinXiang"_s,   u"frmAddYx"_s,     u"frmYinXiangType"_s, u"frmAddYxType"_s,
@@ -189,11 +191,7 @@ private slots:
     void manageAndQueryModes()
     {
         ShellHome h(TestDb::currentEngine());
-        catalogue::registerAll();
-        circulation::registerAll();
-        sources::registerAll();
-        reports::registerAll();
-        WindowRegistry::instance().createStartupWindows();
+        registerEverything();
         MessagesRecorder::Scope rec;
         Tfrmmain *main = frmmain();
         main->applyRights(OperatorRights::all());
