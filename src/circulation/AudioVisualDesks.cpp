@@ -1,13 +1,12 @@
 #include "circulation/AudioVisualDesks.h"
 
 #include "circulation/DeskRefusal.h"
+#include "circulation/Lending.h"
 #include "circulation/ReaderRow.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 
 #include <QSqlQuery>
-
-#include <algorithm>
 
 namespace circulation::AudioVisualDesks {
 
@@ -36,43 +35,14 @@ AvItem itemAt(const QSqlQuery &q, int first)
     return i;
 }
 
-// Locks the items in ID order (PostgreSQL), so two desks over the same
-// items in another order wait instead of deadlocking.
-void lockItemsInOrder(const QSqlDatabase &db, QList<qint64> ids)
-{
-    const Dialect d = Dialect::of(db);
-    if (!d.isPostgres() || ids.isEmpty())
-        return;
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    QStringList marks;
-    QVariantList binds;
-    for (qint64 id : ids) {
-        marks << QStringLiteral("?");
-        binds << id;
-    }
-    Db::exec(db,
-             QStringLiteral("SELECT \"ID\" FROM \"音像制品\" WHERE \"ID\" IN (%1) ORDER BY \"ID\"%2")
-                 .arg(marks.join(QLatin1String(", ")), d.forUpdate()),
-             binds);
-}
-
-void lockReader(const QSqlDatabase &db, const QString &readerNo)
-{
-    if (!Db::exec(db,
-                  QStringLiteral("SELECT \"读者编号\" FROM \"读者资料\" WHERE \"读者编号\" = ?")
-                      + Dialect::of(db).forUpdate(),
-                  { readerNo })
-             .next())
-        throw DeskRefusal(QStringLiteral("没有找到该读者编号！"));
-}
+const QString kItems = QStringLiteral("音像制品");
 
 void lendOnce(const QSqlDatabase &db, const AvLendCommit &c)
 {
     const Dialect d = Dialect::of(db);
     Db::Transaction tx(db);
     lockReader(db, c.readerNo);
-    lockItemsInOrder(db, c.itemIds);
+    lockRowsInOrder(db, kItems, c.itemIds);
     if (currentLoans(db, c.readerNo) + c.itemIds.size() > kQuota)
         throw DeskRefusal(QStringLiteral("借阅数量已经到达可借数量！"));
     for (int i = 0; i < c.itemIds.size(); ++i) {
@@ -98,10 +68,7 @@ void lendOnce(const QSqlDatabase &db, const AvLendCommit &c)
             throw DeskRefusal(c.oneToOne ? QStringLiteral("不在馆内！") : QStringLiteral("剩余数量不足！"),
                               id);
     }
-    Db::exec(db,
-             QStringLiteral("UPDATE \"读者资料\" SET \"借阅次数\" = COALESCE(\"借阅次数\", 0) + 1 "
-                            "WHERE \"读者编号\" = ?"),
-             { c.readerNo });
+    countReaderLoan(db, c.readerNo);
     tx.commit();
 }
 
@@ -112,7 +79,7 @@ void giveBackOnce(const QSqlDatabase &db, const AvReturnCommit &c)
     QList<qint64> ids;
     for (const AvLoan &l : c.loans)
         ids << l.item.id;
-    lockItemsInOrder(db, ids);
+    lockRowsInOrder(db, kItems, ids);
     for (const AvLoan &l : c.loans) {
         if (Db::execCount(
                 db,

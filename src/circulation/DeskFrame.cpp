@@ -9,16 +9,21 @@
 #include "circulation/selreaderDlg.h"
 #include "core/Clock.h"
 #include "core/Db.h"
+#include "core/Dialect.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
 
+#include <QCollator>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -142,8 +147,74 @@ void DeskFrame::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event); // Esc hides the desk
 }
 
+bool DeskFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter in the name box looks the typed name up; the box itself would
+    // only react to a name of its list.
+    if (m_nameBox && watched == m_nameBox->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ComboBox1Select();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QComboBox *DeskFrame::readerNameBox()
+{
+    m_nameBox = new QComboBox(this);
+    m_nameBox->setObjectName(QStringLiteral("ComboBox1"));
+    m_nameBox->setEditable(true);
+    m_nameBox->setInsertPolicy(QComboBox::NoInsert);
+    m_nameBox->lineEdit()->installEventFilter(this);
+    connect(m_nameBox, &QComboBox::activated, this, &DeskFrame::ComboBox1Select);
+    return m_nameBox;
+}
+
+void DeskFrame::loadReaderNames()
+{
+    QStringList names;
+    try {
+        QSqlQuery q = Db::exec(db(),
+                               QStringLiteral("SELECT DISTINCT \"读者姓名\" FROM \"读者资料\" "
+                                              "WHERE \"读者姓名\" IS NOT NULL AND \"读者姓名\" <> ''"));
+        while (q.next())
+            names << q.value(0).toString();
+    } catch (const DbError &e) {
+        Messages::instance().error(e.message());
+    }
+    QCollator pinyin(QLocale(QLocale::Chinese, QLocale::China));
+    std::sort(names.begin(), names.end(), pinyin);
+    m_nameBox->clear();
+    m_nameBox->addItems(names);
+}
+
+void DeskFrame::ComboBox1Select()
+{
+    if (!m_nameBox)
+        return;
+    QString number;
+    try {
+        number = Db::scalar(db(),
+                            QStringLiteral("SELECT \"读者编号\" FROM \"读者资料\" WHERE \"读者姓名\" = ? "
+                                           "ORDER BY \"读者编号\"")
+                                + Dialect::limitOffset(1),
+                            { m_nameBox->currentText() })
+                     .toString();
+    } catch (const DbError &) {
+        return; // a failed name look-up changes nothing
+    }
+    if (number.isEmpty())
+        return;
+    Edit1->setText(number);
+    SpeedButton1Click();
+}
+
 void DeskFrame::FormShow()
 {
+    if (m_nameBox)
+        loadReaderNames();
     beforeShow();
     BitBtn3Click();
     Timer1->start();
@@ -171,6 +242,8 @@ void DeskFrame::BitBtn3Click()
     Label12->setText(LoginState::instance().OperatorName);
     Edit1->clear();
     Edit7->clear();
+    if (m_nameBox)
+        m_nameBox->setEditText(QString());
     cleared();
     Edit1->setFocus();
 }

@@ -17,6 +17,7 @@
 
 class QGridLayout;
 class QGroupBox;
+class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLayout;
@@ -80,6 +81,9 @@ public slots:
     void SpeedButton1Click();
     void SpeedButton5Click();
     void SpeedButton13Click();
+    // Looks the name in the reader-name box up and runs the check on the
+    // first reader of that name.
+    void ComboBox1Select();
     void BitBtn3Click();
     void BitBtn4Click();
     void Timer1Timer();
@@ -98,6 +102,10 @@ protected:
     virtual void readerDropped() { }
     virtual void cleared() { }
 
+    // The reader-name box of a lending desk (`ComboBox1`): editable, filled
+    // with the readers' names in pinyin order on showing; choosing a name or
+    // Enter on a typed one runs ComboBox1Select.
+    QComboBox *readerNameBox();
     // A key of the desk (F5, F6, ...) besides F2, F3 and F7 of the frame.
     void addKey(int key, std::function<void()> action);
     // Warns and focuses the reader number when no reader passed the check.
@@ -140,13 +148,16 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     std::optional<circulation::Reader> m_reader;
 
 private:
     void dropReader();
+    void loadReaderNames();
 
     QGroupBox *m_readerBox = nullptr;
+    QComboBox *m_nameBox = nullptr;
     circulation::Desk m_check;
     QSqlDatabase m_db;
     QHash<int, std::function<void()>> m_keys;

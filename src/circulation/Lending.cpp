@@ -150,12 +150,12 @@ Availability Lending::availability(const QSqlDatabase &db, const BookRow &book, 
     return Availability::refused(Kind::NotInLibrary, items);
 }
 
-void lockBooksInOrder(const QSqlDatabase &db, const QList<qint64> &bookIds, const ItemKind &items)
+void lockRowsInOrder(const QSqlDatabase &db, const QString &table, const QList<qint64> &rowIds)
 {
     const Dialect d = Dialect::of(db);
-    if (!d.isPostgres() || bookIds.isEmpty())
+    if (!d.isPostgres() || rowIds.isEmpty())
         return;
-    QList<qint64> ids = bookIds;
+    QList<qint64> ids = rowIds;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     QStringList marks;
@@ -166,8 +166,28 @@ void lockBooksInOrder(const QSqlDatabase &db, const QList<qint64> &bookIds, cons
     }
     Db::exec(db,
              QStringLiteral("SELECT \"ID\" FROM %1 WHERE \"ID\" IN (%2) ORDER BY \"ID\"%3")
-                 .arg(quoted(items.items), marks.join(QLatin1String(", ")), d.forUpdate()),
+                 .arg(quoted(table), marks.join(QLatin1String(", ")), d.forUpdate()),
              binds);
+}
+
+void lockReader(const QSqlDatabase &db, const QString &readerNo)
+{
+    if (!Db::exec(db,
+                  QStringLiteral("SELECT \"读者编号\" FROM \"读者资料\" WHERE \"读者编号\" = ?")
+                      + Dialect::of(db).forUpdate(),
+                  { readerNo })
+             .next())
+        throw DeskRefusal(QStringLiteral("没有找到该读者编号！"));
+}
+
+void countReaderLoan(const QSqlDatabase &db, const QString &readerNo)
+{
+    if (Db::execCount(db,
+                      QStringLiteral("UPDATE \"读者资料\" SET \"借阅次数\" = COALESCE(\"借阅次数\", 0) + 1 "
+                                     "WHERE \"读者编号\" = ?"),
+                      { readerNo })
+        != 1)
+        throw DeskRefusal(QStringLiteral("没有找到该读者编号！"));
 }
 
 void Lending::commit(const QSqlDatabase &db, const LendingCommit &c)
@@ -180,14 +200,8 @@ void Lending::commitOnce(const QSqlDatabase &db, const LendingCommit &c)
     const ItemKind &k = *c.items;
     const Dialect d = Dialect::of(db);
     Db::Transaction tx(db);
-    // The reader's row first: a second desk lending to the same reader waits
-    // here until this one has counted and written, so the quota holds.
-    if (!Db::exec(db,
-                  QStringLiteral("SELECT \"读者编号\" FROM \"读者资料\" WHERE \"读者编号\" = ?")
-                      + d.forUpdate(),
-                  { c.readerNo })
-             .next())
-        throw DeskRefusal(QStringLiteral("没有找到该读者编号！"));
+    // The reader's row first, so the quota holds with two desks at once.
+    lockReader(db, c.readerNo);
     QList<qint64> ids;
     for (const PendingLoan &loan : c.loans)
         ids << loan.bookId;
@@ -232,12 +246,7 @@ void Lending::commitOnce(const QSqlDatabase &db, const LendingCommit &c)
         if (k.reservations)
             Db::exec(db, QStringLiteral("DELETE FROM \"读者预定\" WHERE \"书籍索引\" = ?"), { loan.bookId });
     }
-    if (Db::execCount(db,
-                      QStringLiteral("UPDATE \"读者资料\" SET \"借阅次数\" = COALESCE(\"借阅次数\", 0) + 1 "
-                                     "WHERE \"读者编号\" = ?"),
-                      { c.readerNo })
-        != 1)
-        throw DeskRefusal(QStringLiteral("没有找到该读者编号！"));
+    countReaderLoan(db, c.readerNo);
     tx.commit();
 }
 

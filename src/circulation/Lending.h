@@ -116,9 +116,21 @@ QString quoted(const QString &column);
 QString itemColumns(const ItemKind &items, const QString &prefix = {});
 BookRow itemFrom(const QSqlQuery &query, int first = 0);
 
-// Locks the item rows with these IDs in ID order (PostgreSQL), so that
-// commits over the same items in another order wait instead of deadlocking.
-void lockBooksInOrder(const QSqlDatabase &db, const QList<qint64> &bookIds,
-                      const ItemKind &items = ItemKind::books());
+// Locks the rows of this table (one of our item tables) with these IDs in
+// ID order (PostgreSQL), so that commits over the same items in another
+// order wait instead of deadlocking.
+void lockRowsInOrder(const QSqlDatabase &db, const QString &table, const QList<qint64> &ids);
+inline void lockBooksInOrder(const QSqlDatabase &db, const QList<qint64> &bookIds,
+                             const ItemKind &items = ItemKind::books())
+{
+    lockRowsInOrder(db, items.items, bookIds);
+}
+// Locks the reader's row inside a lending commit: a second desk lending to
+// the same reader waits until this one has counted and written. Throws
+// DeskRefusal("没有找到该读者编号！") when the reader is gone.
+void lockReader(const QSqlDatabase &db, const QString &readerNo);
+// Adds one to the reader's 借阅次数 (once per lending commit); throws
+// DeskRefusal when the reader is gone.
+void countReaderLoan(const QSqlDatabase &db, const QString &readerNo);
 
 } // namespace circulation

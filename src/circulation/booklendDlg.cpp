@@ -8,21 +8,16 @@
 #include "circulation/booklendokDlg.h"
 #include "core/Clock.h"
 #include "core/Db.h"
-#include "core/Dialect.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
 
-#include <QCollator>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -51,11 +46,7 @@ TfrmbookLend::TfrmbookLend(const ItemKind &items, const Profile &profile, int he
     : DeskFrame(profile, db, parent), m_items(items)
 {
     using namespace DeskParts;
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->lineEdit()->installEventFilter(this);
+    ComboBox1 = readerNameBox();
     Edit5 = edit(this, "Edit5", true);
     Edit6 = edit(this, "Edit6", true);
     Edit10 = edit(this, "Edit10", true);
@@ -94,7 +85,6 @@ TfrmbookLend::TfrmbookLend(const ItemKind &items, const Profile &profile, int he
 
     layOut({ BitBtn1, BitBtn2, BitBtn3, BitBtn4 }, bookBox, nullptr, 792, height);
 
-    connect(ComboBox1, &QComboBox::activated, this, &TfrmbookLend::ComboBox1Select);
     connect(SpeedButton12, &QToolButton::clicked, this, &TfrmbookLend::SpeedButton12Click);
     connect(SpeedButton9, &QToolButton::clicked, this, &TfrmbookLend::SpeedButton9Click);
     connect(Edit7, &QLineEdit::returnPressed, this, &TfrmbookLend::Edit7Enter);
@@ -114,36 +104,8 @@ QList<qint64> TfrmbookLend::pendingIds() const
     return ids;
 }
 
-bool TfrmbookLend::eventFilter(QObject *watched, QEvent *event)
-{
-    // Enter in the name box looks the typed name up; the box itself would
-    // only react to a name of its list.
-    if (watched == ComboBox1->lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ComboBox1Select();
-            return true;
-        }
-    }
-    return DeskFrame::eventFilter(watched, event);
-}
-
 void TfrmbookLend::beforeShow()
 {
-    QStringList names;
-    try {
-        QSqlQuery q = Db::exec(db(),
-                               QStringLiteral("SELECT DISTINCT \"读者姓名\" FROM \"读者资料\" "
-                                              "WHERE \"读者姓名\" IS NOT NULL AND \"读者姓名\" <> ''"));
-        while (q.next())
-            names << q.value(0).toString();
-    } catch (const DbError &e) {
-        Messages::instance().error(e.message());
-    }
-    QCollator pinyin(QLocale(QLocale::Chinese, QLocale::China));
-    std::sort(names.begin(), names.end(), pinyin);
-    ComboBox1->clear();
-    ComboBox1->addItems(names);
     SpeedButton9->setEnabled(DeskBookPickers::current() != nullptr);
 }
 
@@ -151,7 +113,6 @@ void TfrmbookLend::cleared()
 {
     Edit9->clear();
     Edit8->clear();
-    ComboBox1->setEditText(QString());
     ListView1->clear();
     m_pending.clear();
 }
@@ -178,26 +139,6 @@ std::function<void()> TfrmbookLend::readReader(const Reader &reader)
         m_loans = loans;
         Edit7->setFocus();
     };
-}
-
-void TfrmbookLend::ComboBox1Select()
-{
-    const QString name = ComboBox1->currentText();
-    QString number;
-    try {
-        number = Db::scalar(db(),
-                            QStringLiteral("SELECT \"读者编号\" FROM \"读者资料\" WHERE \"读者姓名\" = ? "
-                                           "ORDER BY \"读者编号\"")
-                                + Dialect::limitOffset(1),
-                            { name })
-                     .toString();
-    } catch (const DbError &) {
-        return; // a failed name look-up changes nothing
-    }
-    if (number.isEmpty())
-        return;
-    Edit1->setText(number);
-    SpeedButton1Click();
 }
 
 void TfrmbookLend::SpeedButton12Click()

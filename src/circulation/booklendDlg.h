@@ -34,7 +34,6 @@ public:
     QList<qint64> pendingIds() const;
 
 public slots:
-    void ComboBox1Select();
     void SpeedButton12Click();
     void SpeedButton9Click();
     void Edit7Enter();
@@ -60,7 +59,6 @@ protected:
     std::function<void()> readReader(const circulation::Reader &reader) override;
     void readerDropped() override;
     void cleared() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Pending

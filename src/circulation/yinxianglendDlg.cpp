@@ -4,20 +4,16 @@
 #include "circulation/DeskRefusal.h"
 #include "core/Clock.h"
 #include "core/Db.h"
-#include "core/Dialect.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
 
-#include <QCollator>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -44,10 +40,7 @@ DeskFrame::Profile profile()
 TfrmYinXiangLend::TfrmYinXiangLend(const QSqlDatabase &db, QWidget *parent) : DeskFrame(profile(), db, parent)
 {
     using namespace DeskParts;
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1 = readerNameBox();
     Edit5 = edit(this, "Edit5", true);
     Edit6 = edit(this, "Edit6", true);
     Edit10 = edit(this, "Edit10", true);
@@ -75,7 +68,6 @@ TfrmYinXiangLend::TfrmYinXiangLend(const QSqlDatabase &db, QWidget *parent) : De
 
     layOut({ BitBtn1, BitBtn2, BitBtn3, BitBtn4 }, itemBox, nullptr, 792, 504);
 
-    connect(ComboBox1, &QComboBox::activated, this, &TfrmYinXiangLend::ComboBox1Select);
     connect(Edit7, &QLineEdit::returnPressed, this, &TfrmYinXiangLend::SpeedButton2Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TfrmYinXiangLend::SpeedButton2Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmYinXiangLend::BitBtn1Click);
@@ -92,27 +84,8 @@ QList<qint64> TfrmYinXiangLend::pendingIds() const
     return ids;
 }
 
-void TfrmYinXiangLend::beforeShow()
-{
-    QStringList names;
-    try {
-        QSqlQuery q = Db::exec(db(),
-                               QStringLiteral("SELECT DISTINCT \"读者姓名\" FROM \"读者资料\" "
-                                              "WHERE \"读者姓名\" IS NOT NULL AND \"读者姓名\" <> ''"));
-        while (q.next())
-            names << q.value(0).toString();
-    } catch (const DbError &e) {
-        Messages::instance().error(e.message());
-    }
-    QCollator pinyin(QLocale(QLocale::Chinese, QLocale::China));
-    std::sort(names.begin(), names.end(), pinyin);
-    ComboBox1->clear();
-    ComboBox1->addItems(names);
-}
-
 void TfrmYinXiangLend::cleared()
 {
-    ComboBox1->setEditText(QString());
     ListView1->clear();
     m_pending.clear();
 }
@@ -135,25 +108,6 @@ std::function<void()> TfrmYinXiangLend::readReader(const Reader &reader)
         m_loans = loans;
         Edit7->setFocus();
     };
-}
-
-void TfrmYinXiangLend::ComboBox1Select()
-{
-    QString number;
-    try {
-        number = Db::scalar(db(),
-                            QStringLiteral("SELECT \"读者编号\" FROM \"读者资料\" WHERE \"读者姓名\" = ? "
-                                           "ORDER BY \"读者编号\"")
-                                + Dialect::limitOffset(1),
-                            { ComboBox1->currentText() })
-                     .toString();
-    } catch (const DbError &) {
-        return;
-    }
-    if (number.isEmpty())
-        return;
-    Edit1->setText(number);
-    SpeedButton1Click();
 }
 
 void TfrmYinXiangLend::SpeedButton2Click()
@@ -234,11 +188,7 @@ void TfrmYinXiangLend::BitBtn1Click()
         Edit7->setFocus();
         return;
     }
-    AvLendCommit c;
-    c.readerNo = m_reader->number;
-    c.operatorName = LoginState::instance().OperatorName;
-    c.today = Clock::today();
-    c.oneToOne = LoginState::instance().OneToOne == 1;
+    auto c = commitFor<AvLendCommit>();
     for (const Pending &p : m_pending) {
         c.itemIds << p.item.id;
         c.dueDates << p.dueDate;

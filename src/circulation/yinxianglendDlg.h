@@ -28,13 +28,11 @@ public:
     QList<qint64> pendingIds() const;
 
 public slots:
-    void ComboBox1Select();
     void SpeedButton2Click();
     void BitBtn1Click();
     void BitBtn2Click();
 
 protected:
-    void beforeShow() override;
     std::function<void()> readReader(const circulation::Reader &reader) override;
     void readerDropped() override;
     void cleared() override;

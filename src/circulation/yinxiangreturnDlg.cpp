@@ -191,11 +191,7 @@ void TfrmYinXiangReturn::SpeedButton6Click()
         Edit1->setFocus();
         return;
     }
-    AvReturnCommit c;
-    c.readerNo = m_reader->number;
-    c.operatorName = LoginState::instance().OperatorName;
-    c.today = Clock::today();
-    c.oneToOne = LoginState::instance().OneToOne == 1;
+    auto c = commitFor<AvReturnCommit>();
     for (int i = 0; i < m_rows.size(); ++i) {
         if (ListView1->topLevelItem(i)->checkState(ColNumber) == Qt::Checked)
             c.loans.append(m_rows.at(i));

@@ -2,15 +2,17 @@
 // services on a shared database, and reports what happened on stdout.
 //
 //   tsg_deskload (--sqlite FILE | --pg DATABASE) --cycles N --seed S --books B --readers R
-//   tsg_deskload (--sqlite FILE | --pg DATABASE) --race READER BOOKID [--periodical] [--copies]
+//   tsg_deskload (--sqlite FILE | --pg DATABASE) --race READER BOOKID [--periodical|--audiovisual] [--copies]
 //
 // In the race form it prints "ready", waits for a line on stdin, then
 // commits one loan and prints "lent", "refused: ..." or "error: ...".
-// --periodical lends a periodical instead of a book, --copies counts copies
-// (一对一 off) instead of the one copy's state.
+// --periodical lends a periodical, --audiovisual an audio-visual item,
+// instead of a book; --copies counts copies (一对一 off) instead of the one
+// copy's state.
 
 #include "DeskLoad.h"
 #include "TestDb.h"
+#include "circulation/AudioVisualDesks.h"
 #include "circulation/DeskRefusal.h"
 #include "circulation/Lending.h"
 #include "circulation/Returns.h"
@@ -22,6 +24,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <functional>
 
 using namespace circulation;
 
@@ -55,16 +58,28 @@ LendingCommit lendingOf(const QString &reader, const QList<qint64> &books, int q
     return c;
 }
 
-int race(const QSqlDatabase &db, const QString &reader, qint64 bookId, const ItemKind &items, bool oneToOne)
+int race(const QSqlDatabase &db, const QString &reader, qint64 bookId, const ItemKind *items, bool oneToOne)
 {
-    const int quota = items.rules(db, QStringLiteral("学生")).quota;
-    LendingCommit c = lendingOf(reader, { bookId }, quota);
-    c.items = &items;
-    c.oneToOne = oneToOne;
+    std::function<void()> lend;
+    if (items) {
+        LendingCommit c = lendingOf(reader, { bookId }, items->rules(db, QStringLiteral("学生")).quota);
+        c.items = items;
+        c.oneToOne = oneToOne;
+        lend = [&db, c] { Lending::commit(db, c); };
+    } else {
+        AvLendCommit c;
+        c.readerNo = reader;
+        c.operatorName = QStringLiteral("desk");
+        c.today = kToday;
+        c.oneToOne = oneToOne;
+        c.itemIds = { bookId };
+        c.dueDates = { kToday.addDays(AudioVisualDesks::kLoanDays) };
+        lend = [&db, c] { AudioVisualDesks::lend(db, c); };
+    }
     say(QStringLiteral("ready"));
     QTextStream(stdin).readLine();
     try {
-        Lending::commit(db, c);
+        lend();
         say(QStringLiteral("lent"));
     } catch (const DeskRefusal &r) {
         say(QStringLiteral("refused: ") + r.message());
@@ -168,8 +183,9 @@ int main(int argc, char **argv)
     if (args.contains(QStringLiteral("--race")))
         return race(db, argument(args, QStringLiteral("--race")),
                     args.value(args.indexOf(QStringLiteral("--race")) + 2).toLongLong(),
-                    args.contains(QStringLiteral("--periodical")) ? ItemKind::periodicals()
-                                                                  : ItemKind::books(),
+                    args.contains(QStringLiteral("--audiovisual"))      ? nullptr
+                        : args.contains(QStringLiteral("--periodical")) ? &ItemKind::periodicals()
+                                                                        : &ItemKind::books(),
                     !args.contains(QStringLiteral("--copies")));
     return load(db, args);
 }

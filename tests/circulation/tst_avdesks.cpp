@@ -11,6 +11,7 @@
 #include "core/WindowRegistry.h"
 #include "shell/loginDlg.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -166,6 +167,27 @@ private slots:
         enter(w.Edit7, u"YX0002"_qs);
         QCOMPARE(rec->texts(), QStringList { u"借阅数量已经到达可借数量！"_qs });
         QVERIFY(w.pendingIds().isEmpty());
+    }
+
+    void theNameBoxLooksTheReaderUp()
+    {
+        MessagesRecorder::Scope rec;
+        TfrmYinXiangLend w(db);
+        w.show();
+        QCOMPARE(w.ComboBox1->count(), 3);
+        w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(u"李四"_qs));
+        emit w.ComboBox1->activated(w.ComboBox1->currentIndex());
+        QVERIFY(rec->entries.isEmpty());
+        QCOMPARE(w.Edit1->text(), u"R002"_qs);
+        QCOMPARE(w.Edit5->text(), u"1000"_qs);
+        QVERIFY(w.reader());
+        // The name goes through the desk's own check.
+        w.ComboBox1->setEditText(u"赵六"_qs);
+        w.ComboBox1Select();
+        QCOMPARE(rec->texts(), QStringList { u"该读者已经过期！"_qs });
+        QVERIFY(!w.reader());
+        w.BitBtn3Click();
+        QVERIFY(w.ComboBox1->currentText().isEmpty());
     }
 
     void lendingWritesLoansStockAndCounts_data()

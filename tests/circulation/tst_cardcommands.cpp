@@ -1,10 +1,9 @@
 #include <QtTest>
 
+#include "CommandHome.h"
 #include "MessagesRecorder.h"
 #include "ModalDriver.h"
 #include "ShellHome.h"
-#include "catalogue/RegisterCatalogue.h"
-#include "circulation/RegisterCirculation.h"
 #include "circulation/bookffmanDlg.h"
 #include "core/WindowRegistry.h"
 #include "shell/loginDlg.h"
@@ -24,13 +23,8 @@ private slots:
     void commandsOpenTheirWindows()
     {
         ShellHome h(TestDb::currentEngine());
-        catalogue::registerAll();
-        circulation::registerAll();
-        WindowRegistry::instance().createStartupWindows();
         MessagesRecorder::Scope rec;
-        Tfrmmain *main = frmmain();
-        main->applyRights(OperatorRights::all());
-        main->refreshCommands();
+        Tfrmmain *main = mainWithAllCommands();
 
         struct Modal
         {

@@ -1,13 +1,12 @@
 #include <QtTest>
 
+#include "CommandHome.h"
 #include "MessagesRecorder.h"
 #include "ModalDriver.h"
 #include "ReaderFixture.h"
 #include "ShellHome.h"
-#include "catalogue/RegisterCatalogue.h"
 #include "circulation/DateField.h"
 #include "circulation/Readers.h"
-#include "circulation/RegisterCirculation.h"
 #include "circulation/addreaderDlg.h"
 #include "circulation/readerDlg.h"
 #include "circulation/readerczDlg.h"
@@ -34,13 +33,8 @@ private slots:
     void readerCommandsOpenTheirWindows()
     {
         ShellHome h(TestDb::currentEngine());
-        catalogue::registerAll();
-        circulation::registerAll();
-        WindowRegistry::instance().createStartupWindows();
         MessagesRecorder::Scope rec;
-        Tfrmmain *main = frmmain();
-        main->applyRights(OperatorRights::all());
-        main->refreshCommands();
+        Tfrmmain *main = mainWithAllCommands();
         for (const QString &item : { u"N15"_qs, u"N33"_qs, u"N7"_qs, u"N165"_qs, u"N167"_qs, u"N168"_qs })
             QVERIFY2(main->findChild<QAction *>(item)->isEnabled(), qPrintable(item));
 

@@ -71,34 +71,45 @@ private slots:
         }
     }
 
-    // Two desks lend the last copy of one periodical to two readers at the
-    // same moment: exactly one loan, and the stock never goes below nothing.
-    void lastPeriodicalCopyGoesToOneDesk_data()
+    // Two desks lend the last copy of one periodical or audio-visual item
+    // (each with its own commit) to two readers at the same moment: exactly
+    // one loan, and the stock never goes below nothing.
+    void lastCopyGoesToOneDesk_data()
     {
+        QTest::addColumn<bool>("audioVisual");
         QTest::addColumn<bool>("copies");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("one copy") << false << u"此期刊不在馆内！"_qs;
-        QTest::newRow("copies") << true << u"此期刊馆内剩余不足！"_qs;
+        QTest::newRow("periodical, one copy") << false << false << u"此期刊不在馆内！"_qs;
+        QTest::newRow("periodical, copies") << false << true << u"此期刊馆内剩余不足！"_qs;
+        QTest::newRow("audio-visual, one copy") << true << false << u"不在馆内！"_qs;
+        QTest::newRow("audio-visual, copies") << true << true << u"剩余数量不足！"_qs;
     }
-    void lastPeriodicalCopyGoesToOneDesk()
+    void lastCopyGoesToOneDesk()
     {
+        QFETCH(bool, audioVisual);
         QFETCH(bool, copies);
         QFETCH(QString, refusal);
+        const QString items = audioVisual ? u"\"音像制品\""_qs : u"\"期刊资料\""_qs;
+        const QString loans = audioVisual ? u"\"音像借阅清单\""_qs : u"\"期刊借阅清单\""_qs;
+        const QString remaining = audioVisual ? u"\"剩余数量\""_qs : u"\"馆内剩余\""_qs;
         TestDb t(TestDb::currentEngine());
         const QSqlDatabase db = t.db();
         deskload::seed(db, { 2, 1, 3, 2 });
         Db::exec(db, u"UPDATE \"读者类型\" SET \"杂志借出册数\" = 5"_qs);
         Db::exec(db,
-                 u"INSERT INTO \"期刊资料\" (\"期刊编号\", \"期刊名称\", \"馆藏总量\", \"馆内剩余\") "
-                 "VALUES ('Q001', '读者', 3, 1)"_qs);
-        const QString id = Db::scalar(db, u"SELECT \"ID\" FROM \"期刊资料\""_qs).toString();
+                 audioVisual
+                     ? u"INSERT INTO \"音像制品\" (\"编号\", \"名称\", \"剩余数量\") "
+                       "VALUES ('V001', '碟片', 1)"_qs
+                     : u"INSERT INTO \"期刊资料\" (\"期刊编号\", \"期刊名称\", \"馆藏总量\", \"馆内剩余\") "
+                       "VALUES ('Q001', '读者', 3, 1)"_qs);
+        const QString id = Db::scalar(db, u"SELECT \"ID\" FROM "_qs + items).toString();
         QStringList base = deskload::databaseArguments(db);
-        base << u"--periodical"_qs;
+        base << (audioVisual ? u"--audiovisual"_qs : u"--periodical"_qs);
         if (copies)
             base << u"--copies"_qs;
         for (int run = 0; run < 20; ++run) {
-            Db::exec(db, u"DELETE FROM \"期刊借阅清单\""_qs);
-            Db::exec(db, u"UPDATE \"期刊资料\" SET \"在馆状态\" = '在馆', \"馆内剩余\" = 1"_qs);
+            Db::exec(db, u"DELETE FROM "_qs + loans);
+            Db::exec(db, QStringLiteral("UPDATE %1 SET \"在馆状态\" = '在馆', %2 = 1").arg(items, remaining));
             QStringList said;
             race({ base + QStringList { u"--race"_qs, u"R001"_qs, id },
                    base + QStringList { u"--race"_qs, u"R002"_qs, id } },
@@ -106,8 +117,9 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             QCOMPARE(said, (QStringList { u"lent"_qs, u"refused: "_qs + refusal }));
-            QCOMPARE(Db::scalar(db, u"SELECT count(*) FROM \"期刊借阅清单\""_qs).toInt(), 1);
-            QCOMPARE(Db::scalar(db, u"SELECT \"馆内剩余\" FROM \"期刊资料\""_qs).toInt(), copies ? 0 : 1);
+            QCOMPARE(Db::scalar(db, u"SELECT count(*) FROM "_qs + loans).toInt(), 1);
+            QCOMPARE(Db::scalar(db, QStringLiteral("SELECT %1 FROM %2").arg(remaining, items)).toInt(),
+                     copies ? 0 : 1);
         }
     }
 
