@@ -26,12 +26,12 @@ void registerCameraWindow()
         TfrmZhaoxiang *camera = frmZhaoxiang();
         if (!dialog || !camera)
             return;
-        TfrmZhaoxiang::Item item;
-        item.number = [dialog] { return dialog->DBEdit1->text(); };
-        item.missingNumber = QStringLiteral("请先输入期刊编号！");
-        item.focusNumber = [dialog] { dialog->DBEdit1->setFocus(); };
-        item.store = [dialog](const QString &jpgFile, const QByteArray &) { dialog->takePicture(jpgFile); };
-        camera->showFor(TfrmZhaoxiang::Save::Periodical, dialog->DBEdit1->text(), item, dialog);
+        camera->showFor(TfrmZhaoxiang::Save::Periodical, dialog->DBEdit1->text(),
+                        TfrmZhaoxiang::Item::ofField(dialog->DBEdit1, QStringLiteral("请先输入期刊编号！"),
+                                                     [dialog](const QString &jpgFile, const QByteArray &) {
+                                                         dialog->takePicture(jpgFile);
+                                                     }),
+                        dialog);
         // The camera window goes with the dialog.
         QObject::connect(dialog, &QDialog::finished, camera, &QWidget::hide, Qt::UniqueConnection);
     });

@@ -3,6 +3,7 @@
 #include "catalogue/BookLookups.h"
 #include "catalogue/BookNumbering.h"
 #include "catalogue/ClassTree.h"
+#include "catalogue/OwnPicker.h"
 #include "catalogue/ShelfNumber.h"
 #include "catalogue/addbookDlg.h"
 #include "catalogue/booktypeslDlg.h"
@@ -40,19 +41,6 @@ QString shownText(const QVariant &v)
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().toString(Qt::ISODate);
     return v.toString();
-}
-
-// A picker of the registry, or one of the dialog's own when there is none.
-template <class T> T *picker(const QString &name, QWidget *owner)
-{
-    if (T *shared = WindowRegistry::instance().get<T>(name))
-        return shared;
-    auto *own = owner->findChild<T *>(name, Qt::FindDirectChildrenOnly);
-    if (!own) {
-        own = new T(owner);
-        own->setObjectName(name);
-    }
-    return own;
 }
 
 } // namespace
@@ -268,7 +256,7 @@ bool TfrmAddBook::duplicateCheck(const BoundSql &query, const QString &question,
 
 std::optional<qint64> TfrmAddBook::pickAmong(const BoundSql &query)
 {
-    auto *p = picker<TfrmSelBook>(QStringLiteral("frmSelBook"), this);
+    auto *p = registryOrOwnPicker<TfrmSelBook>(QStringLiteral("frmSelBook"), this);
     if (!p->setDataSource(database(), query.sql, query.binds))
         return std::nullopt;
     p->exec();
@@ -319,7 +307,7 @@ void TfrmAddBook::classEntered()
 
 void TfrmAddBook::SpeedButton1Click()
 {
-    auto *p = picker<Tfrmbooktypesl>(QStringLiteral("frmbooktypesl"), this);
+    auto *p = registryOrOwnPicker<Tfrmbooktypesl>(QStringLiteral("frmbooktypesl"), this);
     p->setDatabase(database());
     p->exec();
     if (!p->Picked)
@@ -346,7 +334,7 @@ void TfrmAddBook::publisherEntered()
 
 void TfrmAddBook::SpeedButton4Click()
 {
-    auto *p = picker<Tfrmchubanshe>(QStringLiteral("frmchubanshe"), this);
+    auto *p = registryOrOwnPicker<Tfrmchubanshe>(QStringLiteral("frmchubanshe"), this);
     p->setDatabase(database());
     p->Button1->show();
     p->exec();
@@ -366,7 +354,7 @@ void TfrmAddBook::SpeedButton10Click()
 
 void TfrmAddBook::SpeedButton11Click()
 {
-    auto *p = picker<TfrmSelBookLd>(QStringLiteral("frmSelBookLd"), this);
+    auto *p = registryOrOwnPicker<TfrmSelBookLd>(QStringLiteral("frmSelBookLd"), this);
     p->setDatabase(database());
     p->exec();
     if (!p->Picked)

@@ -232,29 +232,19 @@ void TfrmAddBook::SpeedButton14Click()
 
 void TfrmAddBook::SpeedButton19Click()
 {
-    if (DBEdit1->text().isEmpty()) {
-        Messages::instance().info(QStringLiteral("请先输入书籍编号！"));
-        DBEdit1->setFocus();
-        return;
-    }
-    TfrmZhaoxiang *camera = frmZhaoxiang();
-    if (!camera)
-        return;
-    TfrmZhaoxiang::Item item;
-    item.number = [this] { return DBEdit1->text(); };
-    item.missingNumber = QStringLiteral("请先输入书籍编号！");
-    item.focusNumber = [this] { DBEdit1->setFocus(); };
-    item.store = [this](const QString &jpgFile, const QByteArray &jpeg) {
-        BookRecord *r = record();
-        if (!r || !r->isEditing())
-            return;
-        r->setValue(QStringLiteral("bookimage"), jpeg);
-        setValue(QStringLiteral("图片"), QFileInfo(jpgFile).fileName());
-        QPixmap picture;
-        if (picture.loadFromData(jpeg))
-            Image1->setPixmap(picture);
-    };
-    camera->showFor(TfrmZhaoxiang::Save::Book, DBEdit1->text(), item, this);
+    TfrmZhaoxiang::showForField(
+        TfrmZhaoxiang::Save::Book, DBEdit1, QStringLiteral("请先输入书籍编号！"),
+        [this](const QString &jpgFile, const QByteArray &jpeg) {
+            BookRecord *r = record();
+            if (!r || !r->isEditing())
+                return;
+            r->setValue(QStringLiteral("bookimage"), jpeg);
+            setValue(QStringLiteral("图片"), QFileInfo(jpgFile).fileName());
+            QPixmap picture;
+            if (picture.loadFromData(jpeg))
+                Image1->setPixmap(picture);
+        },
+        this);
 }
 
 void TfrmAddBook::done(int result)

@@ -3,6 +3,7 @@
 // upload of what Z39.50 found to the catalogue server.
 #include "catalogue/BookLookups.h"
 #include "catalogue/IsbnLookup.h"
+#include "catalogue/OwnPicker.h"
 #include "catalogue/addbookDlg.h"
 #include "catalogue/selbookDlg.h"
 #include "catalogue/selbookycDlg.h"
@@ -24,18 +25,6 @@ using namespace catalogue;
 namespace {
 
 const QString kWaiting = QStringLiteral("等待搜索......");
-
-template <class T> T *sharedPicker(const QString &name, QWidget *owner)
-{
-    if (T *shared = WindowRegistry::instance().get<T>(name))
-        return shared;
-    auto *own = owner->findChild<T *>(name, Qt::FindDirectChildrenOnly);
-    if (!own) {
-        own = new T(owner);
-        own->setObjectName(name);
-    }
-    return own;
-}
 
 } // namespace
 
@@ -184,7 +173,7 @@ void TfrmAddBook::Button8Click()
     wait.reset();
     QVariantMap chosen = rows.first();
     if (rows.size() > 1) {
-        auto *p = sharedPicker<TfrmSelBookYc>(QStringLiteral("frmSelBookYc"), this);
+        auto *p = registryOrOwnPicker<TfrmSelBookYc>(QStringLiteral("frmSelBookYc"), this);
         QStringList select;
         for (const QString &c : bookInfoColumns())
             select.append(Dialect::quote(c));

@@ -2,6 +2,7 @@
 // the pickers, pictures, the ISSN search and the save.
 #include "catalogue/BookNumbering.h"
 #include "catalogue/ClassTree.h"
+#include "catalogue/OwnPicker.h"
 #include "catalogue/QikanList.h"
 #include "catalogue/addqikanDlg.h"
 #include "catalogue/booktypeslDlg.h"
@@ -33,19 +34,6 @@ using namespace catalogue;
 namespace {
 
 const QString kWaiting = QStringLiteral("等待搜索......");
-
-// A picker of the registry, or one of the dialog's own when there is none.
-template <class T> T *picker(const QString &name, QWidget *owner)
-{
-    if (T *shared = WindowRegistry::instance().get<T>(name))
-        return shared;
-    auto *own = owner->findChild<T *>(name, Qt::FindDirectChildrenOnly);
-    if (!own) {
-        own = new T(owner);
-        own->setObjectName(name);
-    }
-    return own;
-}
 
 bool sameFile(const QString &a, const QString &b)
 {
@@ -150,7 +138,7 @@ void TfrmAddqikan::SpeedButton3Click()
 
 void TfrmAddqikan::SpeedButton1Click()
 {
-    auto *p = picker<Tfrmbooktypesl>(QStringLiteral("frmbooktypesl"), this);
+    auto *p = registryOrOwnPicker<Tfrmbooktypesl>(QStringLiteral("frmbooktypesl"), this);
     p->setDatabase(database());
     p->exec();
     if (!p->Picked)
@@ -165,7 +153,7 @@ void TfrmAddqikan::SpeedButton1Click()
 
 void TfrmAddqikan::SpeedButton4Click()
 {
-    auto *p = picker<Tfrmchubanshe>(QStringLiteral("frmchubanshe"), this);
+    auto *p = registryOrOwnPicker<Tfrmchubanshe>(QStringLiteral("frmchubanshe"), this);
     p->setDatabase(database());
     p->Button1->show();
     p->exec();
@@ -241,7 +229,7 @@ void TfrmAddqikan::SpeedButton10Click()
 
 void TfrmAddqikan::SpeedButton11Click()
 {
-    auto *p = picker<TfrmSelQikanLd>(QStringLiteral("frmSelQikanLd"), this);
+    auto *p = registryOrOwnPicker<TfrmSelQikanLd>(QStringLiteral("frmSelQikanLd"), this);
     p->setDatabase(database());
     p->exec();
     if (!p->Picked)

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QImageWriter>
+#include <QLineEdit>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -114,6 +115,35 @@ void TfrmZhaoxiang::showFor(Save save, const QString &itemNo, const Item &item, 
 void TfrmZhaoxiang::showFree()
 {
     showFor(Save::Free, ItemNo, {}, nullptr);
+}
+
+TfrmZhaoxiang::Item
+TfrmZhaoxiang::Item::ofField(QLineEdit *numberField, const QString &missingNumber,
+                             std::function<void(const QString &jpgFile, const QByteArray &jpeg)> store)
+{
+    Item item;
+    item.number = [numberField] { return numberField->text(); };
+    item.missingNumber = missingNumber;
+    item.focusNumber = [numberField] { numberField->setFocus(); };
+    item.store = std::move(store);
+    return item;
+}
+
+TfrmZhaoxiang *
+TfrmZhaoxiang::showForField(Save save, QLineEdit *numberField, const QString &missingNumber,
+                            std::function<void(const QString &jpgFile, const QByteArray &jpeg)> store,
+                            QWidget *owner)
+{
+    if (numberField->text().isEmpty()) {
+        Messages::instance().info(missingNumber);
+        numberField->setFocus();
+        return nullptr;
+    }
+    TfrmZhaoxiang *camera = frmZhaoxiang();
+    if (camera)
+        camera->showFor(save, numberField->text(),
+                        Item::ofField(numberField, missingNumber, std::move(store)), owner);
+    return camera;
 }
 
 void TfrmZhaoxiang::SpeedButton1Click()

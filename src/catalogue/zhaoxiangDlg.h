@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QLineEdit;
 class QToolButton;
 
 // "照相机": the live picture of the video-capture device, and stills saved
@@ -31,6 +32,10 @@ public:
         QString missingNumber; // "请先输入读者编号！"
         std::function<void()> focusNumber;
         std::function<void(const QString &jpgFile, const QByteArray &jpeg)> store;
+
+        // The number read from (and focused in) an edit field of the dialog.
+        static Item ofField(QLineEdit *numberField, const QString &missingNumber,
+                            std::function<void(const QString &jpgFile, const QByteArray &jpeg)> store);
     };
 
     // Shows the window with only that save button, at the screen's corner.
@@ -38,6 +43,11 @@ public:
     // window takes input while that dialog runs.
     void showFor(Save save, const QString &itemNo, const Item &item, QWidget *owner = nullptr);
     void showFree();
+    // The camera of the registry shown for the item of an edit dialog; an
+    // empty number is said and focused instead. Null when not shown.
+    static TfrmZhaoxiang *
+    showForField(Save save, QLineEdit *numberField, const QString &missingNumber,
+                 std::function<void(const QString &jpgFile, const QByteArray &jpeg)> store, QWidget *owner);
 
     QString ItemNo;
     bool hasCapture() const { return m_capture != nullptr; }

@@ -490,21 +490,11 @@ void TfrmAddreader::SpeedButton2Click()
 
 void TfrmAddreader::SpeedButton19Click()
 {
-    if (DBEdit1->text().isEmpty()) {
-        Messages::instance().info(QStringLiteral("请先输入读者编号！"));
-        DBEdit1->setFocus();
-        return;
-    }
-    TfrmZhaoxiang *camera = frmZhaoxiang();
-    if (!camera)
-        return;
-    TfrmZhaoxiang::Item item;
-    item.number = [this] { return DBEdit1->text(); };
-    item.missingNumber = QStringLiteral("请先输入读者编号！");
-    item.focusNumber = [this] { DBEdit1->setFocus(); };
-    item.store = [this](const QString &, const QByteArray &jpeg) { setPhoto(jpeg); };
-    camera->showFor(TfrmZhaoxiang::Save::Reader, DBEdit1->text(), item, this);
-    connect(this, &QDialog::finished, camera, &QWidget::hide, Qt::UniqueConnection);
+    TfrmZhaoxiang *camera = TfrmZhaoxiang::showForField(
+        TfrmZhaoxiang::Save::Reader, DBEdit1, QStringLiteral("请先输入读者编号！"),
+        [this](const QString &, const QByteArray &jpeg) { setPhoto(jpeg); }, this);
+    if (camera)
+        connect(this, &QDialog::finished, camera, &QWidget::hide, Qt::UniqueConnection);
 }
 
 void TfrmAddreader::SpeedButton7Click()

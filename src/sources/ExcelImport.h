@@ -13,8 +13,10 @@
 // without a column are ignored, columns without a header keep their
 // defaults. A value is converted by its column's type: an empty cell is NULL
 // in a non-text column, and a text the column cannot take fails the row.
-// Rows go through one prepared insert in transactions of a few hundred; the
-// first failing row stops the import and every row before it stays stored.
+// Rows go in transactions of 2000: many rows a statement (on PostgreSQL the
+// whole unit as one statement of column arrays); a unit that fails goes again
+// row by row, so the first failing row stops the import, is named, and every
+// row before it stays stored.
 namespace sources {
 
 QStringList excelImportTables();

@@ -163,6 +163,146 @@ private slots:
         QCOMPARE(none.stored, 0);
     }
 
+    // A failure past the first unit of rows: every row before it stays,
+    // and the report names the sheet row. Headers are only ever matched to
+    // the table's own columns: one that looks like SQL is ignored, and
+    // quotes in values are stored as they stand.
+    void failureInALaterUnit_data()
+    {
+        QTest::addColumn<int>("failingRow"); // sheet row, from 1
+        QTest::addColumn<bool>("notANumber"); // else a repeated reader number
+        QTest::newRow("first row of a unit") << 2002 << false;
+        QTest::newRow("inside a unit") << 2300 << false;
+        QTest::newRow("last row") << 4101 << false;
+        QTest::newRow("not a number inside a unit") << 2300 << true;
+    }
+    void failureInALaterUnit()
+    {
+        QFETCH(int, failingRow);
+        QFETCH(bool, notANumber);
+        TestDb t(TestDb::currentEngine());
+        ExcelSheet sheet;
+        sheet.columnCount = 4;
+        sheet.rows.append({ u" 读者编号 "_qs, u"读者姓名\", \"读者编号"_qs, u"读者姓名"_qs, u"押金金额"_qs });
+        for (int r = 2; r <= 4101; ++r) {
+            const bool fails = r == failingRow;
+            const QString number
+                = fails && !notANumber ? u"N0005"_qs : u"N%1"_qs.arg(r, 4, 10, QLatin1Char('0'));
+            sheet.rows.append({ number, u"x"_qs, r == 9 ? QString() : u"O'Brien \"%1\"; --"_qs.arg(r),
+                                fails && notANumber ? u"many"_qs : u"1"_qs });
+        }
+        const ExcelImportResult r = importExcelRows(t.db(), u"读者资料"_qs, sheet);
+        QVERIFY(r.failed);
+        QCOMPARE(r.failedRow, failingRow);
+        QCOMPARE(r.stored, failingRow - 2);
+        QCOMPARE(Db::scalar(t.db(), u"SELECT count(*) FROM \"读者资料\""_qs).toInt(), failingRow - 2);
+        QCOMPARE(Db::scalar(t.db(), u"SELECT \"读者姓名\" FROM \"读者资料\" WHERE \"读者编号\" = ?"_qs,
+                            { u"N0007"_qs })
+                     .toString(),
+                 u"O'Brien \"7\"; --"_qs);
+        QVERIFY(Db::scalar(t.db(), u"SELECT \"读者姓名\" FROM \"读者资料\" WHERE \"读者编号\" = ?"_qs,
+                           { u"N0009"_qs })
+                    .isNull());
+    }
+
+    // Texts that mean something to SQL or to an array literal are stored as
+    // they stand, empty cells are NULL outside text columns, and dates,
+    // numbers and yes/no cells are read the same way on both engines.
+    void valuesStoredAsTheyStand()
+    {
+        TestDb t(TestDb::currentEngine());
+        ExcelSheet sheet;
+        sheet.columnCount = 7;
+        sheet.rows = {
+            { u"读者编号"_qs, u"读者姓名"_qs, u"备注信息"_qs, u"出生日期"_qs, u"押金金额"_qs, u"借阅次数"_qs,
+              u"选中"_qs },
+            { u"V1"_qs, u"a \"quoted\", {braced}"_qs, u"back\\slash \\\\ \\\" end\\"_qs, u"1990-5-1"_qs,
+              u" 12.50 "_qs, u"3"_qs, u"是"_qs },
+            { u"V2"_qs, u""_qs, QString(), u""_qs, u" "_qs, u""_qs, u""_qs },
+            { u"V3"_qs, u"NULL"_qs, u"{}"_qs, u"2024/02/29"_qs, u"-0.001"_qs, u"-7"_qs, u"false"_qs },
+            { u"V4"_qs, u"  spaced  "_qs, u",\n\t'; 𠀀"_qs, u"45000"_qs, u"1e3"_qs, u"0"_qs, u"1"_qs },
+        };
+        const ExcelImportResult r = importExcelRows(t.db(), u"读者资料"_qs, sheet);
+        QVERIFY2(!r.failed, qPrintable(r.error));
+        QCOMPARE(r.stored, 4);
+        if (t.engine() == TestDb::Engine::PostgreSQL) // the whole unit went as one statement
+            QCOMPARE(Db::scalar(t.db(), u"SELECT count(DISTINCT cmin::text) FROM \"读者资料\""_qs).toInt(),
+                     1);
+
+        const QList<QVariantList> rows = readers(
+            t.db(), u"\"读者姓名\", \"备注信息\", \"出生日期\", \"押金金额\", \"借阅次数\", \"选中\""_qs);
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.at(0).at(0).toString(), u"a \"quoted\", {braced}"_qs);
+        QCOMPARE(rows.at(0).at(1).toString(), u"back\\slash \\\\ \\\" end\\"_qs);
+        QCOMPARE(rows.at(0).at(2).toString().left(10), u"1990-05-01"_qs);
+        QCOMPARE(rows.at(0).at(3).toDouble(), 12.5);
+        QCOMPARE(rows.at(0).at(4).toInt(), 3);
+        QCOMPARE(rows.at(0).at(5).toBool(), true);
+
+        QVERIFY(!rows.at(1).at(0).isNull());
+        QCOMPARE(rows.at(1).at(0).toString(), QString());
+        for (int c = 1; c < 6; ++c)
+            QVERIFY2(rows.at(1).at(c).isNull(), qPrintable(QString::number(c)));
+
+        QCOMPARE(rows.at(2).at(0).toString(), u"NULL"_qs);
+        QCOMPARE(rows.at(2).at(1).toString(), u"{}"_qs);
+        QCOMPARE(rows.at(2).at(2).toString().left(10), u"2024-02-29"_qs);
+        QCOMPARE(rows.at(2).at(3).toDouble(), -0.001);
+        QCOMPARE(rows.at(2).at(4).toInt(), -7);
+        QVERIFY(!rows.at(2).at(5).isNull());
+        QCOMPARE(rows.at(2).at(5).toBool(), false);
+
+        QCOMPARE(rows.at(3).at(0).toString(), u"  spaced  "_qs);
+        QCOMPARE(rows.at(3).at(1).toString(), u",\n\t'; 𠀀"_qs);
+        QCOMPARE(rows.at(3).at(2).toString().left(10), u"2023-03-15"_qs); // an Excel day number
+        QCOMPARE(rows.at(3).at(3).toDouble(), 1000.0);
+        QCOMPARE(rows.at(3).at(4).toInt(), 0);
+        QCOMPARE(rows.at(3).at(5).toBool(), true);
+
+        // A picture column takes only empty cells.
+        sheet.rows = { { u"书籍编号"_qs, u"bookimage"_qs }, { u"B1"_qs, QString() }, { u"B2"_qs, u" "_qs } };
+        sheet.columnCount = 2;
+        QCOMPARE(importExcelRows(t.db(), u"书籍资料"_qs, sheet).stored, 2);
+        if (t.engine() == TestDb::Engine::PostgreSQL)
+            QCOMPARE(Db::scalar(t.db(), u"SELECT count(DISTINCT cmin::text) FROM \"书籍资料\""_qs).toInt(),
+                     1);
+        QCOMPARE(Db::scalar(t.db(), u"SELECT count(*) FROM \"书籍资料\" WHERE bookimage IS NULL"_qs).toInt(),
+                 2);
+    }
+
+    // Another workstation stores a reader number while a failed unit goes
+    // again row by row: the import stops at the first row that fails now,
+    // names it, and keeps every row before it.
+    void anotherWorkstationWritesDuringTheRedo()
+    {
+        TestDb t(TestDb::currentEngine());
+        if (t.engine() != TestDb::Engine::PostgreSQL)
+            QSKIP("a second writer waits on SQLite's lock");
+        ExcelSheet sheet;
+        sheet.columnCount = 2;
+        sheet.rows.append({ u"读者编号"_qs, u"押金金额"_qs });
+        for (int r = 2; r <= 700; ++r)
+            sheet.rows.append({ u"W%1"_qs.arg(r), r == 600 ? u"many"_qs : u"1"_qs });
+        QSqlDatabase other = TestDb::openPg(u"other"_qs, t.databaseName());
+        QVERIFY(other.isOpen());
+        // The import goes back to an earlier row each time a pass starts
+        // again; the second time, the other desk takes a number further on.
+        int last = 0;
+        int restarts = 0;
+        const ExcelImportResult r = importExcelRows(t.db(), u"读者资料"_qs, sheet, [&](int row) {
+            if (row < last && ++restarts == 2)
+                Db::exec(other, u"INSERT INTO \"读者资料\" (\"读者编号\") VALUES (?)"_qs, { u"W300"_qs });
+            last = row;
+        });
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"other"_qs);
+        QCOMPARE(restarts, 3);
+        QVERIFY(r.failed);
+        QCOMPARE(r.failedRow, 300);
+        QCOMPARE(r.stored, 298);
+        QCOMPARE(Db::scalar(t.db(), u"SELECT count(*) FROM \"读者资料\""_qs).toInt(), 299);
+    }
+
     void unreadableFiles()
     {
         TestDb t(TestDb::currentEngine());
