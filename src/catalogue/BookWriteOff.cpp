@@ -46,8 +46,7 @@ int rewriteColumn(const QSqlDatabase &db, const QString &column, const QList<QVa
     const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                             .arg(q(bookTable()), q(column), q(QStringLiteral("ID")));
     if (!update.prepare(sql))
-        throw DbError(update.lastError().databaseText().isEmpty() ? update.lastError().text()
-                                                                  : update.lastError().databaseText());
+        throw Db::failure(db, update.lastError());
     int changed = 0;
     for (int i = 0; i < rows.size(); ++i) {
         const QVariantList &row = rows.at(i);
@@ -55,10 +54,8 @@ int rewriteColumn(const QSqlDatabase &db, const QString &column, const QList<QVa
         if (v.isValid()) {
             update.bindValue(0, v);
             update.bindValue(1, row.at(0));
-            if (!update.exec()) {
-                const QSqlError e = update.lastError();
-                throw DbError(e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText().trimmed());
-            }
+            if (!update.exec())
+                throw Db::failure(db, update.lastError());
             ++changed;
         }
         if (progress)

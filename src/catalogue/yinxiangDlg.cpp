@@ -151,7 +151,8 @@ TfrmYinXiang::TfrmYinXiang(QWidget *parent) : QDialog(parent)
     DBGridEh1->setDesignedColumns(avColumns());
     DBGridEh1->setShowFooter(true);
     DBGridEh1->setOddRowTint(true);
-    DBGridEh1->setLentTint(false);
+    // Lent out, or no copy left in the library.
+    DBGridEh1->setStockField(QStringLiteral("剩余数量"));
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(130, 168);

@@ -1,5 +1,6 @@
 #include "circulation/HandOuts.h"
 
+#include "catalogue/BookRecord.h"
 #include "circulation/DeskRefusal.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
@@ -92,6 +93,32 @@ void HandOuts::commitOnce(const QSqlDatabase &db, const HandOutCommit &c)
             binds);
     }
     tx.commit();
+}
+
+QStringList HandOuts::editableColumns()
+{
+    return { QStringLiteral("读者姓名"), QStringLiteral("读者类型"), QStringLiteral("发放日期") };
+}
+
+void HandOuts::update(const QSqlDatabase &db, qint64 id, const QVariantMap &changes)
+{
+    const QStringList allowed = editableColumns();
+    QVariantMap checked;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        if (!allowed.contains(it.key()))
+            throw DbError(QStringLiteral("字段【%1】不能修改！").arg(it.key()));
+        QVariant v = it.value();
+        if (it.key() == QStringLiteral("发放日期") && v.typeId() == QMetaType::QString) {
+            const QString text = v.toString().trimmed();
+            const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+            if (!text.isEmpty() && !day.isValid())
+                throw DbError(QStringLiteral("发放日期输入错误！"));
+            v = text.isEmpty() ? QVariant() : QVariant(day);
+        }
+        checked.insert(it.key(), v);
+    }
+    if (!checked.isEmpty())
+        catalogue::RowStore::updateRow(db, QStringLiteral("书籍发放"), id, checked);
 }
 
 bool HandOuts::remove(const QSqlDatabase &db, qint64 id)

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 namespace circulation {
 
@@ -50,6 +52,13 @@ public:
     // that is gone or short throws DeskRefusal and nothing is written;
     // other failures throw DbError. A deadlock or busy file is retried once.
     static void commit(const QSqlDatabase &db, const HandOutCommit &commit);
+
+    // The columns the list edits in place: what was written of the reader and
+    // the day. Quantity and amount stay as handed out: the stock moved by them.
+    static QStringList editableColumns();
+    // Writes edited columns of one hand-out row; a day that is not a date is
+    // refused with "发放日期输入错误！" and nothing is written.
+    static void update(const QSqlDatabase &db, qint64 id, const QVariantMap &changes);
 
     // Deletes a hand-out row by its ID; the stock stays as it is.
     static bool remove(const QSqlDatabase &db, qint64 id);

@@ -1,5 +1,6 @@
 #include "circulation/bookffmanDlg.h"
 
+#include "catalogue/GridRowEditor.h"
 #include "circulation/CirculationDb.h"
 #include "circulation/HandOuts.h"
 #include "circulation/LedgerParts.h"
@@ -94,6 +95,12 @@ TfrmBookFFman::TfrmBookFFman(const QSqlDatabase &db, QWidget *parent) : QDialog(
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDesignedColumns(handOutColumns());
     DBGridEh1->setShowFooter(true);
+    m_editor = new catalogue::GridRowEditor(
+        DBGridEh1, QStringLiteral("ID"), [this](int row, const QVariantMap &changes, bool) {
+            const qint64 id = DBGridEh1->value(row, QStringLiteral("ID")).toLongLong();
+            HandOuts::update(this->db(), id, changes);
+            return id;
+        });
 
     auto *bar = new QHBoxLayout;
     for (QWidget *w : std::initializer_list<QWidget *> { ToolButton2, ToolButton4, ToolButton3, ToolButton12,
@@ -139,6 +146,15 @@ void TfrmBookFFman::setManageMode(bool manage)
     for (QWidget *w :
          std::initializer_list<QWidget *> { ToolButton2, ToolButton4, ToolButton3, ToolButton13 })
         w->setVisible(manage);
+    DBGridEh1->setEditableFields(manage ? HandOuts::editableColumns() : QStringList());
+}
+
+void TfrmBookFFman::reject()
+{
+    // An edit not yet saved is saved when the window closes, as when the row is left.
+    if (m_editor->editing() && !m_editor->post())
+        return;
+    QDialog::reject();
 }
 
 void TfrmBookFFman::showEvent(QShowEvent *event)
@@ -151,6 +167,8 @@ void TfrmBookFFman::open(const QString &where, const QVariantList &binds)
 {
     const QString sql = kSelect + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)
         + QStringLiteral(" ORDER BY \"书籍编号\", \"ID\"");
+    if (m_editor->editing() && !m_editor->post())
+        return;
     if (!DBGridEh1->open(db(), sql, binds))
         Messages::instance().error(DBGridEh1->lastError());
 }
@@ -213,6 +231,8 @@ void TfrmBookFFman::SpeedButton2Click()
 
 void TfrmBookFFman::ToolButton2Click()
 {
+    if (m_editor->editing() && !m_editor->post())
+        return;
     // Modal, so that the list shows what it recorded when it closes.
     circulation::execEntryDialog<TfrmBookFF>(m_db, "frmBookFF", this);
     DBGridEh1->reopen();
@@ -220,6 +240,8 @@ void TfrmBookFFman::ToolButton2Click()
 
 void TfrmBookFFman::ToolButton3Click()
 {
+    if (m_editor->editing() && !m_editor->post())
+        return;
     circulation::deleteCurrentRow(DBGridEh1, QStringLiteral("ID"), QStringLiteral("是否确定删除当前记录？"),
                                   QStringLiteral("提示"), Messages::Icon::Warning,
                                   [this](qint64 id) { HandOuts::remove(db(), id); });

@@ -5,6 +5,9 @@
 #include <QVariantList>
 
 class DBGridEh;
+namespace catalogue {
+class GridRowEditor;
+}
 class QFrame;
 class QLineEdit;
 class QToolButton;
@@ -19,6 +22,7 @@ public:
 
     // "书籍发放管理" (true) or "书籍发放查询" (false).
     void setManageMode(bool manage);
+    catalogue::GridRowEditor *rowEditor() const { return m_editor; }
 
     DBGridEh *DBGridEh1;
     QToolButton *ToolButton2; // 书籍发放
@@ -49,6 +53,8 @@ public slots:
     void SpeedButton1Click();
     void SpeedButton2Click();
 
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -59,4 +65,5 @@ private:
     void search(const QString &first, const QString &second, const QString &text);
 
     QSqlDatabase m_db;
+    catalogue::GridRowEditor *m_editor;
 };

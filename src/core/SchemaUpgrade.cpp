@@ -5,8 +5,6 @@
 #include "core/SchemaModel.h"
 
 #include <QDir>
-#include <QSqlField>
-#include <QSqlRecord>
 
 #include <functional>
 
@@ -122,21 +120,6 @@ QList<Step> steps()
     };
 }
 
-bool hasTable(const QSqlDatabase &db, const QString &name)
-{
-    return db.tables().contains(name);
-}
-
-bool hasColumn(const QSqlDatabase &db, const QString &table, const QString &column)
-{
-    const QSqlRecord r = db.record(table);
-    for (int i = 0; i < r.count(); ++i) {
-        if (r.fieldName(i).compare(column, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 const Column *columnOf(const Table &t, const QString &name)
 {
     for (const Column &c : t.columns) {
@@ -160,9 +143,7 @@ void makeTable(const QSqlDatabase &db, const Table &t)
 void rebuildWithKey(const QSqlDatabase &db, const Table &t, const QString &key)
 {
     QStringList kept;
-    const QSqlRecord existing = db.record(t.name);
-    for (int i = 0; i < existing.count(); ++i) {
-        const QString name = existing.fieldName(i);
+    for (const QString &name : Db::columns(db, t.name)) {
         // A column this version does not know would be lost with the old table.
         if (!columnOf(t, name))
             throw DbError(QStringLiteral("表中有本版本不认识的列“%1”，不能重建").arg(name));
@@ -215,7 +196,7 @@ Result run(const QSqlDatabase &db, const Options &options)
             continue;
         }
         if (step.columns.isEmpty()) {
-            if (!hasTable(db, t->name))
+            if (!Db::tableExists(db, t->name))
                 unit(t->name, [&] {
                     makeTable(db, *t);
                     if (step.seed)
@@ -223,7 +204,8 @@ Result run(const QSqlDatabase &db, const Options &options)
                 });
             continue;
         }
-        if (!hasTable(db, t->name))
+        const QStringList present = Db::columns(db, t->name);
+        if (present.isEmpty())
             continue; // a table this database never had
         for (const ColumnStep &cs : step.columns) {
             const Column *c = columnOf(*t, cs.column);
@@ -232,7 +214,7 @@ Result run(const QSqlDatabase &db, const Options &options)
                         + QStringLiteral("不认识的列");
                 continue;
             }
-            if (hasColumn(db, t->name, c->name))
+            if (present.contains(c->name, Qt::CaseInsensitive))
                 continue;
             unit(t->name + QLatin1Char('.') + c->name, [&] {
                 addColumn(db, *t, *c);

@@ -1,7 +1,6 @@
 #include "reports/SelfBarcodes.h"
 
 #include "core/Db.h"
-#include "core/Dialect.h"
 #include "core/Gbk.h"
 
 #include <QSqlError>
@@ -31,9 +30,7 @@ QStringList codes(qlonglong start, int count, const QString &prefix, const QStri
 
 QString selectSql()
 {
-    return QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %1")
-        .arg(Dialect::quote(QStringLiteral("条形码")), Dialect::quote(QStringLiteral("上方标题")),
-             Dialect::quote(QStringLiteral("下方描述")), Dialect::quote(QStringLiteral("barcode")));
+    return QStringLiteral("SELECT \"条形码\", \"上方标题\", \"下方描述\" FROM \"barcode\" ORDER BY \"条形码\"");
 }
 
 void append(const QSqlDatabase &db, const QStringList &codes, const QString &above, const QString &below)
@@ -42,24 +39,23 @@ void append(const QSqlDatabase &db, const QStringList &codes, const QString &abo
         return;
     Db::Transaction tx(db);
     QSqlQuery q(db);
-    if (!q.prepare(
-            QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
-                .arg(Dialect::quote(QStringLiteral("barcode")), Dialect::quote(QStringLiteral("条形码")),
-                     Dialect::quote(QStringLiteral("上方标题")), Dialect::quote(QStringLiteral("下方描述")))))
-        throw DbError(q.lastError().text());
+    // One prepared statement for the whole batch.
+    if (!q.prepare(QStringLiteral(
+            "INSERT INTO \"barcode\" (\"条形码\", \"上方标题\", \"下方描述\") VALUES (?, ?, ?)")))
+        throw Db::failure(db, q.lastError());
     for (const QString &c : codes) {
         q.bindValue(0, c);
         q.bindValue(1, above);
         q.bindValue(2, below);
         if (!q.exec())
-            throw DbError(q.lastError().text());
+            throw Db::failure(db, q.lastError());
     }
     tx.commit();
 }
 
 void clear(const QSqlDatabase &db)
 {
-    Db::exec(db, QStringLiteral("DELETE FROM %1").arg(Dialect::quote(QStringLiteral("barcode"))));
+    Db::exec(db, QStringLiteral("DELETE FROM \"barcode\""));
 }
 
 } // namespace reports::SelfBarcodes

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -103,11 +104,17 @@ void openDocument(const QString &relative)
         Messages::instance().warning(u"无法打开文件：%1"_s.arg(file));
 }
 
-// An address the installation names, in the default browser.
+// An address the installation names, in the default browser; only web
+// addresses, so a setting cannot make the item open a local program or file.
 void openLink(const QString &address)
 {
     if (address.isEmpty()) {
         Messages::instance().warning(u"安装设置中没有填写这个网址。"_s);
+        return;
+    }
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty()) {
+        Messages::instance().warning(u"网址无效：%1"_s.arg(address));
         return;
     }
     if (!Messages::instance().openDocument(address))

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "core/grid/GridQueryModel.h"
+
 #include "BookFixture.h"
 #include "MessagesRecorder.h"
 #include "ModalDriver.h"
@@ -12,6 +14,7 @@
 #include "core/LoginState.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
+#include "core/grid/GridQueryModel.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -190,6 +193,23 @@ private slots:
         list->ToolButton13Click();
         QCOMPARE(items(db), 1);
         QCOMPARE(list->DBGridEh1->totalRows(), 1);
+    }
+
+    // A lent item, or one with no copy left, shows in the lent colour over the odd-row tint.
+    void lentItemsAreTinted()
+    {
+        fixture::insertRow(db, u"音像制品"_qs, { u"编号"_qs, u"名称"_qs, u"在馆状态"_qs, u"剩余数量"_qs },
+                           { u"A1"_qs, u"英语"_qs, u"在馆"_qs, 2 });
+        fixture::insertRow(db, u"音像制品"_qs, { u"编号"_qs, u"名称"_qs, u"在馆状态"_qs, u"剩余数量"_qs },
+                           { u"A2"_qs, u"数学"_qs, u"借出"_qs, 1 });
+        fixture::insertRow(db, u"音像制品"_qs, { u"编号"_qs, u"名称"_qs, u"在馆状态"_qs, u"剩余数量"_qs },
+                           { u"A3"_qs, u"物理"_qs, u"在馆"_qs, 0 });
+        list->show();
+        QAbstractItemModel *m = list->DBGridEh1->model();
+        auto colour = [&](int row) { return m->index(row, 2).data(Qt::BackgroundRole).value<QColor>(); };
+        QVERIFY(colour(0) != GridQueryModel::lentColor());
+        QCOMPARE(colour(1), GridQueryModel::lentColor());
+        QCOMPARE(colour(2), GridQueryModel::lentColor());
     }
 };
 

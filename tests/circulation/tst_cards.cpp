@@ -4,6 +4,7 @@
 #include "MessagesRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
+#include "catalogue/GridRowEditor.h"
 #include "circulation/Deposits.h"
 #include "circulation/DeskRefusal.h"
 #include "circulation/HandOuts.h"
@@ -461,6 +462,30 @@ private slots:
         list.ToolButton3Click();
         QCOMPARE(fixture::rows(db, u"书籍发放"_qs), 1);
         QCOMPARE(fixture::bookValue(db, b1, u"馆内剩余"_qs).toInt(), 1);
+
+        // Managing edits the reader's name and the day in place; the quantity
+        // stays as handed out, and a day that is not a date keeps the row.
+        rec->clear();
+        QAbstractItemModel *m = list.DBGridEh1->model();
+        auto cell = [&](const QString &field) {
+            for (int c = 0; c < m->columnCount(); ++c) {
+                if (list.DBGridEh1->queryModel()->column(c).field == field)
+                    return m->index(0, c);
+            }
+            return QModelIndex();
+        };
+        QVERIFY(!(m->flags(cell(u"发放数量"_qs)) & Qt::ItemIsEditable));
+        QVERIFY(m->setData(cell(u"读者姓名"_qs), u"张三丰"_qs));
+        QVERIFY(m->setData(cell(u"发放日期"_qs), u"2026-02-30"_qs));
+        QVERIFY(!list.rowEditor()->post());
+        QCOMPARE(rec->texts(), QStringList { u"发放日期输入错误！"_qs });
+        QCOMPARE(Db::scalar(db, u"SELECT \"读者姓名\" FROM \"书籍发放\""_qs).toString(), u"张三"_qs);
+        QVERIFY(m->setData(cell(u"发放日期"_qs), u"2026-03-01"_qs));
+        QVERIFY(list.rowEditor()->post());
+        QCOMPARE(Db::scalar(db, u"SELECT \"读者姓名\" FROM \"书籍发放\""_qs).toString(), u"张三丰"_qs);
+        QCOMPARE(Db::scalar(db, u"SELECT \"发放日期\" FROM \"书籍发放\""_qs).toDate(), QDate(2026, 3, 1));
+        list.setManageMode(false);
+        QVERIFY(!(m->flags(cell(u"读者姓名"_qs)) & Qt::ItemIsEditable));
     }
 
     void handOutReaderCheck()

@@ -281,6 +281,42 @@ private slots:
         QCOMPARE(rec->entries.last().icon, Messages::Icon::Information);
     }
 
+    // The help menu's web items open only the web addresses the installation names.
+    void helpLinksOpenOnlyWebAddresses()
+    {
+        ShellHome h(TestDb::Engine::SQLite);
+        MessagesRecorder::Scope rec;
+        const InstallSettings saved = InstallSettings::instance();
+        const struct
+        {
+            QString address;
+            QString kind; // what the recorder saw
+            QString text;
+        } cases[] = {
+            { QString(), u"warning"_qs, u"安装设置中没有填写这个网址。"_qs },
+            { u"https://lib.example.org/demo?a=1&b='x'"_qs, u"document"_qs, u"https://lib.example.org/demo?a=1&b='x'"_qs },
+            { u"file:///usr/bin/xterm"_qs, u"warning"_qs, u"网址无效：file:///usr/bin/xterm"_qs },
+            { u"/usr/bin/xterm"_qs, u"warning"_qs, u"网址无效：/usr/bin/xterm"_qs },
+            { u"http://"_qs, u"warning"_qs, u"网址无效：http://"_qs },
+        };
+        for (const auto &c : cases) {
+            QFile ini(h.path(u"links.ini"_qs));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write((u"[links]\r\nsupplierSite="_qs + c.address + u"\r\nwebDemo="_qs + c.address + u"\r\n"_qs)
+                          .toUtf8());
+            ini.close();
+            QVERIFY(InstallSettings::instance().loadFrom(ini.fileName()));
+            for (const QString &item : { u"N103"_qs, u"N113"_qs }) {
+                rec->clear();
+                frmmain()->findChild<QAction *>(item)->trigger();
+                QCOMPARE(rec->entries.size(), 1);
+                QCOMPARE(rec->entries.last().text, c.text);
+                QCOMPARE(rec->entries.last().kind == u"document"_qs, c.kind == u"document"_qs);
+            }
+        }
+        InstallSettings::instance() = saved;
+    }
+
     void desksArePlacedAtTheWorkArea()
     {
         ShellHome h(TestDb::Engine::SQLite);

@@ -1,11 +1,14 @@
 #include <QtTest>
 
 #include "MessagesRecorder.h"
+#include "ModalDriver.h"
 #include "ShellHome.h"
 #include "catalogue/RegisterCatalogue.h"
 #include "circulation/RegisterCirculation.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
+#include "core/grid/DBGridEh.h"
+#include "core/grid/GridQueryModel.h"
 #include "reports/RegisterReports.h"
 #include "shell/MenuTree.h"
 #include "shell/mainDlg.h"
@@ -16,6 +19,8 @@
 #include <QFile>
 #include <QTimer>
 
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -24,6 +29,40 @@ namespace {
 const QStringList kActsInPlace = {
     u"N93"_s, // tells where the restore tool is (a message)
 };
+
+// How a window looks after a command: the named buttons shown, and whether
+// its grid takes edits.
+struct Looks
+{
+    QStringList shown;
+    bool gridEditable = false;
+    bool operator==(const Looks &) const = default;
+};
+
+Looks looksOf(QDialog *d, const QStringList &buttons)
+{
+    Looks l;
+    for (const QString &name : buttons) {
+        // A button the window does not have counts as hidden.
+        if (auto *b = d->findChild<QWidget *>(name); b && b->isVisible())
+            l.shown << name;
+    }
+    if (auto *grid = d->findChild<DBGridEh *>()) {
+        for (const QString &field : grid->queryModel()->fieldNames())
+            l.gridEditable = l.gridEditable || grid->queryModel()->isEditable(field);
+    }
+    return l;
+}
+
+// Every subsystem's windows and commands, as the program registers them.
+void registerEverything()
+{
+    catalogue::registerAll();
+    circulation::registerAll();
+    sources::registerAll();
+    reports::registerAll();
+    WindowRegistry::instance().createStartupWindows();
+}
 
 QStringList visibleWindows()
 {
@@ -68,11 +107,7 @@ private slots:
     void everyItemOpensItsWindow()
     {
         ShellHome h(TestDb::currentEngine());
-        catalogue::registerAll();
-        circulation::registerAll();
-        sources::registerAll();
-        reports::registerAll();
-        WindowRegistry::instance().createStartupWindows();
+        registerEverything();
         MessagesRecorder::Scope rec;
         rec->programResult = true;
         Tfrmmain *main = frmmain();
@@ -124,6 +159,88 @@ private slots:
         }
         QVERIFY2(unlisted.isEmpty(),
                  qPrintable(u"disabled but not in the README: "_s + unlisted.join(u", ")));
+    }
+
+    // The windows the program makes at start-up, each under its own name.
+    void startupWindowsExist()
+    {
+        ShellHome h(TestDb::currentEngine());
+        registerEverything();
+        WindowRegistry &r = WindowRegistry::instance();
+        const QStringList names = {
+            u"frmbook"_s,       u"frmAddBook"_s,   u"frmqiKan"_s,        u"frmAddqikan"_s,
+            u"frmYinXiang"_s,   u"frmAddYx"_s,     u"frmYinXiangType"_s, u"frmAddYxType"_s,
+            u"frmreader"_s,     u"frmAddreader"_s, u"frmbookType"_s,     u"frmAddBookType"_s,
+            u"frmchubanshe"_s,  u"frmAddCbs"_s,    u"frmreadertype"_s,   u"frmAddRdType"_s,
+            u"frmbooktypesl"_s, u"fmselectitem"_s, u"frmSelBookLd"_s,    u"frmSelBook"_s,
+            u"frmSelReader"_s,  u"frmZhaoxiang"_s, u"frmSelQikanLd"_s,   u"frmSelWebBook"_s,
+            u"frmFindTySel"_s,  u"frmbookYb"_s,    u"frmqikanMulu"_s,    u"frmAddQikanMulu"_s,
+            u"frmShowPic"_s,    u"frmSelBookYc"_s,
+        };
+        QStringList missing;
+        for (const QString &name : names) {
+            if (!r.startupNames().contains(name) || !r.window(name) || r.window(name)->objectName() != name)
+                missing << name;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
+    }
+
+    // The managing and the query command of one window, in both orders: the
+    // query hides the changing buttons and makes the grid read-only, the
+    // managing command shows them again.
+    void manageAndQueryModes()
+    {
+        ShellHome h(TestDb::currentEngine());
+        registerEverything();
+        MessagesRecorder::Scope rec;
+        Tfrmmain *main = frmmain();
+        main->applyRights(OperatorRights::all());
+        main->refreshCommands();
+
+        struct Pair
+        {
+            QString manage;
+            QString query;
+            QStringList buttons; // shown when managing, hidden in the query
+            QStringList hiddenAlways;
+            bool gridEdits;
+        };
+        const QStringList writeOff
+            = { u"ToolButton2"_s, u"ToolButton4"_s, u"ToolButton3"_s, u"ToolButton13"_s, u"ToolButton14"_s };
+        const QStringList handOut
+            = { u"ToolButton2"_s, u"ToolButton4"_s, u"ToolButton3"_s, u"ToolButton13"_s };
+        const QList<Pair> pairs = {
+            { u"N159"_s, u"N161"_s, writeOff, { u"ToolButton12"_s }, true },
+            { u"N162"_s, u"N164"_s, writeOff, { u"ToolButton12"_s, u"ToolButton15"_s }, true },
+            { u"N71"_s, u"N133"_s, handOut, { u"ToolButton12"_s }, true },
+            { u"N167"_s, u"N168"_s, { u"ToolButton2"_s, u"ToolButton3"_s, u"ToolButton13"_s }, {}, false },
+            { u"N137"_s,
+              u"N138"_s,
+              { u"ToolButton1"_s, u"ToolButton3"_s, u"ToolButton12"_s, u"ToolButton13"_s, u"ToolButton18"_s,
+                u"ToolButton19"_s, u"ToolButton4"_s },
+              {},
+              false },
+        };
+        for (const Pair &p : pairs) {
+            const QStringList all = p.buttons + p.hiddenAlways;
+            const Looks managing { p.buttons, p.gridEdits };
+            const Looks querying { {}, false };
+            for (const auto &[item, expected] :
+                 { std::pair { p.manage, managing }, std::pair { p.query, querying },
+                   std::pair { p.manage, managing } }) {
+                std::optional<Looks> seen;
+                ModalDriver::onNext<QDialog>([&](QDialog *d) {
+                    seen = looksOf(d, all);
+                    d->reject();
+                });
+                QVERIFY2(main->runCommand(item), qPrintable(item));
+                QVERIFY2(seen, qPrintable(item));
+                QVERIFY2(*seen == expected,
+                         qPrintable(item + u": shown "_s + seen->shown.join(u',') + u", grid editable "_s
+                                    + (seen->gridEditable ? u"yes"_s : u"no"_s)));
+            }
+        }
+        QCOMPARE(rec->texts(), QStringList());
     }
 };
 

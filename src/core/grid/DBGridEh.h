@@ -44,6 +44,7 @@ public:
 
     void setOddRowTint(bool on) { m_model->setOddRowTint(on); }
     void setLentTint(bool on) { m_model->setLentTint(on); }
+    void setStockField(const QString &field) { m_model->setStockField(field); }
     void setRowHeight(int pixels);
     int rowHeight() const { return m_rowHeight; }
     void setShowFooter(bool on);

@@ -146,7 +146,7 @@ void GridQueryModel::mapColumns()
     for (int c = 0; c < m_columns.size(); ++c)
         m_columnField[c] = fieldIndex(m_columns.at(c).field);
     m_statusField = fieldIndex(QStringLiteral("在馆状态"));
-    m_remainField = fieldIndex(QStringLiteral("馆内剩余"));
+    m_remainField = fieldIndex(m_stockField);
     m_markField = fieldIndex(kMarkField);
     m_keyField = fieldIndex(m_markKey);
 }
@@ -182,6 +182,14 @@ void GridQueryModel::keepGeometry(const GridColumns &columns)
 void GridQueryModel::setOddRowTint(bool on)
 {
     m_oddTint = on;
+    if (!m_order.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), { Qt::BackgroundRole });
+}
+
+void GridQueryModel::setStockField(const QString &field)
+{
+    m_stockField = field;
+    m_remainField = fieldIndex(field);
     if (!m_order.isEmpty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), { Qt::BackgroundRole });
 }

@@ -41,6 +41,8 @@ public:
 
     void setOddRowTint(bool on);
     void setLentTint(bool on);
+    // The copies-in-library field whose 0 tints a row as lent.
+    void setStockField(const QString &field);
     bool oddRowTint() const { return m_oddTint; }
     bool lentTint() const { return m_lentTint; }
 
@@ -135,6 +137,7 @@ private:
     bool m_lentTint = true;
     int m_statusField = -1;
     int m_remainField = -1;
+    QString m_stockField = QStringLiteral("馆内剩余");
     int m_markField = -1;
     int m_keyField = -1;
     QString m_markTable;
