@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QEvent>
+#include <cstdio>
 
 #include "catalogue/RegisterCatalogue.h"
 #include "circulation/RegisterCirculation.h"
@@ -8,6 +10,29 @@
 #include "reports/RegisterReports.h"
 #include "shell/RegisterShell.h"
 #include "sources/RegisterSources.h"
+
+namespace {
+// For the start-up bench: says "shown" at the log-in form's first paint and
+// ends the program there.
+class QuitAtFirstPaint : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
+};
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -26,10 +51,16 @@ int main(int argc, char *argv[])
     reports::registerAll();
 
     WindowRegistry &registry = WindowRegistry::instance();
-    registry.createStartupWindows();
-    // The log-in form is the main form: closing it ends the program.
+    // The log-in form and the main window now; the other windows that live
+    // for the whole run are made when first asked for, through the same
+    // accessors. Making them shows, reads and writes nothing, so the program
+    // behaves as if they were made here, and the log-in form comes sooner.
     QWidget *login = registry.window(QStringLiteral("frmlogin"));
+    registry.window(QStringLiteral("frmmain"));
+    // The log-in form is the main form: closing it ends the program.
     login->setAttribute(Qt::WA_QuitOnClose, true);
+    if (qEnvironmentVariableIsSet("TUSHUGUAN_QUIT_AT_LOGIN"))
+        login->installEventFilter(new QuitAtFirstPaint(login));
     login->show();
     const int rc = QApplication::exec();
     registry.destroyWindows();

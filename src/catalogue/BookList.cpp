@@ -97,9 +97,19 @@ BookTotals bookTotals(const QSqlDatabase &db, const ListFilter &filter, bool ful
         t.kindError = kinds.error;
         return t;
     }
+    // The whole table groups fastest along the grouping's index (SQLite).
+    // Under a filter that index would lead SQLite to visit every row in its
+    // order: "+" (value and collation unchanged) keeps it to the filter's plan.
+    QString groupBy = kinds.groupBy;
+    if (!filter.where.isEmpty() && Dialect::of(db).isSqlite()) {
+        QStringList plain;
+        for (const QString &c : kinds.columns)
+            plain.append(QLatin1Char('+') + q(c));
+        groupBy = plain.join(QStringLiteral(", "));
+    }
     t.kinds = scalarOf(db,
                        { QStringLiteral("SELECT count(*) FROM (SELECT 1 AS one") + from + filter.where
-                             + QStringLiteral(" GROUP BY ") + kinds.groupBy + QStringLiteral(") kinds"),
+                             + QStringLiteral(" GROUP BY ") + groupBy + QStringLiteral(") kinds"),
                          filter.binds });
     return t;
 }

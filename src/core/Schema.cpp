@@ -128,10 +128,12 @@ QString indexName(const Table &t, const Index &i)
     return name;
 }
 
-QStringList createIndexSql(const Dialect &, const Table &t)
+QStringList createIndexSql(const Dialect &d, const Table &t)
 {
     QStringList out;
     for (const Index &i : t.indexes) {
+        if (i.sqliteOnly && !d.isSqlite())
+            continue;
         QStringList cols;
         for (const QString &c : i.columns)
             cols << (i.lowerCase ? QStringLiteral("lower(%1)").arg(Dialect::quote(c)) : Dialect::quote(c));

@@ -29,6 +29,9 @@ struct Index {
     bool unique = false;
     bool lowerCase = false;  // on lower(col): case-insensitive lookups
     bool nonEmptyOnly = false; // partial: rows whose first column is not ''
+    // SQLite only: PostgreSQL refuses rows whose key passes its B-tree entry
+    // limit, which long unbounded texts can.
+    bool sqliteOnly = false;
 };
 
 struct Table {

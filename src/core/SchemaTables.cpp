@@ -98,6 +98,15 @@ Table books()
     };
     t.indexes = itemNumber(QStringLiteral("书籍编号"));
     t.indexes += {plain({QStringLiteral("中图分类")}), lower(QStringLiteral("标准ISBN"))};
+    // The book list's totals: the index gives SQLite the groups of the
+    // default 种类条件 in order (no sort of the whole table) and holds the
+    // summed columns, so the sums read it instead of the rows with their
+    // pictures. PostgreSQL groups by hashing.
+    Index kinds = plain({QStringLiteral("书籍名称"), QStringLiteral("标准ISBN"), QStringLiteral("作者信息"),
+                         QStringLiteral("出版社名"), QStringLiteral("在馆状态"), QStringLiteral("藏书总量"),
+                         QStringLiteral("馆内剩余"), QStringLiteral("书籍价格")});
+    kinds.sqliteOnly = true;
+    t.indexes += kinds;
     return t;
 }
 

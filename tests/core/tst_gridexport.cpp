@@ -179,6 +179,31 @@ private slots:
         }
     }
 
+    void aResultWithANameTwiceIsReadWhole()
+    {
+        // The export reads only its fields again, by name: a name the result
+        // has twice cannot be picked out, so such a result is read whole.
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        GridFixture::addGenerated(t.db(), 3000);
+        DBGridEh grid;
+        grid.setDesignedColumns({ GridColumn::of(u"书籍编号"_qs), GridColumn::of(u"书籍名称"_qs) });
+        QVERIFY(grid.open(t.db(),
+                          u"SELECT \"书籍名称\", \"书籍编号\", \"书籍编号\" AS \"书籍名称\" "
+                          u"FROM \"书籍资料\" ORDER BY \"ID\""_qs));
+        QVERIFY(grid.loadedRows() < 3000);
+        const std::unique_ptr<ExportRows> rows = gridRows(&grid);
+        const QString path = t.dir() + u"/twice.txt"_qs;
+        QString error;
+        QCOMPARE(GridExport::writeFile(ExportKind::Text, *rows, path, &error), qint64(3000));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QStringList lines
+            = QString::fromUtf8(readAll(path).mid(3)).split(u"\r\n"_qs, Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3001);
+        QCOMPARE(lines.at(1), u"B00001\t数据结构第1册"_qs);
+        QCOMPARE(lines.last(), u"B03000\t数据结构第3000册"_qs);
+    }
+
     void sortedRowsExportInTheirOrder()
     {
         TestDb t(TestDb::currentEngine(), false);

@@ -1,5 +1,6 @@
 #include "core/grid/GridExport.h"
 
+#include "core/Dialect.h"
 #include "core/Messages.h"
 #include "core/grid/DBGridEh.h"
 
@@ -69,7 +70,8 @@ public:
         if (!m_query) {
             m_query = std::make_unique<QSqlQuery>(m_model->database());
             m_query->setForwardOnly(true);
-            bool ok = m_query->prepare(QStringLiteral("SELECT * FROM (%1) tsg_rows").arg(m_model->sql()));
+            bool ok = m_query->prepare(
+                QStringLiteral("SELECT %1 FROM (%2) tsg_rows").arg(selectList(), m_model->sql()));
             if (ok) {
                 for (const QVariant &v : m_model->binds())
                     m_query->addBindValue(v);
@@ -88,10 +90,40 @@ public:
             return false;
         }
         for (int i = 0; i < m_shown.size(); ++i) {
-            const int f = m_fields.at(i);
+            const int f = m_queryFields.at(i);
             setCell(cells[i], f >= 0 ? m_query->value(f) : QVariant(), m_shown.at(i), m_numberText);
         }
         return true;
+    }
+
+    // Only the fields written are read again (a list's pictures stay in the
+    // database). The names are the result's own; a result with a name twice
+    // is read whole, as an outer query could not tell them apart.
+    QString selectList()
+    {
+        const QStringList names = m_model->fieldNames();
+        m_queryFields = m_fields;
+        for (int i = 0; i < names.size(); ++i) {
+            for (int k = i + 1; k < names.size(); ++k) {
+                if (names.at(i).compare(names.at(k), Qt::CaseInsensitive) == 0)
+                    return QStringLiteral("*");
+            }
+        }
+        QStringList picked;
+        for (int &f : m_queryFields) {
+            if (f < 0 || f >= names.size()) {
+                f = -1;
+                continue;
+            }
+            const QString quoted = Dialect::quote(names.at(f));
+            qsizetype at = picked.indexOf(quoted);
+            if (at < 0) {
+                at = picked.size();
+                picked.append(quoted);
+            }
+            f = int(at);
+        }
+        return picked.isEmpty() ? QStringLiteral("1 AS tsg_none") : picked.join(QStringLiteral(", "));
     }
 
     QString error() const override { return m_error; }
@@ -102,6 +134,7 @@ private:
     bool m_numberText = true;
     GridColumns m_shown;
     QVector<int> m_fields;
+    QVector<int> m_queryFields; // the same in the query run again
     bool m_fromModel = true;
     int m_row = 0;
     std::unique_ptr<QSqlQuery> m_query;

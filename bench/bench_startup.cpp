@@ -1,0 +1,96 @@
+// Start-up: the program from its start to the log-in window shown, against a
+// bare Qt program that shows one QWidget, both run as processes in the same
+// run. SQLite always; PostgreSQL too when TUSHUGUAN_TEST_PG names a server.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "ShellHome.h"
+#include "core/WindowRegistry.h"
+
+namespace {
+
+constexpr int kRounds = 9;
+
+// Milliseconds from the start of the process to its line "shown"; -1 when
+// it never says so.
+double timeToShown(const QString &program, const QStringList &args, const QProcessEnvironment &env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    double at = -1;
+    QByteArray out;
+    while (at < 0 && p.waitForReadyRead(20000)) {
+        out += p.readAllStandardOutput();
+        if (out.contains("shown\n"))
+            at = double(t.nsecsElapsed()) / 1e6;
+    }
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    if (at < 0)
+        std::fprintf(stderr, "%s did not show its window: %s\n", qPrintable(program),
+                     p.readAllStandardError().constData());
+    return at;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+void run(TestDb::Engine engine)
+{
+    bool ownSecondCatalogue = false;
+    if (engine == TestDb::Engine::PostgreSQL)
+        ownSecondCatalogue = TestDb::createPgDatabase(QStringLiteral("masternew")); // or it is there already
+    std::vector<double> bare;
+    std::vector<double> ours;
+    {
+        ShellHome home(engine); // a home folder with its settings and database
+        WindowRegistry::instance().reset();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("TUSHUGUAN_HOME"));
+        QProcessEnvironment ourEnv = env;
+        ourEnv.insert(QStringLiteral("TUSHUGUAN_QUIT_AT_LOGIN"), QStringLiteral("1"));
+        // One round first so that both start from warm caches.
+        timeToShown(QStringLiteral(TSG_BARE_WINDOW), {}, env);
+        timeToShown(QStringLiteral(TSG_PROGRAM), { QStringLiteral("--home"), home.home() }, ourEnv);
+        for (int i = 0; i < kRounds; ++i) {
+            bare.push_back(timeToShown(QStringLiteral(TSG_BARE_WINDOW), {}, env));
+            ours.push_back(
+                timeToShown(QStringLiteral(TSG_PROGRAM), { QStringLiteral("--home"), home.home() }, ourEnv));
+        }
+    }
+    if (ownSecondCatalogue)
+        TestDb::dropPgDatabase(QStringLiteral("masternew"));
+    const double b = median(bare);
+    const double o = median(ours);
+    std::printf(
+        "[%s] start to the log-in window shown: %.1f ms; bare Qt window (one QWidget shown): %.1f ms; "
+        "ratio %.2fx (target <= 1.5x), medians of %d\n",
+        qPrintable(TestDb::engineName(engine)), o, b, b > 0 ? o / b : 0.0, kRounds);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv); // the home folder's data module and windows need one
+    run(TestDb::Engine::SQLite);
+    if (TestDb::postgresAvailable())
+        run(TestDb::Engine::PostgreSQL);
+    return 0;
+}
