@@ -147,7 +147,7 @@ QString BookNumbering::formatNumber(int width, const QString &prefix, const QStr
 
 bool BookNumbering::numberExists(const QSqlDatabase &db, NumberKind kind, const QString &number)
 {
-    return Db::scalar(db, existsSql(db, numberColumns(kind)), {number}).isValid();
+    return Db::scalar(db, existsSql(db, numberColumns(kind)), { number }).isValid();
 }
 
 QString BookNumbering::takeNumber(const QSqlDatabase &db, NumberKind kind)
@@ -230,17 +230,22 @@ QStringList NumberTaker::take(int count)
             rows.append(QStringLiteral("(%1, ?)").arg(i));
         }
         // Which of them items already carry, compared as the look-ups compare.
-        auto it = s.taken.find(want);
-        if (it == s.taken.end())
-            it = s.taken.insert(
-                want,
-                prepared(db,
-                         QStringLiteral("WITH c(k, n) AS (VALUES %1) SELECT k FROM c WHERE EXISTS "
-                                        "(SELECT 1 FROM %2 WHERE %3)")
-                             .arg(rows.join(QStringLiteral(", ")), q(s.columns.itemTable),
-                                  Dialect::of(db).equalsIgnoreCase(q(s.columns.itemColumn),
-                                                                   QStringLiteral("c.n")))));
-        QSqlQuery &taken = *it;
+        auto sql = [&] {
+            return QStringLiteral("WITH c(k, n) AS (VALUES %1) SELECT k FROM c WHERE EXISTS "
+                                  "(SELECT 1 FROM %2 WHERE %3)")
+                .arg(rows.join(QStringLiteral(", ")), q(s.columns.itemTable),
+                     Dialect::of(db).equalsIgnoreCase(q(s.columns.itemColumn), QStringLiteral("c.n")));
+        };
+        // PostgreSQL keeps one plan for a statement run again and again, made
+        // while the table was small: during a large import that plan scans the
+        // whole table for every block. There each block is planned afresh.
+        std::optional<QSqlQuery> fresh;
+        if (Dialect::of(db).isPostgres())
+            fresh.emplace(prepared(db, sql()));
+        auto it = fresh ? s.taken.end() : s.taken.find(want);
+        if (!fresh && it == s.taken.end())
+            it = s.taken.insert(want, prepared(db, sql()));
+        QSqlQuery &taken = fresh ? *fresh : *it;
         for (int i = 0; i < want; ++i)
             taken.bindValue(i, candidates[i]);
         run(taken);
