@@ -1,7 +1,6 @@
 #include <QApplication>
-#include <QEvent>
-#include <cstdio>
 
+#include "app/QuitAtFirstPaint.h"
 #include "catalogue/RegisterCatalogue.h"
 #include "circulation/RegisterCirculation.h"
 #include "core/Home.h"
@@ -10,29 +9,6 @@
 #include "reports/RegisterReports.h"
 #include "shell/RegisterShell.h"
 #include "sources/RegisterSources.h"
-
-namespace {
-// For the start-up bench: says "shown" at the log-in form's first paint and
-// ends the program there.
-class QuitAtFirstPaint : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            std::fputs("shown\n", stdout);
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_seen = false;
-};
-} // namespace
 
 int main(int argc, char *argv[])
 {
