@@ -2,6 +2,8 @@
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Sql PrintSupport Charts
     Multimedia MultimediaWidgets Network Xml Test)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+# The bulk insert binds straight through the SQLite library under the Qt driver.
+find_package(SQLite3 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(YAZ REQUIRED IMPORTED_TARGET yaz)

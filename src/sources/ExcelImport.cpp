@@ -1,5 +1,6 @@
 #include "sources/ExcelImport.h"
 
+#include "core/BulkInsert.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 
@@ -177,64 +178,7 @@ QVariant convert(const QString &cell, Kind kind, const Dialect &dialect, const Q
     throw Refused { column, cell };
 }
 
-// PostgreSQL takes a unit as one statement: a bound array a column, the
-// rows unnested from them. The element types are those convert() yields.
-QString arrayType(Kind kind)
-{
-    switch (kind) {
-    case Kind::Integer:
-        return QStringLiteral("int8[]");
-    case Kind::Number:
-        return QStringLiteral("numeric[]");
-    case Kind::Date:
-        return QStringLiteral("date[]");
-    case Kind::DateTime:
-        return QStringLiteral("timestamp[]");
-    case Kind::Bool:
-        return QStringLiteral("bool[]");
-    case Kind::Blob: // only ever NULL: a picture is never read from a cell
-        return QStringLiteral("bytea[]");
-    case Kind::Text:
-        break;
-    }
-    return QStringLiteral("text[]");
-}
-
-// One element of an array literal: NULL, or the value's text quoted.
-void appendElement(QString *array, const QVariant &value)
-{
-    if (array->size() > 1)
-        array->append(QLatin1Char(','));
-    // As the drivers bind them: a null string is NULL too.
-    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull())) {
-        array->append(QLatin1String("NULL"));
-        return;
-    }
-    QString text;
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        text = value.toDate().toString(Qt::ISODate);
-        break;
-    case QMetaType::QDateTime:
-        text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-        break;
-    case QMetaType::Bool:
-        text = value.toBool() ? QStringLiteral("t") : QStringLiteral("f");
-        break;
-    default:
-        text = value.toString();
-    }
-    array->append(QLatin1Char('"'));
-    for (const QChar c : std::as_const(text)) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-            array->append(QLatin1Char('\\'));
-        array->append(c);
-    }
-    array->append(QLatin1Char('"'));
-}
-
 constexpr int kRowsPerTransaction = 2000;
-constexpr int kRowsPerStatement = 200;
 
 } // namespace
 
@@ -330,70 +274,28 @@ ExcelImportResult importExcelRows(const QSqlDatabase &db, const QString &table, 
 
     // The fast path: many rows per statement. Any failure rolls the unit back
     // and the unit goes again row by row, which finds the failing row.
-    const int width = std::max<int>(1, int(targets.size()));
-    const int perStatement = targets.isEmpty() ? 1 : std::max(1, std::min(kRowsPerStatement, 2000 / width));
-    QString rowMarks = QLatin1Char('(') + marks.join(QLatin1String(", ")) + QLatin1Char(')');
-    auto multiSql = [&](int n) {
-        QStringList rows;
-        for (int i = 0; i < n; ++i)
-            rows.append(rowMarks);
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-            .arg(Dialect::quote(table), names.join(QLatin1String(", ")), rows.join(QLatin1String(", ")));
-    };
-    QStringList arrays;
+    QStringList columns;
     for (const Target &t : std::as_const(targets))
-        arrays.append(QStringLiteral("?::") + arrayType(t.kind));
-    const QString unnestSql
-        = QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
-              .arg(Dialect::quote(table), names.join(QLatin1String(", ")), arrays.join(QLatin1String(", ")));
-    auto storeArrays = [&](int from, int to) {
-        QList<QString> columns(targets.size(), QStringLiteral("{"));
+        columns.append(t.name);
+    auto store = [&](Db::BulkInsert &bulk, int from, int to) {
+        QVariantList values;
+        values.reserve((to - from) * targets.size());
         for (int k = from; k < to; ++k) {
             if (progress && (k % 500 == 0 || k + 1 == to))
                 progress(k + 1);
-            for (int i = 0; i < targets.size(); ++i) {
-                const Target &t = targets.at(i);
-                appendElement(&columns[i], convert(sheet.cell(k, t.cell), t.kind, dialect, t.name));
-            }
+            for (const Target &t : std::as_const(targets))
+                values.append(convert(sheet.cell(k, t.cell), t.kind, dialect, t.name));
         }
-        QSqlQuery insert(db);
-        if (!insert.prepare(unnestSql))
-            throw Db::failure(db, insert.lastError());
-        for (int i = 0; i < columns.size(); ++i)
-            insert.bindValue(i, columns.at(i) + QLatin1Char('}'));
-        if (!insert.exec())
-            throw Db::failure(db, insert.lastError());
-    };
-    auto storeRows = [&](int from, int to) {
-        QSqlQuery full(db);
-        if (!full.prepare(multiSql(perStatement)))
-            throw Db::failure(db, full.lastError());
-        for (int r = from; r < to; r += perStatement) {
-            const int n = std::min(perStatement, to - r);
-            if (progress)
-                progress(r + n);
-            QSqlQuery rest(db);
-            QSqlQuery &insert = n == perStatement ? full : rest;
-            if (n != perStatement && !rest.prepare(multiSql(n)))
-                throw Db::failure(db, rest.lastError());
-            int position = 0;
-            for (int k = r; k < r + n; ++k) {
-                for (const Target &t : std::as_const(targets))
-                    insert.bindValue(position++, convert(sheet.cell(k, t.cell), t.kind, dialect, t.name));
-            }
-            if (!insert.exec())
-                throw Db::failure(db, insert.lastError());
-        }
+        if (!bulk.insert(values))
+            throw DbError(bulk.lastError());
     };
     auto runFast = [&](int from, int to) -> bool {
         if (targets.isEmpty())
             return false;
         try {
             Db::Transaction tx(db);
-            if (dialect.isPostgres())
-                storeArrays(from, to);
-            else
-                storeRows(from, to);
+            Db::BulkInsert bulk(db, table, columns);
+            store(bulk, from, to);
             tx.commit();
             return true;
         } catch (const Refused &) {

@@ -3,6 +3,7 @@
 #include "catalogue/KindCondition.h"
 #include "catalogue/PriceText.h"
 #include "catalogue/ShelfNumber.h"
+#include "core/BulkInsert.h"
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
@@ -756,20 +757,6 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
     const bool autoNumbers = plan.numbered && !plan.manual;
     const bool returning = plan.shelfNumbers && plan.kind.ok() && !plan.kindFromValues;
     const int width = int(plan.assignments.size());
-    // Rows per insert: a few hundred bound values per round trip, far below
-    // either engine's limit of parameters; one row where each row's stored
-    // title columns must come back.
-    const int chunkRecords = returning ? 1 : std::clamp(2000 / std::max(1, width), 1, 200);
-    // Values the same in every row (the date, the constants, a price not
-    // imported) are bound once per statement: bound values stay between runs,
-    // and binding is much of the import's time.
-    QList<bool> fixed(width, false);
-    for (int i = 0; i < width; ++i) {
-        const Source source = plan.assignments[i].source;
-        fixed[i] = source == Source::Today || source == Source::Constant
-            || (source == Source::Price && !(options.importPrice && plan.priceCell >= 0));
-    }
-
     auto refuse = [&](int row, const QString &why) {
         ++result.refused;
         if (result.firstError.isEmpty())
@@ -836,16 +823,13 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
         single.setForwardOnly(true);
         if (!single.prepare(plan.sql))
             throw DbError(errorText(single.lastError()));
-        StatementCache inserts(m_db, [&](int rows) {
-            QString sql = plan.insertHead;
-            sql.reserve(sql.size() + rows * (plan.rowMarks.size() + 2));
-            for (int r = 0; r < rows; ++r) {
-                if (r)
-                    sql += QStringLiteral(", ");
-                sql += plan.rowMarks;
-            }
-            return sql;
-        });
+        QStringList columns;
+        for (const Assignment &a : plan.assignments)
+            columns.append(a.column);
+        Db::BulkInsert bulk(m_db, plan.table, columns);
+        // Records per insert; one where each row's stored title columns must
+        // come back.
+        const int chunkRecords = returning ? 1 : bulk.rowsPerCall();
         // Which typed numbers an item already has, or an earlier one of the
         // same chunk has, compared as the number look-ups compare.
         StatementCache taken(m_db, [&](int count) {
@@ -999,16 +983,8 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
 
                 bool inserted = chunkRows == 0;
                 if (!inserted) {
-                    bool fresh = false;
-                    QSqlQuery &insert = inserts.get(chunkRows, &fresh);
-                    for (int i = 0, column = 0; i < values.size();
-                         ++i, column = column + 1 == width ? 0 : column + 1) {
-                        if (fresh || !fixed[column])
-                            insert.bindValue(i, values[i]);
-                    }
                     plain(m_db, QStringLiteral("SAVEPOINT marc_chunk"));
-                    inserted = insert.exec();
-                    insert.finish();
+                    inserted = bulk.insert(values);
                     plain(m_db,
                           inserted ? QStringLiteral("RELEASE SAVEPOINT marc_chunk")
                                    : QStringLiteral("ROLLBACK TO SAVEPOINT marc_chunk"));

@@ -1,0 +1,305 @@
+#include "core/BulkInsert.h"
+
+#include "core/Db.h"
+#include "core/Dialect.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QTime>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace Db {
+
+namespace {
+
+// Null as the Qt drivers bind it: a null string, byte array or date is NULL too.
+bool isNullValue(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(v.constData())->isNull();
+    case QMetaType::QDateTime:
+        return static_cast<const QDateTime *>(v.constData())->isNull();
+    case QMetaType::QDate:
+        return static_cast<const QDate *>(v.constData())->isNull();
+    case QMetaType::QTime:
+        return static_cast<const QTime *>(v.constData())->isNull();
+    default:
+        return false;
+    }
+}
+
+int bindText(sqlite3_stmt *stmt, int at, const QString &text)
+{
+    return sqlite3_bind_text16(stmt, at, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+}
+
+// One value as Qt's SQLite driver binds it, so that the stored value and its
+// storage class are the same as through QSqlQuery.
+int bindValue(sqlite3_stmt *stmt, int at, const QVariant &v)
+{
+    if (isNullValue(v))
+        return sqlite3_bind_null(stmt, at);
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const auto *bytes = static_cast<const QByteArray *>(v.constData());
+        return sqlite3_bind_blob(stmt, at, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, at, v.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, at, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, at, v.toLongLong());
+    case QMetaType::QDateTime:
+        return bindText(stmt, at, v.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime:
+        return bindText(stmt, at, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    case QMetaType::QString: {
+        // The string lives in the caller's list until the statement has run.
+        const auto *text = static_cast<const QString *>(v.constData());
+        return sqlite3_bind_text16(stmt, at, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_STATIC);
+    }
+    default:
+        return bindText(stmt, at, v.toString());
+    }
+}
+
+// The SQLite connection under a Qt connection, when this program's SQLite
+// library is the one the driver runs on.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!h)
+        return nullptr;
+    QSqlQuery source(db);
+    if (!source.exec(QStringLiteral("SELECT sqlite_source_id()")) || !source.next()
+        || source.value(0).toString().toUtf8() != QByteArray(sqlite3_sourceid()))
+        return nullptr;
+    return h;
+}
+
+// One element of a PostgreSQL array literal: NULL, or the value's text
+// quoted, read by the element type's own input as a bound value would be.
+void appendElement(QString *array, const QVariant &value)
+{
+    if (array->size() > 1)
+        array->append(QLatin1Char(','));
+    if (isNullValue(value)) {
+        array->append(QLatin1String("NULL"));
+        return;
+    }
+    QString text;
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        text = value.toDate().toString(Qt::ISODate);
+        break;
+    case QMetaType::QDateTime:
+        text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        break;
+    case QMetaType::QTime:
+        text = value.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+        break;
+    case QMetaType::Bool:
+        text = value.toBool() ? QStringLiteral("t") : QStringLiteral("f");
+        break;
+    case QMetaType::QByteArray:
+        text = QLatin1String("\\x") + QString::fromLatin1(value.toByteArray().toHex());
+        break;
+    default:
+        text = value.toString();
+    }
+    array->append(QLatin1Char('"'));
+    for (const QChar c : std::as_const(text)) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            array->append(QLatin1Char('\\'));
+        array->append(c);
+    }
+    array->append(QLatin1Char('"'));
+}
+
+} // namespace
+
+struct BulkInsert::Native
+{
+    sqlite3 *db = nullptr;
+    QHash<int, sqlite3_stmt *> statements; // by row count
+
+    ~Native()
+    {
+        for (sqlite3_stmt *s : std::as_const(statements))
+            sqlite3_finalize(s);
+    }
+};
+
+BulkInsert::BulkInsert(const QSqlDatabase &db, const QString &table, const QStringList &columns)
+    : m_db(db), m_table(table), m_columns(columns)
+{
+    const Dialect dialect = Dialect::of(db);
+    m_postgres = dialect.isPostgres();
+    // A few hundred values a statement: far below either engine's limit.
+    m_rowsPerStatement = std::clamp(2000 / std::max(1, width()), 1, 200);
+    if (m_postgres) {
+        // The base type without its length: a text too long for its column
+        // must be refused by the insert, not cut by the cast.
+        QHash<QString, QString> types;
+        QSqlQuery r = Db::exec(db,
+                               QStringLiteral("SELECT attname, format_type(atttypid, NULL) FROM pg_attribute "
+                                              "WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped"),
+                               { Dialect::quote(table) });
+        while (r.next())
+            types.insert(r.value(0).toString(), r.value(1).toString());
+        QStringList arrays;
+        QStringList names;
+        for (const QString &c : columns) {
+            m_arrayTypes.append(types.value(c, QStringLiteral("text")));
+            arrays.append(QStringLiteral("?::%1[]").arg(m_arrayTypes.last()));
+            names.append(Dialect::quote(c));
+        }
+        QSqlQuery insert(db);
+        insert.setForwardOnly(true);
+        if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
+                                .arg(Dialect::quote(table), names.join(QStringLiteral(", ")),
+                                     arrays.join(QStringLiteral(", ")))))
+            throw Db::failure(db, insert.lastError());
+        m_queries.insert(0, insert);
+    } else if (dialect.isSqlite()) {
+        if (sqlite3 *h = sqliteHandle(db)) {
+            m_native = std::make_unique<Native>();
+            m_native->db = h;
+        }
+    }
+}
+
+BulkInsert::~BulkInsert() = default;
+
+int BulkInsert::rowsPerCall() const
+{
+    // One array statement takes any number of rows: a larger unit saves round trips.
+    return m_postgres ? 1000 : m_rowsPerStatement;
+}
+
+bool BulkInsert::insert(const QVariantList &values)
+{
+    m_error.clear();
+    const int w = std::max(1, width());
+    const int rows = int(values.size() / w);
+    Q_ASSERT(values.size() == qsizetype(rows) * w);
+    if (rows == 0)
+        return true;
+    if (m_postgres)
+        return insertArrays(values);
+    for (int from = 0; from < rows; from += m_rowsPerStatement) {
+        if (!insertRows(values, from, std::min(m_rowsPerStatement, rows - from)))
+            return false;
+    }
+    return true;
+}
+
+QSqlQuery &BulkInsert::statement(int rows)
+{
+    auto it = m_queries.find(rows);
+    if (it != m_queries.end())
+        return *it;
+    QStringList names;
+    QStringList marks;
+    for (const QString &c : std::as_const(m_columns)) {
+        names.append(Dialect::quote(c));
+        marks.append(QStringLiteral("?"));
+    }
+    const QString row = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QStringList all;
+    for (int r = 0; r < rows; ++r)
+        all.append(row);
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                           .arg(Dialect::quote(m_table), names.join(QStringLiteral(", ")),
+                                all.join(QStringLiteral(", ")))))
+        throw Db::failure(m_db, query.lastError());
+    return *m_queries.insert(rows, query);
+}
+
+bool BulkInsert::insertRows(const QVariantList &values, int from, int rows)
+{
+    const int w = width();
+    if (!m_native) {
+        QSqlQuery &query = statement(rows);
+        for (int i = 0; i < rows * w; ++i)
+            query.bindValue(i, values.at(from * w + i));
+        const bool ok = query.exec();
+        if (!ok)
+            m_error = query.lastError().databaseText();
+        query.finish();
+        return ok;
+    }
+    sqlite3_stmt *&stmt = m_native->statements[rows];
+    if (!stmt) {
+        QStringList names;
+        for (const QString &c : std::as_const(m_columns))
+            names.append(Dialect::quote(c));
+        QString row = QStringLiteral("(?");
+        for (int i = 1; i < w; ++i)
+            row += QStringLiteral(", ?");
+        row += QLatin1Char(')');
+        QStringList all;
+        for (int r = 0; r < rows; ++r)
+            all.append(row);
+        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                   .arg(Dialect::quote(m_table), names.join(QStringLiteral(", ")),
+                                        all.join(QStringLiteral(", ")))
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(m_native->db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+            const QString why = QString::fromUtf8(sqlite3_errmsg(m_native->db));
+            sqlite3_finalize(stmt);
+            m_native->statements.remove(rows);
+            throw DbError(why, QString::number(sqlite3_extended_errcode(m_native->db)));
+        }
+    }
+    for (int i = 0; i < rows * w; ++i) {
+        if (bindValue(stmt, i + 1, values.at(from * w + i)) != SQLITE_OK) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_native->db));
+            sqlite3_clear_bindings(stmt);
+            return false;
+        }
+    }
+    const bool ok = sqlite3_step(stmt) == SQLITE_DONE;
+    if (!ok)
+        m_error = QString::fromUtf8(sqlite3_errmsg(m_native->db));
+    sqlite3_reset(stmt);
+    // The bound strings belong to the caller's list: none stays behind.
+    sqlite3_clear_bindings(stmt);
+    return ok;
+}
+
+bool BulkInsert::insertArrays(const QVariantList &values)
+{
+    const int w = width();
+    QList<QString> arrays(w, QStringLiteral("{"));
+    for (int i = 0; i < values.size(); ++i)
+        appendElement(&arrays[i % w], values.at(i));
+    QSqlQuery &insert = m_queries[0];
+    for (int c = 0; c < w; ++c)
+        insert.bindValue(c, arrays.at(c) + QLatin1Char('}'));
+    const bool ok = insert.exec();
+    if (!ok)
+        m_error = insert.lastError().databaseText();
+    insert.finish();
+    return ok;
+}
+
+} // namespace Db

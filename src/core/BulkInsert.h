@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace Db {
+
+// Many rows into one table in few statements, stored exactly as the same
+// values bound one by one through QSqlQuery would be.
+//
+// SQLite: one prepared statement per row count, bound straight through the
+// SQLite library under the Qt connection (QSqlQuery's binding costs more than
+// SQLite's own insert). PostgreSQL: one statement for any number of rows, a
+// bound array a column unnested into rows, each element read by the column's
+// own type. Other drivers: multi-row statements through QSqlQuery.
+//
+// A refused row refuses the whole call; what the call stored before the
+// refusal is undone only by the caller's savepoint or transaction.
+class BulkInsert
+{
+public:
+    // columns: real column names of table; throws DbError when the
+    // statement cannot be made.
+    BulkInsert(const QSqlDatabase &db, const QString &table, const QStringList &columns);
+    ~BulkInsert();
+    BulkInsert(const BulkInsert &) = delete;
+    BulkInsert &operator=(const BulkInsert &) = delete;
+
+    int width() const { return int(m_columns.size()); }
+    // Rows that go well into one call: the unit a caller retries row by row
+    // when a call fails.
+    int rowsPerCall() const;
+
+    // values: row after row, width() values each. False with lastError()
+    // when the database refused them.
+    bool insert(const QVariantList &values);
+    QString lastError() const { return m_error; }
+
+private:
+    struct Native;
+    bool insertRows(const QVariantList &values, int from, int rows);
+    bool insertArrays(const QVariantList &values);
+    QSqlQuery &statement(int rows);
+
+    QSqlDatabase m_db;
+    QString m_table;
+    QStringList m_columns;
+    bool m_postgres = false;
+    int m_rowsPerStatement = 1;
+    QStringList m_arrayTypes; // PostgreSQL: the element type of each column
+    std::unique_ptr<Native> m_native;
+    QHash<int, QSqlQuery> m_queries;
+    QString m_error;
+};
+
+} // namespace Db
