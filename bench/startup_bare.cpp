@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "app/QuitAtFirstPaint.h"
+#include "app/FirstPaint.h"
 
 int main(int argc, char *argv[])
 {

@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "app/QuitAtFirstPaint.h"
+#include "app/FirstPaint.h"
 #include "catalogue/RegisterCatalogue.h"
 #include "circulation/RegisterCirculation.h"
 #include "core/Home.h"
@@ -27,16 +27,21 @@ int main(int argc, char *argv[])
     reports::registerAll();
 
     WindowRegistry &registry = WindowRegistry::instance();
-    // The log-in form and the main window now; the other windows that live
-    // for the whole run are made when first asked for, through the same
-    // accessors. Making them shows, reads and writes nothing, so the program
-    // behaves as if they were made here, and the log-in form comes sooner.
+    // The log-in form now; the other windows that live for the whole run are
+    // made when first asked for, through the same accessors. Making them
+    // shows, reads and writes nothing, so the program behaves as if they were
+    // made here, and the log-in form comes sooner.
     QWidget *login = registry.window(QStringLiteral("frmlogin"));
-    registry.window(QStringLiteral("frmmain"));
     // The log-in form is the main form: closing it ends the program.
     login->setAttribute(Qt::WA_QuitOnClose, true);
     if (qEnvironmentVariableIsSet("TUSHUGUAN_QUIT_AT_LOGIN"))
         login->installEventFilter(new QuitAtFirstPaint(login));
+    // The main window (menus, tool bar, pictures) just after the log-in form
+    // has been drawn, while the operator types; a log-in that comes first
+    // makes it on the spot.
+    login->installEventFilter(new OnFirstPaint(login, OnFirstPaint::When::AfterPaint, [] {
+        WindowRegistry::instance().window(QStringLiteral("frmmain"));
+    }));
     login->show();
     const int rc = QApplication::exec();
     registry.destroyWindows();

@@ -1,12 +1,6 @@
 #include "platform/VideoCapture.h"
 
-#include <QCamera>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
-#include <QVideoWidget>
+#include "platform/Module.h"
 
 namespace platform {
 
@@ -18,60 +12,22 @@ VideoCapture::Factory &factory()
     return f;
 }
 
-class QtVideoCapture : public VideoCapture
+// The camera module could not be loaded: every start says why.
+class MissingCapture : public VideoCapture
 {
 public:
-    ~QtVideoCapture() override { stop(); }
-
-    bool start(QWidget *preview, QString *error) override
+    explicit MissingCapture(QString why) : m_why(std::move(why)) { }
+    bool start(QWidget *, QString *error) override
     {
-        stop();
-        const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
-        if (inputs.isEmpty()) {
-            *error = QStringLiteral("没有找到视频设备！");
-            return false;
-        }
-        m_camera = std::make_unique<QCamera>(inputs.first());
-        m_session = std::make_unique<QMediaCaptureSession>();
-        m_session->setCamera(m_camera.get());
-        m_view = new QVideoWidget(preview);
-        m_view->setAspectRatioMode(Qt::IgnoreAspectRatio); // scaled to the preview area
-        if (!preview->layout()) {
-            auto *l = new QVBoxLayout(preview);
-            l->setContentsMargins(0, 0, 0, 0);
-        }
-        preview->layout()->addWidget(m_view);
-        m_session->setVideoOutput(m_view);
-        QObject::connect(m_view->videoSink(), &QVideoSink::videoFrameChanged, m_view,
-                         [this](const QVideoFrame &frame) { m_frame = frame.toImage(); });
-        m_camera->start();
-        if (m_camera->error() != QCamera::NoError) {
-            *error = m_camera->errorString();
-            stop();
-            return false;
-        }
-        m_view->show();
-        return true;
+        *error = m_why;
+        return false;
     }
-
-    void stop() override
-    {
-        if (m_camera)
-            m_camera->stop();
-        delete m_view.data();
-        m_session.reset();
-        m_camera.reset();
-        m_frame = QImage();
-    }
-
-    bool isActive() const override { return m_camera && m_camera->isActive(); }
-    QImage currentFrame() const override { return m_frame; }
+    void stop() override { }
+    bool isActive() const override { return false; }
+    QImage currentFrame() const override { return {}; }
 
 private:
-    std::unique_ptr<QCamera> m_camera;
-    std::unique_ptr<QMediaCaptureSession> m_session;
-    QPointer<QVideoWidget> m_view;
-    QImage m_frame;
+    QString m_why;
 };
 
 } // namespace
@@ -80,7 +36,10 @@ std::unique_ptr<VideoCapture> VideoCapture::create()
 {
     if (factory())
         return factory()();
-    return std::make_unique<QtVideoCapture>();
+    QString error;
+    if (auto *make = moduleFunction<VideoCapture *()>(QStringLiteral("camera"), "tsg_newVideoCapture", &error))
+        return std::unique_ptr<VideoCapture>(make());
+    return std::make_unique<MissingCapture>(error);
 }
 
 void VideoCapture::setFactory(Factory f)

@@ -259,7 +259,7 @@ void Tfrmlogin::BitBtn1Click()
     OperatorName = name;
     State.Rights = OperatorRights::fromRecord(row);
     hide();
-    if (Tfrmmain *main = frmmain()) {
+    if (auto *main = WindowRegistry::instance().get<Tfrmmain>(u"frmmain"_s)) {
         main->applyRights(State.Rights);
         main->applyBranding(Tdm::instance().NeutralBranding == 1);
         main->setWindowTitle(LibraryName);

@@ -27,11 +27,7 @@ struct ExcelSheet
 };
 
 // Reads the workbook; false with a message for a file that cannot be read or
-// is larger than the reader takes.
+// is larger than the reader takes. The readers are the module "excel".
 bool readExcelSheet(const QString &fileName, ExcelSheet *sheet, QString *error);
-
-// A number cell as text: whole numbers without a fraction, others with up to
-// 15 significant digits.
-QString excelNumberText(double value);
 
 } // namespace sources
