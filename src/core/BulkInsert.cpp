@@ -166,8 +166,7 @@ BulkInsert::BulkInsert(const QSqlDatabase &db, const QString &table, const QStri
         QStringList arrays;
         QStringList names;
         for (const QString &c : columns) {
-            m_arrayTypes.append(types.value(c, QStringLiteral("text")));
-            arrays.append(QStringLiteral("?::%1[]").arg(m_arrayTypes.last()));
+            arrays.append(QStringLiteral("?::%1[]").arg(types.value(c, QStringLiteral("text"))));
             names.append(Dialect::quote(c));
         }
         QSqlQuery insert(db);
@@ -210,26 +209,26 @@ bool BulkInsert::insert(const QVariantList &values)
     return true;
 }
 
+QString BulkInsert::valuesSql(int rows) const
+{
+    QStringList names;
+    for (const QString &c : std::as_const(m_columns))
+        names.append(Dialect::quote(c));
+    const QString row = QLatin1Char('(') + QStringList(width(), QStringLiteral("?")).join(QStringLiteral(", "))
+        + QLatin1Char(')');
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(Dialect::quote(m_table), names.join(QStringLiteral(", ")),
+             QStringList(rows, row).join(QStringLiteral(", ")));
+}
+
 QSqlQuery &BulkInsert::statement(int rows)
 {
     auto it = m_queries.find(rows);
     if (it != m_queries.end())
         return *it;
-    QStringList names;
-    QStringList marks;
-    for (const QString &c : std::as_const(m_columns)) {
-        names.append(Dialect::quote(c));
-        marks.append(QStringLiteral("?"));
-    }
-    const QString row = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    QStringList all;
-    for (int r = 0; r < rows; ++r)
-        all.append(row);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                           .arg(Dialect::quote(m_table), names.join(QStringLiteral(", ")),
-                                all.join(QStringLiteral(", ")))))
+    if (!query.prepare(valuesSql(rows)))
         throw Db::failure(m_db, query.lastError());
     return *m_queries.insert(rows, query);
 }
@@ -249,20 +248,7 @@ bool BulkInsert::insertRows(const QVariantList &values, int from, int rows)
     }
     sqlite3_stmt *&stmt = m_native->statements[rows];
     if (!stmt) {
-        QStringList names;
-        for (const QString &c : std::as_const(m_columns))
-            names.append(Dialect::quote(c));
-        QString row = QStringLiteral("(?");
-        for (int i = 1; i < w; ++i)
-            row += QStringLiteral(", ?");
-        row += QLatin1Char(')');
-        QStringList all;
-        for (int r = 0; r < rows; ++r)
-            all.append(row);
-        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                                   .arg(Dialect::quote(m_table), names.join(QStringLiteral(", ")),
-                                        all.join(QStringLiteral(", ")))
-                                   .toUtf8();
+        const QByteArray sql = valuesSql(rows).toUtf8();
         if (sqlite3_prepare_v2(m_native->db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
             const QString why = QString::fromUtf8(sqlite3_errmsg(m_native->db));
             sqlite3_finalize(stmt);

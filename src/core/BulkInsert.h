@@ -46,6 +46,7 @@ private:
     struct Native;
     bool insertRows(const QVariantList &values, int from, int rows);
     bool insertArrays(const QVariantList &values);
+    QString valuesSql(int rows) const; // INSERT ... VALUES of `rows` rows
     QSqlQuery &statement(int rows);
 
     QSqlDatabase m_db;
@@ -53,7 +54,6 @@ private:
     QStringList m_columns;
     bool m_postgres = false;
     int m_rowsPerStatement = 1;
-    QStringList m_arrayTypes; // PostgreSQL: the element type of each column
     std::unique_ptr<Native> m_native;
     QHash<int, QSqlQuery> m_queries;
     QString m_error;
