@@ -77,14 +77,32 @@ QSqlDatabase Tdm::ADOConnection1() const
     return QSqlDatabase::database(connectionName(1), false);
 }
 
-QSqlDatabase Tdm::ADOConnection2() const
+QSqlDatabase Tdm::ADOConnection2()
 {
+    openServerConnections();
     return QSqlDatabase::database(connectionName(2), false);
 }
 
-QSqlDatabase Tdm::ADOConnection3() const
+QSqlDatabase Tdm::ADOConnection3()
 {
+    openServerConnections();
     return QSqlDatabase::database(connectionName(3), false);
+}
+
+bool Tdm::MarcServerConnected()
+{
+    openServerConnections();
+    return m_marcServerConnected;
+}
+
+void Tdm::openServerConnections()
+{
+    // Only once the settings have been read, and only once.
+    if (m_serversOpened || !m_ini.isOpen())
+        return;
+    m_serversOpened = true;
+    openCatalogueServer();
+    openSecondCatalogue();
 }
 
 bool Tdm::mainConnected() const
@@ -176,11 +194,8 @@ void Tdm::DataModuleCreate()
             Messages::instance().error(QStringLiteral("数据库连接错误！"));
     }
 
-    // 5. The catalogue server, silently.
-    openCatalogueServer();
-
-    // 6. The second catalogue.
-    openSecondCatalogue();
+    // 5. and 6., the catalogue server and the second catalogue: on first use
+    // (openServerConnections).
 
     // 7. Expired reservations.
     if (mainConnected()) {
@@ -253,11 +268,11 @@ bool Tdm::openMain()
 
 void Tdm::openCatalogueServer()
 {
-    MarcServerConnected = false;
+    m_marcServerConnected = false;
     if (MarcServerSource.isEmpty())
         return;
     const InstallSettings &install = InstallSettings::instance();
-    MarcServerConnected = openPostgres(connectionName(3), MarcServerSource, install.catalogueServerUser(),
+    m_marcServerConnected = openPostgres(connectionName(3), MarcServerSource, install.catalogueServerUser(),
                                        install.catalogueServerPassword(), QStringLiteral("allmarc"), 3);
 }
 

@@ -22,13 +22,18 @@ public:
     static Tdm &instance();
     static bool exists();
 
-    // Reads the settings, opens the connections and releases expired
+    // Reads the settings, opens the main connection and releases expired
     // reservations; failures are shown through the messages seam.
     void DataModuleCreate();
+    // Opens the catalogue server (silently) and the second catalogue, once:
+    // the program calls it just after the log-in form is drawn, and the two
+    // accessors below on first use, so that a slow or absent server never
+    // holds up the log-in form.
+    void openServerConnections();
 
     QSqlDatabase ADOConnection1() const; // main database
-    QSqlDatabase ADOConnection2() const; // second catalogue "masternew"
-    QSqlDatabase ADOConnection3() const; // catalogue server "allmarc"
+    QSqlDatabase ADOConnection2(); // second catalogue "masternew"
+    QSqlDatabase ADOConnection3(); // catalogue server "allmarc"
     bool mainConnected() const;
     Dialect dialect() const { return m_dialect; }
 
@@ -58,7 +63,8 @@ public:
     // Fields read by the windows; written once by DataModuleCreate.
     QString DateDelimiter;
     bool IsAccess = false;
-    bool MarcServerConnected = false;
+    // Whether the catalogue server is connected (opened on first use).
+    bool MarcServerConnected();
     int NeutralBranding = 0;
     QString ListMode;
     QString Z3950Host;
@@ -82,6 +88,8 @@ private:
 
     IniFile m_ini;
     Dialect m_dialect;
+    bool m_marcServerConnected = false;
+    bool m_serversOpened = false;
     QString m_prefix;
 };
 

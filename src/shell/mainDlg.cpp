@@ -449,7 +449,7 @@ void Tfrmmain::FormShow()
     }
     showBackground();
     Label1->setText(u"操作员：  "_s + (login ? login->OperatorName : QString()));
-    Label3->setText(dm.MarcServerConnected ? u"连接服务器成功！"_s : u"连接服务器失败！"_s);
+    Label3->setText(dm.MarcServerConnected() ? u"连接服务器成功！"_s : u"连接服务器失败！"_s);
     if (login && login->ShowOverdueAtStart == u"是"_s)
         runCommand(u"N61"_s);
 }

@@ -8,11 +8,10 @@
 #include <QLabel>
 #include <QProgressBar>
 
-#include <memory>
+#include "platform/Z3950Client.h"
 
-#include <yaz/marcdisp.h>
-#include <yaz/yaz-iconv.h>
-#include <yaz/zoom.h>
+#include <climits>
+#include <functional>
 
 namespace sources {
 
@@ -24,15 +23,6 @@ QPointer<TQueryThread> &activeSearch()
     static QPointer<TQueryThread> active;
     return active;
 }
-
-struct ZoomDeleter
-{
-    void operator()(ZOOM_options_p *p) const { ZOOM_options_destroy(p); }
-    void operator()(ZOOM_connection_p *p) const { ZOOM_connection_destroy(p); }
-    void operator()(ZOOM_query_p *p) const { ZOOM_query_destroy(p); }
-    void operator()(ZOOM_resultset_p *p) const { ZOOM_resultset_destroy(p); }
-};
-template<class T> using ZoomPtr = std::unique_ptr<T, ZoomDeleter>;
 
 constexpr qsizetype kDisplayNameLimit = 255;
 
@@ -141,25 +131,7 @@ QString TQueryThread::attributeQuery(int useAttribute, const QString &term)
 
 QByteArray TQueryThread::toGbkRecord(const QByteArray &raw)
 {
-    if (raw.size() <= 24 || raw.at(9) != 'a')
-        return raw;
-    yaz_iconv_t cd = yaz_iconv_open("GBK", "UTF-8");
-    if (!cd)
-        return raw;
-    yaz_marc_t mt = yaz_marc_create();
-    yaz_marc_iconv(mt, cd);
-    yaz_marc_xml(mt, YAZ_MARC_ISO2709);
-    WRBUF out = wrbuf_alloc();
-    QByteArray converted = raw;
-    if (yaz_marc_decode_wrbuf(mt, raw.constData(), int(raw.size()), out) > 0) {
-        converted = QByteArray(wrbuf_buf(out), qsizetype(wrbuf_len(out)));
-        if (converted.size() > 9)
-            converted[9] = ' ';
-    }
-    wrbuf_destroy(out);
-    yaz_marc_destroy(mt);
-    yaz_iconv_close(cd);
-    return converted;
+    return platform::z3950GbkRecord(raw);
 }
 
 void TQueryThread::fail(Outcome outcome, int code, const char *message, const char *addinfo)
@@ -173,63 +145,80 @@ void TQueryThread::fail(Outcome outcome, int code, const char *message, const ch
     m_errorText = text;
 }
 
+namespace {
+// The search's steps, told on the worker thread.
+class SearchEvents : public platform::Z3950Events
+{
+public:
+    SearchEvents(std::function<void(std::size_t)> searched, std::function<void(std::size_t, std::size_t)> fetching,
+                 std::function<void(const QByteArray &)> record, std::function<bool()> stopped)
+        : m_searched(std::move(searched))
+        , m_fetching(std::move(fetching))
+        , m_record(std::move(record))
+        , m_stopped(std::move(stopped))
+    { }
+    void searched(std::size_t hits) override { m_searched(hits); }
+    void fetching(std::size_t index, std::size_t hits) override { m_fetching(index, hits); }
+    void record(const QByteArray &iso2709) override { m_record(iso2709); }
+    bool stopped() override { return m_stopped(); }
+
+private:
+    std::function<void(std::size_t)> m_searched;
+    std::function<void(std::size_t, std::size_t)> m_fetching;
+    std::function<void(const QByteArray &)> m_record;
+    std::function<bool()> m_stopped;
+};
+} // namespace
+
 void TQueryThread::run()
 {
     emit progressText(m_displayName + QStringLiteral(" :正在连接..."));
 
-    ZoomPtr<ZOOM_options_p> options(ZOOM_options_create());
-    for (const auto &[name, value] : std::as_const(m_options))
-        ZOOM_options_set(options.get(), name.constData(), value.constData());
-    ZOOM_options_set(options.get(), "timeout", QByteArray::number(m_timeout).constData());
+    platform::Z3950Request request;
+    request.host = m_host.toUtf8();
+    request.port = m_port;
+    request.options = m_options;
+    request.options.append({ "timeout", QByteArray::number(m_timeout) });
     // Ask for the wanted records with the search, saving a round trip each.
-    ZOOM_options_set(options.get(), "count", QByteArray::number(m_maxRecords).constData());
-
-    const char *message = nullptr;
-    const char *addinfo = nullptr;
-    ZoomPtr<ZOOM_connection_p> connection(ZOOM_connection_create(options.get()));
-    ZOOM_connection_connect(connection.get(), m_host.toUtf8().constData(), m_port);
-    if (int code = ZOOM_connection_error(connection.get(), &message, &addinfo)) {
-        fail(Outcome::ConnectFailed, code, message, addinfo);
-        return;
-    }
-
-    ZoomPtr<ZOOM_query_p> query(ZOOM_query_create());
+    request.options.append({ "count", QByteArray::number(m_maxRecords) });
     // Chinese servers take their terms in GBK, as they send their records.
-    if (ZOOM_query_prefix(query.get(), Gbk::encode(m_query).constData()) != 0) {
-        fail(Outcome::SearchFailed, ZOOM_ERROR_INVALID_QUERY, "Invalid query", nullptr);
+    request.query = Gbk::encode(m_query);
+
+    SearchEvents events(
+        [this](std::size_t hits) {
+            emit progressText(m_displayName + QStringLiteral(" 连接成功"));
+            m_hitCount = int(qMin<std::size_t>(hits, std::size_t(INT_MAX)));
+            m_outcome = hits == 0 ? Outcome::NoRecords : Outcome::Found;
+        },
+        [this](std::size_t index, std::size_t) {
+            emit progressText(m_displayName + QString::number(index + 1) + QStringLiteral(" / ")
+                              + QString::number(m_hitCount));
+        },
+        [this](const QByteArray &record) { emit recordFetched(Gbk::decode(record)); },
+        [this] { return isInterruptionRequested(); });
+
+    QString moduleError;
+    const platform::Z3950Result r
+        = platform::z3950Search(request, std::size_t(m_maxRecords), events, &moduleError);
+    using Stage = platform::Z3950Result::Stage;
+    if (!moduleError.isEmpty()) {
+        m_outcome = Outcome::ConnectFailed;
+        m_errorText = moduleError;
         return;
     }
-
-    ZoomPtr<ZOOM_resultset_p> results(ZOOM_connection_search(connection.get(), query.get()));
-    if (int code = ZOOM_connection_error(connection.get(), &message, &addinfo)) {
-        fail(Outcome::SearchFailed, code, message, addinfo);
+    switch (r.failedAt) {
+    case Stage::Done:
+        break;
+    case Stage::Connect:
+        fail(Outcome::ConnectFailed, r.code, r.message.constData(), r.addinfo.constData());
+        break;
+    case Stage::Query:
+        fail(Outcome::SearchFailed, r.code, r.message.constData(), r.addinfo.constData());
+        break;
+    case Stage::Search:
+        fail(Outcome::SearchFailed, r.code, r.message.constData(), r.addinfo.constData());
         emit progressText(m_displayName + QStringLiteral(" 连接失败"));
-        return;
-    }
-    emit progressText(m_displayName + QStringLiteral(" 连接成功"));
-
-    const size_t size = ZOOM_resultset_size(results.get());
-    m_hitCount = int(qMin<size_t>(size, size_t(INT_MAX)));
-    if (size == 0) {
-        m_outcome = Outcome::NoRecords;
-        return;
-    }
-    m_outcome = Outcome::Found;
-    const size_t n = qMin(size, size_t(m_maxRecords));
-    for (size_t i = 0; i < n && !isInterruptionRequested(); ++i) {
-        ZOOM_record record = ZOOM_resultset_record(results.get(), i);
-        if (!record)
-            continue;
-        emit progressText(m_displayName + QString::number(i + 1) + QStringLiteral(" / ")
-                          + QString::number(m_hitCount));
-        const char *diagset = nullptr;
-        if (ZOOM_record_error(record, &message, &addinfo, &diagset) != 0)
-            continue;
-        int length = 0;
-        const char *raw = ZOOM_record_get(record, "raw", &length);
-        if (!raw || length <= 0)
-            continue;
-        emit recordFetched(Gbk::decode(toGbkRecord(QByteArray(raw, length))));
+        break;
     }
 }
 

@@ -14,7 +14,8 @@ namespace sources {
 
 class TfrmSelWebBook;
 
-// One Z39.50 search (unit UZ39Thread) on a worker thread through YAZ ZOOM:
+// One Z39.50 search (unit UZ39Thread) on a worker thread through YAZ ZOOM
+// (the module "z3950"):
 // connect, search, fetch the first records and hand each one to the main thread,
 // where it is parsed and appended to the pick list. Progress texts go to the
 // caller's label; searchDone() runs on the main thread exactly once, after the

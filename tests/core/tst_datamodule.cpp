@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(dm.Z3950Database, u"Default"_qs);
         QCOMPARE(dm.Z3950User, QString());
         QCOMPARE(dm.Z3950Password, QString());
-        QVERIFY(!dm.MarcServerConnected);
+        QVERIFY(!dm.MarcServerConnected());
         // pw.pass absent: the detail-mode code, the full list mode.
         QCOMPARE(dm.ListMode, u"12345"_qs);
         QVERIFY(dm.fullListMode());
@@ -170,8 +170,12 @@ private slots:
         QVERIFY(dm.mainConnected());
         QCOMPARE(dm.DateDelimiter, u"'"_qs);
         QVERIFY(!dm.IsAccess);
+        // The server's catalogues open on first use, not before.
+        QCOMPARE(rec->texts(), QStringList());
+        dm.ADOConnection2();
         // Without "masternew" on the server (another test may have made
-        // one) its own message shows and start-up goes on.
+        // one) its own message shows, once, and start-up goes on.
+        dm.ADOConnection3();
         QVERIFY(rec->texts().size() <= 1);
         if (!rec->texts().isEmpty())
             QVERIFY(rec->texts().first().contains(u"masternew"_qs));
