@@ -3,6 +3,7 @@
 #include "GridFixture.h"
 #include "MessagesRecorder.h"
 #include "TestDb.h"
+#include "core/Db.h"
 #include "core/Home.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
@@ -83,6 +84,33 @@ private slots:
         grid.setCurrentRow(4);
         QCOMPARE(grid.currentValue(u"书籍名称"_qs).toString(), u"数据结构第5册"_qs);
         QCOMPARE(grid.queryModel()->cellText(4, price), u"￥5.50"_qs);
+    }
+
+    void footersOfAWholeResultInMemoryMatchTheDatabase()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        GridFixture::addGenerated(t.db(), 30);
+        Db::exec(t.db(), u"UPDATE \"书籍资料\" SET \"馆内剩余\" = NULL WHERE \"书籍价格\" > 20"_qs);
+        // All rows, none, and rows whose whole-number column is only NULL.
+        for (const QString &where : { u""_qs, u" WHERE \"书籍价格\" > 1000"_qs, u" WHERE \"书籍价格\" > 20"_qs }) {
+            const QString sql = u"SELECT * FROM \"书籍资料\""_qs + where + u" ORDER BY \"ID\""_qs;
+            DBGridEh whole; // loads the whole result: sums from the rows
+            DBGridEh part; // does not: sums from the database
+            part.queryModel()->setChunkSize(2, 2);
+            for (DBGridEh *g : { &whole, &part }) {
+                g->setDesignedColumns(bookColumns());
+                QVERIFY2(g->open(t.db(), sql), qPrintable(g->lastError()));
+            }
+            QVERIFY(!whole.queryModel()->canFetchMore({}));
+            for (int c = 0; c < whole.columns().size(); ++c)
+                QCOMPARE(whole.footerText(c), part.footerText(c));
+        }
+        DBGridEh grid;
+        grid.setDesignedColumns(bookColumns());
+        QVERIFY(grid.open(t.db(), kAll));
+        QCOMPARE(grid.footerText(columnOf(grid, u"书籍价格"_qs)), u"￥480.00"_qs); // 1.5 + ... + 30.5
+        QCOMPARE(grid.footerText(columnOf(grid, u"书籍名称"_qs)), u"30"_qs);
     }
 
     void boundValuesAndFailingQueries()

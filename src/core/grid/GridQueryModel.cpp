@@ -690,8 +690,17 @@ void GridQueryModel::refreshFooters()
     }
     if (!m_open)
         return;
-    if (m_atEnd && sumColumns.isEmpty()) {
+    QVector<QVariant> loadedSums;
+    if (m_atEnd && sumLoadedRows(sumColumns, &loadedSums)) {
         m_totalRows = m_rows.size();
+        for (int i = 0; i < sumColumns.size(); ++i) {
+            const QVariant &v = loadedSums.at(i);
+            GridColumn shown = m_columns.at(sumColumns.at(i));
+            if (!v.isNull())
+                m_footers[sumColumns.at(i)] = displayText(v, shown);
+            else if (shown.zeroSum)
+                m_footers[sumColumns.at(i)] = displayText(QVariant(0.0), shown);
+        }
     } else {
         try {
             QSqlQuery q = Db::exec(
@@ -716,6 +725,46 @@ void GridQueryModel::refreshFooters()
         if (m_columns.at(c).footer == GridColumn::Footer::Count)
             m_footers[c] = QString::number(m_totalRows);
     }
+}
+
+bool GridQueryModel::sumLoadedRows(const QVector<int> &sumColumns, QVector<QVariant> *sums) const
+{
+    // Every row is here: the sums come from them, typed as the database's
+    // sum() gives them (whole numbers stay whole, NULL when every value is
+    // NULL). A text value is left to the database, which reads it its own way.
+    sums->clear();
+    for (int c : sumColumns) {
+        const int field = m_columnField.at(c);
+        qlonglong whole = 0;
+        double real = 0;
+        bool any = false;
+        bool fractional = false;
+        for (const QVector<QVariant> &row : m_rows) {
+            const QVariant &v = row.at(field);
+            if (v.isNull())
+                continue;
+            any = true;
+            switch (v.metaType().id()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                if (qAddOverflow(whole, v.toLongLong(), &whole))
+                    return false;
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                fractional = true;
+                real += v.toDouble();
+                break;
+            default:
+                return false;
+            }
+        }
+        sums->append(!any ? QVariant() : fractional ? QVariant(real + double(whole)) : QVariant(whole));
+    }
+    return true;
 }
 
 QString GridQueryModel::footerText(int column) const

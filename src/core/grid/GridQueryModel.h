@@ -91,6 +91,9 @@ public:
     // The footer: counts and sums over the whole result (SQL aggregates).
     QString footerText(int column) const;
     qint64 totalRows() const { return m_totalRows; }
+    // The sums of the given columns over the loaded rows; false when a value
+    // is not a number the database would sum the same way.
+    bool sumLoadedRows(const QVector<int> &sumColumns, QVector<QVariant> *sums) const;
     void refreshFooters();
 
     static const QColor &oddRowColor();
