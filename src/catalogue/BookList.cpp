@@ -5,7 +5,10 @@
 #include "core/Dialect.h"
 #include "core/grid/GridColumn.h"
 
+#include <QHash>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace catalogue {
 
@@ -19,6 +22,44 @@ QString q(const QString &name)
 QVariant scalarOf(const QSqlDatabase &db, const BoundSql &s)
 {
     return Db::scalar(db, s.sql, s.binds);
+}
+
+// The title grouping on PostgreSQL, which has no index to serve it: it
+// sorts, so the columns go most distinct first (the planner's statistics),
+// which settles most comparisons on the first key, and texts compare
+// bytewise. Equal values stay equal either way, so the count is the same.
+QString postgresGroupBy(const QSqlDatabase &db, const QStringList &columns)
+{
+    struct Key
+    {
+        QString sql;
+        double distinct = 0;
+    };
+    QHash<QString, Key> known;
+    QSqlQuery info = Db::exec(
+        db,
+        QStringLiteral("SELECT a.attname, a.attcollation <> 0, s.n_distinct, c.reltuples "
+                       "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                       "LEFT JOIN pg_stats s ON s.schemaname = current_schema() AND s.tablename = c.relname "
+                       "AND s.attname = a.attname "
+                       "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped"),
+        { q(bookTable()) });
+    while (info.next()) {
+        const QString name = info.value(0).toString();
+        Key k;
+        k.sql = q(name) + (info.value(1).toBool() ? QStringLiteral(" COLLATE \"C\"") : QString());
+        const double n = info.value(2).toDouble();
+        k.distinct = n < 0 ? -n * qMax(0.0, info.value(3).toDouble()) : n;
+        known.insert(name, k);
+    }
+    QList<Key> keys;
+    for (const QString &c : columns)
+        keys.append(known.value(c, Key { q(c), 0 }));
+    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) { return a.distinct > b.distinct; });
+    QStringList out;
+    for (const Key &k : std::as_const(keys))
+        out.append(k.sql);
+    return out.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -101,7 +142,9 @@ BookTotals bookTotals(const QSqlDatabase &db, const ListFilter &filter, bool ful
     // Under a filter that index would lead SQLite to visit every row in its
     // order: "+" (value and collation unchanged) keeps it to the filter's plan.
     QString groupBy = kinds.groupBy;
-    if (!filter.where.isEmpty() && Dialect::of(db).isSqlite()) {
+    if (Dialect::of(db).isPostgres()) {
+        groupBy = postgresGroupBy(db, kinds.columns);
+    } else if (!filter.where.isEmpty()) {
         QStringList plain;
         for (const QString &c : kinds.columns)
             plain.append(QLatin1Char('+') + q(c));

@@ -162,6 +162,13 @@ private slots:
         QCOMPARE(one.kinds.toInt(), 2);
         QCOMPARE(priceTotalText(one.price), u"￥ 2,051.50"_qs);
 
+        // Numbers, NULLs (one group) and the engine's statistics change no count.
+        if (Dialect::of(f.db).isPostgres())
+            Db::exec(f.db, u"ANALYZE \"书籍资料\""_qs);
+        QCOMPARE(bookTotals(f.db, {}, true, 1, u"[书籍价格],[书籍名称],[作者信息]"_qs).kinds.toInt(), 3);
+        QCOMPARE(bookTotals(f.db, {}, true, 1, u"[作者信息],[标准ISBN]"_qs).kinds.toInt(), 1);
+        QCOMPARE(bookTotals(f.db, {}, true, 1, kinds).kinds.toInt(), 2);
+
         BookTotals counts = bookTotals(f.db, {}, true, 0, kinds);
         QCOMPARE(counts.lent.toInt(), 2);
         QCOMPARE(counts.remaining.toInt(), 4);
