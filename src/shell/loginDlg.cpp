@@ -38,6 +38,38 @@ Tfrmlogin *frmlogin()
     return qobject_cast<Tfrmlogin *>(WindowRegistry::instance().existing(u"frmlogin"_s));
 }
 
+namespace {
+// The banner behind the log-in fields: the installed picture, or without one
+// a plain banner with the program's name, painted straight into the window.
+class BannerLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!pixmap().isNull()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter p(this);
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, QColor(40, 96, 160));
+        g.setColorAt(0.45, QColor(120, 170, 220));
+        g.setColorAt(0.46, QColor(236, 242, 250));
+        g.setColorAt(1, QColor(214, 228, 244));
+        p.fillRect(rect(), g);
+        QFont f = font();
+        f.setPointSize(24);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 30, width(), 90), Qt::AlignCenter, u"图书馆管理系统"_s);
+    }
+};
+} // namespace
+
 Tfrmlogin::Tfrmlogin(QWidget *parent) : QWidget(parent)
 {
     // While the log-in form exists its values rule, read or not.
@@ -47,7 +79,7 @@ Tfrmlogin::Tfrmlogin(QWidget *parent) : QWidget(parent)
     setWindowTitle(u"登录"_s);
     setFixedSize(520, 340);
 
-    Image3 = new QLabel(this);
+    Image3 = new BannerLabel(this);
     Image3->setObjectName(u"Image3"_s);
     Image3->setScaledContents(true);
     Image3->setGeometry(rect());
@@ -125,23 +157,7 @@ void Tfrmlogin::loadBanner()
 {
     const bool neutral = !Tdm::exists() || Tdm::instance().NeutralBranding == 1;
     QPixmap banner(Home::path(neutral ? u"photo/tsgtopoem.jpg"_s : u"photo/tsgtop.jpg"_s));
-    if (banner.isNull()) {
-        // No picture installed: a plain banner with the program's name.
-        banner = QPixmap(width(), height());
-        QPainter p(&banner);
-        QLinearGradient g(0, 0, 0, height());
-        g.setColorAt(0, QColor(40, 96, 160));
-        g.setColorAt(0.45, QColor(120, 170, 220));
-        g.setColorAt(0.46, QColor(236, 242, 250));
-        g.setColorAt(1, QColor(214, 228, 244));
-        p.fillRect(banner.rect(), g);
-        QFont f = font();
-        f.setPointSize(24);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRect(0, 30, width(), 90), Qt::AlignCenter, u"图书馆管理系统"_s);
-    }
+    // No picture installed: the label paints the plain banner.
     Image3->setPixmap(banner);
 }
 
