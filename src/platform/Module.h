@@ -3,9 +3,9 @@
 #include <QString>
 
 // The program's own modules: the pieces that need a large library (Qt
-// Multimedia, Qt Network, the spreadsheet readers, YAZ) are built as modules and
-// loaded when first used, so that starting the program does not load and
-// link those libraries. A module is libtsg_<name>.so in the build's modules
+// Multimedia, Qt Network, Qt Charts, the spreadsheet readers, YAZ) are built
+// as modules and loaded when first used, so that starting the program does
+// not load and link those libraries. A module is libtsg_<name>.so in the build's modules
 // folder, or in "modules" beside the program.
 namespace platform {
 

@@ -1,186 +1,77 @@
 #include "reports/StatCharts.h"
 
-#include <QAbstractBarSeries>
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
-#include <QPieSeries>
-#include <QPieSlice>
-#include <QStackedBarSeries>
-#include <QValueAxis>
+#include "platform/Module.h"
 
-#include <algorithm>
+#include <QDebug>
+#include <QLabel>
 
 namespace reports {
 
 namespace {
 
-QString valueText(double v)
+template<class F> F *chartFunction(const char *symbol, QString *error = nullptr)
 {
-    return QString::number(v, 'g', 15);
-}
-
-QBarCategoryAxis *categoryAxis(QChart *chart, const QStringList &labels)
-{
-    auto *axis = new QBarCategoryAxis(chart);
-    // Equal labels would fold into one category: keep every bar.
-    QStringList unique;
-    for (const QString &l : labels) {
-        QString u = l;
-        while (unique.contains(u))
-            u += QLatin1Char(' ');
-        unique << u;
-    }
-    axis->append(unique);
-    return axis;
-}
-
-void addAxes(QChart *chart, QAbstractBarSeries *series, const QStringList &labels, double top)
-{
-    QBarCategoryAxis *x = categoryAxis(chart, labels);
-    auto *y = new QValueAxis(chart);
-    y->setRange(0, top > 0 ? top * 1.15 : 1);
-    y->applyNiceNumbers();
-    y->setLabelFormat(QStringLiteral("%g"));
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
+    QString why;
+    auto *f = platform::moduleFunction<F>(QStringLiteral("charts"), symbol, &why);
+    if (!f)
+        qWarning().noquote() << why;
+    if (error)
+        *error = why;
+    return f;
 }
 
 } // namespace
 
-QChartView *makeChartView(QWidget *parent, const char *name, const QString &title)
+QWidget *makeChartView(QWidget *parent, const char *name, const QString &title)
 {
-    auto *chart = new QChart;
-    chart->setTitle(title);
-    chart->legend()->hide();
-    chart->setAnimationOptions(QChart::NoAnimation);
-    auto *view = new QChartView(chart, parent);
-    view->setObjectName(QString::fromLatin1(name));
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setRubberBand(QChartView::NoRubberBand);
-    view->setMinimumHeight(180);
-    return view;
+    QString error;
+    using Make = QWidget *(QWidget *, const char *, const QString &);
+    if (auto *make = chartFunction<Make>("tsg_makeChartView", &error))
+        return make(parent, name, title);
+    auto *placeholder = new QLabel(error, parent);
+    placeholder->setObjectName(QString::fromLatin1(name));
+    placeholder->setAlignment(Qt::AlignCenter);
+    placeholder->setWordWrap(true);
+    placeholder->setMinimumHeight(180);
+    return placeholder;
 }
 
-void clearChart(QChartView *view)
+void setPie(QWidget *view, const QString &seriesName, const ChartPoints &slices)
 {
-    QChart *chart = view->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis *a : chart->axes()) {
-        chart->removeAxis(a);
-        delete a;
-    }
+    using Set = void(QWidget *, const QString &, const ChartPoints &);
+    if (auto *set = chartFunction<Set>("tsg_setPie"))
+        set(view, seriesName, slices);
 }
 
-void setPie(QChartView *view, const QString &seriesName, const ChartPoints &slices)
+void setColouredBars(QWidget *view, const QString &seriesName, const ChartPoints &bars)
 {
-    clearChart(view);
-    auto *series = new QPieSeries;
-    series->setObjectName(seriesName);
-    for (const auto &[label, value] : slices) {
-        QPieSlice *s = series->append(label + QStringLiteral(" ") + valueText(value), value);
-        s->setProperty("name", label);
-        s->setLabelVisible(true);
-    }
-    view->chart()->addSeries(series);
+    using Set = void(QWidget *, const QString &, const ChartPoints &);
+    if (auto *set = chartFunction<Set>("tsg_setColouredBars"))
+        set(view, seriesName, bars);
 }
 
-void setColouredBars(QChartView *view, const QString &seriesName, const ChartPoints &bars)
+void setPairedBars(QWidget *view, const QStringList &labels, const QString &firstName, const QList<double> &first,
+                   const QColor &firstColour, const QString &secondName, const QList<double> &second,
+                   const QColor &secondColour)
 {
-    clearChart(view);
-    if (bars.isEmpty())
-        return;
-    // One set per bar, holding its value at its own place only: every bar
-    // gets a colour of its own.
-    auto *series = new QStackedBarSeries;
-    series->setObjectName(seriesName);
-    QStringList labels;
-    double top = 0;
-    for (int i = 0; i < bars.size(); ++i) {
-        auto *set = new QBarSet(bars[i].first);
-        for (int j = 0; j < bars.size(); ++j)
-            *set << (i == j ? bars[i].second : 0.0);
-        series->append(set);
-        labels << bars[i].first;
-        top = std::max(top, bars[i].second);
-    }
-    series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
-    view->chart()->addSeries(series);
-    addAxes(view->chart(), series, labels, top);
+    using Set = void(QWidget *, const QStringList &, const QString &, const QList<double> &, const QColor &,
+                     const QString &, const QList<double> &, const QColor &);
+    if (auto *set = chartFunction<Set>("tsg_setPairedBars"))
+        set(view, labels, firstName, first, firstColour, secondName, second, secondColour);
 }
 
-void setPairedBars(QChartView *view, const QStringList &labels, const QString &firstName,
-                   const QList<double> &first, const QColor &firstColour, const QString &secondName,
-                   const QList<double> &second, const QColor &secondColour)
+void clearChart(QWidget *view)
 {
-    clearChart(view);
-    if (labels.isEmpty())
-        return;
-    auto *series = new QBarSeries;
-    auto *a = new QBarSet(firstName);
-    auto *b = new QBarSet(secondName);
-    a->setColor(firstColour);
-    b->setColor(secondColour);
-    a->setLabelColor(Qt::black);
-    b->setLabelColor(Qt::black);
-    double top = 0;
-    for (double v : first) {
-        *a << v;
-        top = std::max(top, v);
-    }
-    for (double v : second) {
-        *b << v;
-        top = std::max(top, v);
-    }
-    series->append(a);
-    series->append(b);
-    series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    view->chart()->addSeries(series);
-    addAxes(view->chart(), series, labels, top);
+    using Clear = void(QWidget *);
+    if (auto *clear = chartFunction<Clear>("tsg_clearChart"))
+        clear(view);
 }
 
-QList<ChartSeriesContent> chartContent(QChartView *view)
+QList<ChartSeriesContent> chartContent(QWidget *view)
 {
-    QList<ChartSeriesContent> out;
-    for (QAbstractSeries *s : view->chart()->series()) {
-        if (auto *pie = qobject_cast<QPieSeries *>(s)) {
-            ChartSeriesContent c { pie->objectName(), {}, {} };
-            for (QPieSlice *slice : pie->slices()) {
-                c.labels << slice->property("name").toString();
-                c.values << slice->value();
-            }
-            out << c;
-        } else if (auto *stacked = qobject_cast<QStackedBarSeries *>(s)) {
-            ChartSeriesContent c { stacked->objectName(), {}, {} };
-            const QList<QBarSet *> sets = stacked->barSets();
-            for (int i = 0; i < sets.size(); ++i) {
-                c.labels << sets[i]->label();
-                c.values << sets[i]->at(i);
-            }
-            out << c;
-        } else if (auto *bars = qobject_cast<QBarSeries *>(s)) {
-            QStringList labels;
-            for (QAbstractAxis *axis : bars->attachedAxes()) {
-                if (auto *cat = qobject_cast<QBarCategoryAxis *>(axis))
-                    labels = cat->categories();
-            }
-            for (QBarSet *set : bars->barSets()) {
-                ChartSeriesContent c { set->label(), {}, {} };
-                for (int i = 0; i < set->count(); ++i) {
-                    c.labels << labels.value(i).trimmed();
-                    c.values << set->at(i);
-                }
-                out << c;
-            }
-        }
-    }
-    return out;
+    using Content = QList<ChartSeriesContent>(QWidget *);
+    auto *content = chartFunction<Content>("tsg_chartContent");
+    return content ? content(view) : QList<ChartSeriesContent>();
 }
 
 } // namespace reports

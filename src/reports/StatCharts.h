@@ -5,28 +5,30 @@
 #include <QPair>
 #include <QString>
 
-class QChartView;
 class QWidget;
 
 // The statistics windows' charts, on Qt Charts: pies with value marks and
-// bar charts with the value on each bar, no axes to pan or zoom.
+// bar charts with the value on each bar, no axes to pan or zoom. Qt Charts
+// is the module "charts" (platform/Module.h), loaded with the first chart;
+// a chart view is handled as a QWidget here.
 namespace reports {
 
 using ChartPoints = QList<QPair<QString, double>>;
 
 // A chart view named as the window's chart component ("Chart1").
-QChartView *makeChartView(QWidget *parent, const char *name, const QString &title = QString());
+// Without the module, a plain widget of that name that says why.
+QWidget *makeChartView(QWidget *parent, const char *name, const QString &title = QString());
 
 // Replaces the chart's series by one pie series named `seriesName`.
-void setPie(QChartView *view, const QString &seriesName, const ChartPoints &slices);
+void setPie(QWidget *view, const QString &seriesName, const ChartPoints &slices);
 // One bar per point, each in its own colour, the value written on it.
-void setColouredBars(QChartView *view, const QString &seriesName, const ChartPoints &bars);
+void setColouredBars(QWidget *view, const QString &seriesName, const ChartPoints &bars);
 // Two bar series over the same labels, in the given colours.
-void setPairedBars(QChartView *view, const QStringList &labels, const QString &firstName,
+void setPairedBars(QWidget *view, const QStringList &labels, const QString &firstName,
                    const QList<double> &first, const QColor &firstColour, const QString &secondName,
                    const QList<double> &second, const QColor &secondColour);
 // Removes every series (and axis).
-void clearChart(QChartView *view);
+void clearChart(QWidget *view);
 
 // What the chart shows, for tests: per series name, its labels and values.
 struct ChartSeriesContent
@@ -35,6 +37,6 @@ struct ChartSeriesContent
     QStringList labels;
     QList<double> values;
 };
-QList<ChartSeriesContent> chartContent(QChartView *view);
+QList<ChartSeriesContent> chartContent(QWidget *view);
 
 } // namespace reports

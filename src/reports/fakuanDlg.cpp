@@ -7,7 +7,6 @@
 #include "reports/StatCharts.h"
 #include "reports/StatsWindow.h"
 
-#include <QChartView>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QSqlDatabase>
 
-class QChartView;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
@@ -22,8 +21,8 @@ public:
     QDateEdit *DateTimePicker1, *DateTimePicker2;
     QPushButton *BitBtn1, *BitBtn2, *BitBtn3;
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8;
-    QChartView *Chart1; // fines, Series1
-    QChartView *Chart2; // rents, BarSeries1
+    QWidget *Chart1; // fines, Series1
+    QWidget *Chart2; // rents, BarSeries1
 
     ReportHooks frReport1BeforePrint() const;
 

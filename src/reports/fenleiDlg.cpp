@@ -9,7 +9,6 @@
 #include "reports/StatCharts.h"
 #include "reports/StatsWindow.h"
 
-#include <QChartView>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,7 +7,6 @@
 #include <QSqlDatabase>
 
 class DBGridEh;
-class QChartView;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -21,7 +20,7 @@ class FenleiWindow : public QDialog
 public:
     QList<QRadioButton *> RadioButtons; // RadioButton1 ...
     QPushButton *Button1, *Button2, *BitBtn1;
-    QChartView *Chart1;
+    QWidget *Chart1;
     QLabel *Label1, *Label2;
     DBGridEh *DBGridEh1;
 

@@ -10,7 +10,6 @@
 #include "reports/StatCharts.h"
 #include "reports/StatsWindow.h"
 
-#include <QChartView>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,7 +7,6 @@
 #include <QSqlDatabase>
 
 class DBGridEh;
-class QChartView;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
@@ -23,7 +22,7 @@ public:
     QDateEdit *DateTimePicker1, *DateTimePicker2;
     QLineEdit *Edit1;
     QPushButton *Button1, *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4;
-    QChartView *Chart1;
+    QWidget *Chart1;
     DBGridEh *DBGridEh1;
 
     reports::RankingKind kind() const { return m_kind; }

@@ -10,7 +10,6 @@
 #include "reports/bookzlDlg.h"
 #include "reports/fenleiDlg.h"
 
-#include <QChartView>
 #include <QLabel>
 #include <QRadioButton>
 

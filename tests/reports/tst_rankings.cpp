@@ -9,7 +9,6 @@
 #include "reports/StatCharts.h"
 #include "reports/sortDlg.h"
 
-#include <QChartView>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>

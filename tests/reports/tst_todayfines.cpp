@@ -10,7 +10,6 @@
 #include "reports/fakuanDlg.h"
 #include "reports/todayDlg.h"
 
-#include <QChartView>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
