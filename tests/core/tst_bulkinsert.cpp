@@ -117,6 +117,17 @@ private slots:
         tx.commit();
         QCOMPARE(Db::scalar(db, u"SELECT count(*) FROM bulk"_qs).toInt(), 2501);
         QCOMPARE(Db::scalar(db, u"SELECT t FROM bulk WHERE k = 7"_qs).toString(), u"7"_qs);
+
+        // A text longer than its column (five characters) is never cut short:
+        // PostgreSQL refuses the call, SQLite, which has no such limit, keeps it whole.
+        Db::BulkInsert narrow(db, u"bulk"_qs, { u"k"_qs, u"v"_qs });
+        const bool stored = narrow.insert({ 6000, u"五个字正好"_qs, 6001, u"六个字太长了"_qs });
+        QCOMPARE(stored, Dialect::of(db).isSqlite());
+        QCOMPARE(Db::scalar(db, u"SELECT count(*) FROM bulk WHERE k >= 6000"_qs).toInt(), stored ? 2 : 0);
+        if (stored)
+            QCOMPARE(Db::scalar(db, u"SELECT v FROM bulk WHERE k = 6001"_qs).toString(), u"六个字太长了"_qs);
+        QVERIFY2(narrow.insert({ 6002, u"五个字正好"_qs }), qPrintable(narrow.lastError()));
+        QCOMPARE(Db::scalar(db, u"SELECT v FROM bulk WHERE k = 6002"_qs).toString(), u"五个字正好"_qs);
     }
 };
 
