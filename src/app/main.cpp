@@ -1,9 +1,14 @@
 #include <QApplication>
 
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
+
 #include "app/FirstPaint.h"
 #include "catalogue/RegisterCatalogue.h"
 #include "circulation/RegisterCirculation.h"
 #include "core/Home.h"
+#include "core/SettingsCipher.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "reports/RegisterReports.h"
@@ -12,6 +17,12 @@
 
 int main(int argc, char *argv[])
 {
+    // Two set-ups run while Qt starts, each on a thread of its own: the
+    // crypto library's (the settings wait for it only if it is not done by
+    // then) and the font configuration's (dozens of files, read before the
+    // log-in form's text can be laid out; Qt then finds it loaded).
+    std::thread cipherReady(SettingsCipher::prepare);
+    std::thread fontsReady([] { FcInit(); });
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("图书馆管理系统"));
     QApplication::setApplicationDisplayName(QStringLiteral("图书馆管理系统"));
@@ -19,6 +30,7 @@ int main(int argc, char *argv[])
 
     Tdm dm;
     dm.DataModuleCreate();
+    cipherReady.join();
 
     shell::registerAll();
     catalogue::registerAll();
@@ -26,6 +38,7 @@ int main(int argc, char *argv[])
     sources::registerAll();
     reports::registerAll();
 
+    fontsReady.join();
     WindowRegistry &registry = WindowRegistry::instance();
     // The log-in form now; the other windows that live for the whole run are
     // made when first asked for, through the same accessors. Making them

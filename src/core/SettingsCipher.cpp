@@ -30,16 +30,25 @@ int hexDigit(QChar c)
     return -1;
 }
 
+// Fetched once for the whole run: the first fetch sets up the library (its
+// configuration, its providers).
+const EVP_CIPHER *aes128Ecb()
+{
+    static EVP_CIPHER *const cipher = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
+    return cipher;
+}
+
 struct CtxFree {
     void operator()(EVP_CIPHER_CTX *c) const { EVP_CIPHER_CTX_free(c); }
 };
 
 std::optional<QByteArray> aesEcb(const QByteArray &in, const QByteArray &key, bool encrypt)
 {
+    const EVP_CIPHER *cipher = aes128Ecb();
     std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
-    if (!ctx)
+    if (!cipher || !ctx)
         return std::nullopt;
-    if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr,
+    if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr,
                           reinterpret_cast<const unsigned char *>(key.constData()), nullptr,
                           encrypt ? 1 : 0) != 1)
         return std::nullopt;
@@ -59,6 +68,11 @@ std::optional<QByteArray> aesEcb(const QByteArray &in, const QByteArray &key, bo
 }
 
 } // namespace
+
+void prepare()
+{
+    aes128Ecb();
+}
 
 std::optional<QByteArray> HexTextToBytes(const QString &text)
 {

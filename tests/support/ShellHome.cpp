@@ -53,6 +53,8 @@ ShellHome::ShellHome(TestDb::Engine engine, const QString &extraIni) : m_engine(
     MessagesRecorder::Scope quiet;
     m_dm = std::make_unique<Tdm>();
     m_dm->DataModuleCreate();
+    // The program opens them just after the log-in form is drawn.
+    m_dm->openServerConnections();
     WindowRegistry::instance().reset();
     shell::registerAll();
     WindowRegistry::instance().createStartupWindows();
