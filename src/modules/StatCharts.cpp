@@ -56,6 +56,22 @@ QChartView *viewOf(QWidget *w)
     return qobject_cast<QChartView *>(w);
 }
 
+// The chart's view emptied of its series and axes; nullptr for a widget
+// that is not a chart view.
+QChartView *clearedView(QWidget *w)
+{
+    QChartView *view = viewOf(w);
+    if (!view)
+        return nullptr;
+    QChart *chart = view->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis *a : chart->axes()) {
+        chart->removeAxis(a);
+        delete a;
+    }
+    return view;
+}
+
 } // namespace
 
 #define TSG_CHARTS_EXPORT extern "C" Q_DECL_EXPORT
@@ -76,23 +92,14 @@ TSG_CHARTS_EXPORT QWidget *tsg_makeChartView(QWidget *parent, const char *name, 
 
 TSG_CHARTS_EXPORT void tsg_clearChart(QWidget *w)
 {
-    QChartView *view = viewOf(w);
-    if (!view)
-        return;
-    QChart *chart = view->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis *a : chart->axes()) {
-        chart->removeAxis(a);
-        delete a;
-    }
+    clearedView(w);
 }
 
 TSG_CHARTS_EXPORT void tsg_setPie(QWidget *w, const QString &seriesName, const ChartPoints &slices)
 {
-    QChartView *view = viewOf(w);
+    QChartView *view = clearedView(w);
     if (!view)
         return;
-    tsg_clearChart(view);
     auto *series = new QPieSeries;
     series->setObjectName(seriesName);
     for (const auto &[label, value] : slices) {
@@ -105,10 +112,9 @@ TSG_CHARTS_EXPORT void tsg_setPie(QWidget *w, const QString &seriesName, const C
 
 TSG_CHARTS_EXPORT void tsg_setColouredBars(QWidget *w, const QString &seriesName, const ChartPoints &bars)
 {
-    QChartView *view = viewOf(w);
+    QChartView *view = clearedView(w);
     if (!view)
         return;
-    tsg_clearChart(view);
     if (bars.isEmpty())
         return;
     // One set per bar, holding its value at its own place only: every bar
@@ -136,10 +142,9 @@ TSG_CHARTS_EXPORT void tsg_setPairedBars(QWidget *w, const QStringList &labels, 
                                          const QString &secondName, const QList<double> &second,
                                          const QColor &secondColour)
 {
-    QChartView *view = viewOf(w);
+    QChartView *view = clearedView(w);
     if (!view)
         return;
-    tsg_clearChart(view);
     if (labels.isEmpty())
         return;
     auto *series = new QBarSeries;
