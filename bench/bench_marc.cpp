@@ -11,6 +11,7 @@
 // Each figure is the best of a few runs. "--only parse|read|import" runs one
 // of them (for a profiler).
 #include "TestDb.h"
+#include "core/Db.h"
 #include "sources/GbkTable.h"
 #include "sources/MarcImport.h"
 #include "sources/MarcRecord.h"
@@ -103,26 +104,28 @@ void compare(const char *what, qint64 bytes, double ours, const char *peer, doub
 
 // The import as the book window runs it: cut the file, preview through the
 // default "marc" rows, import into the books with every option ticked
-// (automatic numbers, price, shelf and call numbers), commit.
+// (automatic numbers, price, shelf and call numbers), commit; each run into a
+// new database.
 double importRate(TestDb::Engine engine, const QByteArray &file, int count)
 {
-    TestDb test(engine);
-    QSqlDatabase db = test.db();
-    if (engine == TestDb::Engine::SQLite) {
-        // As the program opens its database file.
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    double fastest = 0;
+    for (int run = 0; run < 3; ++run) {
+        TestDb test(engine);
+        QSqlDatabase db = test.db();
+        if (engine == TestDb::Engine::SQLite)
+            Db::setUpSqliteConnection(db); // as the program opens its database file
+        sources::MarcImporter importer(db, sources::MarcImportKind::Books);
+        QElapsedTimer clock;
+        clock.start();
+        const sources::MarcRecords records = sources::splitMarcRecords(file);
+        const sources::MarcPreview preview = sources::MarcImporter::preview(records, importer.readMapping());
+        const sources::MarcImportResult result = importer.import(preview, sources::MarcTarget::Books, {});
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        if (result.stored != count || result.failed() || result.stopped())
+            std::printf("warning: %s\n", qPrintable(result.message()));
+        fastest = std::max(fastest, result.stored / seconds);
     }
-    sources::MarcImporter importer(db, sources::MarcImportKind::Books);
-    QElapsedTimer clock;
-    clock.start();
-    const sources::MarcRecords records = sources::splitMarcRecords(file);
-    const sources::MarcPreview preview = sources::MarcImporter::preview(records, importer.readMapping());
-    const sources::MarcImportResult result = importer.import(preview, sources::MarcTarget::Books, {});
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    if (result.stored != count || result.failed() || result.stopped())
-        std::printf("warning: %s\n", qPrintable(result.message()));
-    return result.stored / seconds;
+    return fastest;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QStringEncoder>
 #include <QTime>
 
 #include <sqlite3.h>
@@ -43,9 +44,16 @@ int bindText(sqlite3_stmt *stmt, int at, const QString &text)
     return sqlite3_bind_text16(stmt, at, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
 }
 
+const QString *textOf(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QString ? static_cast<const QString *>(v.constData()) : nullptr;
+}
+
 // One value as Qt's SQLite driver binds it, so that the stored value and its
-// storage class are the same as through QSqlQuery.
-int bindValue(sqlite3_stmt *stmt, int at, const QVariant &v)
+// storage class are the same as through QSqlQuery. A string goes in as UTF-8,
+// the database's own encoding, written at *utf8 (room enough, kept until the
+// statement has run), so that SQLite neither converts nor copies it.
+int bindValue(sqlite3_stmt *stmt, int at, const QVariant &v, QStringEncoder &encoder, char **utf8)
 {
     if (isNullValue(v))
         return sqlite3_bind_null(stmt, at);
@@ -67,9 +75,9 @@ int bindValue(sqlite3_stmt *stmt, int at, const QVariant &v)
     case QMetaType::QTime:
         return bindText(stmt, at, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
     case QMetaType::QString: {
-        // The string lives in the caller's list until the statement has run.
-        const auto *text = static_cast<const QString *>(v.constData());
-        return sqlite3_bind_text16(stmt, at, text->utf16(), int(text->size() * sizeof(QChar)), SQLITE_STATIC);
+        char *from = *utf8;
+        *utf8 = encoder.appendToBuffer(from, *textOf(v));
+        return sqlite3_bind_text(stmt, at, from, int(*utf8 - from), SQLITE_STATIC);
     }
     default:
         return bindText(stmt, at, v.toString());
@@ -138,6 +146,7 @@ struct BulkInsert::Native
 {
     sqlite3 *db = nullptr;
     QHash<int, sqlite3_stmt *> statements; // by row count
+    QByteArray utf8;                       // the bound strings of the statement running
 
     ~Native()
     {
@@ -256,8 +265,18 @@ bool BulkInsert::insertRows(const QVariantList &values, int from, int rows)
             throw DbError(why, QString::number(sqlite3_extended_errcode(m_native->db)));
         }
     }
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    qsizetype room = 0;
     for (int i = 0; i < rows * w; ++i) {
-        if (bindValue(stmt, i + 1, values.at(from * w + i)) != SQLITE_OK) {
+        if (const QString *text = textOf(values.at(from * w + i)))
+            room += encoder.requiredSpace(text->size());
+    }
+    // Sized before the first bind: the bound pointers must not move.
+    if (m_native->utf8.size() < room)
+        m_native->utf8.resize(room);
+    char *utf8 = m_native->utf8.data();
+    for (int i = 0; i < rows * w; ++i) {
+        if (bindValue(stmt, i + 1, values.at(from * w + i), encoder, &utf8) != SQLITE_OK) {
             m_error = QString::fromUtf8(sqlite3_errmsg(m_native->db));
             sqlite3_clear_bindings(stmt);
             return false;
@@ -267,7 +286,7 @@ bool BulkInsert::insertRows(const QVariantList &values, int from, int rows)
     if (!ok)
         m_error = QString::fromUtf8(sqlite3_errmsg(m_native->db));
     sqlite3_reset(stmt);
-    // The bound strings belong to the caller's list: none stays behind.
+    // The bound strings live in a buffer the next statement overwrites.
     sqlite3_clear_bindings(stmt);
     return ok;
 }

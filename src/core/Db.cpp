@@ -134,6 +134,13 @@ int execCount(const QSqlDatabase &db, const QString &sql, const QVariantList &bi
     return q.numRowsAffected();
 }
 
+void setUpSqliteConnection(const QSqlDatabase &db)
+{
+    tryExec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+    tryExec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    tryExec(db, QStringLiteral("PRAGMA temp_store=MEMORY"));
+}
+
 QStringList columns(const QSqlDatabase &db, const QString &table)
 {
     QSqlQuery q(db);

@@ -49,6 +49,13 @@ int execCount(const QSqlDatabase &db, const QString &sql, const QVariantList &bi
 // would throw it; it ends an open Transaction on db the way exec does.
 DbError failure(const QSqlDatabase &db, const QSqlError &error);
 
+// What every workstation's SQLite connection runs with: the write-ahead log,
+// so that readers and one writer share the file; commits synced at
+// checkpoints; statement journals and temporary tables in memory (an import
+// with a savepoint per chunk would write each changed page to a temporary
+// file first).
+void setUpSqliteConnection(const QSqlDatabase &db);
+
 // The real column names of a table, in table order (empty when it does not exist).
 QStringList columns(const QSqlDatabase &db, const QString &table);
 bool tableExists(const QSqlDatabase &db, const QString &table);

@@ -254,8 +254,7 @@ bool Tdm::openSqlite(const QString &connection, const QString &file)
         db.close();
         return false;
     }
-    Db::tryExec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-    Db::tryExec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    Db::setUpSqliteConnection(db);
     return true;
 }
 

@@ -15,10 +15,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace sources {
 
@@ -199,38 +203,35 @@ MarcRecords splitMarcRecords(const QByteArray &file, const std::function<void(in
 
 // ---- preview -----------------------------------------------------------------
 
-MarcPreview MarcImporter::preview(const MarcRecords &records, const QList<MarcMapping> &mapping,
-                                  const Progress &progress)
+namespace {
+
+using WantedCodes = QHash<int, QList<CodeColumn>>;
+
+// The rows of records [from, to): the part of a preview one thread lays out.
+struct PreviewPart
 {
-    MarcPreview result;
-    result.columns = mapping;
-    result.records = int(records.size());
+    QList<QStringList> rows;
+    QList<int> rowRecords;
+    QList<int> unreadable;
+};
 
-    // Mapped tags with the codes each one's columns want.
-    QHash<int, QList<CodeColumn>> wanted;
-    for (int c = 0; c < mapping.size(); ++c) {
-        const QByteArray tag = mapping[c].tag.toLatin1();
-        if (tag.size() != 3 || mapping[c].code.size() != 1)
-            continue;
-        wanted[tagKey(tag)].append({ mapping[c].code.at(0), c });
-    }
-
-    const int total = int(records.size());
-    result.rows.reserve(total);
-    result.rowRecords.reserve(total);
+void previewRecords(const MarcRecords &records, int from, int to, qsizetype columns, const WantedCodes &wanted,
+                    PreviewPart &part, const std::function<void(int)> &done)
+{
+    part.rows.reserve(to - from);
+    part.rowRecords.reserve(to - from);
     std::vector<Field> fields;
-    for (int r = 0; r < total; ++r) {
-        if (progress)
-            progress(r + 1, total);
+    for (int r = from; r < to; ++r) {
+        done(r);
         const QByteArrayView record = records.at(r);
         if (!directory(record, fields)) {
-            result.unreadable.append(r);
+            part.unreadable.append(r);
             continue;
         }
-        QStringList cells(mapping.size());
+        QStringList cells(columns);
         if (wanted.isEmpty()) {
-            result.rows.append(std::move(cells));
-            result.rowRecords.append(r);
+            part.rows.append(std::move(cells));
+            part.rowRecords.append(r);
             continue;
         }
         for (const Field &f : fields) {
@@ -244,12 +245,12 @@ MarcPreview MarcImporter::preview(const MarcRecords &records, const QList<MarcMa
             while (at < content.size()) {
                 const char lead = content[at];
                 const bool delimited = lead == kFieldEnd || lead == kSubfield;
-                const qsizetype from = delimited ? at + 1 : at;
-                qsizetype to = from;
-                while (to < content.size() && content[to] != kFieldEnd && content[to] != kSubfield)
-                    ++to;
-                at = to;
-                QByteArrayView chunk = content.sliced(from, to - from);
+                const qsizetype begin = delimited ? at + 1 : at;
+                qsizetype end = begin;
+                while (end < content.size() && content[end] != kFieldEnd && content[end] != kSubfield)
+                    ++end;
+                at = end;
+                QByteArrayView chunk = content.sliced(begin, end - begin);
                 QChar code;
                 if (lead == kFieldEnd) {
                     code = QLatin1Char('@');
@@ -281,8 +282,76 @@ MarcPreview MarcImporter::preview(const MarcRecords &records, const QList<MarcMa
                 }
             }
         }
-        result.rows.append(std::move(cells));
-        result.rowRecords.append(r);
+        part.rows.append(std::move(cells));
+        part.rowRecords.append(r);
+    }
+}
+
+// Records a thread of the preview takes at least: fewer are not worth a thread.
+constexpr int kRecordsPerThread = 4096;
+
+} // namespace
+
+MarcPreview MarcImporter::preview(const MarcRecords &records, const QList<MarcMapping> &mapping,
+                                  const Progress &progress)
+{
+    MarcPreview result;
+    result.columns = mapping;
+    result.records = int(records.size());
+
+    // Mapped tags with the codes each one's columns want.
+    WantedCodes wanted;
+    for (int c = 0; c < mapping.size(); ++c) {
+        const QByteArray tag = mapping[c].tag.toLatin1();
+        if (tag.size() != 3 || mapping[c].code.size() != 1)
+            continue;
+        wanted[tagKey(tag)].append({ mapping[c].code.at(0), c });
+    }
+
+    // A large file is laid out by several threads, each on its own stretch of
+    // records (decoding and allocating the cells is most of the work); this
+    // thread takes the first stretch and reports the progress of all.
+    const int total = int(records.size());
+    const int threads = std::clamp(std::min(total / kRecordsPerThread, QThread::idealThreadCount()), 1, 8);
+    std::vector<PreviewPart> parts(threads);
+    std::vector<std::atomic<int>> done(threads);
+    auto bound = [&](int part) { return int(qint64(total) * part / threads); };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t) {
+        done[t] = 0;
+        workers.emplace_back([&, t] {
+            previewRecords(records, bound(t), bound(t + 1), mapping.size(), wanted, parts[t],
+                           [&done, t, first = bound(t)](int r) {
+                               done[t].store(r - first, std::memory_order_relaxed);
+                           });
+        });
+    }
+    previewRecords(records, 0, bound(1), mapping.size(), wanted, parts[0], [&](int r) {
+        if (!progress)
+            return;
+        int step = r + 1;
+        for (int t = 1; t < threads; ++t)
+            step += done[t].load(std::memory_order_relaxed);
+        progress(step, total);
+    });
+    for (std::thread &w : workers)
+        w.join();
+    if (progress && threads > 1)
+        progress(total, total);
+
+    if (threads == 1) {
+        result.rows = std::move(parts[0].rows);
+        result.rowRecords = std::move(parts[0].rowRecords);
+        result.unreadable = std::move(parts[0].unreadable);
+        return result;
+    }
+    result.rows.reserve(total);
+    result.rowRecords.reserve(total);
+    for (PreviewPart &part : parts) {
+        for (QStringList &row : part.rows)
+            result.rows.append(std::move(row));
+        result.rowRecords.append(part.rowRecords);
+        result.unreadable.append(part.unreadable);
     }
     return result;
 }

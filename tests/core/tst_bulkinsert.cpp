@@ -76,6 +76,9 @@ private slots:
                      Dialect::of(db).dateTimeValue(stamp), QVariant(), QVariant() }),
             row(5, { u"'; --"_qs, u"x"_qs, qlonglong(-3), qlonglong(1) << 40, QVariant(), QVariant(), QVariant(),
                      QVariant() }),
+            // Characters beyond the first plane (two UTF-16 units each).
+            row(6, { u"\U00020BB7\U00020000 ü"_qs, u"\U00020BB7"_qs, u"-0"_qs, QVariant(), QVariant(), QVariant(),
+                     QVariant(), QVariant() }),
         };
 
         QStringList marks(kColumns.size(), u"?"_qs);

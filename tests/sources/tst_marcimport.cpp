@@ -421,6 +421,45 @@ private slots:
         QCOMPARE(p.rowRecords, (QList<int> { 0, 7 }));
     }
 
+    // A file large enough to be laid out by several threads: the rows, their
+    // records and the unreadable ones come in file order, as one by one.
+    void aLargeFileKeepsItsOrder()
+    {
+        const int count = 20000;
+        QByteArray file;
+        QList<int> broken;
+        QList<QStringList> rows;
+        QList<int> rowRecords;
+        for (int r = 0; r < count; ++r) {
+            QByteArray record = book(u"书%1"_qs.arg(r), u"TP%1"_qs.arg(r % 7));
+            if (r == 0 || r % 4093 == 0 || r == count - 1) {
+                record.replace(24 + 3, 4, "00x1");
+                broken.append(r);
+            } else {
+                rows.append({ u"书%1"_qs.arg(r), u"TP%1"_qs.arg(r % 7) });
+                rowRecords.append(r);
+            }
+            file += record;
+        }
+        const QList<MarcMapping> mapping { column(u"200"_qs, u"a"_qs), column(u"690"_qs, u"a"_qs) };
+        int calls = 0;
+        int last = 0;
+        bool forward = true;
+        const MarcPreview p = MarcImporter::preview(splitMarcRecords(file), mapping, [&](int step, int total) {
+            QCOMPARE(total, count);
+            forward = forward && step >= last;
+            last = step;
+            ++calls;
+        });
+        QCOMPARE(p.records, count);
+        QCOMPARE(p.unreadable, broken);
+        QCOMPARE(p.rowRecords, rowRecords);
+        QCOMPARE(p.rows, rows);
+        QVERIFY(forward);
+        QCOMPARE(last, count);
+        QVERIFY(calls > 1);
+    }
+
     void automaticNumbersFollowTheCounter()
     {
         Fixture t;

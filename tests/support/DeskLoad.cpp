@@ -18,7 +18,7 @@ void seed(const QSqlDatabase &db, const Size &size)
 {
     // As the program opens the file: the desks' processes share it in WAL mode.
     if (Dialect::of(db).isSqlite())
-        Db::exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        Db::setUpSqliteConnection(db);
     Db::Transaction tx(db);
     Db::exec(
         db,
