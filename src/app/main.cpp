@@ -13,16 +13,20 @@
 #include "core/WindowRegistry.h"
 #include "reports/RegisterReports.h"
 #include "shell/RegisterShell.h"
+#include "sources/MarcRecord.h"
 #include "sources/RegisterSources.h"
 
 int main(int argc, char *argv[])
 {
-    // Two set-ups run while Qt starts, each on a thread of its own: the
-    // crypto library's (the settings wait for it only if it is not done by
-    // then) and the font configuration's (dozens of files, read before the
-    // log-in form's text can be laid out; Qt then finds it loaded).
-    std::thread cipherReady(SettingsCipher::prepare);
-    std::thread fontsReady([] { FcInit(); });
+    // Set-ups that the log-in form or the first record would otherwise wait
+    // for run on threads of their own while Qt starts: the crypto library's
+    // (the settings wait for it only if it is not done by then), the font
+    // configuration's (dozens of files, read before the log-in form's text
+    // can be laid out; Qt then finds it loaded) and the MARC name tables (a
+    // record read before they are built waits for them).
+    std::jthread cipherReady(SettingsCipher::prepare);
+    std::jthread fontsReady([] { FcInit(); });
+    std::jthread marcNamesReady(sources::TMarc::LoadVerifierTables);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("图书馆管理系统"));
     QApplication::setApplicationDisplayName(QStringLiteral("图书馆管理系统"));

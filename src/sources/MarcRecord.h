@@ -79,7 +79,8 @@ public:
     int RecordLength() const { return m_recordLength; }
     int BaseAddress() const { return m_baseAddress; }
 
-    // Builds the two shared name tables; run once at program start.
+    // Builds the two shared name tables; run once at program start (on a
+    // thread of its own: a record read before it is done waits for them).
     static void LoadVerifierTables();
 
 private:

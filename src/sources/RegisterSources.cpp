@@ -1,7 +1,6 @@
 #include "sources/RegisterSources.h"
 
 #include "core/WindowRegistry.h"
-#include "sources/MarcRecord.h"
 #include "sources/SelWebBookDlg.h"
 #include "sources/Z3950SearchService.h"
 #include "sources/drDlg.h"
@@ -21,7 +20,6 @@ template <class T> void showModal(const QString &name)
 
 void registerAll()
 {
-    TMarc::LoadVerifierTables();
     WindowRegistry &r = WindowRegistry::instance();
     r.addWindow(
         QStringLiteral("frmSelWebBook"), [] { return new TfrmSelWebBook; }, true);
