@@ -18,15 +18,16 @@
 
 int main(int argc, char *argv[])
 {
-    // Set-ups that the log-in form or the first record would otherwise wait
-    // for run on threads of their own while Qt starts: the crypto library's
-    // (the settings wait for it only if it is not done by then), the font
+    // Two set-ups that the log-in form would otherwise wait for run on
+    // threads of their own while Qt starts: the crypto library's (the
+    // settings wait for it only if it is not done by then) and the font
     // configuration's (dozens of files, read before the log-in form's text
-    // can be laid out; Qt then finds it loaded) and the MARC name tables (a
-    // record read before they are built waits for them).
+    // can be laid out; Qt then finds it loaded). The MARC name tables are
+    // built on a third once the form is drawn (a record read before they are
+    // done waits for them): earlier, that work would slow Qt's own start.
     std::jthread cipherReady(SettingsCipher::prepare);
     std::jthread fontsReady([] { FcInit(); });
-    std::jthread marcNamesReady(sources::TMarc::LoadVerifierTables);
+    std::jthread marcNamesReady;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("图书馆管理系统"));
     QApplication::setApplicationDisplayName(QStringLiteral("图书馆管理系统"));
@@ -56,7 +57,8 @@ int main(int argc, char *argv[])
     // The server connections and the main window (menus, tool bar, pictures)
     // just after the log-in form has been drawn, while the operator types; a
     // log-in that comes first makes them on the spot.
-    login->installEventFilter(new OnFirstPaint(login, OnFirstPaint::When::AfterPaint, [&dm] {
+    login->installEventFilter(new OnFirstPaint(login, OnFirstPaint::When::AfterPaint, [&dm, &marcNamesReady] {
+        marcNamesReady = std::jthread(sources::TMarc::LoadVerifierTables);
         dm.openServerConnections();
         WindowRegistry::instance().window(QStringLiteral("frmmain"));
     }));
