@@ -132,6 +132,7 @@ double importRate(TestDb::Engine engine, const QByteArray &file, int count)
 
 int main(int argc, char *argv[])
 {
+    Db::configureSqliteLibrary(); // as the program does first
     QCoreApplication app(argc, argv);
     int count = 100000;
     QByteArray only;

@@ -7,6 +7,7 @@
 #include "app/FirstPaint.h"
 #include "catalogue/RegisterCatalogue.h"
 #include "circulation/RegisterCirculation.h"
+#include "core/Db.h"
 #include "core/Home.h"
 #include "core/SettingsCipher.h"
 #include "core/Tdm.h"
@@ -18,6 +19,7 @@
 
 int main(int argc, char *argv[])
 {
+    Db::configureSqliteLibrary();
     // Two set-ups that the log-in form would otherwise wait for run on
     // threads of their own while Qt starts: the crypto library's (the
     // settings wait for it only if it is not done by then) and the font

@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
 DbError::DbError(const QString &message, const QString &code)
     : std::runtime_error((message.isEmpty() ? Db::connectionErrorText() : message).toStdString()),
       m_message(message.isEmpty() ? Db::connectionErrorText() : message), m_code(code)
@@ -134,11 +136,15 @@ int execCount(const QSqlDatabase &db, const QString &sql, const QVariantList &bi
     return q.numRowsAffected();
 }
 
+void configureSqliteLibrary()
+{
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 8 * 1024 * 1024);
+}
+
 void setUpSqliteConnection(const QSqlDatabase &db)
 {
     tryExec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
     tryExec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
-    tryExec(db, QStringLiteral("PRAGMA temp_store=MEMORY"));
 }
 
 QStringList columns(const QSqlDatabase &db, const QString &table)

@@ -49,11 +49,16 @@ int execCount(const QSqlDatabase &db, const QString &sql, const QVariantList &bi
 // would throw it; it ends an open Transaction on db the way exec does.
 DbError failure(const QSqlDatabase &db, const QSqlError &error);
 
+// The SQLite library's own settings, made before its first connection opens
+// (later calls change nothing): a statement's undo journal stays in memory up
+// to 8 MB before it goes to a temporary file. An import takes a savepoint per
+// chunk of rows, whose journal would otherwise be written to disk page by
+// page; a statement that changes a whole large table still spills.
+void configureSqliteLibrary();
+
 // What every workstation's SQLite connection runs with: the write-ahead log,
-// so that readers and one writer share the file; commits synced at
-// checkpoints; statement journals and temporary tables in memory (an import
-// with a savepoint per chunk would write each changed page to a temporary
-// file first).
+// so that readers and one writer share the file, and commits synced at
+// checkpoints.
 void setUpSqliteConnection(const QSqlDatabase &db);
 
 // The real column names of a table, in table order (empty when it does not exist).
