@@ -113,9 +113,7 @@ TSG_CHARTS_EXPORT void tsg_setPie(QWidget *w, const QString &seriesName, const C
 TSG_CHARTS_EXPORT void tsg_setColouredBars(QWidget *w, const QString &seriesName, const ChartPoints &bars)
 {
     QChartView *view = clearedView(w);
-    if (!view)
-        return;
-    if (bars.isEmpty())
+    if (!view || bars.isEmpty())
         return;
     // One set per bar, holding its value at its own place only: every bar
     // gets a colour of its own.
@@ -143,9 +141,7 @@ TSG_CHARTS_EXPORT void tsg_setPairedBars(QWidget *w, const QStringList &labels, 
                                          const QColor &secondColour)
 {
     QChartView *view = clearedView(w);
-    if (!view)
-        return;
-    if (labels.isEmpty())
+    if (!view || labels.isEmpty())
         return;
     auto *series = new QBarSeries;
     auto *a = new QBarSet(firstName);
