@@ -626,102 +626,6 @@ QString priceValue(const QString &cell)
     return digits.isEmpty() ? QStringLiteral("0") : digits;
 }
 
-// 种次号 of the rows an import writes: the titles of a class are read from
-// the database once, then followed as the import stores its rows, so each
-// row gets what the shelf-number rule would give it at that moment.
-class ShelfCounter
-{
-public:
-    ShelfCounter(const QSqlDatabase &db, const catalogue::KindColumns &kind) : m_db(db), m_kind(kind)
-    {
-        m_ascii = Dialect::of(db).isSqlite();
-    }
-
-    QString next(const QString &classCode)
-    {
-        if (!m_kind.ok())
-            return QStringLiteral("1");
-        return QString::number(titles(classCode).size() + 1);
-    }
-
-    // Counts a stored row's title; true when the title is new to the class.
-    bool stored(const QString &classCode, const QString &titleKey)
-    {
-        if (!m_kind.ok())
-            return false;
-        QSet<QString> &set = titles(classCode);
-        const qsizetype before = set.size();
-        set.insert(titleKey);
-        return set.size() != before;
-    }
-    void forget(const QString &classCode, const QString &titleKey)
-    {
-        if (m_kind.ok())
-            titles(classCode).remove(titleKey);
-    }
-
-    // The key of a row the database returned.
-    QString key(const QSqlQuery &row) const
-    {
-        QString k;
-        for (int c = 0; c < m_kind.columns.size(); ++c)
-            k += keyPart(row.value(c));
-        return k;
-    }
-    // The key of a row from its bound values, those of one row from `at` on.
-    QString key(const QList<int> &kindAssignments, const QVariantList &values, qsizetype at) const
-    {
-        QString k;
-        for (const int a : kindAssignments)
-            k += keyPart(a < 0 ? QVariant() : values.at(at + a));
-        return k;
-    }
-
-private:
-    static QString keyPart(const QVariant &v)
-    {
-        return v.isNull() ? QStringLiteral("\x01N") : QStringLiteral("\x01V") + v.toString();
-    }
-
-    // Case folded as the engine's lower() folds it.
-    QString fold(const QString &code) const
-    {
-        if (!m_ascii)
-            return code.toLower();
-        const auto upper = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
-        if (std::none_of(code.cbegin(), code.cend(), upper))
-            return code; // shared, nothing to copy
-        QString folded = code;
-        for (QChar &c : folded) {
-            if (upper(c))
-                c = QChar(c.unicode() + 32);
-        }
-        return folded;
-    }
-
-    QSet<QString> &titles(const QString &classCode)
-    {
-        const QString folded = fold(classCode);
-        auto it = m_titles.find(folded);
-        if (it != m_titles.end())
-            return *it;
-        QSet<QString> keys;
-        QSqlQuery rows = Db::exec(m_db,
-                                  QStringLiteral("SELECT %1 FROM %2 WHERE %3 GROUP BY %1")
-                                      .arg(m_kind.groupBy, q(QStringLiteral("书籍资料")),
-                                           Dialect::of(m_db).equalsIgnoreCase(q(QStringLiteral("中图分类")))),
-                                  { classCode });
-        while (rows.next())
-            keys.insert(key(rows));
-        return *m_titles.insert(folded, keys);
-    }
-
-    QSqlDatabase m_db;
-    catalogue::KindColumns m_kind;
-    bool m_ascii = true;
-    QHash<QString, QSet<QString>> m_titles;
-};
-
 QString errorText(const QSqlError &e)
 {
     QString t = e.databaseText().trimmed();
@@ -822,7 +726,7 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
     const Plan plan = makePlan(m_db, m_profile, tableOf(target), preview.columns, target, options, &error);
 
     const QVariant today = Dialect::of(m_db).dateValue(Clock::today());
-    ShelfCounter shelf(m_db, plan.kind);
+    catalogue::ShelfCounter shelf(m_db, plan.kind);
     const bool autoNumbers = plan.numbered && !plan.manual;
     const bool returning = plan.shelfNumbers && plan.kind.ok() && !plan.kindFromValues;
     const int width = int(plan.assignments.size());
@@ -967,6 +871,12 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
             Db::Transaction transaction(m_db);
             int pending = 0;
             const int batchEnd = std::min(total, row + std::max(1, batchSize));
+            if (plan.shelfNumbers) {
+                QStringList classes;
+                for (int r = row; r < batchEnd; ++r)
+                    classes.append(preview.rows[r].value(plan.classCell));
+                shelf.beginBatch(classes);
+            }
             while (row < batchEnd) {
                 // A chunk: whole preview rows up to chunkRecords records.
                 const int first = row;

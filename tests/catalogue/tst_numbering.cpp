@@ -185,15 +185,7 @@ private slots:
         QThread *other = QThread::create([&] {
             const QString name = u"second_workstation"_qs;
             {
-                QSqlDatabase db2;
-                if (engine == TestDb::Engine::SQLite) {
-                    db2 = QSqlDatabase::addDatabase(u"QSQLITE"_qs, name);
-                    db2.setDatabaseName(database);
-                    db2.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=20000"_qs);
-                    db2.open();
-                } else {
-                    db2 = TestDb::openPg(name, database);
-                }
+                QSqlDatabase db2 = TestDb::openAnother(engine, database, name);
                 try {
                     secondNumber = BookNumbering::storeWithNumber(
                         db2, NumberKind::Book, [&](const QString &n) { insertBook(db2, n); });
@@ -244,6 +236,31 @@ private slots:
         QCOMPARE(getSsh(t.db, u"I247"_qs), u"3"_qs);
         Db::exec(t.db, u"UPDATE \"参数设置\" SET \"种类条件\" = NULL"_qs);
         QCOMPARE(getSsh(t.db, u"I247"_qs), u"4"_qs);
+    }
+
+    // A counter that goes on over several batches (an import) counts again
+    // what another workstation stored between two of them.
+    void shelfCounterSeesOtherWorkstationsBetweenBatches()
+    {
+        Fixture t;
+        fixture::addBook(t.db, u"1"_qs, u"红楼梦"_qs, u"I247"_qs);
+        ShelfCounter counter(t.db, kindColumns(t.db, defaultKindCondition()));
+        auto nextInBatch = [&] {
+            Db::Transaction batch(t.db);
+            counter.beginBatch();
+            const QString n = counter.next(u"i247"_qs);
+            batch.commit();
+            return n;
+        };
+        QCOMPARE(nextInBatch(), u"2"_qs);
+        {
+            QSqlDatabase other = TestDb::openAnother(TestDb::currentEngine(), t.test.databaseName(), u"other"_qs);
+            fixture::addBook(other, u"2"_qs, u"水浒传"_qs, u"I247"_qs);
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(u"other"_qs);
+        QCOMPARE(nextInBatch(), u"3"_qs);
+        QCOMPARE(nextInBatch(), u"3"_qs);
     }
 
     void kindConditionIsCheckedBeforeSql_data()

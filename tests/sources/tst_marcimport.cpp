@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
+#include <thread>
+
 using namespace sources;
 using testsupport::buildMarcGbk;
 using testsupport::dataField;
@@ -627,6 +629,55 @@ private slots:
         QCOMPARE(t.books.import(previewOf(t.books, withSequence), MarcTarget::Books, keep).stored, 1);
         QCOMPARE(values(t.db, u"书籍资料"_qs, u"种次号"_qs).last(), u"7"_qs);
         QCOMPARE(values(t.db, u"书籍资料"_qs, u"索书号"_qs).last(), u"K825/7"_qs);
+    }
+
+    // Two workstations import into the same classes at once, in small
+    // batches that interleave: distinct titles of a class never share a 种次号.
+    void twoWorkstationsNumberOneShelf()
+    {
+        Fixture t;
+        const TestDb::Engine engine = TestDb::currentEngine();
+        const QString database = t.test.databaseName();
+        const QStringList classes { u"TP311"_qs, u"I247.5"_qs, u"K825"_qs };
+        auto fileOf = [&](const QString &prefix) {
+            QList<QByteArray> records;
+            for (int i = 0; i < 300; ++i)
+                records.append(book(prefix + QString::number(i), classes[i % classes.size()]));
+            return oneLine(records);
+        };
+        QString errors[2];
+        int storedRows[2] = { 0, 0 };
+        std::vector<std::thread> desks;
+        for (int w = 0; w < 2; ++w) {
+            desks.emplace_back([&, w] {
+                const QString name = u"workstation%1"_qs.arg(w);
+                {
+                    QSqlDatabase db = TestDb::openAnother(engine, database, name);
+                    MarcImporter importer(db, MarcImportKind::Books);
+                    importer.batchSize = 10;
+                    const MarcImportResult r = importer.import(
+                        previewOf(importer, fileOf(w == 0 ? u"甲"_qs : u"乙"_qs)), MarcTarget::Books, {});
+                    errors[w] = r.stopError;
+                    storedRows[w] = r.stored;
+                    db.close();
+                }
+                QSqlDatabase::removeDatabase(name);
+            });
+        }
+        for (std::thread &d : desks)
+            d.join();
+        QCOMPARE(errors[0], QString());
+        QCOMPARE(errors[1], QString());
+        QCOMPARE(storedRows[0] + storedRows[1], 600);
+        const QVariant shared = Db::scalar(
+            t.db,
+            u"SELECT count(*) FROM (SELECT 1 AS one FROM %1 GROUP BY %2, %3 HAVING count(DISTINCT %4) > 1) s"_qs.arg(
+                fixture::q(u"书籍资料"_qs), fixture::q(u"中图分类"_qs), fixture::q(u"种次号"_qs),
+                fixture::q(u"书籍名称"_qs)));
+        QCOMPARE(shared.toInt(), 0);
+        const QVariant highest = Db::scalar(
+            t.db, u"SELECT max(CAST(%1 AS INTEGER)) FROM %2"_qs.arg(fixture::q(u"种次号"_qs), fixture::q(u"书籍资料"_qs)));
+        QCOMPARE(highest.toInt(), 200);
     }
 
     void priceOption_data()

@@ -96,6 +96,17 @@ QSqlDatabase TestDb::openPg(const QString &connection, const QString &database)
     return db;
 }
 
+QSqlDatabase TestDb::openAnother(Engine engine, const QString &database, const QString &connection)
+{
+    if (engine == Engine::PostgreSQL)
+        return openPg(connection, database);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(database);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=20000"));
+    db.open();
+    return db;
+}
+
 bool TestDb::createPgDatabase(const QString &name)
 {
     bool ok = false;

@@ -47,6 +47,9 @@ public:
     static PgServer pgServer();
     // Opens a connection to another database on the test server.
     static QSqlDatabase openPg(const QString &connection, const QString &database);
+    // Another workstation's connection to a test database (databaseName()),
+    // for a thread of its own; SQLite waits up to 20 s for a lock.
+    static QSqlDatabase openAnother(Engine engine, const QString &database, const QString &connection);
     // Creates / drops a database on the test server.
     static bool createPgDatabase(const QString &name);
     static void dropPgDatabase(const QString &name);
