@@ -3,34 +3,46 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace Gbk {
+
+namespace {
+
+// GBK keeps ASCII as it is, and opening a converter costs far more than
+// converting: plain ASCII (settings files, item numbers, prefixes) is taken
+// as it stands.
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+bool isAscii(const QByteArray &bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
 
 QByteArray encode(const QString &text)
 {
+    if (isAscii(text))
+        return text.toLatin1();
     QStringEncoder encoder("GBK");
     return encoder.encode(text);
 }
 
 QString decode(const QByteArray &bytes)
 {
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     QStringDecoder decoder("GBK");
     return decoder.decode(bytes);
 }
 
 int byteLength(const QString &text)
 {
-    // Opening a converter costs far more than the count: plain ASCII (item
-    // numbers, prefixes) is counted directly.
-    bool ascii = true;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii)
-        return int(text.size());
-    return int(encode(text).size());
+    return isAscii(text) ? int(text.size()) : int(encode(text).size());
 }
 
 } // namespace Gbk

@@ -85,6 +85,26 @@ private slots:
         QCOMPARE(Gbk::byteLength(u"图A"_qs), 3);
         QCOMPARE(Gbk::decode(Gbk::encode(u"图书馆管理系统"_qs)), u"图书馆管理系统"_qs);
     }
+
+    // Plain ASCII is taken without the converter; it must come out as the
+    // converter gives it, and a text with one byte above it still converts.
+    void gbkAsciiAndMixed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QString() << QByteArray();
+        QTest::newRow("ascii") << u"[setnet]\r\nnet=0\x01~"_qs << QByteArray("[setnet]\r\nnet=0\x01~");
+        QTest::newRow("ascii then Chinese") << u"s=图"_qs << QByteArray("s=\xcd\xbc");
+        QTest::newRow("Chinese last byte in ASCII range") << u"丂"_qs << QByteArray("\x81\x40");
+    }
+    void gbkAsciiAndMixed()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(Gbk::encode(text), bytes);
+        QCOMPARE(Gbk::decode(bytes), text);
+        QCOMPARE(Gbk::byteLength(text), bytes.size());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTextFunctions)
