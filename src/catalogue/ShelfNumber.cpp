@@ -68,13 +68,16 @@ void ShelfCounter::beginBatch(const QStringList &classCodes)
 // statement: each is one pass over the books, not one per class.
 void ShelfCounter::load(const QStringList &classCodes)
 {
+    // Each class once, bound as the rows name it (as getSsh binds it).
     QStringList codes;
+    QStringList folds;
     QSet<QString> seen;
     for (const QString &code : classCodes) {
         const QString folded = fold(code);
         if (!m_titles.contains(folded) && !seen.contains(folded)) {
             seen.insert(folded);
-            codes.append(folded);
+            folds.append(folded);
+            codes.append(code);
         }
     }
     constexpr qsizetype kPerStatement = 500;
@@ -89,8 +92,9 @@ void ShelfCounter::load(const QStringList &classCodes)
         QSqlQuery own = Db::exec(m_db, QStringLiteral("SELECT ") + lowered, binds);
         own.next();
         for (qsizetype i = 0; i < part.size(); ++i) {
-            byLowered[own.value(int(i)).toString()].append(part[i]);
-            m_titles.insert(part[i], {});
+            const QString &folded = folds[at + i];
+            byLowered[own.value(int(i)).toString()].append(folded);
+            m_titles.insert(folded, {});
         }
         QSqlQuery titles = Db::exec(
             m_db,
