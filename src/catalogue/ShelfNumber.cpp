@@ -175,21 +175,17 @@ QString ShelfCounter::fold(const QString &code) const
     return folded;
 }
 
+// A class the batch did not name (or a counter used without batches) is
+// read on its own the same way.
 QSet<QString> &ShelfCounter::titles(const QString &classCode)
 {
     const QString folded = fold(classCode);
     auto it = m_titles.find(folded);
-    if (it != m_titles.end())
-        return *it;
-    QSet<QString> keys;
-    QSqlQuery rows = Db::exec(m_db,
-                              QStringLiteral("SELECT %1 FROM %2 WHERE %3 GROUP BY %1")
-                                  .arg(m_kind.groupBy, Dialect::quote(QStringLiteral("书籍资料")),
-                                       Dialect::of(m_db).equalsIgnoreCase(Dialect::quote(QStringLiteral("中图分类")))),
-                              { classCode });
-    while (rows.next())
-        keys.insert(key(rows));
-    return *m_titles.insert(folded, keys);
+    if (it == m_titles.end()) {
+        load({ classCode });
+        it = m_titles.find(folded);
+    }
+    return *it;
 }
 
 } // namespace catalogue
