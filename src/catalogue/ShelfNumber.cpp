@@ -1,6 +1,7 @@
 #include "catalogue/ShelfNumber.h"
 
 #include "catalogue/KindCondition.h"
+#include "core/BulkInsert.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 
@@ -37,9 +38,11 @@ namespace {
 // The advisory lock of shelf numbering on PostgreSQL ("TSGSHELF").
 constexpr qint64 kShelfLock = 0x5453475348454C46;
 
+// A bound value and the stored one give the same part: a null string is
+// stored as NULL.
 QString keyPart(const QVariant &v)
 {
-    return v.isNull() ? QStringLiteral("\x01N") : QStringLiteral("\x01V") + v.toString();
+    return Db::isNullValue(v) ? QStringLiteral("\x01N") : QStringLiteral("\x01V") + v.toString();
 }
 
 } // namespace

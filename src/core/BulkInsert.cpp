@@ -16,9 +16,6 @@
 
 namespace Db {
 
-namespace {
-
-// Null as the Qt drivers bind it: a null string, byte array or date is NULL too.
 bool isNullValue(const QVariant &v)
 {
     if (v.isNull())
@@ -38,6 +35,8 @@ bool isNullValue(const QVariant &v)
         return false;
     }
 }
+
+namespace {
 
 int bindText(sqlite3_stmt *stmt, int at, const QString &text)
 {

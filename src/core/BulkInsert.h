@@ -11,6 +11,10 @@
 
 namespace Db {
 
+// Null as the Qt drivers bind it: a null string, byte array or date is NULL
+// too (QVariant::isNull() does not look inside).
+bool isNullValue(const QVariant &v);
+
 // Many rows into one table in few statements, stored exactly as the same
 // values bound one by one through QSqlQuery would be.
 //

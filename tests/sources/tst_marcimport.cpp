@@ -680,6 +680,36 @@ private slots:
         QCOMPARE(highest.toInt(), 200);
     }
 
+    // The numbers do not depend on where the batches end: a batch that reads
+    // its classes again finds the titles the earlier ones stored, copies and
+    // case-variant class codes among them.
+    void shelfNumbersDoNotDependOnBatches()
+    {
+        // Titles with nothing else: the other title columns stay null.
+        auto bare = [](const QString &title, const QString &classCode) {
+            QList<testsupport::MarcField> fields { { u"200"_qs, dataField(u"1 "_qs, { { 'a', title } }) } };
+            if (!classCode.isEmpty())
+                fields.append({ u"690"_qs, dataField(u"  "_qs, { { 'a', classCode } }) });
+            return buildMarcGbk(fields);
+        };
+        const QByteArray file = oneLine({ book(u"甲"_qs, u"K825"_qs), book(u"甲"_qs, u"k825"_qs),
+                                          book(u"乙"_qs, u"k825"_qs), book(u"丙"_qs, QString()),
+                                          book(u"丙"_qs, QString()), book(u"丁"_qs, u"K825"_qs),
+                                          bare(u"戊"_qs, u"K825"_qs), bare(u"戊"_qs, u"k825"_qs),
+                                          bare(u"己"_qs, u"k825"_qs) });
+        QList<QStringList> numbers;
+        for (const int batch : { 1000, 1, 2, 4, 7 }) {
+            Fixture t;
+            t.books.batchSize = batch;
+            QCOMPARE(t.books.import(previewOf(t.books, file), MarcTarget::Books, {}).stored, 9);
+            numbers.append(values(t.db, u"书籍资料"_qs, u"种次号"_qs));
+        }
+        for (int i = 1; i < numbers.size(); ++i)
+            QCOMPARE(numbers[i], numbers[0]);
+        QCOMPARE(numbers[0], (QStringList { u"1"_qs, u"2"_qs, u"2"_qs, u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs,
+                                            u"5"_qs, u"5"_qs }));
+    }
+
     void priceOption_data()
     {
         QTest::addColumn<QString>("price");
