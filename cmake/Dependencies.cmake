@@ -1,11 +1,12 @@
 # Every dependency is a Debian package; scripts/deps.sh installs them.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Sql PrintSupport Charts
     Multimedia MultimediaWidgets Network Xml Test)
-find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 # The bulk insert binds straight through the SQLite library under the Qt driver.
 find_package(SQLite3 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+# The settings cipher (AES); Qt's D-Bus already loads it into every program.
+pkg_check_modules(GCRYPT REQUIRED IMPORTED_TARGET libgcrypt)
 pkg_check_modules(YAZ REQUIRED IMPORTED_TARGET yaz)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)

@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6sql6-sqlite libqt6sql6-psql
     qt6-charts-dev qt6-multimedia-dev gstreamer1.0-plugins-base
     libgl-dev libegl-dev libxkbcommon-dev libvulkan-dev libfontconfig-dev
-    libsqlite3-dev libyaz-dev yaz libzint-dev libssl-dev libsodium-dev libfreexl-dev
+    libsqlite3-dev libyaz-dev yaz libzint-dev libgcrypt20-dev libsodium-dev libfreexl-dev
     liborcus-dev libixion-dev libboost-dev
     fonts-wqy-microhei
     postgresql

@@ -3,7 +3,7 @@
 #include "core/Gbk.h"
 #include "core/InstallSettings.h"
 
-#include <openssl/evp.h>
+#include <gcrypt.h>
 
 #include <memory>
 
@@ -30,40 +30,47 @@ int hexDigit(QChar c)
     return -1;
 }
 
-// Fetched once for the whole run: the first fetch sets up the library (its
-// configuration, its providers).
-const EVP_CIPHER *aes128Ecb()
+// Set up once for the whole run. libgcrypt rather than OpenSSL: every Qt
+// program here already has it loaded (D-Bus brings it), so the cipher costs
+// the start nothing, where OpenSSL was a library of its own to load and link.
+bool libraryReady()
 {
-    static EVP_CIPHER *const cipher = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
-    return cipher;
+    static const bool ready = [] {
+        if (gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P))
+            return true;
+        if (!gcry_check_version(GCRYPT_VERSION))
+            return false;
+        // Setting values are no secrets worth locked pages.
+        gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+        return true;
+    }();
+    return ready;
 }
 
-struct CtxFree {
-    void operator()(EVP_CIPHER_CTX *c) const { EVP_CIPHER_CTX_free(c); }
+struct HandleClose {
+    void operator()(gcry_cipher_hd_t h) const { gcry_cipher_close(h); }
 };
 
+// Whole blocks only; the callers fill or refuse the rest.
 std::optional<QByteArray> aesEcb(const QByteArray &in, const QByteArray &key, bool encrypt)
 {
-    const EVP_CIPHER *cipher = aes128Ecb();
-    std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
-    if (!cipher || !ctx)
+    if (in.size() % 16 != 0 || !libraryReady())
         return std::nullopt;
-    if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr,
-                          reinterpret_cast<const unsigned char *>(key.constData()), nullptr,
-                          encrypt ? 1 : 0) != 1)
+    if (in.isEmpty())
+        return QByteArray();
+    gcry_cipher_hd_t raw = nullptr;
+    if (gcry_cipher_open(&raw, GCRY_CIPHER_AES128, GCRY_CIPHER_MODE_ECB, 0) != 0)
         return std::nullopt;
-    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-    QByteArray out(in.size() + 16, '\0');
-    int len = 0;
-    int total = 0;
-    if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &len,
-                         reinterpret_cast<const unsigned char *>(in.constData()), int(in.size())) != 1)
+    std::unique_ptr<gcry_cipher_handle, HandleClose> h(raw);
+    if (gcry_cipher_setkey(h.get(), key.constData(), size_t(key.size())) != 0)
         return std::nullopt;
-    total = len;
-    if (EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + total, &len) != 1)
+    QByteArray out(in.size(), '\0');
+    const gcry_error_t e = encrypt
+        ? gcry_cipher_encrypt(h.get(), out.data(), size_t(out.size()), in.constData(), size_t(in.size()))
+        : gcry_cipher_decrypt(h.get(), out.data(), size_t(out.size()), in.constData(), size_t(in.size()));
+    if (e != 0)
         return std::nullopt;
-    total += len;
-    out.truncate(total);
     return out;
 }
 
@@ -71,7 +78,7 @@ std::optional<QByteArray> aesEcb(const QByteArray &in, const QByteArray &key, bo
 
 void prepare()
 {
-    aes128Ecb();
+    libraryReady();
 }
 
 std::optional<QByteArray> HexTextToBytes(const QString &text)

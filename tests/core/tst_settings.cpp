@@ -94,23 +94,32 @@ private slots:
         QVERIFY(!HexTextToBytes(u"zz"_qs));
     }
 
+    // stored: the value as another tool enciphered it (openssl enc
+    // -aes-128-ecb -nopad over the zero-filled GBK bytes), as installed files
+    // hold it; a round trip alone would not notice a change of cipher or key.
     void roundTrip_data()
     {
         QTest::addColumn<QString>("plain");
         QTest::addColumn<int>("hexLength");
-        QTest::newRow("empty") << QString() << 0;
-        QTest::newRow("port") << u"210"_qs << 32;
-        QTest::newRow("16 bytes, one block") << u"z3950.example.cn"_qs << 32;
-        QTest::newRow("17 bytes, two blocks") << u"z3950.example.cnx"_qs << 64;
-        QTest::newRow("chinese") << u"图书馆"_qs << 32;
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty") << QString() << 0 << QString();
+        QTest::newRow("port") << u"210"_qs << 32 << QString();
+        QTest::newRow("16 bytes, one block") << u"0123456789abcdef"_qs << 32
+                                             << u"ED6C5C6C9E28D066D14CBEB377C99593"_qs;
+        QTest::newRow("17 bytes, two blocks") << u"z3950.example.cnx"_qs << 64 << QString();
+        QTest::newRow("host") << u"z3950.nlc.cn"_qs << 32 << u"4B64F09165760E350C13C6DC127C212A"_qs;
+        QTest::newRow("chinese") << u"图书馆"_qs << 32 << u"C94FE6B6EE763519168BE7655925B50B"_qs;
     }
     void roundTrip()
     {
         QFETCH(QString, plain);
         QFETCH(int, hexLength);
+        QFETCH(QString, stored);
         const QString hex = EncryptToHex(plain, kKey);
         QCOMPARE(hex.size(), hexLength);
         QCOMPARE(hex, hex.toUpper());
+        if (!stored.isEmpty())
+            QCOMPARE(hex, stored);
         for (const QString &form : { hex, hex.toLower() }) {
             const Result r = DecryptSettingValue(form, kKey);
             QVERIFY(r.ok);
