@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLayout>
 
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "catalogue/RegisterCatalogue.h"
 #include "circulation/RegisterCirculation.h"
 #include "core/Db.h"
+#include "core/Gbk.h"
 #include "core/Home.h"
 #include "core/SettingsCipher.h"
 #include "core/Tdm.h"
@@ -20,14 +22,17 @@
 int main(int argc, char *argv[])
 {
     Db::configureSqliteLibrary();
-    // Two set-ups that the log-in form would otherwise wait for run on
-    // threads of their own while Qt starts: the crypto library's (the
-    // settings wait for it only if it is not done by then) and the font
-    // configuration's (dozens of files, read before the log-in form's text
-    // can be laid out; Qt then finds it loaded). The MARC name tables are
-    // built on a third once the form is drawn (a record read before they are
-    // done waits for them): earlier, that work would slow Qt's own start.
-    std::jthread cipherReady(SettingsCipher::prepare);
+    // Set-ups that the start would otherwise wait for run on threads of their
+    // own while Qt starts: what reading the settings needs (the cipher
+    // library, the GBK converter's tables) and the font configuration (dozens
+    // of files, read before the log-in form's text can be laid out; Qt then
+    // finds it loaded). The MARC name tables are built on a third once the
+    // form is drawn (a record read before they are done waits for them):
+    // earlier, that work would slow Qt's own start.
+    std::jthread settingsReady([] {
+        SettingsCipher::prepare();
+        Gbk::prepare();
+    });
     std::jthread fontsReady([] { FcInit(); });
     std::jthread marcNamesReady;
     QApplication app(argc, argv);
@@ -35,9 +40,14 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("图书馆管理系统"));
     Home::resolve(QApplication::arguments());
 
+    // The settings here, where their messages are shown; the database on a
+    // thread of its own while the log-in form is built and laid out, which
+    // needs none of it until the form is shown.
     Tdm dm;
-    dm.DataModuleCreate();
-    cipherReady.join();
+    std::jthread databaseReady;
+    if (dm.readSettings())
+        databaseReady = std::jthread([&dm] { dm.openMainDatabase(); });
+    settingsReady.join();
 
     shell::registerAll();
     catalogue::registerAll();
@@ -52,6 +62,13 @@ int main(int argc, char *argv[])
     // shows, reads and writes nothing, so the program behaves as if they were
     // made here, and the log-in form comes sooner.
     QWidget *login = registry.window(QStringLiteral("frmlogin"));
+    // Its styles and layout, with the fonts of its text, as showing it would.
+    login->ensurePolished();
+    if (QLayout *layout = login->layout())
+        layout->activate();
+    if (databaseReady.joinable())
+        databaseReady.join();
+    dm.reportOpening();
     // The log-in form is the main form: closing it ends the program.
     login->setAttribute(Qt::WA_QuitOnClose, true);
     if (qEnvironmentVariableIsSet("TUSHUGUAN_QUIT_AT_LOGIN"))

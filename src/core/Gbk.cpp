@@ -45,4 +45,11 @@ int byteLength(const QString &text)
     return isAscii(text) ? int(text.size()) : int(encode(text).size());
 }
 
+void prepare()
+{
+    // The converter library keeps the tables once loaded.
+    QStringDecoder decoder("GBK");
+    decoder.decode(QByteArray("\xb0\xa1"));
+}
+
 } // namespace Gbk

@@ -11,7 +11,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
+
+#include <utility>
 
 namespace {
 Tdm *g_instance = nullptr;
@@ -123,10 +127,18 @@ bool Tdm::lightListMode() const
 
 void Tdm::DataModuleCreate()
 {
+    if (!readSettings())
+        return;
+    openMainDatabase();
+    reportOpening();
+}
+
+bool Tdm::readSettings()
+{
     // 1. The settings file.
     if (!m_ini.open(Home::path(QStringLiteral("set_ini/init_ini.ini")))) {
         Messages::instance().error(QStringLiteral("INI文件连接错误！"));
-        return;
+        return false;
     }
     InstallSettings::instance().load();
 
@@ -176,35 +188,50 @@ void Tdm::DataModuleCreate()
         Messages::instance().error(
             QStringLiteral("设置文件[a]节的值无法解密：%1").arg(failed.join(QStringLiteral("，"))));
 
-    // 4. The main database.
+    // The kind of the main database (step 4 opens it).
     net = m_ini.readInteger(kSetnet, QStringLiteral("net"), 0);
     if (net == 0) {
         DateDelimiter = QStringLiteral("#");
         IsAccess = true;
         m_dialect = Dialect(Dialect::Kind::SQLite);
-        if (!openMain()) {
-            Messages::instance().error(QStringLiteral("数据库连接错误！"));
-            return;
-        }
     } else if (net == 1) {
         DateDelimiter = QStringLiteral("'");
         IsAccess = false;
         m_dialect = Dialect(Dialect::Kind::PostgreSQL);
-        if (!openMain())
-            Messages::instance().error(QStringLiteral("数据库连接错误！"));
     }
+    return true;
+}
 
-    // 5. and 6., the catalogue server and the second catalogue: on first use
+void Tdm::openMainDatabase()
+{
+    // 4. The main database, of the two kinds that have one. 5. and 6., the
+    // catalogue server and the second catalogue, are opened on first use
     // (openServerConnections).
-
+    const bool hasMain = net == 0 || net == 1;
+    if (hasMain && !openMain())
+        m_openingProblems.append(QStringLiteral("数据库连接错误！"));
     // 7. Expired reservations.
     if (mainConnected()) {
         try {
             releaseExpiredReservations(ADOConnection1(), Clock::today());
         } catch (const DbError &e) {
-            Messages::instance().error(e.message());
+            m_openingProblems.append(e.message());
         }
     }
+    // A connection belongs to the thread that opened it: the windows use it
+    // from this object's thread.
+    const QString name = connectionName(1);
+    if (QThread::currentThread() != thread() && QSqlDatabase::contains(name)) {
+        if (QSqlDriver *driver = QSqlDatabase::database(name, false).driver())
+            driver->moveToThread(thread());
+    }
+}
+
+void Tdm::reportOpening()
+{
+    const QStringList problems = std::exchange(m_openingProblems, {});
+    for (const QString &p : problems)
+        Messages::instance().error(p);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
 
@@ -25,6 +26,16 @@ public:
     // Reads the settings, opens the main connection and releases expired
     // reservations; failures are shown through the messages seam.
     void DataModuleCreate();
+    // The same in three steps, so that the program can open the database on
+    // a thread of its own while it builds the log-in form: readSettings()
+    // (steps 1 to 3 and the database kind, false when the settings file
+    // cannot be opened and nothing else is to be done) where messages are
+    // shown; openMainDatabase() on any thread, which keeps its failures and
+    // hands the connection to this object's thread when it is done; then
+    // reportOpening() where messages are shown, which says what failed.
+    bool readSettings();
+    void openMainDatabase();
+    void reportOpening();
     // Opens the catalogue server (silently) and the second catalogue, once:
     // the program calls it just after the log-in form is drawn, and the two
     // accessors below on first use, so that a slow or absent server never
@@ -91,6 +102,7 @@ private:
     bool m_marcServerConnected = false;
     bool m_serversOpened = false;
     QString m_prefix;
+    QStringList m_openingProblems;
 };
 
 // Splits "host[,port]" as the settings write a server address.

@@ -10,6 +10,10 @@
 #include "core/SettingsCipher.h"
 #include "core/Tdm.h"
 
+#include <QSqlDriver>
+
+#include <thread>
+
 namespace {
 const QString kKey = u"testkey0123456789abcdefghijklmnopqr"_qs;
 
@@ -228,6 +232,61 @@ private slots:
         QCOMPARE(reservations(lent), 0);
         QCOMPARE(state(stillHeld), u"已被预定"_qs);
         QCOMPARE(reservations(stillHeld), 1);
+    }
+
+    // As the program starts: the database opened on a thread of its own, its
+    // failures said only when the first thread asks, the connection then
+    // usable there.
+    void opensOnAnotherThread_data() { TestDb::addEngineRows(); }
+    void opensOnAnotherThread()
+    {
+        const TestDb::Engine engine = TestDb::currentEngine();
+        TestDb base(engine);
+        Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+        const Dialect d = Dialect::of(base.db());
+        Db::exec(base.db(), u"INSERT INTO \"书籍资料\" (\"书籍编号\", \"在馆状态\") VALUES ('T1', '已被预定')"_qs);
+        Db::exec(base.db(),
+                 u"INSERT INTO \"读者预定\" (\"读者编号\", \"书籍索引\", \"终止日期\") "
+                 "SELECT 'R1', \"ID\", ? FROM \"书籍资料\" WHERE \"书籍编号\" = 'T1'"_qs,
+                 { d.dateValue(QDate(2024, 3, 1)) });
+        QTemporaryDir dir;
+        if (engine == TestDb::Engine::SQLite) {
+            makeHome(dir.path(), u"[setnet]\r\nnet=0\r\n"_qs);
+            QDir().mkpath(dir.path() + u"/excel"_qs);
+            QVERIFY(QFile::copy(base.databaseName(), dir.path() + u"/excel/excel.cab"_qs));
+        } else {
+            const TestDb::PgServer s = TestDb::pgServer();
+            makeHome(dir.path(),
+                     u"[setnet]\r\nnet=1\r\nsn=%1,%2\r\nsa=%3\r\npw=%4\r\ndn=%5\r\n"_qs.arg(s.host).arg(s.port).arg(
+                         s.user, s.password, base.databaseName()));
+        }
+        MessagesRecorder::Scope rec;
+        Tdm dm;
+        QVERIFY(dm.readSettings());
+        std::thread([&dm] { dm.openMainDatabase(); }).join();
+        dm.reportOpening();
+        QCOMPARE(rec->texts(), QStringList());
+        const QSqlDatabase db = dm.ADOConnection1();
+        QVERIFY(db.isOpen());
+        QCOMPARE(db.driver()->thread(), QThread::currentThread());
+        QCOMPARE(Db::scalar(db, u"SELECT \"在馆状态\" FROM \"书籍资料\" WHERE \"书籍编号\" = 'T1'"_qs).toString(),
+                 u"在馆"_qs);
+        QCOMPARE(Db::scalar(db, u"SELECT count(*) FROM \"读者预定\""_qs).toInt(), 0);
+    }
+
+    void failureOnAnotherThreadIsSaidWhenAsked()
+    {
+        QTemporaryDir dir;
+        makeHome(dir.path(), u"[setnet]\r\nnet=0\r\n"_qs);
+        MessagesRecorder::Scope rec;
+        Tdm dm;
+        QVERIFY(dm.readSettings());
+        std::thread([&dm] { dm.openMainDatabase(); }).join();
+        QCOMPARE(rec->texts(), QStringList());
+        dm.reportOpening();
+        dm.reportOpening();
+        QCOMPARE(rec->texts(), QStringList { u"数据库连接错误！"_qs });
+        QVERIFY(!dm.mainConnected());
     }
 
     void cleanup() { Clock::reset(); }
