@@ -78,6 +78,13 @@ Tfrmlogin::Tfrmlogin(QWidget *parent) : QWidget(parent)
     setObjectName(u"frmlogin"_s);
     setWindowTitle(u"登录"_s);
     setFixedSize(520, 340);
+    // Unhinted text: the hinter's set-up for a CJK face (a walk over all its
+    // characters, then every glyph hinted for its width) took about a fifth of
+    // the time to the form's first paint. The form has a few short labels,
+    // drawn as their outlines are; the main window keeps the desktop's hinting.
+    QFont unhinted = font();
+    unhinted.setHintingPreference(QFont::PreferNoHinting);
+    setFont(unhinted);
 
     Image3 = new BannerLabel(this);
     Image3->setObjectName(u"Image3"_s);
