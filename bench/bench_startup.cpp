@@ -1,6 +1,7 @@
 // Start-up: the program from its start to the log-in window shown, against a
 // bare Qt program that shows one QWidget, both run as processes in the same
-// run. SQLite always; PostgreSQL too when TUSHUGUAN_TEST_PG names a server.
+// run, one right after the other in each round. SQLite always; PostgreSQL too
+// when TUSHUGUAN_TEST_PG names a server.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -14,7 +15,10 @@
 
 namespace {
 
-constexpr int kRounds = 9;
+// On a shared machine a process start varies by a fifth from one second to
+// the next: the ratio is taken within each round, whose two runs see the same
+// machine, and its median over many rounds.
+constexpr int kRounds = 31;
 
 // Milliseconds from the start of the process to its line "shown"; -1 when
 // it never says so.
@@ -56,6 +60,7 @@ void run(TestDb::Engine engine)
         ownSecondCatalogue = TestDb::createPgDatabase(QStringLiteral("masternew")); // or it is there already
     std::vector<double> bare;
     std::vector<double> ours;
+    std::vector<double> ratios;
     {
         ShellHome home(engine); // a home folder with its settings and database
         WindowRegistry::instance().reset();
@@ -68,19 +73,21 @@ void run(TestDb::Engine engine)
         timeToShown(QStringLiteral(TSG_BARE_WINDOW), {}, env);
         timeToShown(QStringLiteral(TSG_PROGRAM), { QStringLiteral("--home"), home.home() }, ourEnv);
         for (int i = 0; i < kRounds; ++i) {
-            bare.push_back(timeToShown(QStringLiteral(TSG_BARE_WINDOW), {}, env));
-            ours.push_back(
-                timeToShown(QStringLiteral(TSG_PROGRAM), { QStringLiteral("--home"), home.home() }, ourEnv));
+            const double b = timeToShown(QStringLiteral(TSG_BARE_WINDOW), {}, env);
+            const double o
+                = timeToShown(QStringLiteral(TSG_PROGRAM), { QStringLiteral("--home"), home.home() }, ourEnv);
+            bare.push_back(b);
+            ours.push_back(o);
+            if (b > 0 && o > 0)
+                ratios.push_back(o / b);
         }
     }
     if (ownSecondCatalogue)
         TestDb::dropPgDatabase(QStringLiteral("masternew"));
-    const double b = median(bare);
-    const double o = median(ours);
     std::printf(
         "[%s] start to the log-in window shown: %.1f ms; bare Qt window (one QWidget shown): %.1f ms; "
-        "ratio %.2fx (target <= 1.5x), medians of %d\n",
-        qPrintable(TestDb::engineName(engine)), o, b, b > 0 ? o / b : 0.0, kRounds);
+        "ratio %.2fx (target <= 1.5x); medians of %d rounds, the ratio taken in each round\n",
+        qPrintable(TestDb::engineName(engine)), median(ours), median(bare), median(ratios), kRounds);
 }
 
 } // namespace
