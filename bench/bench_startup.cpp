@@ -1,7 +1,10 @@
 // Start-up: the program from its start to the log-in window shown, against a
 // bare Qt program that shows one QWidget, both run as processes in the same
-// run, one right after the other in each round. SQLite always; PostgreSQL too
-// when TUSHUGUAN_TEST_PG names a server.
+// run, one right after the other in each round. A third program, a stock Qt
+// log-in form with the same widgets and captions and nothing else, runs in
+// the same rounds: its ratio to the bare window is what Qt needs for a window
+// with text on this machine, and the program's ratio to it is what is ours.
+// SQLite always; PostgreSQL too when TUSHUGUAN_TEST_PG names a server.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -59,8 +62,11 @@ void run(TestDb::Engine engine)
     if (engine == TestDb::Engine::PostgreSQL)
         ownSecondCatalogue = TestDb::createPgDatabase(QStringLiteral("masternew")); // or it is there already
     std::vector<double> bare;
+    std::vector<double> stock;
     std::vector<double> ours;
     std::vector<double> ratios;
+    std::vector<double> stockRatios;
+    std::vector<double> oursToStock;
     {
         ShellHome home(engine); // a home folder with its settings and database
         WindowRegistry::instance().reset();
@@ -71,15 +77,22 @@ void run(TestDb::Engine engine)
         ourEnv.insert(QStringLiteral("TUSHUGUAN_QUIT_AT_LOGIN"), QStringLiteral("1"));
         // One round first so that both start from warm caches.
         timeToShown(QStringLiteral(TSG_BARE_WINDOW), {}, env);
+        timeToShown(QStringLiteral(TSG_STOCK_FORM), {}, env);
         timeToShown(QStringLiteral(TSG_PROGRAM), { QStringLiteral("--home"), home.home() }, ourEnv);
         for (int i = 0; i < kRounds; ++i) {
             const double b = timeToShown(QStringLiteral(TSG_BARE_WINDOW), {}, env);
+            const double s = timeToShown(QStringLiteral(TSG_STOCK_FORM), {}, env);
             const double o
                 = timeToShown(QStringLiteral(TSG_PROGRAM), { QStringLiteral("--home"), home.home() }, ourEnv);
             bare.push_back(b);
+            stock.push_back(s);
             ours.push_back(o);
             if (b > 0 && o > 0)
                 ratios.push_back(o / b);
+            if (b > 0 && s > 0)
+                stockRatios.push_back(s / b);
+            if (s > 0 && o > 0)
+                oursToStock.push_back(o / s);
         }
     }
     if (ownSecondCatalogue)
@@ -88,6 +101,9 @@ void run(TestDb::Engine engine)
         "[%s] start to the log-in window shown: %.1f ms; bare Qt window (one QWidget shown): %.1f ms; "
         "ratio %.2fx (target <= 1.5x); medians of %d rounds, the ratio taken in each round\n",
         qPrintable(TestDb::engineName(engine)), median(ours), median(bare), median(ratios), kRounds);
+    std::printf("[%s] stock Qt log-in form, same widgets and captions, nothing else: %.1f ms, %.2fx the bare "
+                "window; the program %.2fx the stock form\n",
+                qPrintable(TestDb::engineName(engine)), median(stock), median(stockRatios), median(oursToStock));
 }
 
 } // namespace
