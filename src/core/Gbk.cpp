@@ -22,22 +22,38 @@ bool isAscii(const QByteArray &bytes)
     return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Opening a converter by name (the library's alias lookup) costs several
+// times the conversion of a short text, and imports convert a few texts per
+// record: each thread keeps one of each, reset before every use, so that a
+// call sees exactly what a new converter would.
+QStringEncoder &encoder()
+{
+    thread_local QStringEncoder e("GBK");
+    e.resetState();
+    return e;
+}
+
+QStringDecoder &decoder()
+{
+    thread_local QStringDecoder d("GBK");
+    d.resetState();
+    return d;
+}
+
 } // namespace
 
 QByteArray encode(const QString &text)
 {
     if (isAscii(text))
         return text.toLatin1();
-    QStringEncoder encoder("GBK");
-    return encoder.encode(text);
+    return encoder().encode(text);
 }
 
 QString decode(const QByteArray &bytes)
 {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
-    QStringDecoder decoder("GBK");
-    return decoder.decode(bytes);
+    return decoder().decode(bytes);
 }
 
 int byteLength(const QString &text)
@@ -48,8 +64,8 @@ int byteLength(const QString &text)
 void prepare()
 {
     // The converter library keeps the tables once loaded.
-    QStringDecoder decoder("GBK");
-    decoder.decode(QByteArray("\xb0\xa1"));
+    QStringDecoder once("GBK");
+    once.decode(QByteArray("\xb0\xa1"));
 }
 
 } // namespace Gbk

@@ -4,6 +4,10 @@
 #include "core/Gbk.h"
 #include "core/TextFunctions.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <thread>
+
 class TestTextFunctions : public QObject
 {
     Q_OBJECT
@@ -104,6 +108,34 @@ private slots:
         QCOMPARE(Gbk::encode(text), bytes);
         QCOMPARE(Gbk::decode(bytes), text);
         QCOMPARE(Gbk::byteLength(text), bytes.size());
+    }
+
+    // Each thread reuses one converter: a text cut inside a character must
+    // leave nothing behind for the next call, on any thread. Every call must
+    // give what a new converter gives.
+    void gbkCutTextLeavesNothingBehind()
+    {
+        const QList<QByteArray> bytes { "\xcd", "\xbc\xca\xe9", "\xcd", "\xcd\xbc" };
+        const QString lone(QChar(0xD800));
+        const QStringList texts { u"书"_qs + lone, QChar(0xDC00) + u"书"_qs, u"书"_qs + lone, u"图书"_qs };
+        auto run = [&] {
+            QStringList out;
+            for (const QByteArray &b : bytes)
+                out << Gbk::decode(b);
+            for (const QString &t : texts)
+                out << QString::fromLatin1(Gbk::encode(t).toHex());
+            return out;
+        };
+        QStringList fresh;
+        for (const QByteArray &b : bytes)
+            fresh << QStringDecoder("GBK").decode(b);
+        for (const QString &t : texts)
+            fresh << QString::fromLatin1(QByteArray(QStringEncoder("GBK").encode(t)).toHex());
+        QCOMPARE(run(), fresh);
+        QStringList onOtherThread;
+        std::thread([&] { onOtherThread = run(); }).join();
+        QCOMPARE(onOtherThread, fresh);
+        QCOMPARE(fresh.at(3), u"图"_qs);
     }
 };
 
