@@ -110,20 +110,43 @@ BookTotals bookTotals(const QSqlDatabase &db, const ListFilter &filter, bool ful
                      .toLongLong();
         return t;
     }
-    // Every figure but the kinds in one pass over the rows.
+    // The figures of the rows, and the number of title groups.
     const QString status = q(QStringLiteral("在馆状态"));
     const QString copies = q(QStringLiteral("藏书总量"));
     const QString left = q(QStringLiteral("馆内剩余"));
     QVariantList binds { QStringLiteral("在馆"), QStringLiteral("借出") };
     binds += filter.binds;
-    QSqlQuery all
-        = Db::exec(db,
-                   QStringLiteral("SELECT count(%1), sum(%2), sum(%3 * %2), count(CASE WHEN %4 = ? "
-                                  "THEN 1 END), count(CASE WHEN %4 = ? THEN 1 END), sum(%2 - %5), "
-                                  "sum(%5)")
-                           .arg(q(QStringLiteral("ID")), copies, q(QStringLiteral("书籍价格")), status, left)
-                       + from + filter.where,
-                   binds);
+    const QString figures
+        = QStringLiteral("count(%1) AS n, sum(%2) AS c, sum(%3 * %2) AS p, count(CASE WHEN %4 = ? THEN 1 END) AS a, "
+                         "count(CASE WHEN %4 = ? THEN 1 END) AS b, sum(%2 - %5) AS l, sum(%5) AS r")
+              .arg(q(QStringLiteral("ID")), copies, q(QStringLiteral("书籍价格")), status, left);
+    const bool postgres = Dialect::of(db).isPostgres();
+    const KindColumns kinds = kindColumns(db, kindCondition);
+    if (!kinds.ok())
+        t.kindError = kinds.error;
+    // The whole table groups fastest along the grouping's index (SQLite).
+    // Under a filter that index would lead SQLite to visit every row in its
+    // order: "+" (value and collation unchanged) keeps it to the filter's plan.
+    QString groupBy = kinds.groupBy;
+    if (postgres) {
+        groupBy = postgresGroupBy(db, kinds.columns);
+    } else if (!filter.where.isEmpty()) {
+        QStringList plain;
+        for (const QString &c : kinds.columns)
+            plain.append(QLatin1Char('+') + q(c));
+        groupBy = plain.join(QStringLiteral(", "));
+    }
+    // A filter is read once for both: each group's figures, then their sums
+    // and the number of groups (no rows, no groups: the counts 0 as over the
+    // rows, the sums NULL). The whole table is faster read twice, the sums
+    // without a group each (on SQLite both from the grouping's index).
+    const bool onePass = kinds.ok() && !filter.where.isEmpty();
+    QString sql = QStringLiteral("SELECT ") + figures + from + filter.where;
+    if (onePass)
+        sql = QStringLiteral("SELECT coalesce(sum(n), 0), sum(c), sum(p), coalesce(sum(a), 0), coalesce(sum(b), 0), "
+                             "sum(l), sum(r), count(*) FROM (")
+            + sql + QStringLiteral(" GROUP BY ") + groupBy + QStringLiteral(") kinds");
+    QSqlQuery all = Db::exec(db, sql, binds);
     auto whole = [](const QVariant &v) { return v.isNull() ? QVariant() : QVariant(v.toLongLong()); };
     if (all.next()) {
         t.rows = all.value(0).toLongLong();
@@ -132,28 +155,14 @@ BookTotals bookTotals(const QSqlDatabase &db, const ListFilter &filter, bool ful
         // 一对一: copies by their state; otherwise by the counts.
         t.remaining = oneToOne == 1 ? whole(all.value(3)) : whole(all.value(6));
         t.lent = oneToOne == 1 ? whole(all.value(4)) : whole(all.value(5));
+        if (onePass)
+            t.kinds = all.value(7).toLongLong();
     }
-    const KindColumns kinds = kindColumns(db, kindCondition);
-    if (!kinds.ok()) {
-        t.kindError = kinds.error;
-        return t;
-    }
-    // The whole table groups fastest along the grouping's index (SQLite).
-    // Under a filter that index would lead SQLite to visit every row in its
-    // order: "+" (value and collation unchanged) keeps it to the filter's plan.
-    QString groupBy = kinds.groupBy;
-    if (Dialect::of(db).isPostgres()) {
-        groupBy = postgresGroupBy(db, kinds.columns);
-    } else if (!filter.where.isEmpty()) {
-        QStringList plain;
-        for (const QString &c : kinds.columns)
-            plain.append(QLatin1Char('+') + q(c));
-        groupBy = plain.join(QStringLiteral(", "));
-    }
-    t.kinds = scalarOf(db,
-                       { QStringLiteral("SELECT count(*) FROM (SELECT 1 AS one") + from + filter.where
-                             + QStringLiteral(" GROUP BY ") + groupBy + QStringLiteral(") kinds"),
-                         filter.binds });
+    if (kinds.ok() && !onePass)
+        t.kinds = scalarOf(db,
+                           { QStringLiteral("SELECT count(*) FROM (SELECT 1 AS one") + from + filter.where
+                                 + QStringLiteral(" GROUP BY ") + groupBy + QStringLiteral(") kinds"),
+                             filter.binds });
     return t;
 }
 

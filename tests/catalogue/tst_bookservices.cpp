@@ -173,6 +173,27 @@ private slots:
         QCOMPARE(counts.lent.toInt(), 2);
         QCOMPARE(counts.remaining.toInt(), 4);
 
+        // A filter reads its rows once for every figure: one that keeps every
+        // row gives the whole table's, one that keeps a title its own.
+        const ListFilter every = ListFilter::of(u"\"ID\" > ?"_qs, { 0 });
+        for (int oneToOne : { 0, 1 }) {
+            const BookTotals whole = bookTotals(f.db, {}, true, oneToOne, kinds);
+            const BookTotals filtered = bookTotals(f.db, every, true, oneToOne, kinds);
+            QCOMPARE(filtered.rows, whole.rows);
+            QCOMPARE(filtered.copies.toLongLong(), whole.copies.toLongLong());
+            QCOMPARE(filtered.lent.toLongLong(), whole.lent.toLongLong());
+            QCOMPARE(filtered.remaining.toLongLong(), whole.remaining.toLongLong());
+            QCOMPARE(priceTotalText(filtered.price), priceTotalText(whole.price));
+            QCOMPARE(filtered.kinds.toLongLong(), whole.kinds.toLongLong());
+        }
+        BookTotals first = bookTotals(f.db, ListFilter::of(u"\"书籍名称\" = ?"_qs, { u"甲"_qs }), true, 0, kinds);
+        QCOMPARE(first.rows, 2);
+        QCOMPARE(first.copies.toInt(), 4);
+        QCOMPARE(first.lent.toInt(), 2);
+        QCOMPARE(first.remaining.toInt(), 2);
+        QCOMPARE(first.kinds.toInt(), 1);
+        QCOMPARE(priceTotalText(first.price), u"￥ 51.50"_qs);
+
         // Nothing matches: counts blank, the price 0.
         const ListFilter none = ListFilter::of(u"\"书籍名称\" = ?"_qs, { u"丙"_qs });
         BookTotals empty = bookTotals(f.db, none, true, 0, kinds);
