@@ -131,11 +131,17 @@ void appendElement(QString *array, const QVariant &value)
         text = value.toString();
     }
     array->append(QLatin1Char('"'));
-    for (const QChar c : std::as_const(text)) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+    // Whole runs between the characters that need a backslash.
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
+            array->append(QStringView(text).sliced(from, i - from));
             array->append(QLatin1Char('\\'));
-        array->append(c);
+            from = i;
+        }
     }
+    array->append(QStringView(text).sliced(from));
     array->append(QLatin1Char('"'));
 }
 

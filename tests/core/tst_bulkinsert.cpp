@@ -74,7 +74,7 @@ private slots:
                      u"2024-03-01"_qs, u"2024-03-01 08:00:00"_qs, false, QVariant() }),
             row(4, { u"NULL"_qs, u"a\nb"_qs, 42, 1e-7, Dialect::of(db).dateValue(day),
                      Dialect::of(db).dateTimeValue(stamp), QVariant(), QVariant() }),
-            row(5, { u"'; --"_qs, u"x"_qs, qlonglong(-3), qlonglong(1) << 40, QVariant(), QVariant(), QVariant(),
+            row(5, { u"'; --"_qs, u"\"\\\"x\\"_qs, qlonglong(-3), qlonglong(1) << 40, QVariant(), QVariant(), QVariant(),
                      QVariant() }),
             // Characters beyond the first plane (two UTF-16 units each).
             row(6, { u"\U00020BB7\U00020000 ü"_qs, u"\U00020BB7"_qs, u"-0"_qs, QVariant(), QVariant(), QVariant(),
