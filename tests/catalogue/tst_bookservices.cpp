@@ -154,13 +154,13 @@ private slots:
         add(u"甲"_qs, u"借出"_qs, 1, 0, "20");
         add(u"乙"_qs, u"不可借"_qs, 2, 2, "1000");
 
-        BookTotals one = bookTotals(f.db, {}, true, 1, kinds);
-        QCOMPARE(one.rows, 3);
-        QCOMPARE(one.remaining.toInt(), 1);
-        QCOMPARE(one.lent.toInt(), 1);
-        QCOMPARE(one.copies.toInt(), 6);
-        QCOMPARE(one.kinds.toInt(), 2);
-        QCOMPARE(priceTotalText(one.price), u"￥ 2,051.50"_qs);
+        // Rows, copies, lent, remaining, kinds and the price, as the window shows them.
+        auto figures = [](const BookTotals &t) {
+            return QStringList { QString::number(t.rows), t.copies.toString(), t.lent.toString(),
+                                 t.remaining.toString(), t.kinds.toString(), priceTotalText(t.price) };
+        };
+        QCOMPARE(figures(bookTotals(f.db, {}, true, 1, kinds)),
+                 QStringList({ u"3"_qs, u"6"_qs, u"1"_qs, u"1"_qs, u"2"_qs, u"￥ 2,051.50"_qs }));
 
         // Numbers, NULLs (one group) and the engine's statistics change no count.
         if (Dialect::of(f.db).isPostgres())
@@ -176,23 +176,11 @@ private slots:
         // A filter reads its rows once for every figure: one that keeps every
         // row gives the whole table's, one that keeps a title its own.
         const ListFilter every = ListFilter::of(u"\"ID\" > ?"_qs, { 0 });
-        for (int oneToOne : { 0, 1 }) {
-            const BookTotals whole = bookTotals(f.db, {}, true, oneToOne, kinds);
-            const BookTotals filtered = bookTotals(f.db, every, true, oneToOne, kinds);
-            QCOMPARE(filtered.rows, whole.rows);
-            QCOMPARE(filtered.copies.toLongLong(), whole.copies.toLongLong());
-            QCOMPARE(filtered.lent.toLongLong(), whole.lent.toLongLong());
-            QCOMPARE(filtered.remaining.toLongLong(), whole.remaining.toLongLong());
-            QCOMPARE(priceTotalText(filtered.price), priceTotalText(whole.price));
-            QCOMPARE(filtered.kinds.toLongLong(), whole.kinds.toLongLong());
-        }
-        BookTotals first = bookTotals(f.db, ListFilter::of(u"\"书籍名称\" = ?"_qs, { u"甲"_qs }), true, 0, kinds);
-        QCOMPARE(first.rows, 2);
-        QCOMPARE(first.copies.toInt(), 4);
-        QCOMPARE(first.lent.toInt(), 2);
-        QCOMPARE(first.remaining.toInt(), 2);
-        QCOMPARE(first.kinds.toInt(), 1);
-        QCOMPARE(priceTotalText(first.price), u"￥ 51.50"_qs);
+        for (int oneToOne : { 0, 1 })
+            QCOMPARE(figures(bookTotals(f.db, every, true, oneToOne, kinds)),
+                     figures(bookTotals(f.db, {}, true, oneToOne, kinds)));
+        QCOMPARE(figures(bookTotals(f.db, ListFilter::of(u"\"书籍名称\" = ?"_qs, { u"甲"_qs }), true, 0, kinds)),
+                 QStringList({ u"2"_qs, u"4"_qs, u"2"_qs, u"2"_qs, u"1"_qs, u"￥ 51.50"_qs }));
 
         // Nothing matches: counts blank, the price 0.
         const ListFilter none = ListFilter::of(u"\"书籍名称\" = ?"_qs, { u"丙"_qs });
