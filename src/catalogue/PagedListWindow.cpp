@@ -71,7 +71,10 @@ bool PagedListWindow::elseFind(const ListFilter &filter, const QString &mode)
     const bool pageFirst = pageBeforeTotals();
     if (pageFirst) {
         CurrentPage = 1;
-        loadPage(1);
+        // A filter the page cannot be read with fails the totals the same way:
+        // it is said once.
+        if (!loadPage(1))
+            return false;
         if (DBGridEh1->isVisible())
             DBGridEh1->repaint();
     }

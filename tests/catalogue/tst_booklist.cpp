@@ -184,6 +184,11 @@ private slots:
         QVERIFY(rec->lastText().contains(u"没有的列"_qs));
         QCOMPARE(list->Label14->text(), QString());
         QCOMPARE(list->DBGridEh1->loadedRows(), 3);
+
+        // A filter that cannot be read is said once, not again by the totals.
+        rec->clear();
+        QVERIFY(!list->elseFind(ListFilter::of(u"no_such_column = ?"_qs, { 1 })));
+        QCOMPARE(rec->texts().size(), 1);
     }
 
     void treeAndQuickSearch()
