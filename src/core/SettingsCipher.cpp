@@ -40,7 +40,10 @@ bool libraryReady()
             return true;
         if (!gcry_check_version(GCRYPT_VERSION))
             return false;
-        // Setting values are no secrets worth locked pages.
+        // No locked pages: they need a privilege the program does not have
+        // (the library would warn at every start), and the deciphered values
+        // live in ordinary memory afterwards anyway, as with the cipher used
+        // before.
         gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
         gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
         return true;
