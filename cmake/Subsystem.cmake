@@ -2,14 +2,30 @@
 # adding a window or a service needs no edit here.
 add_compile_options(-Wall -Wextra)
 
+# A precompiled header's bytes differ from build to build, so checkouts that
+# share one compiler cache never share an object compiled with it. With
+# TSG_PCH off the same headers are included plainly, and the cache serves
+# every checkout.
+option(TSG_PCH "Compile with the shared precompiled header" ON)
+
 # One precompiled header for every target, owned by a tiny object library.
-file(WRITE ${CMAKE_BINARY_DIR}/pch_owner.cpp "// owner of the shared precompiled header\n")
-add_library(tsg_pch OBJECT ${CMAKE_BINARY_DIR}/pch_owner.cpp)
-target_link_libraries(tsg_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql)
-target_precompile_headers(tsg_pch PRIVATE <QtCore> <QtGui> <QtWidgets> <QtSql>)
+if(TSG_PCH)
+    file(WRITE ${CMAKE_BINARY_DIR}/pch_owner.cpp "// owner of the shared precompiled header\n")
+    add_library(tsg_pch OBJECT ${CMAKE_BINARY_DIR}/pch_owner.cpp)
+    target_link_libraries(tsg_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql)
+    target_precompile_headers(tsg_pch PRIVATE <QtCore> <QtGui> <QtWidgets> <QtSql>)
+endif()
 
 function(tsg_use_pch target)
-    target_precompile_headers(${target} REUSE_FROM tsg_pch)
+    if(TSG_PCH)
+        target_precompile_headers(${target} REUSE_FROM tsg_pch)
+    else()
+        target_compile_options(${target} PRIVATE
+            "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include QtCore>"
+            "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include QtGui>"
+            "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include QtWidgets>"
+            "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include QtSql>")
+    endif()
 endfunction()
 
 # Autogen does not notice a header that a re-glob adds: when the file list
