@@ -13,7 +13,7 @@ packages=(
     liborcus-dev libixion-dev libboost-dev
     fonts-wqy-microhei
     postgresql
-    poppler-utils zbar-tools xvfb xauth python3-xlrd
+    poppler-utils zbar-tools xvfb xauth python3-xlrd python3-openpyxl python3-xlsxwriter python3-xlwt
     clang libclang-rt-14-dev
 )
 

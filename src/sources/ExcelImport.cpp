@@ -232,15 +232,23 @@ ExcelImportResult importExcelRows(const QSqlDatabase &db, const QString &table, 
         return result;
     }
 
+    // A sheet that names none of the table's columns would store rows of
+    // defaults only: most likely the wrong sheet or the wrong table.
+    if (targets.isEmpty()) {
+        result.failed = true;
+        result.error
+            = QStringLiteral("EXCEL表的列名与数据表%1的字段名没有一个相同，没有导入任何记录！").arg(table);
+        return result;
+    }
+
     QStringList names;
     QStringList marks;
     for (const Target &t : targets) {
         names.append(Dialect::quote(t.name));
         marks.append(QStringLiteral("?"));
     }
-    const QString sql = targets.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Dialect::quote(table))
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+    const QString sql
+        = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
               .arg(Dialect::quote(table), names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
 
     // Runs sheet rows [from, to) in one transaction; returns the row index that
@@ -290,8 +298,6 @@ ExcelImportResult importExcelRows(const QSqlDatabase &db, const QString &table, 
             throw DbError(bulk.lastError());
     };
     auto runFast = [&](int from, int to) -> bool {
-        if (targets.isEmpty())
-            return false;
         try {
             Db::Transaction tx(db);
             Db::BulkInsert bulk(db, table, columns);

@@ -11,7 +11,8 @@
 // import offers. Row 1's trimmed headers are matched, without regard to
 // letter case, to the table's real columns (never the key "ID"); headers
 // without a column are ignored, columns without a header keep their
-// defaults. A value is converted by its column's type: an empty cell is NULL
+// defaults, and a sheet with no header that matches is refused before any
+// row is written. A value is converted by its column's type: an empty cell is NULL
 // in a non-text column, and a text the column cannot take fails the row.
 // Rows go in transactions of 2000: many rows a statement (on PostgreSQL the
 // whole unit as one statement of column arrays); a unit that fails goes again
@@ -25,7 +26,7 @@ struct ExcelImportResult
 {
     int stored = 0;
     bool failed = false;
-    int failedRow = 0; // the sheet's row number (from 1)
+    int failedRow = 0; // the sheet's row number (from 1); 0 when refused before any row
     QString error;
 };
 

@@ -200,6 +200,10 @@ void TfrmDr::BitBtn1Click()
         bar->setText(QStringLiteral("系统正在导入到数据库... %1").arg(row));
     });
     wait.reset();
+    if (result.failed && result.failedRow == 0) {
+        msg.show(result.error, QStringLiteral("警告"), Messages::Icon::Warning);
+        return;
+    }
     if (result.failed) {
         msg.show(
             QStringLiteral("数据导入错误！请检查EXCEL表列名是否与数据库有相同的列名，或者数据库中已经存在相同"

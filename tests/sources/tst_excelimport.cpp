@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTreeWidget>
 
 using namespace sources;
@@ -50,6 +51,19 @@ QList<QVariantList> readers(const QSqlDatabase &db, const QString &columns)
         out.append(row);
     }
     return out;
+}
+
+// Runs the fixture script that writes the same sheet with three writers
+// (and a few packages no reader may take) into dir.
+bool writeSheets(const QString &dir)
+{
+    QProcess p;
+    p.start(u"/usr/bin/python3"_qs, { QStringLiteral(TSG_FIXTURES_DIR "/sheets/write_sheets.py"), dir });
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning("%s", p.readAllStandardError().constData());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -303,6 +317,96 @@ private slots:
         QCOMPARE(Db::scalar(t.db(), u"SELECT count(*) FROM \"读者资料\""_qs).toInt(), 299);
     }
 
+    // Every .xlsx layout reads as the same sheet saved as .xls: shared and
+    // inline strings, rich text, part names relative and from the package
+    // root, dates by a format code or a built-in format (a Chinese Excel's
+    // too) or as ISO date cells, and they import the same rows.
+    void independentWritersImportAlike()
+    {
+        TestDb t(TestDb::currentEngine());
+        QVERIFY(writeSheets(t.dir()));
+        ExcelSheet xls;
+        QString error;
+        QVERIFY2(readExcelSheet(t.dir() + u"/xlwt.xls"_qs, &xls, &error), qPrintable(error));
+        QCOMPARE(xls.columnCount, 12);
+        QCOMPARE(xls.rows.size(), 3);
+        QCOMPARE(xls.rows.at(1),
+                 (QStringList { u"R1"_qs, u"红色粗体"_qs, u"2005-03-01"_qs, u"2001-02-03 04:05:06"_qs,
+                                u"12.5"_qs, u"3"_qs, u"13800000000"_qs, u"2005-03-01"_qs, u"04:05:06"_qs,
+                                u"甲\n乙"_qs, u"1"_qs, u" 男 "_qs }));
+        QCOMPARE(xls.rows.at(2),
+                 (QStringList { u"R2"_qs,
+                                u"李四"_qs,
+                                {},
+                                {},
+                                u"0.1"_qs,
+                                {},
+                                u"010-1234"_qs,
+                                u"2001-02-03 04:05:06"_qs,
+                                {},
+                                u"_x0041_ 字"_qs,
+                                u"0"_qs,
+                                {} }));
+
+        const QString columns = u"\"读者编号\", \"读者姓名\", \"出生日期\", \"办证日期\", \"押金金额\", "
+                                "\"借阅次数\", \"联系电话\", \"联系地址\", \"电子邮件\", \"备注信息\", "
+                                "\"单位部门\", \"读者性别\""_qs;
+        auto imported = [&](const ExcelSheet &sheet) {
+            Db::exec(t.db(), u"DELETE FROM \"读者资料\""_qs);
+            const ExcelImportResult r = importExcelRows(t.db(), u"读者资料"_qs, sheet);
+            if (r.failed || r.stored != 2)
+                qWarning("%s", qPrintable(r.error));
+            return readers(t.db(), columns);
+        };
+        const QList<QVariantList> expected = imported(xls);
+        QCOMPARE(expected.size(), 2);
+        QCOMPARE(expected.at(0).at(2).toString().left(10), u"2005-03-01"_qs);
+        QCOMPARE(expected.at(0).at(3).toString().left(10), u"2001-02-03"_qs);
+        QCOMPARE(expected.at(0).at(7).toString(), u"2005-03-01"_qs); // a date cell into a text column
+
+        for (const QString &name : { u"openpyxl.xlsx"_qs, u"openpyxl-iso.xlsx"_qs, u"xlsxwriter.xlsx"_qs,
+                                     u"xlsxwriter-inline.xlsx"_qs, u"xlsxwriter-absolute.xlsx"_qs }) {
+            ExcelSheet sheet;
+            QVERIFY2(readExcelSheet(t.dir() + u'/' + name, &sheet, &error), qPrintable(name + error));
+            QCOMPARE(sheet.columnCount, xls.columnCount);
+            QCOMPARE(sheet.rows, xls.rows);
+            QCOMPARE(imported(sheet), expected);
+        }
+
+        // The window reads a package whose parts are named from the root.
+        MessagesRecorder::Scope rec;
+        TfrmDr w;
+        w.setDatabase(t.db());
+        QVERIFY(w.openWorkbook(t.dir() + u"/xlsxwriter-absolute.xlsx"_qs));
+        QVERIFY(w.Memo1->toPlainText().startsWith(u"读者编号\n读者姓名\n出生日期"_qs));
+    }
+
+    // A sheet that names no column of the chosen table (the key "ID" does
+    // not count) is refused before anything is written.
+    void sheetWithoutAMatchingHeaderIsRefused()
+    {
+        TestDb t(TestDb::currentEngine());
+        MessagesRecorder::Scope rec;
+        const QString file = writeXls(t.dir(), { u"书名"_qs, u"ID"_qs },
+                                      { { text(u"A"_qs), number(1) }, { text(u"B"_qs), number(2) } });
+        TfrmDr w;
+        w.setDatabase(t.db());
+        QVERIFY(w.openWorkbook(file));
+        w.ComboBox1->setCurrentText(u"读者资料"_qs);
+        w.BitBtn1Click();
+        QCOMPARE(rec->lastText(),
+                 u"EXCEL表的列名与数据表读者资料的字段名没有一个相同，没有导入任何记录！"_qs);
+        QCOMPARE(Db::scalar(t.db(), u"SELECT count(*) FROM \"读者资料\""_qs).toInt(), 0);
+
+        ExcelSheet headerOnly;
+        headerOnly.columnCount = 1;
+        headerOnly.rows = { { u"年级"_qs } };
+        const ExcelImportResult r = importExcelRows(t.db(), u"书籍资料"_qs, headerOnly);
+        QVERIFY(r.failed);
+        QCOMPARE(r.failedRow, 0);
+        QCOMPARE(r.stored, 0);
+    }
+
     void unreadableFiles()
     {
         TestDb t(TestDb::currentEngine());
@@ -315,6 +419,20 @@ private slots:
         bad.close();
         QVERIFY(!readExcelSheet(bad.fileName(), &sheet, &error));
         QVERIFY(!error.isEmpty());
+
+        // Packages that would take more than a sheet holds are refused whole.
+        QVERIFY(writeSheets(t.dir()));
+        const QList<QPair<QString, QString>> refused {
+            { u"past-last-column.xlsx"_qs, u"无法读取Excel文件：单元格超出工作表的范围"_qs },
+            { u"too-many-cells.xlsx"_qs, u"Excel文件太大，无法导入！"_qs },
+            { u"claims-too-much.xlsx"_qs, u"Excel文件太大，无法导入！"_qs },
+        };
+        for (const auto &[name, message] : refused) {
+            error.clear();
+            QVERIFY2(!readExcelSheet(t.dir() + u'/' + name, &sheet, &error), qPrintable(name));
+            QCOMPARE(error, message);
+            QCOMPARE(sheet.rows.size(), 0);
+        }
     }
 };
 
