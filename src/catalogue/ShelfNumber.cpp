@@ -5,6 +5,8 @@
 #include "core/Db.h"
 #include "core/Dialect.h"
 
+#include <QSqlError>
+
 #include <algorithm>
 
 namespace catalogue {
@@ -38,6 +40,23 @@ namespace {
 // The advisory lock of shelf numbering on PostgreSQL ("TSGSHELF").
 constexpr qint64 kShelfLock = 0x5453475348454C46;
 
+// A step of a statement that fails is that statement's failure, never the
+// end of its rows.
+void throwIfStepFailed(const QSqlDatabase &db, const QSqlQuery &q)
+{
+    if (q.lastError().isValid())
+        throw Db::failure(db, q.lastError());
+}
+
+// Moves to the row that the statement must give.
+void fetchRow(const QSqlDatabase &db, QSqlQuery &q)
+{
+    if (!q.next()) {
+        throwIfStepFailed(db, q);
+        throw DbError(QStringLiteral("数据库没有返回结果。"));
+    }
+}
+
 // A bound value and the stored one give the same part: a null string is
 // stored as NULL.
 QString keyPart(const QVariant &v)
@@ -55,7 +74,17 @@ void ShelfCounter::beginBatch(const QStringList &classCodes)
 {
     if (m_sqlite) {
         // Changes only when another connection has committed.
-        const qint64 version = Db::scalar(m_db, QStringLiteral("PRAGMA data_version")).toLongLong();
+        qint64 version = -1;
+        try {
+            QSqlQuery read = Db::exec(m_db, QStringLiteral("PRAGMA data_version"));
+            fetchRow(m_db, read);
+            version = read.value(0).toLongLong();
+        } catch (const DbError &) {
+            // Whether others wrote is not known: nothing read before stands.
+            forgetClasses();
+            m_dataVersion = -1;
+            throw;
+        }
         if (version != m_dataVersion)
             forgetClasses();
         m_dataVersion = version;
@@ -92,12 +121,13 @@ void ShelfCounter::load(const QStringList &classCodes)
         const QString lowered = marks.join(QStringLiteral(", "));
         // The engine's own lower() of each code, which the rows come back under.
         QHash<QString, QStringList> byLowered;
+        QHash<QString, QSet<QString>> read;
         QSqlQuery own = Db::exec(m_db, QStringLiteral("SELECT ") + lowered, binds);
-        own.next();
+        fetchRow(m_db, own);
         for (qsizetype i = 0; i < part.size(); ++i) {
             const QString &folded = folds[at + i];
             byLowered[own.value(int(i)).toString()].append(folded);
-            m_titles.insert(folded, {});
+            read.insert(folded, {});
         }
         QSqlQuery titles = Db::exec(
             m_db,
@@ -107,8 +137,12 @@ void ShelfCounter::load(const QStringList &classCodes)
         while (titles.next()) {
             const QString title = key(titles, 1);
             for (const QString &code : byLowered.value(titles.value(0).toString()))
-                m_titles[code].insert(title);
+                read[code].insert(title);
         }
+        throwIfStepFailed(m_db, titles);
+        // Known only once every title has read: a class whose read failed is
+        // read again when next asked for, never counted as empty.
+        m_titles.insert(read);
     }
 }
 

@@ -29,6 +29,8 @@ inline QString callNumber(const QString &classCode, const QString &ssh)
 // 种次号 of many rows that one workstation writes in batches (an import):
 // the titles of a class are read once per batch and then followed as the
 // rows are stored, so each row gets what getSsh would give it at that moment.
+// Unlike getSsh it never guesses: a read that fails throws DbError from
+// beginBatch, next or stored, and the class stays unread.
 class ShelfCounter
 {
 public:

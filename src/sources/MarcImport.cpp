@@ -729,6 +729,8 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
     catalogue::ShelfCounter shelf(m_db, plan.kind);
     const bool autoNumbers = plan.numbered && !plan.manual;
     const bool returning = plan.shelfNumbers && plan.kind.ok() && !plan.kindFromValues;
+    // A failed statement leaves SQLite's unit open; PostgreSQL has ended it.
+    const bool unitOutlivesFailure = Dialect::of(m_db).isSqlite();
     const int width = int(plan.assignments.size());
     auto refuse = [&](int row, const QString &why) {
         ++result.refused;
@@ -840,7 +842,17 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
                         continue;
                     }
                 }
-                const QString shelfNumber = plan.shelfNumbers ? shelf.next(classCode) : QString();
+                QString shelfNumber;
+                if (plan.shelfNumbers) {
+                    try {
+                        shelfNumber = shelf.next(classCode);
+                    } catch (const DbError &e) {
+                        if (!unitOutlivesFailure)
+                            throw;
+                        refuse(row, e.message()); // never stored under a guessed number
+                        continue;
+                    }
+                }
                 QVariantList values;
                 fill(cells, n, classCode, shelfNumber, values);
                 for (int i = 0; i < width; ++i)
@@ -875,7 +887,13 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
                 QStringList classes;
                 for (int r = row; r < batchEnd; ++r)
                     classes.append(preview.rows[r].value(plan.classCell));
-                shelf.beginBatch(classes);
+                try {
+                    shelf.beginBatch(classes);
+                } catch (const DbError &) {
+                    // The classes stay unread: each chunk reads those it needs.
+                    if (!unitOutlivesFailure)
+                        throw;
+                }
             }
             while (row < batchEnd) {
                 // A chunk: whole preview rows up to chunkRecords records.
@@ -926,42 +944,51 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
                 values.reserve(records * width);
                 int chunkRows = 0;
                 int typedAt = 0;
-                for (int r = first; r < row; ++r) {
-                    const QStringList &cells = preview.rows[r];
-                    const QString classCode = cells.value(plan.classCell);
-                    const QStringList rowNumbers
-                        = plan.manual ? manualNumbers(cells) : QStringList { QString() };
-                    for (QString n : rowNumbers) {
-                        if (autoNumbers) {
-                            n = numbers[r - first];
-                        } else if (plan.manual) {
-                            if (n.isEmpty()) {
-                                refusals.append(
-                                    { r, QStringLiteral("没有%1！").arg(m_profile.numberColumn) });
-                                continue;
+                bool counterRead = true;
+                try {
+                    for (int r = first; r < row; ++r) {
+                        const QStringList &cells = preview.rows[r];
+                        const QString classCode = cells.value(plan.classCell);
+                        const QStringList rowNumbers
+                            = plan.manual ? manualNumbers(cells) : QStringList { QString() };
+                        for (QString n : rowNumbers) {
+                            if (autoNumbers) {
+                                n = numbers[r - first];
+                            } else if (plan.manual) {
+                                if (n.isEmpty()) {
+                                    refusals.append(
+                                        { r, QStringLiteral("没有%1！").arg(m_profile.numberColumn) });
+                                    continue;
+                                }
+                                if (duplicate.contains(typedAt++)) {
+                                    refusals.append(
+                                        { r,
+                                          n + QLatin1Char(' ')
+                                              + catalogue::duplicateNumberMessage(m_profile.numberKind) });
+                                    continue;
+                                }
                             }
-                            if (duplicate.contains(typedAt++)) {
-                                refusals.append(
-                                    { r,
-                                      n + QLatin1Char(' ')
-                                          + catalogue::duplicateNumberMessage(m_profile.numberKind) });
-                                continue;
+                            const QString shelfNumber = plan.shelfNumbers ? shelf.next(classCode) : QString();
+                            const qsizetype at = values.size();
+                            fill(cells, n, classCode, shelfNumber, values);
+                            if (plan.shelfNumbers) {
+                                const QString key = shelf.key(plan.kindAssignments, values, at);
+                                if (shelf.stored(classCode, key))
+                                    counted.append({ classCode, key });
                             }
+                            ++chunkRows;
                         }
-                        const QString shelfNumber = plan.shelfNumbers ? shelf.next(classCode) : QString();
-                        const qsizetype at = values.size();
-                        fill(cells, n, classCode, shelfNumber, values);
-                        if (plan.shelfNumbers) {
-                            const QString key = shelf.key(plan.kindAssignments, values, at);
-                            if (shelf.stored(classCode, key))
-                                counted.append({ classCode, key });
-                        }
-                        ++chunkRows;
                     }
+                } catch (const DbError &) {
+                    // The shelf counter could not read: the chunk goes row by
+                    // row, where each record reads its class again or fails.
+                    if (!unitOutlivesFailure)
+                        throw;
+                    counterRead = false;
                 }
 
-                bool inserted = chunkRows == 0;
-                if (!inserted) {
+                bool inserted = counterRead && chunkRows == 0;
+                if (counterRead && !inserted) {
                     plain(m_db, QStringLiteral("SAVEPOINT marc_chunk"));
                     inserted = bulk.insert(values);
                     plain(m_db,

@@ -10,10 +10,12 @@
 #include "support/MarcBuilder.h"
 
 #include <QProcess>
+#include <QSqlDriver>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
+#include <sqlite3.h>
 #include <thread>
 
 using namespace sources;
@@ -629,6 +631,103 @@ private slots:
         QCOMPARE(t.books.import(previewOf(t.books, withSequence), MarcTarget::Books, keep).stored, 1);
         QCOMPARE(values(t.db, u"书籍资料"_qs, u"种次号"_qs).last(), u"7"_qs);
         QCOMPARE(values(t.db, u"书籍资料"_qs, u"索书号"_qs).last(), u"K825/7"_qs);
+    }
+
+    // A read of the shelf counter that fails is never taken for a class
+    // without titles: the records go again one by one and each reads its
+    // class afresh or fails and is counted. On SQLite the titles' statement
+    // is interrupted after its first row (the next step fails); on
+    // PostgreSQL another workstation holds the table past the lock time-out.
+    void aCounterThatCannotReadNeverGuesses_data()
+    {
+        QTest::addColumn<int>("failures"); // times the titles' read fails
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("callNumbers");
+        const QStringList all { u"B2/3"_qs, u"B2/4"_qs, u"B2/5"_qs, u"K1/1"_qs };
+        QTest::newRow("once") << 1 << u"导入数据成功！共导入4条记录。"_qs << all;
+        QTest::newRow("twice") << 2 << u"导入数据成功！共导入4条记录。"_qs << all;
+        QTest::newRow("always") << 1000 << u"导入数据完成：成功导入1条记录，3条记录导入失败！"_qs
+                                << QStringList { u"K1/1"_qs };
+    }
+    void aCounterThatCannotReadNeverGuesses()
+    {
+        QFETCH(int, failures);
+        QFETCH(QString, message);
+        QFETCH(QStringList, callNumbers);
+        Fixture t;
+        fixture::addBook(t.db, u"X1"_qs, u"旧书一"_qs, u"B2"_qs);
+        fixture::addBook(t.db, u"X2"_qs, u"旧书二"_qs, u"B2"_qs);
+        const MarcPreview p = previewOf(t.books,
+                                        oneLine({ book(u"甲"_qs, u"B2"_qs), book(u"乙"_qs, u"B2"_qs),
+                                                  book(u"丙"_qs, u"B2"_qs), book(u"丁"_qs, u"K1"_qs) }));
+        if (t.test.engine() == TestDb::Engine::PostgreSQL) {
+            if (failures != 1000)
+                QSKIP("a failed statement ends the PostgreSQL unit: the import stops");
+            QSqlDatabase other = TestDb::openPg(u"holder"_qs, t.test.databaseName());
+            QVERIFY(other.transaction());
+            Db::exec(other, u"LOCK TABLE \"书籍资料\" IN ACCESS EXCLUSIVE MODE"_qs);
+            Db::exec(t.db, u"SET lock_timeout = '300ms'"_qs);
+            const MarcImportResult r = t.books.import(p, MarcTarget::Books, {});
+            other.rollback();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase(u"holder"_qs);
+            Db::exec(t.db, u"SET lock_timeout = 0"_qs);
+            QVERIFY(r.stopped());
+            QVERIFY2(r.message().startsWith(
+                         u"导入数据中断！已导入0条记录，0条记录导入失败，其余记录没有导入。"_qs),
+                     qPrintable(r.message()));
+            QCOMPARE(fixture::count(t.db, u"书籍资料"_qs), 2);
+            return;
+        }
+
+        // The titles' statement fails in the step after its first row: that
+        // step is interrupted through SQLite's progress handler.
+        struct Fault
+        {
+            int left;
+            sqlite3_stmt *titles = nullptr;
+            int rows = 0;
+            bool armed = false;
+        } fault { failures };
+        sqlite3 *handle = *static_cast<sqlite3 *const *>(t.db.driver()->handle().data());
+        sqlite3_trace_v2(
+            handle, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW,
+            [](unsigned kind, void *context, void *statement, void *sql) -> int {
+                auto *f = static_cast<Fault *>(context);
+                if (kind == SQLITE_TRACE_STMT) {
+                    const bool titles = strstr(static_cast<const char *>(sql), "GROUP BY lower(");
+                    if (titles || statement == f->titles) {
+                        f->titles = titles ? static_cast<sqlite3_stmt *>(statement) : nullptr;
+                        f->rows = 0;
+                    }
+                } else if (statement == f->titles && ++f->rows == 2 && f->left > 0) {
+                    f->armed = true;
+                }
+                return 0;
+            },
+            &fault);
+        sqlite3_progress_handler(
+            handle, 1,
+            [](void *context) -> int {
+                auto *f = static_cast<Fault *>(context);
+                if (!f->armed)
+                    return 0;
+                f->armed = false;
+                --f->left;
+                return 1;
+            },
+            &fault);
+        const MarcImportResult r = t.books.import(p, MarcTarget::Books, {});
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+
+        QVERIFY(fault.left < failures);
+        QVERIFY2(r.message().startsWith(message), qPrintable(r.message()));
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"索书号"_qs).mid(2), callNumbers);
+        QCOMPARE(r.stored, int(callNumbers.size()));
+        QCOMPARE(r.refused, 4 - int(callNumbers.size()));
+        if (r.refused > 0)
+            QVERIFY2(r.firstError.startsWith(u"第1条Marc数据："_qs), qPrintable(r.firstError));
     }
 
     // Two workstations import into the same classes at once, in small
