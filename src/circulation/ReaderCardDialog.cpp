@@ -1,5 +1,6 @@
 #include "circulation/ReaderCardDialog.h"
 
+#include "circulation/CardStatus.h"
 #include "circulation/CirculationDb.h"
 #include "circulation/selreaderDlg.h"
 #include "core/Db.h"
@@ -94,13 +95,11 @@ void ReaderCardDialog::SpeedButton1Click()
         Messages::instance().error(e.message());
         return;
     }
-    dropReader();
     if (!reader) {
-        Messages::instance().warning(QStringLiteral("没有找到该读者，请重新输入读者编号！"));
-        Edit1->selectAll();
-        Edit1->setFocus();
+        readerNotFound();
         return;
     }
+    dropReader();
     m_readerNo = reader->number;
     m_readerName = reader->name;
     Edit1->setText(reader->number);
@@ -136,6 +135,24 @@ bool ReaderCardDialog::write(const std::function<void()> &work)
         return false;
     }
     return true;
+}
+
+void ReaderCardDialog::readerNotFound()
+{
+    dropReader();
+    Messages::instance().warning(QStringLiteral("没有找到该读者，请重新输入读者编号！"));
+    Edit1->selectAll();
+    Edit1->setFocus();
+}
+
+bool ReaderCardDialog::setStatus(const QString &state)
+{
+    bool changed = false;
+    if (!write([&] { changed = circulation::CardStatus::set(db(), m_readerNo, state); }))
+        return false;
+    if (!changed)
+        readerNotFound();
+    return changed;
 }
 
 bool ReaderCardDialog::confirmed(const QString &question)

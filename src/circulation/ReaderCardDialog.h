@@ -44,6 +44,10 @@ protected:
     bool requireReader();
     // Runs a write; a database error is shown and the window stays open.
     bool write(const std::function<void()> &work);
+    // Sets the card status of the reader looked up. A reader that another
+    // workstation deleted meanwhile is said as the look-up says it and
+    // dropped; false then, and on a database error (shown).
+    bool setStatus(const QString &state);
     // The stock confirmation dialog.
     static bool confirmed(const QString &question);
 
@@ -56,6 +60,7 @@ protected:
 
 private:
     void dropReader();
+    void readerNotFound();
 
     QSqlDatabase m_db;
     QFormLayout *m_form;

@@ -35,7 +35,7 @@ void TfrmReaderGs::BitBtn1Click()
                    + m_readerNo + QStringLiteral(",姓名为") + m_readerName
                    + QStringLiteral(",是否确定操作？[Y/N]")))
         return;
-    if (!write([&] { CardStatus::set(db(), m_readerNo, lost ? CardStatus::lost() : CardStatus::normal()); }))
+    if (!setStatus(lost ? CardStatus::lost() : CardStatus::normal()))
         return;
     Messages::instance().info(operation + QStringLiteral("操作成功！"));
     accept();

@@ -18,7 +18,7 @@ void TfrmReaderZx::BitBtn1Click()
     if (!confirmed(QStringLiteral("是否确定注销当前读者：卡号为") + m_readerNo + QStringLiteral(",姓名为")
                    + m_readerName + QStringLiteral("？[Y/N]")))
         return;
-    if (!write([&] { CardStatus::set(db(), m_readerNo, CardStatus::cancelled()); }))
+    if (!setStatus(CardStatus::cancelled()))
         return;
     Messages::instance().info(QStringLiteral("读者注销成功！"));
     accept();

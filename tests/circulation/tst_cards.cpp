@@ -208,6 +208,29 @@ private slots:
         QCOMPARE(readerState(db, u"R002"_qs), u"正常"_qs);
     }
 
+    void statusOfAReaderDeletedMeanwhileChangesNothing()
+    {
+        MessagesRecorder::Scope rec;
+        TfrmReaderZx zx(db);
+        TfrmReaderGs gs(db);
+        for (ReaderCardDialog *w :
+             { static_cast<ReaderCardDialog *>(&zx), static_cast<ReaderCardDialog *>(&gs) }) {
+            rec->clear();
+            fixture::addReader(db, u"R009"_qs, u"赵六"_qs, { { u"读者类型"_qs, u"学生"_qs } });
+            w->FormShow();
+            enter(w->Edit1, u"R009"_qs);
+            QCOMPARE(w->Edit2->text(), u"赵六"_qs);
+            // Another workstation refunds the card after the look-up.
+            Db::exec(db, u"DELETE FROM \"读者资料\" WHERE \"读者编号\" = 'R009'"_qs);
+            w->BitBtn1->click();
+            QCOMPARE(rec->texts(), QStringList { u"没有找到该读者，请重新输入读者编号！"_qs });
+            QVERIFY(!Readers::exists(db, u"R009"_qs));
+            QVERIFY(w->Edit2->text().isEmpty());
+            QVERIFY(w->result() != QDialog::Accepted);
+            QCOMPARE(readerState(db, u"R001"_qs), u"正常"_qs);
+        }
+    }
+
     void refundKeepsReadersWithOpenLoans()
     {
         MessagesRecorder::Scope rec;
