@@ -130,12 +130,14 @@ void TfrmAddFk::FormShow()
     Memo1->clear();
     Edit5->setText(QStringLiteral("0"));
     DateTimePicker1->setDate(Clock::today());
+    m_foundNo.clear();
     Edit1->setFocus();
 }
 
 void TfrmAddFk::SpeedButton1Click()
 {
     Messages &m = Messages::instance();
+    m_foundNo.clear();
     const QString number = Edit1->text().trimmed();
     if (number.isEmpty()) {
         m.warning(QStringLiteral("请输入读者编号！"));
@@ -156,6 +158,7 @@ void TfrmAddFk::SpeedButton1Click()
         Edit1->setFocus();
         return;
     }
+    m_foundNo = reader->number;
     Edit2->setText(reader->name);
     Edit3->setText(reader->sex);
     Edit4->setText(reader->type);
@@ -194,12 +197,19 @@ bool TfrmAddFk::checked(Money *amount)
     return true;
 }
 
+QString TfrmAddFk::fineReaderNo() const
+{
+    if (!m_foundNo.isEmpty() && Edit1->text().trimmed().compare(m_foundNo, Qt::CaseInsensitive) == 0)
+        return m_foundNo;
+    return Edit1->text();
+}
+
 void TfrmAddFk::BitBtn1Click()
 {
     circulation::LostFine fine;
     if (!checked(&fine.amount))
         return;
-    fine.readerNo = Edit1->text();
+    fine.readerNo = fineReaderNo();
     fine.readerName = Edit2->text();
     fine.readerSex = Edit3->text();
     fine.readerType = Edit4->text();
@@ -222,6 +232,6 @@ void TfrmAddFk::Button1Click()
     if (!checked(&amount))
         return;
     // The deduction, and its confirmation, belong to the deposit dialog.
-    TfrmReaderCz::deduct(Edit1->text().trimmed(), Edit5->text().trimmed(),
+    TfrmReaderCz::deduct(fineReaderNo().trimmed(), Edit5->text().trimmed(),
                          circulation::Deposits::lostFineNote(Edit6->text()));
 }

@@ -52,6 +52,10 @@ private:
     QSqlDatabase db() const;
     // The checks that "确定" and "从押金里扣" share.
     bool checked(circulation::Money *amount);
+    // The number a fine is stored under: the found reader's own number while
+    // Edit1 still names that reader (in any letter case), else Edit1 as typed.
+    QString fineReaderNo() const;
 
     QSqlDatabase m_db;
+    QString m_foundNo; // the reader number the last look-up found
 };

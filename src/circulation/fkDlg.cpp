@@ -174,7 +174,7 @@ void Tfrmfk::ToolButton2Click()
 
 void Tfrmfk::SpeedButton1Click()
 {
-    open(QStringLiteral("\"读者编号\" = ?"), { Edit1->text() });
+    open(Dialect::of(db()).equalsIgnoreCase(QStringLiteral("\"读者编号\"")), { Edit1->text() });
 }
 
 void Tfrmfk::SpeedButton2Click()

@@ -17,6 +17,7 @@
 #include "circulation/bookffmanDlg.h"
 #include "circulation/booklendDlg.h"
 #include "circulation/bookxulendDlg.h"
+#include "circulation/fkDlg.h"
 #include "circulation/qikanxulenddlg.h"
 #include "circulation/readerczDlg.h"
 #include "circulation/readergsDlg.h"
@@ -401,6 +402,38 @@ private slots:
         QCOMPARE(Db::scalar(db, u"SELECT \"书籍名称\" FROM \"丢失罚款\" WHERE \"读者编号\" = 'R001'"_qs)
                      .toString(),
                  u"红楼梦"_qs);
+    }
+
+    void lostFineIsFoundByTheReadersNumber()
+    {
+        MessagesRecorder::Scope rec;
+        TfrmAddFk w(db);
+        // Looked up in another letter case: stored under the reader's own number.
+        w.FormShow();
+        enter(w.Edit1, u"r001"_qs);
+        QCOMPARE(w.Edit2->text(), u"张三"_qs);
+        w.Edit5->setText(u"12"_qs);
+        w.BitBtn1->click();
+        // Typed with a name by hand and no look-up: stored as typed.
+        w.FormShow();
+        w.Edit1->setText(u"r002"_qs);
+        w.Edit2->setText(u"李四"_qs);
+        w.Edit5->setText(u"3"_qs);
+        w.BitBtn1->click();
+        QCOMPARE(rec->texts(), (QStringList { u"操作成功！"_qs, u"操作成功！"_qs }));
+        QCOMPARE(
+            Db::scalar(db, u"SELECT \"读者编号\" FROM \"丢失罚款\" WHERE \"罚款金额\" = 12"_qs).toString(),
+            u"R001"_qs);
+
+        Tfrmfk list(db);
+        list.FormShow();
+        for (const QString &number : { u"R001"_qs, u"R002"_qs }) {
+            list.Edit1->setText(number);
+            list.SpeedButton1->click();
+            QCOMPARE(list.DBGridEh1->loadedRows(), 1);
+            QCOMPARE(gridColumn(list.DBGridEh1, u"读者姓名"_qs),
+                     QStringList { number == u"R001"_qs ? u"张三"_qs : u"李四"_qs });
+        }
     }
 
     // ---- hand-outs -------------------------------------------------------
