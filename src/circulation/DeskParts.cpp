@@ -71,6 +71,16 @@ QTreeWidget *listView(QWidget *parent, const char *name, const QList<QPair<QStri
     return v;
 }
 
+int removeSelectedLine(QTreeWidget *list)
+{
+    const QList<QTreeWidgetItem *> selected = list->selectedItems();
+    if (selected.isEmpty())
+        return -1;
+    const int row = list->indexOfTopLevelItem(selected.first());
+    delete selected.first();
+    return row;
+}
+
 void makeDesk(QDialog *desk, int width, int height)
 {
     desk->setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint

@@ -24,6 +24,9 @@ QToolButton *repeat(QWidget *parent, QPushButton *command);
 
 // A read-only report view with whole-row selection; columns (title, width).
 QTreeWidget *listView(QWidget *parent, const char *name, const QList<QPair<QString, int>> &columns);
+// Removes the list's selected line and answers its row; -1 when no line is
+// selected. The current line is not enough: focus alone makes one current.
+int removeSelectedLine(QTreeWidget *list);
 
 // Modeless, on top of the other windows, with a fixed border.
 void makeDesk(QDialog *desk, int width, int height);

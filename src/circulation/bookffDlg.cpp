@@ -287,12 +287,8 @@ void TfrmBookFF::BitBtn5Click()
 
 void TfrmBookFF::BitBtn2Click()
 {
-    QTreeWidgetItem *item = ListView1->currentItem();
-    if (!item)
-        return;
-    const int row = ListView1->indexOfTopLevelItem(item);
-    delete item;
-    if (row >= 0 && row < m_lines.size())
+    const int row = DeskParts::removeSelectedLine(ListView1);
+    if (row >= 0)
         m_lines.removeAt(row);
 }
 

@@ -283,12 +283,9 @@ void TfrmbookLend::appendPending(const BookRow &book)
 
 void TfrmbookLend::BitBtn2Click()
 {
-    QTreeWidgetItem *item = ListView1->currentItem();
-    if (!item || !item->isSelected())
-        return;
-    const int row = ListView1->indexOfTopLevelItem(item);
-    delete item;
-    m_pending.removeAt(row);
+    const int row = DeskParts::removeSelectedLine(ListView1);
+    if (row >= 0)
+        m_pending.removeAt(row);
 }
 
 void TfrmbookLend::BitBtn1Click()

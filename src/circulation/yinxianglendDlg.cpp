@@ -171,12 +171,9 @@ void TfrmYinXiangLend::SpeedButton2Click()
 
 void TfrmYinXiangLend::BitBtn2Click()
 {
-    QTreeWidgetItem *item = ListView1->currentItem();
-    if (!item || !item->isSelected())
-        return;
-    const int row = ListView1->indexOfTopLevelItem(item);
-    delete item;
-    m_pending.removeAt(row);
+    const int row = DeskParts::removeSelectedLine(ListView1);
+    if (row >= 0)
+        m_pending.removeAt(row);
 }
 
 void TfrmYinXiangLend::BitBtn1Click()

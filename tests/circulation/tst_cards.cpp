@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "DeskFixture.h"
+#include "DeskKeys.h"
 #include "MessagesRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
@@ -18,6 +19,7 @@
 #include "circulation/booklendDlg.h"
 #include "circulation/bookxulendDlg.h"
 #include "circulation/fkDlg.h"
+#include "circulation/qikanlendDlg.h"
 #include "circulation/qikanxulenddlg.h"
 #include "circulation/readerczDlg.h"
 #include "circulation/readergsDlg.h"
@@ -25,6 +27,7 @@
 #include "circulation/readerzxDlg.h"
 #include "circulation/showcqDlg.h"
 #include "circulation/showydDlg.h"
+#include "circulation/yinxianglendDlg.h"
 #include "core/Clock.h"
 #include "core/LoginState.h"
 #include "core/WindowRegistry.h"
@@ -555,6 +558,60 @@ private slots:
         enter(w.Edit1, u"R002"_qs);
         QCOMPARE(rec->texts(), QStringList { u"该读者已经挂失！"_qs });
         QVERIFY(w.Edit2->text().isEmpty());
+    }
+
+    // ---- the delete key of the pending lists ------------------------------
+
+    void deleteKeyRemovesOnlyTheSelectedLine()
+    {
+        MessagesRecorder::Scope rec;
+        for (const QString &n : { u"Q001"_qs, u"Q002"_qs })
+            fixture::addPeriodical(db, n, u"期刊"_qs + n);
+        for (const QString &n : { u"YX01"_qs, u"YX02"_qs })
+            fixture::addItem(db, u"音像制品"_qs, u"编号"_qs, n, u"名称"_qs, u"光盘"_qs + n);
+        TfrmBookFF handOut(db);
+        TfrmbookLend books(db);
+        Tfrmqikanlend periodicals(db);
+        TfrmYinXiangLend audioVisual(db);
+        struct Desk
+        {
+            QDialog *window;
+            QStringList numbers;
+            std::function<qsizetype()> pending;
+        };
+        const QList<Desk> desks {
+            { &handOut, { u"B001"_qs, u"B002"_qs }, [&] { return handOut.lines().size(); } },
+            { &books, { u"B001"_qs, u"B002"_qs }, [&] { return books.pendingIds().size(); } },
+            { &periodicals, { u"Q001"_qs, u"Q002"_qs }, [&] { return periodicals.pendingIds().size(); } },
+            { &audioVisual, { u"YX01"_qs, u"YX02"_qs }, [&] { return audioVisual.pendingIds().size(); } },
+        };
+        for (const Desk &d : desks) {
+            const QString name = d.window->objectName();
+            d.window->show();
+            QVERIFY2(QTest::qWaitForWindowActive(d.window), qPrintable(name));
+            enter(d.window->findChild<QLineEdit *>(u"Edit1"_qs), u"R001"_qs);
+            if (d.window == &handOut)
+                handOut.Edit3->setText(u"1"_qs);
+            for (const QString &n : d.numbers)
+                enter(d.window->findChild<QLineEdit *>(u"Edit7"_qs), n);
+            QCOMPARE(rec->texts(), QStringList());
+            auto *list = d.window->findChild<QTreeWidget *>(u"ListView1"_qs);
+            QCOMPARE(list->topLevelItemCount(), 2);
+
+            // Tab into the list makes its first line current, not selected.
+            list->clearSelection();
+            list->setFocus(Qt::TabFocusReason);
+            QVERIFY2(list->currentItem() && list->selectedItems().isEmpty(), qPrintable(name));
+            QTest::keyClick(list, Qt::Key_F6);
+            QCOMPARE(fixture::column(list, 0), d.numbers);
+            QCOMPARE(d.pending(), 2);
+
+            list->topLevelItem(1)->setSelected(true);
+            QTest::keyClick(list, Qt::Key_F6);
+            QCOMPARE(fixture::column(list, 0), QStringList { d.numbers.first() });
+            QCOMPARE(d.pending(), 1);
+            d.window->hide();
+        }
     }
 
     // ---- renewals --------------------------------------------------------
