@@ -209,8 +209,8 @@ void TfrmbookLend::addBook(BookField field)
         return;
     if (m_loans + m_pending.size() >= m_rules.quota) {
         m.warning(QStringLiteral("借阅数量已经到达可借数量！"));
-        e->clear();
-        e->setFocus();
+        refusalField(e)->clear();
+        refusalField(e)->setFocus();
         return;
     }
     const QString text = e->text().trimmed();
@@ -253,8 +253,8 @@ void TfrmbookLend::addBook(BookField field)
         return;
     case Availability::Kind::NotInLibrary:
         m.warning(available.message());
-        e->selectAll();
-        e->setFocus();
+        refusalField(e)->selectAll();
+        refusalField(e)->setFocus();
         return;
     case Availability::Kind::NoCopyLeft:
         m.warning(available.message());

@@ -54,6 +54,9 @@ protected:
     virtual std::optional<circulation::BookRow> oneOf(const QList<circulation::BookRow> &found,
                                                       circulation::BookField field, const QString &text);
     virtual void added(circulation::BookField field, QLineEdit *edit);
+    // The field a quota or not-in-library refusal empties or selects and
+    // focuses: the field used on the book desk.
+    virtual QLineEdit *refusalField(QLineEdit *used) { return used; }
 
     void beforeShow() override;
     std::function<void()> readReader(const circulation::Reader &reader) override;

@@ -16,4 +16,5 @@ protected:
     std::optional<circulation::BookRow> oneOf(const QList<circulation::BookRow> &found,
                                               circulation::BookField field, const QString &text) override;
     void added(circulation::BookField field, QLineEdit *edit) override;
+    QLineEdit *refusalField(QLineEdit *) override { return Edit7; }
 };

@@ -207,6 +207,50 @@ private slots:
         QVERIFY(w.Edit1->text().isEmpty());
     }
 
+    // A quota or not-in-library refusal of an add by name or ISSN goes back
+    // to the number field, emptied or selected, for the next scan.
+    void refusalsGoBackToTheNumberField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("quota");
+        for (const char *f : { "Edit8", "Edit9" }) {
+            QTest::addRow("%s, quota", f) << QString::fromLatin1(f) << true;
+            QTest::addRow("%s, not in the library", f) << QString::fromLatin1(f) << false;
+        }
+    }
+    void refusalsGoBackToTheNumberField()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, quota);
+        MessagesRecorder::Scope rec;
+        Db::exec(
+            db,
+            u"UPDATE \"期刊资料\" SET \"在馆状态\" = '借出', \"标准ISSN\" = '2000-0004' WHERE \"ID\" = ?"_qs,
+            { q4 });
+        Tfrmqikanlend w(db);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        enter(w.Edit1, u"R001"_qs);
+        if (quota) {
+            enter(w.Edit7, u"Q001"_qs);
+            enter(w.Edit7, u"Q002"_qs);
+            QCOMPARE(w.pendingIds(), (QList<qint64> { q1, q2 }));
+        } else {
+            w.Edit7->setText(u"Q001"_qs);
+        }
+        auto *used = w.findChild<QLineEdit *>(field);
+        const QString text = field == u"Edit8"_qs ? u"已借的期刊"_qs : u"2000-0004"_qs;
+        enter(used, text);
+        QCOMPARE(rec->texts(),
+                 QStringList { quota ? u"借阅数量已经到达可借数量！"_qs : u"此期刊不在馆内！"_qs });
+        QVERIFY(w.Edit7->hasFocus());
+        if (quota)
+            QVERIFY(w.Edit7->text().isEmpty());
+        else
+            QCOMPARE(w.Edit7->selectedText(), u"Q001"_qs);
+        QCOMPARE(used->text(), text);
+    }
+
     void readerWithoutTypeGetsNoLimits()
     {
         MessagesRecorder::Scope rec;
