@@ -382,11 +382,11 @@ QHBoxLayout *DeskFrame::totalsRow(const QList<QPair<QString, QLabel *>> &totals)
 }
 
 void DeskFrame::layOut(const QList<QPushButton *> &commands, QWidget *aboveList, QLayout *belowList,
-                       int width, int height)
+                       int width, int height, const QStringList &toolbarNames)
 {
     auto *toolbar = new QHBoxLayout;
-    for (QPushButton *b : commands)
-        toolbar->addWidget(DeskParts::repeat(this, b));
+    for (int i = 0; i < commands.size(); ++i)
+        toolbar->addWidget(DeskParts::repeat(this, commands.at(i), toolbarNames.value(i)));
     toolbar->addStretch();
 
     auto *photoBox = new QGroupBox(QStringLiteral("读者照片"), this);

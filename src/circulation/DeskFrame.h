@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -141,9 +142,10 @@ protected:
     QHBoxLayout *totalsRow(const QList<QPair<QString, QLabel *>> &totals);
     QLabel *label(const char *name);
     // Lays the desk out: toolbar, reader panel (readerGrid) and photo, what goes above the
-    // list, the list, what goes below it, commands, footer.
+    // list, the list, what goes below it, commands, footer. The toolbar repeats the
+    // commands; toolbarNames names its buttons in the same order (none where empty).
     void layOut(const QList<QPushButton *> &commands, QWidget *aboveList, QLayout *belowList, int width,
-                int height);
+                int height, const QStringList &toolbarNames = {});
 
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;

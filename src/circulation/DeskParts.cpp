@@ -39,9 +39,10 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
     return b;
 }
 
-QToolButton *repeat(QWidget *parent, QPushButton *command)
+QToolButton *repeat(QWidget *parent, QPushButton *command, const QString &name)
 {
     auto *b = new QToolButton(parent);
+    b->setObjectName(name);
     b->setText(command->text());
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);

@@ -19,8 +19,8 @@ namespace circulation::DeskParts {
 QLineEdit *edit(QWidget *parent, const char *name, bool readOnly = false);
 QToolButton *tool(QWidget *parent, const char *name, const QString &text);
 QPushButton *button(QWidget *parent, const char *name, const QString &caption);
-// A flat toolbar button that repeats a command button.
-QToolButton *repeat(QWidget *parent, QPushButton *command);
+// A flat toolbar button that repeats a command button; named when a name is given.
+QToolButton *repeat(QWidget *parent, QPushButton *command, const QString &name = {});
 
 // A read-only report view with whole-row selection; columns (title, width).
 QTreeWidget *listView(QWidget *parent, const char *name, const QList<QPair<QString, int>> &columns);

@@ -66,7 +66,9 @@ TfrmYinXiangLend::TfrmYinXiangLend(const QSqlDatabase &db, QWidget *parent) : De
     b->addWidget(Edit7, 1);
     b->addWidget(SpeedButton2);
 
-    layOut({ BitBtn1, BitBtn2, BitBtn3, BitBtn4 }, itemBox, nullptr, 792, 504);
+    layOut({ BitBtn1, BitBtn2, BitBtn3, BitBtn4 }, itemBox, nullptr, 792, 504,
+           { QStringLiteral("SpeedButton6"), QStringLiteral("SpeedButton7"), QStringLiteral("SpeedButton10"),
+             QStringLiteral("SpeedButton11") });
 
     connect(Edit7, &QLineEdit::returnPressed, this, &TfrmYinXiangLend::SpeedButton2Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TfrmYinXiangLend::SpeedButton2Click);

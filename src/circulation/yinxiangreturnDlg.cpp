@@ -62,7 +62,10 @@ TfrmYinXiangReturn::TfrmYinXiangReturn(const QSqlDatabase &db, QWidget *parent)
     place(g, QStringLiteral("读者类型"), Edit4, 2, 0);
     place(g, QStringLiteral("借阅数量"), Edit10, 2, 2);
     place(g, QStringLiteral("身份证号"), idRow(), 3, 0, 3);
-    layOut({ SpeedButton6, SpeedButton4, SpeedButton7, BitBtn3, BitBtn4 }, nullptr, nullptr, 792, 504);
+    // The return, tick and untick commands carry the toolbar's names themselves.
+    layOut({ SpeedButton6, SpeedButton4, SpeedButton7, BitBtn3, BitBtn4 }, nullptr, nullptr, 792, 504,
+           { QString(), QString(), QString(), QStringLiteral("SpeedButton10"),
+             QStringLiteral("SpeedButton11") });
 
     connect(Edit7, &QLineEdit::returnPressed, SpeedButton3, &QToolButton::click);
     connect(SpeedButton3, &QToolButton::clicked, this, &TfrmYinXiangReturn::SpeedButton3Click);

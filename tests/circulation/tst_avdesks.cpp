@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace circulation;
@@ -310,6 +311,53 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DeskRefusal, AudioVisualDesks::giveBack(db, c));
         QCOMPARE(fixture::rows(db, u"音像归还清单"_qs), 1);
         QCOMPARE(itemValue(db, a, u"剩余数量"_qs).toInt(), 3);
+    }
+
+    void toolbarButtonsRepeatTheCommands()
+    {
+        const qint64 a = addItem(db, u"A1"_qs);
+        addItem(db, u"B1"_qs);
+        lendItem(db, u"R002"_qs, a, kToday, kToday.addDays(1000));
+        MessagesRecorder::Scope rec;
+        TfrmYinXiangLend lend(db);
+        TfrmYinXiangReturn back(db);
+        auto tool = [](QWidget *desk, const char *name) {
+            return desk->findChild<QToolButton *>(QString::fromLatin1(name));
+        };
+        const struct
+        {
+            QWidget *desk;
+            const char *name;
+            QString caption;
+        } named[]
+            = { { &lend, "SpeedButton6", u"借阅【F5】"_qs },  { &lend, "SpeedButton7", u"删除【F6】"_qs },
+                { &lend, "SpeedButton10", u"清空【F7】"_qs }, { &lend, "SpeedButton11", u"关闭ESC"_qs },
+                { &back, "SpeedButton10", u"清空【F7】"_qs }, { &back, "SpeedButton11", u"关闭ESC"_qs } };
+        for (const auto &n : named) {
+            QVERIFY2(tool(n.desk, n.name), n.name);
+            QCOMPARE(tool(n.desk, n.name)->text(), n.caption);
+        }
+
+        lend.show();
+        enter(lend.Edit1, u"R001"_qs);
+        enter(lend.Edit7, u"B1"_qs);
+        lend.ListView1->topLevelItem(0)->setSelected(true);
+        tool(&lend, "SpeedButton7")->click();
+        QVERIFY(lend.pendingIds().isEmpty());
+        tool(&lend, "SpeedButton6")->click();
+        QCOMPARE(rec->texts(), QStringList { u"请输入音像资料物品信息！"_qs });
+        tool(&lend, "SpeedButton10")->click();
+        QVERIFY(lend.Edit1->text().isEmpty());
+        tool(&lend, "SpeedButton11")->click();
+        QVERIFY(!lend.isVisible());
+
+        back.show();
+        enter(back.Edit1, u"R002"_qs);
+        QCOMPARE(back.ListView1->topLevelItemCount(), 1);
+        tool(&back, "SpeedButton10")->click();
+        QCOMPARE(back.ListView1->topLevelItemCount(), 0);
+        tool(&back, "SpeedButton11")->click();
+        QVERIFY(!back.isVisible());
     }
 
     void returnModeZeroListsTheScannedItemsOnce()
