@@ -7,44 +7,142 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QHash>
+#include <QFontMetricsF>
+#include <QGraphicsItem>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
-#include <QStackedBarSeries>
+#include <QSet>
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace reports;
 
 namespace {
+
+// Hues a golden angle apart: neighbours differ, and no two of a few
+// hundred bars look alike.
+QColor barColour(int i)
+{
+    return QColor::fromHsv(int(std::fmod(i * 137.508, 360.0)), 170, 235);
+}
+
+// A brush that paints category i of n, across the plot's width, in bar
+// colour i. The bars' rectangles lie in the plot's own coordinates, from 0
+// to its width; the colour changes between the bars, never within one.
+QBrush colouredBands(const QRectF &plot, int n)
+{
+    QLinearGradient g(QPointF(0, 0), QPointF(std::max<qreal>(plot.width(), 1), 0));
+    QGradientStops stops;
+    stops.reserve(2 * n);
+    const double edge = 0.05 / n;
+    for (int i = 0; i < n; ++i) {
+        const QColor c = barColour(i);
+        stops << QGradientStop(double(i) / n + edge, c) << QGradientStop(double(i + 1) / n - edge, c);
+    }
+    g.setStops(stops);
+    return QBrush(g);
+}
 
 QString valueText(double v)
 {
     return QString::number(v, 'g', 15);
 }
 
+// The value above each bar of a one-set series, all written by this one
+// item; a value that would run into the one before it is left out.
+class BarValueMarks : public QGraphicsItem
+{
+public:
+    BarValueMarks(QChart *chart, QAbstractBarSeries *series, const QList<double> &values)
+        : QGraphicsItem(chart), m_chart(chart), m_series(series), m_values(values)
+    {
+        setZValue(10);
+    }
+
+    enum { Type = UserType + 1 };
+    int type() const override { return Type; }
+
+    void relayout()
+    {
+        prepareGeometryChange();
+        m_bounds = m_chart->plotArea().adjusted(0, -QFontMetricsF(m_chart->font()).height(), 0, 0);
+    }
+
+    QRectF boundingRect() const override { return m_bounds; }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        const QFontMetricsF fm(m_chart->font());
+        painter->setFont(m_chart->font());
+        painter->setPen(Qt::black);
+        qreal right = -1e9;
+        for (int i = 0; i < m_values.size(); ++i) {
+            const QString text = valueText(m_values[i]);
+            const QPointF at = m_chart->mapToPosition(QPointF(i, m_values[i]), m_series);
+            const qreal width = fm.horizontalAdvance(text);
+            const qreal left = at.x() - width / 2;
+            if (left < right + 2)
+                continue;
+            painter->drawText(QPointF(left, at.y() - fm.descent() - 1), text);
+            right = left + width;
+        }
+    }
+
+private:
+    QChart *m_chart;
+    QAbstractBarSeries *m_series;
+    QList<double> m_values;
+    QRectF m_bounds;
+};
+
+// Equal labels would fold into one category (a category axis refuses them
+// outright): a repeated label gets spaces until it is new, counted per label
+// so that many equal labels stay linear.
+QStringList uniqueLabels(const QStringList &labels)
+{
+    QStringList unique;
+    unique.reserve(labels.size());
+    QSet<QString> seen;
+    seen.reserve(labels.size());
+    QHash<QString, int> repeats;
+    for (const QString &l : labels) {
+        QString u = l;
+        if (seen.contains(u)) {
+            int &spaces = repeats[l];
+            do
+                u = l + QString(++spaces, QLatin1Char(' '));
+            while (seen.contains(u));
+        }
+        seen.insert(u);
+        unique << u;
+    }
+    return unique;
+}
+
 QBarCategoryAxis *categoryAxis(QChart *chart, const QStringList &labels)
 {
     auto *axis = new QBarCategoryAxis(chart);
-    // Equal labels would fold into one category: keep every bar.
-    QStringList unique;
-    for (const QString &l : labels) {
-        QString u = l;
-        while (unique.contains(u))
-            u += QLatin1Char(' ');
-        unique << u;
-    }
-    axis->append(unique);
+    axis->append(uniqueLabels(labels));
     return axis;
 }
 
-void addAxes(QChart *chart, QAbstractBarSeries *series, const QStringList &labels, double top)
+QValueAxis *valueAxis(QChart *chart, double top)
 {
-    QBarCategoryAxis *x = categoryAxis(chart, labels);
     auto *y = new QValueAxis(chart);
     y->setRange(0, top > 0 ? top * 1.15 : 1);
     y->applyNiceNumbers();
     y->setLabelFormat(QStringLiteral("%g"));
+    return y;
+}
+
+void addAxes(QChart *chart, QAbstractBarSeries *series, QAbstractAxis *x, double top)
+{
+    QValueAxis *y = valueAxis(chart, top);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
@@ -64,6 +162,10 @@ QChartView *clearedView(QWidget *w)
     if (!view)
         return nullptr;
     QChart *chart = view->chart();
+    for (QGraphicsItem *item : chart->childItems()) {
+        if (item->type() == BarValueMarks::Type)
+            delete item;
+    }
     chart->removeAllSeries();
     for (QAbstractAxis *a : chart->axes()) {
         chart->removeAxis(a);
@@ -115,24 +217,38 @@ TSG_CHARTS_EXPORT void tsg_setColouredBars(QWidget *w, const QString &seriesName
     QChartView *view = clearedView(w);
     if (!view || bars.isEmpty())
         return;
-    // One set per bar, holding its value at its own place only: every bar
-    // gets a colour of its own.
-    auto *series = new QStackedBarSeries;
+    // One set of N values. Qt Charts lays out a set per bar, and a text item
+    // per bar label, in time that grows with the square of N: the colours
+    // come from the set's brush instead (a gradient across the plot that
+    // holds each bar's own colour over its category), the values from one
+    // item that writes them all.
+    auto *series = new QBarSeries;
     series->setObjectName(seriesName);
+    auto *set = new QBarSet(seriesName);
     QStringList labels;
+    labels.reserve(bars.size());
+    QList<double> values;
+    values.reserve(bars.size());
     double top = 0;
-    for (int i = 0; i < bars.size(); ++i) {
-        auto *set = new QBarSet(bars[i].first);
-        for (int j = 0; j < bars.size(); ++j)
-            *set << (i == j ? bars[i].second : 0.0);
-        series->append(set);
-        labels << bars[i].first;
-        top = std::max(top, bars[i].second);
+    for (const auto &[label, value] : bars) {
+        values << value;
+        labels << label;
+        top = std::max(top, value);
     }
-    series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
-    view->chart()->addSeries(series);
-    addAxes(view->chart(), series, labels, top);
+    set->append(values);
+    set->setBorderColor(Qt::transparent);
+    series->append(set);
+    QChart *chart = view->chart();
+    chart->addSeries(series);
+    addAxes(chart, series, categoryAxis(chart, labels), top);
+    auto *marks = new BarValueMarks(chart, series, values);
+    const int n = int(bars.size());
+    auto layOut = [set, marks, n](const QRectF &plot) {
+        set->setBrush(colouredBands(plot, n));
+        marks->relayout();
+    };
+    QObject::connect(chart, &QChart::plotAreaChanged, set, layOut);
+    layOut(chart->plotArea());
 }
 
 TSG_CHARTS_EXPORT void tsg_setPairedBars(QWidget *w, const QStringList &labels, const QString &firstName,
@@ -164,7 +280,7 @@ TSG_CHARTS_EXPORT void tsg_setPairedBars(QWidget *w, const QStringList &labels, 
     series->setLabelsVisible(true);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     view->chart()->addSeries(series);
-    addAxes(view->chart(), series, labels, top);
+    addAxes(view->chart(), series, categoryAxis(view->chart(), labels), top);
 }
 
 TSG_CHARTS_EXPORT QList<ChartSeriesContent> tsg_chartContent(QWidget *w)
@@ -179,14 +295,6 @@ TSG_CHARTS_EXPORT QList<ChartSeriesContent> tsg_chartContent(QWidget *w)
             for (QPieSlice *slice : pie->slices()) {
                 c.labels << slice->property("name").toString();
                 c.values << slice->value();
-            }
-            out << c;
-        } else if (auto *stacked = qobject_cast<QStackedBarSeries *>(s)) {
-            ChartSeriesContent c { stacked->objectName(), {}, {} };
-            const QList<QBarSet *> sets = stacked->barSets();
-            for (int i = 0; i < sets.size(); ++i) {
-                c.labels << sets[i]->label();
-                c.values << sets[i]->at(i);
             }
             out << c;
         } else if (auto *bars = qobject_cast<QBarSeries *>(s)) {

@@ -12,6 +12,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSqlQuery>
 
 using stats::insert;
 
@@ -152,6 +153,66 @@ private slots:
         w.RadioButton2->setChecked(true);
         w.Button1Click();
         QCOMPARE(reports::chartContent(w.Chart1).value(0).values, (QList<double> { 3 }));
+    }
+
+    void periodCountsEachCopysReturns()
+    {
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        // Two copies of one title and a title of its own; returns counted
+        // per copy first must add up per title.
+        for (const char16_t *title : { u"甲", u"甲", u"乙" })
+            insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, QString::fromUtf16(title) }, { u"借出次数"_qs, 9 } });
+        const QList<int> ids = [&] {
+            QList<int> out;
+            QSqlQuery q = Db::exec(db, u"SELECT \"ID\" FROM \"书籍资料\" ORDER BY \"ID\""_qs);
+            while (q.next())
+                out << q.value(0).toInt();
+            return out;
+        }();
+        for (int copy : { 0, 0, 1, 2, 2 })
+            bookReturn(db, u"R1"_qs, ids[copy], kToday);
+        bookReturn(db, u"R1"_qs, ids[0], kToday.addDays(-5)); // before the period
+        TfrmBookSort w(db);
+        w.FormShow();
+        w.RadioButton2->setChecked(true);
+        w.Button1Click();
+        const QList<reports::ChartSeriesContent> chart = reports::chartContent(w.Chart1);
+        QCOMPARE(chart.size(), 1);
+        QCOMPARE(chart[0].labels, (QStringList { u"甲"_qs, u"乙"_qs }));
+        QCOMPARE(chart[0].values, (QList<double> { 3, 2 }));
+        QCOMPARE(gridColumn(w.DBGridEh1, u"借出次数"_qs), (QStringList { u"3"_qs, u"2"_qs }));
+        QCOMPARE(w.DBGridEh1->footerText(1), u"5"_qs);
+    }
+
+    void aThousandBarsAreOneSeriesOfAThousandValues()
+    {
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        // 1,200 titles, two of the top ones by the same name: the top 1,000
+        // make 1,000 bars, one value each, in one series; equal labels keep
+        // their own bars.
+        Db::exec(db,
+                 u"INSERT INTO \"书籍资料\" (\"书籍名称\", \"标准ISBN\", \"借出次数\") "
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+                 "SELECT CASE WHEN i = 1199 THEN '书1200' ELSE '书' || i END, '978' || i, i FROM n"_qs);
+        TfrmBookSort w(db);
+        w.FormShow();
+        w.Edit1->setText(u"1000"_qs);
+        w.Button1Click();
+        const QList<reports::ChartSeriesContent> chart = reports::chartContent(w.Chart1);
+        QCOMPARE(chart.size(), 1);
+        QCOMPARE(chart[0].name, u"Series1"_qs);
+        QCOMPARE(chart[0].values.size(), 1000);
+        QCOMPARE(chart[0].labels.size(), 1000);
+        QCOMPARE(chart[0].values.first(), 1200.0);
+        QCOMPARE(chart[0].values.last(), 201.0);
+        QCOMPARE(chart[0].labels.mid(0, 3), (QStringList { u"书1200"_qs, u"书1200"_qs, u"书1198"_qs }));
+        // The chart draws (the view renders every bar) and the grid lists the
+        // same rows.
+        w.Chart1->resize(900, 300);
+        QVERIFY(!w.Chart1->grab().isNull());
+        QCOMPARE(w.DBGridEh1->totalRows(), qint64(1000));
     }
 
     void emptyGroupsSkippedOrStopped()
