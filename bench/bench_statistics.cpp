@@ -1,16 +1,22 @@
 // Every statistic on 100,000 books, 20,000 readers and 500,000 book returns:
 // today's figures, the totals of a month, the five rankings (all time and
-// by a month), the grouped statistics of each table by one column and the
-// class statistics. SQLite always, PostgreSQL too when TUSHUGUAN_TEST_PG
-// names a server.
+// by a month), the grouped statistics of each table by one column, the
+// class statistics, and the book ranking window with 1,000 bars. The figures
+// with a target are the median of several runs, printed beside it. SQLite
+// always, PostgreSQL too when TUSHUGUAN_TEST_PG names a server.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "TestDb.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/grid/DBGridEh.h"
 #include "reports/Statistics.h"
+#include "reports/sortDlg.h"
 
 #include <QSqlQuery>
 
@@ -85,6 +91,25 @@ void rows(const QSqlDatabase &db, const QString &sql, const QVariantList &binds 
     while (q.next()) { }
 }
 
+// The median of `runs` timings of `work`, in ms.
+double median(int runs, const std::function<void()> &work)
+{
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times << double(t.nsecsElapsed()) / 1e6;
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void withTarget(const char *what, double ms, double target)
+{
+    std::printf("%-56s %7.0f ms  (target <= %.0f ms)%s\n", what, ms, target, ms <= target ? "" : "  MISSED");
+}
+
 void run(TestDb::Engine engine)
 {
     TestDb t(engine);
@@ -105,16 +130,44 @@ void run(TestDb::Engine engine)
 
     const char *names[] = { "books", "periodicals", "readers", "reader types", "departments" };
     int i = 0;
+    const RankingPeriod month { kToday.addDays(-30), kToday };
     for (RankingKind k : { RankingKind::Books, RankingKind::Periodicals, RankingKind::Readers,
                            RankingKind::ReaderTypes, RankingKind::Departments }) {
         const catalogue::BoundSql all = rankingQuery(db, k, 10, std::nullopt);
+        const catalogue::BoundSql byMonth = rankingQuery(db, k, 10, month);
+        if (k == RankingKind::Books) {
+            withTarget("ranking of books, top 10, all time (median of 5)",
+                       median(5, [&] { rows(db, all.sql, all.binds); }), 100);
+            withTarget("ranking of books, top 10, a month (median of 5)",
+                       median(5, [&] { rows(db, byMonth.sql, byMonth.binds); }), 100);
+            timer.restart();
+            i++;
+            continue;
+        }
         rows(db, all.sql, all.binds);
         const double a = ms(timer);
-        const catalogue::BoundSql month
-            = rankingQuery(db, k, 10, RankingPeriod { kToday.addDays(-30), kToday });
-        rows(db, month.sql, month.binds);
+        rows(db, byMonth.sql, byMonth.binds);
         std::printf("ranking of %s, top 10: all time %.0f ms, a month %.0f ms\n", names[i++], a, ms(timer));
     }
+
+    // The window: "开始统计" with N = 1,000 until the chart has drawn its bars.
+    {
+        TfrmBookSort w(db);
+        w.resize(1200, 800);
+        w.show();
+        QApplication::processEvents();
+        w.Edit1->setText(QStringLiteral("1000"));
+        const double shown = median(3, [&] {
+            w.Button1Click();
+            QApplication::processEvents();
+            w.Chart1->grab();
+        });
+        withTarget("book ranking window, N = 1,000, to the chart drawn (median of 3)", shown, 1000);
+        if (w.DBGridEh1->totalRows() != 1000)
+            std::printf("  unexpected: the grid holds %lld rows\n", qlonglong(w.DBGridEh1->totalRows()));
+    }
+    timer.restart();
+
     const QList<QPair<GroupedKind, QString>> groups
         = { { GroupedKind::Books, QStringLiteral("出版社名") },
             { GroupedKind::Periodicals, QStringLiteral("出版社名") },
@@ -124,8 +177,12 @@ void run(TestDb::Engine engine)
         rows(db, *groupedQuery(kind, column));
         std::printf("grouped by %s: %.0f ms\n", qPrintable(column), ms(timer));
     }
-    classStatistics(db, 1, QStringLiteral("[书籍名称],[标准ISBN],[作者信息],[出版社名]"), std::nullopt);
-    std::printf("class statistics (22 classes, one transaction): %.0f ms\n", ms(timer));
+    const QString kinds = QStringLiteral("[书籍名称],[标准ISBN],[作者信息],[出版社名]");
+    withTarget("class statistics, 22 classes, all books (median of 3)",
+               median(3, [&] { classStatistics(db, 1, kinds, std::nullopt); }), 300);
+    withTarget("class statistics, 22 classes, by a period (median of 3)",
+               median(3, [&] { classStatistics(db, 1, kinds, RankingPeriod { kToday.addDays(-500), kToday }); }),
+               300);
 }
 
 } // namespace

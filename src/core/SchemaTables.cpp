@@ -98,12 +98,15 @@ Table books()
     };
     t.indexes = itemNumber(QStringLiteral("书籍编号"));
     t.indexes += {plain({QStringLiteral("中图分类")}), lower(QStringLiteral("标准ISBN"))};
-    // The book list's totals: the index gives SQLite the groups of the
-    // default 种类条件 in order (no sort of the whole table) and holds the
-    // summed columns, so the sums read it instead of the rows with their
-    // pictures. PostgreSQL groups by hashing.
+    // The book list's totals and the all-time title ranking: the index gives
+    // SQLite the groups of the default 种类条件, and of the ranking's six
+    // title columns (a GROUP BY may list them in any order), in order (no
+    // sort of the whole table) and holds the summed columns, so the sums
+    // read it instead of the rows with their pictures. PostgreSQL groups by
+    // hashing.
     Index kinds = plain({QStringLiteral("书籍名称"), QStringLiteral("标准ISBN"), QStringLiteral("作者信息"),
-                         QStringLiteral("出版社名"), QStringLiteral("在馆状态"), QStringLiteral("藏书总量"),
+                         QStringLiteral("出版社名"), QStringLiteral("中图分类"), QStringLiteral("分类名称"),
+                         QStringLiteral("借出次数"), QStringLiteral("在馆状态"), QStringLiteral("藏书总量"),
                          QStringLiteral("馆内剩余"), QStringLiteral("书籍价格")});
     kinds.sqliteOnly = true;
     t.indexes += kinds;
@@ -315,7 +318,10 @@ Table returns(const QString &name, const QString &itemIndex)
                  date(QStringLiteral("归还日期")),    integer(QStringLiteral("借出天数")),
                  number(QStringLiteral("租金金额")),  text(QStringLiteral("超期天数")),
                  number(QStringLiteral("罚款金额")),  text(QStringLiteral("操作员"))};
-    t.indexes = {plain({QStringLiteral("读者索引")}), plain({itemIndex}), plain({QStringLiteral("归还日期")})};
+    // The period's returns by item and by reader (the rankings, the return
+    // queries by date) read the index alone.
+    t.indexes = {plain({QStringLiteral("读者索引")}), plain({itemIndex}),
+                 plain({QStringLiteral("归还日期"), itemIndex, QStringLiteral("读者索引")})};
     return t;
 }
 

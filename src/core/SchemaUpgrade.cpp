@@ -120,6 +120,41 @@ QList<Step> steps()
     };
 }
 
+// Indexes this version reads that older databases lack, each made in place
+// of the narrower index it widens (when that one is there).
+struct IndexStep
+{
+    QString table;
+    QStringList columns; // of the schema's index
+    QStringList replaces; // the columns of the index it widens; empty: none
+};
+
+QList<IndexStep> indexSteps()
+{
+    const QString date = QStringLiteral("归还日期");
+    const QString reader = QStringLiteral("读者索引");
+    const QStringList kinds = { QStringLiteral("书籍名称"), QStringLiteral("标准ISBN"), QStringLiteral("作者信息"),
+                                QStringLiteral("出版社名") };
+    const QStringList summed = { QStringLiteral("在馆状态"), QStringLiteral("藏书总量"), QStringLiteral("馆内剩余"),
+                                 QStringLiteral("书籍价格") };
+    return {
+        { QStringLiteral("书籍资料"),
+          kinds + QStringList { QStringLiteral("中图分类"), QStringLiteral("分类名称"), QStringLiteral("借出次数") }
+              + summed,
+          kinds + summed },
+        { QStringLiteral("书籍归还清单"), { date, QStringLiteral("书籍索引"), reader }, { date } },
+        { QStringLiteral("期刊归还清单"), { date, QStringLiteral("期刊索引"), reader }, { date } },
+    };
+}
+
+bool indexExists(const QSqlDatabase &db, const QString &name)
+{
+    const QString sql = Dialect::of(db).isSqlite()
+        ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?")
+        : QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?");
+    return Db::scalar(db, sql, { name }).toLongLong() > 0;
+}
+
 const Column *columnOf(const Table &t, const QString &name)
 {
     for (const Column &c : t.columns) {
@@ -222,6 +257,36 @@ Result run(const QSqlDatabase &db, const Options &options)
                     Db::exec(db, cs.initialise);
             });
         }
+    }
+    for (const IndexStep &step : indexSteps()) {
+        const Table *t = Schema::findTable(Schema::Database::Main, step.table);
+        if (!t)
+            continue;
+        Table one = *t; // with the step's index only
+        one.indexes.clear();
+        for (const Schema::Index &i : t->indexes) {
+            if (i.columns == step.columns)
+                one.indexes << i;
+        }
+        const QStringList create = Schema::createIndexSql(Dialect::of(db), one);
+        if (one.indexes.isEmpty() || create.isEmpty() || !Db::tableExists(db, one.name))
+            continue; // not this engine's, or a table this database never had
+        const QString name = Schema::indexName(one, one.indexes.first());
+        try {
+            if (indexExists(db, name))
+                continue;
+        } catch (const DbError &e) {
+            result.errors << name + QStringLiteral("：") + e.message();
+            continue;
+        }
+        unit(name, [&] {
+            Db::exec(db, create.first());
+            if (!step.replaces.isEmpty()) {
+                Schema::Index old = one.indexes.first();
+                old.columns = step.replaces;
+                Db::exec(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(Schema::indexName(one, old))));
+            }
+        });
     }
     if (!options.homeDir.isEmpty()) {
         const QString dir = QDir(options.homeDir).filePath(QStringLiteral("bookpic/x"));

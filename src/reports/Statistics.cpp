@@ -4,6 +4,7 @@
 #include "core/Dialect.h"
 #include "core/KindCondition.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -232,10 +233,17 @@ catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n
         sql = QStringLiteral("SELECT sum(c.%1) AS %2, %3 FROM %4 c")
                   .arg(q(def.counter), q(def.count), select.join(QStringLiteral(", ")), q(def.catalogue));
     } else {
-        sql = QStringLiteral("SELECT count(*) AS %1, %2 FROM %3 r JOIN %4 c ON r.%5 = c.%6 WHERE ")
-                  .arg(q(def.count), select.join(QStringLiteral(", ")), q(def.returns), q(def.catalogue),
-                       q(def.returnKey), q(def.catalogueKey))
-            + dayRange(QStringLiteral("r.") + q(QStringLiteral("归还日期")));
+        // The period's returns counted per item (or reader) first, from the
+        // index on (归还日期, item, reader) alone; only those counts meet the
+        // catalogue rows: the same figure as counting the joined rows. SQLite
+        // joins in the order written with CROSS JOIN: it reads the catalogue
+        // in the order of its title index, so the groups need no sort, and a
+        // period never costs more than all time.
+        const QString join = Dialect::of(db).isSqlite() ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN");
+        sql = QStringLiteral("SELECT CAST(sum(r.n) AS BIGINT) AS %1, %2 FROM %3 c %4 (SELECT %5 AS k, count(*) AS n "
+                             "FROM %6 WHERE %7 GROUP BY %5) r ON r.k = c.%8")
+                  .arg(q(def.count), select.join(QStringLiteral(", ")), q(def.catalogue), join, q(def.returnKey),
+                       q(def.returns), dayRange(q(QStringLiteral("归还日期"))), q(def.catalogueKey));
         out.binds = dayBinds(db, period->from, period->to);
     }
     // The other columns break ties, so that the chart and the grid, which
@@ -365,64 +373,82 @@ QList<ClassRow> classStatistics(const QSqlDatabase &db, int oneToOne, const QStr
     const std::optional<QStringList> kindColumns = KindCondition::columns(db, kindCondition);
     if (!kindColumns)
         throw DbError(QStringLiteral("种类条件“%1”不是书籍资料的字段列表").arg(kindCondition));
-    const Dialect dialect = Dialect::of(db);
-    const QString books
-        = QStringLiteral(" FROM ") + q(QStringLiteral("书籍资料")) + QStringLiteral(" WHERE ");
+    const QString classCode = q(QStringLiteral("中图分类"));
     QString periodCondition;
     QVariantList periodBinds;
     if (period) {
-        periodCondition = QStringLiteral(" AND ") + dayRange(q(QStringLiteral("入库时间")));
+        periodCondition = QStringLiteral(" WHERE ") + dayRange(q(QStringLiteral("入库时间")));
         periodBinds = dayBinds(db, period->from, period->to);
     }
 
     Db::Transaction tx(db);
     Db::exec(db, QStringLiteral("DELETE FROM ") + q(QStringLiteral("书籍分类统计")));
-    const qint64 all
-        = Db::scalar(db,
-                     QStringLiteral("SELECT count(*)") + books + QStringLiteral("1 = 1") + periodCondition,
-                     periodBinds)
-              .toLongLong();
-
     QSqlQuery classes = Db::exec(db,
                                  QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = 0 ORDER BY %5")
                                      .arg(q(QStringLiteral("分类号")), q(QStringLiteral("分类名称")),
                                           q(QStringLiteral("图书类型")), q(QStringLiteral("父号")),
                                           q(QStringLiteral("ID"))));
     QList<QPair<QString, QString>> codes;
-    while (classes.next())
+    QList<int> lengths; // the class codes' lengths, each once, in order
+    while (classes.next()) {
         codes.append({ classes.value(0).toString(), classes.value(1).toString() });
+        if (!lengths.contains(int(codes.last().first.size())))
+            lengths << int(codes.last().first.size());
+    }
 
+    // One grouped pass per code length (one in a usual tree) gives every
+    // class's figures at once: the books grouped by their code's first
+    // characters and by title, then the titles of each prefix added up. A
+    // book counts in each class whose code begins its 中图分类, as before.
     const QString figures = oneToOne == 1
-        ? QStringLiteral(
-              "SELECT sum(CASE WHEN %1 = ? THEN 1 ELSE 0 END), sum(CASE WHEN %1 = ? THEN 1 ELSE 0 END), "
-              "sum(%2)")
+        ? QStringLiteral("sum(CASE WHEN %1 = ? THEN 1 ELSE 0 END) AS a, "
+                         "sum(CASE WHEN %1 = ? THEN 1 ELSE 0 END) AS b, sum(%2) AS v")
               .arg(q(QStringLiteral("在馆状态")), q(QStringLiteral("书籍价格")))
-        : QStringLiteral("SELECT sum(%1), sum(%2 - %1), sum(%3 * %2)")
+        : QStringLiteral("sum(%1) AS a, sum(%2 - %1) AS b, sum(%3 * %2) AS v")
               .arg(q(QStringLiteral("馆内剩余")), q(QStringLiteral("藏书总量")),
                    q(QStringLiteral("书籍价格")));
     const QVariantList figureBinds
         = oneToOne == 1 ? QVariantList { QStringLiteral("在馆"), QStringLiteral("借出") } : QVariantList {};
     const QString groupBy = KindCondition::quotedList(*kindColumns);
+    struct Figures
+    {
+        qint64 kinds = 0, in = 0, out = 0;
+        Money value;
+    };
+    QHash<QString, Figures> byPrefix; // prefix + its length, so lengths never mix
+    qint64 all = -1; // the books (in the period), from the first pass
+    for (int length : lengths) {
+        const QString sql
+            = QStringLiteral("SELECT p, count(*), sum(n), sum(a), sum(b), sum(v) FROM (SELECT substr(%1, 1, %2) "
+                             "AS p, count(*) AS n, %3 FROM %4%5 GROUP BY substr(%1, 1, %2), %6) g GROUP BY p")
+                  .arg(classCode)
+                  .arg(length)
+                  .arg(figures, q(QStringLiteral("书籍资料")), periodCondition, groupBy);
+        QSqlQuery r = Db::exec(db, sql, figureBinds + periodBinds);
+        qint64 books = 0;
+        while (r.next()) {
+            books += r.value(2).toLongLong();
+            if (r.value(0).isNull())
+                continue;
+            Figures &f = byPrefix[QString::number(length) + QLatin1Char(':') + r.value(0).toString()];
+            f.kinds = r.value(1).toLongLong();
+            f.in = r.value(3).toLongLong();
+            f.out = r.value(4).toLongLong();
+            f.value = Money::fromVariant(r.value(5));
+        }
+        if (all < 0)
+            all = books;
+    }
 
     QList<ClassRow> rows;
     for (const auto &[code, name] : codes) {
-        const QString inClass = dialect.startsWith(q(QStringLiteral("中图分类")), int(code.size()));
-        QVariantList binds = { code };
-        binds += periodBinds;
+        const Figures f = byPrefix.value(QString::number(code.size()) + QLatin1Char(':') + code);
         ClassRow row;
         row.bookType = code + QLatin1Char('-') + name;
-        row.kinds = Db::scalar(db,
-                               QStringLiteral("SELECT count(*) FROM (SELECT 1 AS one") + books + inClass
-                                   + periodCondition + QStringLiteral(" GROUP BY ") + groupBy
-                                   + QStringLiteral(") kinds"),
-                               binds)
-                        .toLongLong();
-        QSqlQuery f = Db::exec(db, figures + books + inClass + periodCondition, figureBinds + binds);
-        if (f.next()) {
-            row.inLibrary = f.value(0).toLongLong();
-            row.lent = f.value(1).toLongLong();
-            row.value = Money::fromVariant(f.value(2));
-        }
+        row.kinds = f.kinds;
+        row.inLibrary = f.in;
+        row.lent = f.out;
+        row.value = f.value;
         if (all > 0)
             row.share = double(std::llround(double(row.total()) * 10000.0 / double(all))) / 100.0;
         Db::exec(db,

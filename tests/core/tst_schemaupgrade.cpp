@@ -135,6 +135,62 @@ private slots:
         QCOMPARE(r.added, QStringList());
     }
 
+    // The indexes the rankings read replace the narrower ones an earlier
+    // version made.
+    void rankingIndexesReplaceTheNarrowerOnes()
+    {
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        const bool sqlite = Dialect::of(db).isSqlite();
+        auto exists = [&](const QString &name) {
+            return Db::scalar(db,
+                              sqlite ? u"SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"_s
+                                     : u"SELECT count(*) FROM pg_indexes WHERE indexname = ?"_s,
+                              { name })
+                       .toInt()
+                > 0;
+        };
+        const QStringList kinds = { u"书籍名称"_s, u"标准ISBN"_s, u"作者信息"_s, u"出版社名"_s };
+        const QStringList summed = { u"在馆状态"_s, u"藏书总量"_s, u"馆内剩余"_s, u"书籍价格"_s };
+        struct Case
+        {
+            QString table;
+            QStringList now, before;
+        };
+        QList<Case> cases;
+        if (sqlite) // PostgreSQL groups by hashing; the title index is SQLite's
+            cases.append({ u"书籍资料"_s,
+                           kinds + QStringList { u"中图分类"_s, u"分类名称"_s, u"借出次数"_s } + summed,
+                           kinds + summed });
+        cases.append({ u"书籍归还清单"_s, { u"归还日期"_s, u"书籍索引"_s, u"读者索引"_s }, { u"归还日期"_s } });
+        cases.append({ u"期刊归还清单"_s, { u"归还日期"_s, u"期刊索引"_s, u"读者索引"_s }, { u"归还日期"_s } });
+        QStringList made;
+        for (const Case &c : cases) {
+            Schema::Table table;
+            table.name = c.table;
+            const QString now = Schema::indexName(table, { c.now });
+            const QString before = Schema::indexName(table, { c.before });
+            QVERIFY2(exists(now), qPrintable(now));
+            Db::exec(db, u"DROP INDEX %1"_s.arg(Dialect::quote(now)));
+            QStringList cols;
+            for (const QString &col : c.before)
+                cols << Dialect::quote(col);
+            Db::exec(db, u"CREATE INDEX %1 ON %2 (%3)"_s.arg(Dialect::quote(before), Dialect::quote(c.table),
+                                                              cols.join(u", "_s)));
+            made << now;
+        }
+        const SchemaUpgrade::Result r = SchemaUpgrade::run(db, {});
+        QVERIFY2(r.ok(), qPrintable(r.errors.join(u'\n')));
+        QCOMPARE(r.added, made);
+        for (const Case &c : cases) {
+            Schema::Table table;
+            table.name = c.table;
+            QVERIFY(exists(Schema::indexName(table, { c.now })));
+            QVERIFY(!exists(Schema::indexName(table, { c.before })));
+        }
+        QCOMPARE(SchemaUpgrade::run(db, {}).added, QStringList());
+    }
+
     // What cannot be done is listed; the rest is done all the same.
     void failuresAreListedAndTheRestIsDone()
     {
