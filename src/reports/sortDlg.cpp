@@ -1,7 +1,6 @@
 #include "reports/sortDlg.h"
 
 #include "core/Clock.h"
-#include "core/Db.h"
 #include "core/Messages.h"
 #include "core/grid/DBGridEh.h"
 #include "core/grid/GridExport.h"
@@ -17,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 using namespace reports;
@@ -168,6 +166,14 @@ void SortWindow::Button1Click()
         period = RankingPeriod { DateTimePicker1->date(), DateTimePicker2->date() };
     const QSqlDatabase db = statsDb(m_db);
     const catalogue::BoundSql query = rankingQuery(db, m_kind, *n, period);
+    // The grid reads the whole ranking at once (at most N rows), so the
+    // footer sums those rows and the bars are made from them: the query runs
+    // once, and the chart shows exactly the rows of the grid.
+    DBGridEh1->queryModel()->setChunkSize(*n + 1, *n + 1);
+    if (!DBGridEh1->open(db, query.sql, query.binds)) {
+        Messages::instance().error(DBGridEh1->lastError());
+        return;
+    }
     const QString label = rankingLabelColumn(m_kind);
     const QString count = rankingCountColumn(m_kind);
     // Types and departments leave out a group they cannot name; the others
@@ -175,29 +181,18 @@ void SortWindow::Button1Click()
     const bool skipUnreadable = m_kind == RankingKind::ReaderTypes || m_kind == RankingKind::Departments;
     ChartPoints bars;
     QString unreadable;
-    try {
-        QSqlQuery rows = Db::exec(db, query.sql, query.binds);
-        while (rows.next()) {
-            const QVariant name = rows.value(label);
-            const QVariant value = rows.value(count);
-            if (name.isNull() || value.isNull()) {
-                if (skipUnreadable)
-                    continue;
-                unreadable
-                    = QStringLiteral("第%1行的%2或%3为空，无法统计。").arg(bars.size() + 1).arg(label, count);
-                break;
-            }
-            bars.append({ name.toString(), value.toDouble() });
+    for (int row = 0; row < DBGridEh1->loadedRows(); ++row) {
+        const QVariant name = DBGridEh1->value(row, label);
+        const QVariant value = DBGridEh1->value(row, count);
+        if (name.isNull() || value.isNull()) {
+            if (skipUnreadable)
+                continue;
+            unreadable = QStringLiteral("第%1行的%2或%3为空，无法统计。").arg(bars.size() + 1).arg(label, count);
+            break;
         }
-    } catch (const DbError &e) {
-        Messages::instance().error(e.message());
-        return;
+        bars.append({ name.toString(), value.toDouble() });
     }
     setColouredBars(Chart1, QStringLiteral("Series1"), bars);
-    if (!DBGridEh1->open(db, query.sql, query.binds)) {
-        Messages::instance().error(DBGridEh1->lastError());
-        return;
-    }
     if (!unreadable.isEmpty())
         Messages::instance().error(unreadable);
 }
