@@ -1,8 +1,13 @@
 #pragma once
 
+#include "core/Db.h"
+#include "core/Messages.h"
 #include "core/Tdm.h"
 
 #include <QSqlDatabase>
+#include <QStringList>
+
+#include <optional>
 
 namespace catalogue {
 
@@ -13,6 +18,21 @@ inline QSqlDatabase catalogueDb(const QSqlDatabase &given)
     if (given.isValid())
         return given;
     return Tdm::exists() ? Tdm::instance().ADOConnection1() : QSqlDatabase();
+}
+
+// The fields a label design offers: the grid's, else the table's; nothing,
+// with the database's text shown, when the table's cannot be read.
+inline std::optional<QStringList> designFields(const QStringList &gridFields, const QSqlDatabase &db,
+                                               const QString &table)
+{
+    if (!gridFields.isEmpty())
+        return gridFields;
+    try {
+        return Db::columns(db, table);
+    } catch (const DbError &e) {
+        Messages::instance().error(e.message());
+        return std::nullopt;
+    }
 }
 
 } // namespace catalogue

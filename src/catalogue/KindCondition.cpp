@@ -21,7 +21,13 @@ KindColumns kindColumns(const QSqlDatabase &db, const QString &kindCondition)
         result.error = QStringLiteral("种类条件为空！");
         return result;
     }
-    const QStringList available = Db::columns(db, kBooks);
+    QStringList available;
+    try {
+        available = Db::columns(db, kBooks);
+    } catch (const DbError &e) {
+        result.error = e.message();
+        return result;
+    }
     QStringList quoted;
     for (const QString &chunk : kindCondition.split(QLatin1Char(','))) {
         QString name = chunk.trimmed();
@@ -48,10 +54,11 @@ KindColumns kindColumns(const QSqlDatabase &db, const QString &kindCondition)
 
 QString readKindCondition(const QSqlDatabase &db)
 {
-    if (!Db::column(db, QStringLiteral("参数设置"), QStringLiteral("种类条件")))
-        return defaultKindCondition();
     QString text;
+    // The shelf number it serves never fails: an unreadable row gives the default.
     try {
+        if (!Db::column(db, QStringLiteral("参数设置"), QStringLiteral("种类条件")))
+            return defaultKindCondition();
         text = Db::scalar(db,
                           QStringLiteral("SELECT %1 FROM %2%3")
                               .arg(Dialect::quote(QStringLiteral("种类条件")),

@@ -22,11 +22,12 @@ struct KindColumns
 
 // Checks a grouping text; "[书籍名称], [标准ISBN]" and "书籍名称,标准ISBN"
 // are accepted alike. An empty text, an empty chunk or a name that the
-// table lacks is refused.
+// table lacks is refused, and so is a table whose columns cannot be read
+// (with the database's text).
 KindColumns kindColumns(const QSqlDatabase &db, const QString &kindCondition);
 
 // The grouping of the first "参数设置" row; the default when the column is
-// missing or empty.
+// missing, empty or cannot be read (shelf numbers never fail on it).
 QString readKindCondition(const QSqlDatabase &db);
 
 } // namespace catalogue

@@ -85,8 +85,14 @@ void SearchingPicker::FormShow()
 
 void SearchingPicker::SpeedButton1Click()
 {
-    const auto query = pickerSearch(catalogueDb(m_db), m_definition, ComboBox1->currentText(),
-                                    ComboBox2->currentText(), Edit1->text());
+    std::optional<PickerQuery> query;
+    try {
+        query = pickerSearch(catalogueDb(m_db), m_definition, ComboBox1->currentText(),
+                             ComboBox2->currentText(), Edit1->text());
+    } catch (const DbError &e) {
+        Messages::instance().error(e.message());
+        return;
+    }
     if (query)
         openQuery(*query);
 }

@@ -1,6 +1,7 @@
 // The commands of the book list: add, edit, delete with the write-off copy,
 // marks, batch repairs, labels, printing, export and the picture.
 #include "catalogue/BookWriteOff.h"
+#include "catalogue/CatalogueDb.h"
 #include "catalogue/addbookDlg.h"
 #include "catalogue/bookDlg.h"
 #include "catalogue/showpicDlg.h"
@@ -271,10 +272,8 @@ void Tfrmbook::printLabels(int templateIndex)
 
 void Tfrmbook::designLabels(int templateIndex)
 {
-    QStringList fields = DBGridEh1->queryModel()->fieldNames();
-    if (fields.isEmpty())
-        fields = Db::columns(database(), bookTable());
-    ReportEngine::design(labelTemplates().value(templateIndex), fields);
+    if (const auto fields = designFields(DBGridEh1->queryModel()->fieldNames(), database(), bookTable()))
+        ReportEngine::design(labelTemplates().value(templateIndex), *fields);
 }
 
 void Tfrmbook::SpeedButton23Click()

@@ -418,7 +418,13 @@ void Tfrmbook::showEvent(QShowEvent *event)
 void Tfrmbook::applyMode()
 {
     m_full = Tdm::exists() && Tdm::instance().fullListMode();
-    pager().setSelectList(bookSelectList(database(), m_full));
+    try {
+        pager().setSelectList(bookSelectList(database(), m_full));
+    } catch (const DbError &e) {
+        // Without the table's columns the light list cannot be chosen.
+        pager().setSelectList(QStringLiteral("*"));
+        Messages::instance().error(e.message());
+    }
     Panel4->setVisible(m_full);
     Label6->setVisible(m_full);
     Label7->setVisible(m_full);

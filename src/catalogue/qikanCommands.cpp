@@ -1,5 +1,6 @@
 // The commands of the periodical list: add, edit, delete, marks, the
 // pinyin batch, labels, printing, export and the contents.
+#include "catalogue/CatalogueDb.h"
 #include "catalogue/addqikanDlg.h"
 #include "catalogue/addqikanMuluDlg.h"
 #include "catalogue/qikanDlg.h"
@@ -208,10 +209,8 @@ void TfrmqiKan::SpeedButton21Click()
 
 void TfrmqiKan::SpeedButton22Click()
 {
-    QStringList fields = DBGridEh1->queryModel()->fieldNames();
-    if (fields.isEmpty())
-        fields = Db::columns(database(), qikanTable());
-    ReportEngine::design(kLabels, fields);
+    if (const auto fields = designFields(DBGridEh1->queryModel()->fieldNames(), database(), qikanTable()))
+        ReportEngine::design(kLabels, *fields);
 }
 
 void TfrmqiKan::SpeedButton23Click()

@@ -467,10 +467,9 @@ void TfrmYinXiang::ToolButton16Click()
 
 void TfrmYinXiang::ToolButton17Click()
 {
-    QStringList fields = DBGridEh1->queryModel()->fieldNames();
-    if (fields.isEmpty())
-        fields = Db::columns(database(), AudioVisual::table());
-    ReportEngine::design(QStringLiteral("report/yxCode.frf"), fields);
+    if (const auto fields
+        = designFields(DBGridEh1->queryModel()->fieldNames(), database(), AudioVisual::table()))
+        ReportEngine::design(QStringLiteral("report/yxCode.frf"), *fields);
 }
 
 void TfrmYinXiang::ToolButton9Click()

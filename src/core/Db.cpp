@@ -147,23 +147,29 @@ void setUpSqliteConnection(const QSqlDatabase &db)
     tryExec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
 }
 
+bool tableExists(const QSqlDatabase &db, const QString &table)
+{
+    // Asked of the catalogue, so that a missing table is told apart from a
+    // read that fails, and a PostgreSQL transaction is not ended by asking.
+    const QString sql = Dialect::of(db).isPostgres()
+        ? QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_class WHERE oid = to_regclass(quote_ident(?)) "
+                         "AND relkind IN ('r', 'v', 'm', 'p', 'f'))")
+        : QStringLiteral("SELECT count(*) > 0 FROM sqlite_master WHERE type IN ('table', 'view') "
+                         "AND name = ? COLLATE NOCASE");
+    return scalar(db, sql, { table }).toBool();
+}
+
 QStringList columns(const QSqlDatabase &db, const QString &table)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(Dialect::quote(table))))
+    if (!tableExists(db, table))
         return {};
+    QSqlQuery q = exec(db, QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(Dialect::quote(table)));
     const QSqlRecord r = q.record();
     QStringList names;
     names.reserve(r.count());
     for (int i = 0; i < r.count(); ++i)
         names.append(r.fieldName(i));
     return names;
-}
-
-bool tableExists(const QSqlDatabase &db, const QString &table)
-{
-    QSqlQuery q(db);
-    return q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(Dialect::quote(table)));
 }
 
 std::optional<QString> column(const QSqlDatabase &db, const QString &table, const QString &name)

@@ -61,11 +61,12 @@ void configureSqliteLibrary();
 // checkpoints.
 void setUpSqliteConnection(const QSqlDatabase &db);
 
-// The real column names of a table, in table order (empty when it does not exist).
+// The real column names of a table, in table order; empty only when the
+// table does not exist. A read that fails throws DbError, as exec does.
 QStringList columns(const QSqlDatabase &db, const QString &table);
 bool tableExists(const QSqlDatabase &db, const QString &table);
 // The table's own spelling of a column, matched without regard to Latin
-// letter case; nothing when the table has no such column.
+// letter case; nothing when the table has no such column (throws as columns).
 std::optional<QString> column(const QSqlDatabase &db, const QString &table, const QString &name);
 
 // Runs the enclosed statements as one unit: rolled back unless commit() is

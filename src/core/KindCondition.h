@@ -13,7 +13,8 @@ namespace KindCondition {
 
 QString defaultText(); // "[书籍名称],[标准ISBN],[作者信息],[出版社名]"
 // The table's own spelling of each named column, in the text's order;
-// nothing when an item is empty or is not a column of [书籍资料].
+// nothing when an item is empty or is not a column of [书籍资料]. Both
+// throw DbError when the table's columns cannot be read.
 std::optional<QStringList> columns(const QSqlDatabase &db, const QString &text);
 // The columns, and a grouped count over them that the database runs.
 bool isValid(const QSqlDatabase &db, const QString &text);

@@ -19,9 +19,9 @@ bool rightValue(const QSqlRecord &row, const QString &column)
 
 QVariant firstParameter(const QSqlDatabase &db, const QString &column)
 {
-    if (!Db::column(db, u"参数设置"_s, column))
-        return {};
     try {
+        if (!Db::column(db, u"参数设置"_s, column))
+            return {};
         return Db::scalar(db,
                           u"SELECT %1 FROM %2%3"_s.arg(Dialect::quote(column), Dialect::quote(u"参数设置"_s),
                                                        Dialect::limitOffset(1)));

@@ -230,8 +230,17 @@ Result run(const QSqlDatabase &db, const Options &options)
             result.errors << step.table + QStringLiteral("：") + QStringLiteral("不认识的表");
             continue;
         }
+        // What the table has is read first; a read that fails is this step's
+        // failure, never taken for a table the database does not have.
+        QStringList present;
+        try {
+            present = Db::columns(db, t->name);
+        } catch (const DbError &e) {
+            result.errors << t->name + QStringLiteral("：") + e.message();
+            continue;
+        }
         if (step.columns.isEmpty()) {
-            if (!Db::tableExists(db, t->name))
+            if (present.isEmpty())
                 unit(t->name, [&] {
                     makeTable(db, *t);
                     if (step.seed)
@@ -239,7 +248,6 @@ Result run(const QSqlDatabase &db, const Options &options)
                 });
             continue;
         }
-        const QStringList present = Db::columns(db, t->name);
         if (present.isEmpty())
             continue; // a table this database never had
         for (const ColumnStep &cs : step.columns) {
@@ -269,12 +277,12 @@ Result run(const QSqlDatabase &db, const Options &options)
                 one.indexes << i;
         }
         const QStringList create = Schema::createIndexSql(Dialect::of(db), one);
-        if (one.indexes.isEmpty() || create.isEmpty() || !Db::tableExists(db, one.name))
-            continue; // not this engine's, or a table this database never had
+        if (one.indexes.isEmpty() || create.isEmpty())
+            continue; // not this engine's
         const QString name = Schema::indexName(one, one.indexes.first());
         try {
-            if (indexExists(db, name))
-                continue;
+            if (!Db::tableExists(db, one.name) || indexExists(db, name))
+                continue; // a table this database never had, or made already
         } catch (const DbError &e) {
             result.errors << name + QStringLiteral("：") + e.message();
             continue;

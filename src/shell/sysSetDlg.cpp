@@ -224,8 +224,13 @@ void TfrmsysSet::BitBtn1Click()
         return;
     const QSqlDatabase db = Tdm::instance().ADOConnection1();
     const QString kinds = Edit5->text().trimmed();
-    if (!KindCondition::isValid(db, kinds)) {
-        msg.warning(u"书籍种类输入错误！"_s);
+    try {
+        if (!KindCondition::isValid(db, kinds)) {
+            msg.warning(u"书籍种类输入错误！"_s);
+            return;
+        }
+    } catch (const DbError &e) {
+        msg.error(e.message());
         return;
     }
     // The columns are numbers: refuse what they cannot hold before writing anything.
@@ -247,11 +252,11 @@ void TfrmsysSet::BitBtn1Click()
                             ComboBox1->currentText(),
                             kinds,
                             RadioButton1->isChecked() ? 1 : 0 };
-    if (Db::column(db, u"参数设置"_s, u"还书"_s)) {
-        sql += u", \"还书\" = ?"_s;
-        values << (RadioButton3->isChecked() ? 1 : 0);
-    }
     try {
+        if (Db::column(db, u"参数设置"_s, u"还书"_s)) {
+            sql += u", \"还书\" = ?"_s;
+            values << (RadioButton3->isChecked() ? 1 : 0);
+        }
         if (Db::execCount(db, sql, values) < 1) {
             msg.error(u"[参数设置]中没有记录，无法保存！"_s);
             return;

@@ -504,7 +504,13 @@ Plan makePlan(const QSqlDatabase &db, const MarcImportProfile &profile, const QS
 {
     Plan plan;
     plan.table = table;
-    const QStringList real = Db::columns(db, table);
+    QStringList real;
+    try {
+        real = Db::columns(db, table);
+    } catch (const DbError &e) {
+        *error = e.message();
+        return plan;
+    }
     if (real.isEmpty()) {
         *error = QStringLiteral("数据库中没有【%1】表！").arg(table);
         return plan;

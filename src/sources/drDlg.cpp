@@ -141,8 +141,13 @@ void TfrmDr::ComboBox1Change()
     if (table.isEmpty())
         return;
     QStringList names;
-    for (const QString &c : Db::columns(database(), table))
-        names.append(c.trimmed());
+    try {
+        for (const QString &c : Db::columns(database(), table))
+            names.append(c.trimmed());
+    } catch (const DbError &e) {
+        Messages::instance().error(e.message());
+        return;
+    }
     Memo2->setPlainText(names.join(QLatin1Char('\n')));
 }
 

@@ -1,3 +1,4 @@
+#include "support/OlderDatabase.h"
 #include "support/TestDb.h"
 
 #include "core/Db.h"
@@ -7,62 +8,66 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// What a database of an older version lacks: columns by table, and tables.
-const QMap<QString, QStringList> kMissingColumns = {
-    { u"参数设置"_s, { u"还书"_s } },
-    { u"书籍资料"_s, { u"bookimage"_s, u"收藏次数"_s, u"类型"_s, u"年龄"_s } },
-    { u"期刊目录"_s, { u"标题"_s, u"作者3"_s } },
-    { u"读者资料"_s, { u"身份证号"_s } },
-    { u"读者类型"_s, { u"书籍续借次数"_s, u"书籍续借天数"_s, u"期刊续借次数"_s, u"期刊续借天数"_s } },
-    { u"书籍借阅清单"_s, { u"允许续借"_s, u"已经续借"_s } },
-    { u"期刊借阅清单"_s, { u"允许续借"_s, u"已经续借"_s } },
-    { u"管理员"_s, { u"ID"_s } },
-};
-const QStringList kMissingTables
-    = { u"申请归还"_s, u"我的评论"_s, u"联系我们"_s, u"userlogin"_s, u"公告栏"_s };
-
-// Makes the main database as an older version left it.
-void createOlder(const QSqlDatabase &db, const QStringList &extraOperatorColumns = {})
-{
-    const Dialect d = Dialect::of(db);
-    for (Schema::Table t : Schema::tables(Schema::Database::Main)) {
-        if (kMissingTables.contains(t.name))
-            continue;
-        const QStringList missing = kMissingColumns.value(t.name);
-        t.columns.removeIf([&](const Schema::Column &c) { return missing.contains(c.name); });
-        t.indexes.removeIf([&](const Schema::Index &i) {
-            return std::any_of(i.columns.begin(), i.columns.end(),
-                               [&](const QString &c) { return missing.contains(c); });
-        });
-        for (const QString &extra : extraOperatorColumns) {
-            if (t.name == u"管理员"_s)
-                t.columns.append({ extra });
-        }
-        Db::exec(db, Schema::createTableSql(d, t));
-        for (const QString &sql : Schema::createIndexSql(d, t))
-            Db::exec(db, sql);
-    }
-    Db::exec(
-        db,
-        u"INSERT INTO \"读者类型\" (\"类型名称\", \"书籍借出天数\", \"杂志借出天数\") VALUES ('学生', 30, 10)"_s);
-    Db::exec(db, u"INSERT INTO \"书籍借阅清单\" (\"读者索引\", \"书籍索引\") VALUES ('R001', 1)"_s);
-    Db::exec(db, u"INSERT INTO \"书籍资料\" (\"书籍编号\", \"书籍名称\") VALUES ('B001', '红楼梦')"_s);
-    // Operators in the order they were added, not in name order.
-    for (const QString &name : { u"zhang"_s, u"admin"_s })
-        Db::exec(db, u"INSERT INTO \"管理员\" (\"用户名\", \"密码\") VALUES (?, 'x')"_s, { name });
-}
-
 QVariant value(const QSqlDatabase &db, const QString &sql)
 {
     return Db::scalar(db, sql);
 }
+
+// While it lives, reading one table on the test's connection fails as the
+// engine fails it in use: SQLite refuses the read (an authorizer), PostgreSQL
+// waits for a lock another workstation holds until its lock time-out.
+class UnreadableTable
+{
+public:
+    UnreadableTable(TestDb &t, const QString &table) : m_db(t.db()), m_table(table.toUtf8())
+    {
+        if (t.engine() == TestDb::Engine::SQLite) {
+            const QVariant handle = m_db.driver()->handle();
+            m_sqlite = *static_cast<sqlite3 *const *>(handle.constData());
+            sqlite3_set_authorizer(m_sqlite, &UnreadableTable::authorize, this);
+            return;
+        }
+        m_other = TestDb::openAnother(t.engine(), t.databaseName(), t.connectionName() + u"_lock"_s);
+        Db::exec(m_other, u"BEGIN"_s);
+        Db::exec(m_other, u"LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE"_s.arg(Dialect::quote(table)));
+        Db::exec(m_db, u"SET lock_timeout = '200ms'"_s);
+    }
+    ~UnreadableTable()
+    {
+        if (m_sqlite) {
+            sqlite3_set_authorizer(m_sqlite, nullptr, nullptr);
+            return;
+        }
+        Db::exec(m_db, u"RESET lock_timeout"_s);
+        const QString name = m_other.connectionName();
+        Db::exec(m_other, u"ROLLBACK"_s);
+        m_other.close();
+        m_other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+
+private:
+    static int authorize(void *self, int action, const char *table, const char *, const char *, const char *)
+    {
+        const auto *me = static_cast<UnreadableTable *>(self);
+        return action == SQLITE_READ && table && me->m_table == table ? SQLITE_DENY : SQLITE_OK;
+    }
+
+    QSqlDatabase m_db;
+    QByteArray m_table;
+    sqlite3 *m_sqlite = nullptr;
+    QSqlDatabase m_other;
+};
 
 } // namespace
 
@@ -76,7 +81,7 @@ private slots:
     {
         TestDb t(TestDb::currentEngine(), false);
         const QSqlDatabase db = t.db();
-        createOlder(db);
+        createOlderMainDatabase(db);
         SchemaUpgrade::Options o;
         o.initialWebPassword = u"abcde"_s;
         o.homeDir = t.dir();
@@ -199,7 +204,7 @@ private slots:
         const bool sqlite = TestDb::currentEngine() == TestDb::Engine::SQLite;
         // On SQLite the operators' table is made anew to get its key; a column
         // this version does not know must stop that rather than be dropped.
-        createOlder(db, sqlite ? QStringList { u"旧列"_s } : QStringList());
+        createOlderMainDatabase(db, sqlite ? QStringList { u"旧列"_s } : QStringList());
         QFile blocker(t.dir() + u"/bookpic"_s);
         QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder belongs
         blocker.close();
@@ -215,6 +220,37 @@ private slots:
             QVERIFY(!db.tables().contains(u"管理员_升级前"_s));
         }
         QCOMPARE(value(db, u"SELECT \"允许续借\" FROM \"书籍借阅清单\""_s).toInt(), 1);
+    }
+
+    // A table whose columns cannot be read fails its step with the database's
+    // text; it is not taken for a table the database does not have.
+    void unreadableTableIsAFailureNotAMissingTable()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        const QSqlDatabase db = t.db();
+        createOlderMainDatabase(db);
+        const QString types = u"读者类型"_s;
+        SchemaUpgrade::Result r;
+        {
+            UnreadableTable blocked(t, types);
+            QVERIFY_THROWS_EXCEPTION(DbError, Db::columns(db, types));
+            QVERIFY_THROWS_EXCEPTION(DbError, Db::column(db, types, u"类型名称"_s));
+            // A table that is not there is still an empty answer.
+            QCOMPARE(Db::columns(db, u"公告栏"_s), QStringList());
+            QVERIFY(!Db::tableExists(db, u"公告栏"_s));
+            r = SchemaUpgrade::run(db, {});
+        }
+        QCOMPARE(r.errors.size(), 1);
+        QVERIFY2(r.errors.first().startsWith(types + u"："_s), qPrintable(r.errors.first()));
+        QVERIFY(r.errors.first().size() > types.size() + 1);
+        QVERIFY(!Db::columns(db, types).contains(u"书籍续借次数"_s));
+        // The other steps were done all the same.
+        QVERIFY(r.added.contains(u"书籍借阅清单.允许续借"_s));
+
+        const SchemaUpgrade::Result again = SchemaUpgrade::run(db, {});
+        QVERIFY2(again.ok(), qPrintable(again.errors.join(u'\n')));
+        QCOMPARE(again.added.size(), 4);
+        QCOMPARE(value(db, u"SELECT \"书籍续借天数\" FROM \"读者类型\""_s).toInt(), 30);
     }
 };
 

@@ -222,13 +222,13 @@ bool GridQueryModel::setMarked(int row, bool marked)
     const int stored = m_order.at(row);
     const QVariant key = m_rows.at(stored).at(m_keyField);
     const auto table = m_markTable;
-    const auto markColumn = Db::column(m_db, table, kMarkField);
-    const auto keyColumn = Db::column(m_db, table, m_markKey);
-    if (!markColumn || !keyColumn) {
-        m_error = QStringLiteral("表【%1】没有列【%2】").arg(table, markColumn ? m_markKey : kMarkField);
-        return false;
-    }
     try {
+        const auto markColumn = Db::column(m_db, table, kMarkField);
+        const auto keyColumn = Db::column(m_db, table, m_markKey);
+        if (!markColumn || !keyColumn) {
+            m_error = QStringLiteral("表【%1】没有列【%2】").arg(table, markColumn ? m_markKey : kMarkField);
+            return false;
+        }
         Db::exec(m_db,
                  QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                      .arg(Dialect::quote(table), Dialect::quote(*markColumn), Dialect::quote(*keyColumn)),
