@@ -111,23 +111,56 @@ int normalizeIsbns(const QSqlDatabase &db, const std::function<void(int)> &total
     }
     if (total)
         total(int(rows.size()));
-    Db::Transaction tx(db);
     const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                                .arg(q(table()), q(QStringLiteral("标准ISBN")), q(QStringLiteral("ID")));
+    // The rows converted before one that cannot be written stay converted:
+    // each chunk is committed, and a chunk that fails is written again row
+    // by row up to the failing row, which stops the fix with its error.
+    constexpr int kChunk = 200;
+    struct Change
+    {
+        int number; // 1-based, as the progress counts
+        qint64 id;
+        QString isbn;
+        QString normal;
+    };
+    QList<Change> pending;
     int changed = 0;
+    auto flush = [&] {
+        try {
+            Db::Transaction tx(db);
+            for (const Change &c : pending)
+                Db::exec(db, update, { c.normal, c.id });
+            tx.commit();
+            changed += int(pending.size());
+        } catch (const DbError &) {
+            for (const Change &c : pending) {
+                try {
+                    Db::exec(db, update, { c.normal, c.id });
+                } catch (const DbError &e) {
+                    throw DbError(QStringLiteral("第%1条记录（标准ISBN：%2）无法修改：%3")
+                                      .arg(c.number)
+                                      .arg(c.isbn, e.message()),
+                                  e.code());
+                }
+                ++changed;
+            }
+        }
+        pending.clear();
+    };
     for (int i = 0; i < rows.size(); ++i) {
         const QString &isbn = rows.at(i).second;
         if (isbn.contains(QLatin1Char('-'))) {
             const QString normal = NormalizeIsbn(isbn);
-            if (normal != isbn) {
-                Db::exec(db, update, { normal, rows.at(i).first });
-                ++changed;
-            }
+            if (normal != isbn)
+                pending.append({ i + 1, rows.at(i).first, isbn, normal });
         }
+        if (pending.size() >= kChunk)
+            flush();
         if (progress)
             progress(i + 1);
     }
-    tx.commit();
+    flush();
     return changed;
 }
 

@@ -35,8 +35,9 @@ void markAll(const QSqlDatabase &db, bool marked);
 // "【批量修改ISBN为标准13位】": every row whose 标准ISBN holds a "-" is
 // rewritten with NormalizeIsbn (a hyphenated ISBN-10 becomes its ISBN-13, a
 // hyphenated ISBN-13 loses its hyphens, other lengths stay as they are), in
-// ID order and one transaction; total(n) once read, progress(i) per row.
-// Returns the rows changed.
+// ID order; total(n) once read, progress(i) per row. Returns the rows
+// changed. A row that cannot be written stops it with a DbError naming the
+// row; the rows before it stay converted.
 int normalizeIsbns(const QSqlDatabase &db, const std::function<void(int)> &total = {},
                    const std::function<void(int)> &progress = {});
 

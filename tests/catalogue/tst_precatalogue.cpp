@@ -86,6 +86,41 @@ private slots:
                                 u"7111072345"_qs, QString() }));
     }
 
+    // A row that cannot be written stops the fix with its error and its row;
+    // the rows converted before it stay converted.
+    void batchIsbnFixKeepsWhatItConvertedBeforeAFailure()
+    {
+        // The ISBN-10 and the ISBN-13 of one book both become 9787111072348:
+        // the second cannot be stored beside the first.
+        Db::exec(db, u"CREATE UNIQUE INDEX \"预编ISBN唯一\" ON \"书籍预编\" (\"标准ISBN\")"_qs);
+        const QStringList before { u"7-5-12"_qs, u"7-111-07234-5"_qs, u"978-7-111-07234-8"_qs,
+                                   u"978-7-5600-1234-0"_qs };
+        for (const QString &isbn : before)
+            addRow(db, isbn, u"书"_qs);
+        try {
+            PreCatalogue::normalizeIsbns(db);
+            QFAIL("the third row was written");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().startsWith(u"第3条记录（标准ISBN：978-7-111-07234-8）无法修改："_qs),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(isbns(db),
+                 (QStringList { u"7-5-12"_qs, u"9787111072348"_qs, u"978-7-111-07234-8"_qs,
+                                u"978-7-5600-1234-0"_qs }));
+
+        // The window shows the error; what it converted is kept.
+        MessagesRecorder::Scope rec;
+        TfrmbookYb w;
+        w.setDatabase(db);
+        w.show();
+        Db::exec(db, u"UPDATE \"书籍预编\" SET \"标准ISBN\" = ? WHERE \"标准ISBN\" = ?"_qs,
+                 { u"7-111-07234-5"_qs, u"9787111072348"_qs });
+        w.N4Click();
+        QVERIFY2(rec->texts().last().startsWith(u"第3条记录"_qs), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(rec->entries.last().icon, Messages::Icon::Error);
+        QCOMPARE(isbns(db).at(1), u"9787111072348"_qs);
+    }
+
     void rowsAreEditedInPlaceAndSavedWhole()
     {
         addRow(db, u"9787111072348"_qs, u"旧书"_qs);
