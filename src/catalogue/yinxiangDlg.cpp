@@ -290,7 +290,8 @@ void TfrmYinXiang::SpeedButton2Click()
 
 void TfrmYinXiang::TreeView1Click()
 {
-    const ClassFilter f = selectedClassFilter(TreeView1, QStringLiteral("分类号"), QStringLiteral("全部类型"),
+    // The catalogue shares the periodical lists' show-all word.
+    const ClassFilter f = selectedClassFilter(TreeView1, QStringLiteral("分类号"), QStringLiteral("全部期刊"),
                                               Dialect::of(database()));
     switch (f.action) {
     case ClassFilter::Action::None:

@@ -10,6 +10,7 @@
 #include "catalogue/addyxDlg.h"
 #include "catalogue/yinxiangDlg.h"
 #include "core/Clock.h"
+#include "core/Gbk.h"
 #include "core/Home.h"
 #include "core/LoginState.h"
 #include "core/WindowRegistry.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using namespace catalogue;
 
@@ -193,6 +195,31 @@ private slots:
         list->ToolButton13Click();
         QCOMPARE(items(db), 1);
         QCOMPARE(list->DBGridEh1->totalRows(), 1);
+    }
+
+    // A class node filters by its code; a cache node "全部期刊" shows all.
+    void typeTreeFiltersAndShowsAll()
+    {
+        for (const auto &[n, code] : { std::pair { u"A1"_qs, u"J9"_qs }, std::pair { u"A2"_qs, u"G4"_qs } })
+            fixture::insertRow(db, u"音像制品"_qs, { u"编号"_qs, u"名称"_qs, u"分类号"_qs }, { n, n, code });
+        QDir().mkpath(Home::path(u"excel"_qs));
+        QFile cache(Home::path(u"excel/treeyx.txt"_qs));
+        QVERIFY(cache.open(QIODevice::WriteOnly));
+        cache.write(Gbk::encode(u"全部期刊\r\nJ*艺术\r\n\tJ9*电影\r\nG*文化\r\n"_qs));
+        cache.close();
+        MessagesRecorder::Scope rec;
+        list->show();
+        auto click = [&](const QString &text) {
+            const auto found = list->TreeView1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+            QVERIFY2(!found.isEmpty(), qPrintable(text));
+            list->TreeView1->setCurrentItem(found.first());
+            list->TreeView1Click();
+        };
+        click(u"J*艺术"_qs);
+        QCOMPARE(list->DBGridEh1->totalRows(), 1);
+        click(u"全部期刊"_qs);
+        QCOMPARE(list->DBGridEh1->totalRows(), 2);
+        QCOMPARE(rec->texts(), QStringList());
     }
 
     // A lent item, or one with no copy left, shows in the lent colour over the odd-row tint.
