@@ -143,7 +143,18 @@ qint64 restore(const QSqlDatabase &db, const WriteOffTables &t, qint64 writeOffI
     columns.removeAll(QStringLiteral("入库时间"));
     columns.removeAll(QStringLiteral("在馆状态"));
     const QString list = quotedList(columns);
+    const QString gone = QStringLiteral("要上架的记录已经不存在！");
     Db::Transaction tx(db);
+    // The write-off row is locked first: when another workstation restores it
+    // meanwhile, this one waits and then finds it gone. Copied straight away,
+    // the copy would meet the other's copy of the same number in the catalogue.
+    if (!Db::exec(
+             db,
+             QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(q(QStringLiteral("ID")), q(t.writeOffs))
+                 + d.forUpdate(),
+             { writeOffId })
+             .next())
+        throw DbError(gone);
     // The copy goes through the server (pictures never travel).
     QSqlQuery inserted = Db::exec(
         db,
@@ -152,14 +163,14 @@ qint64 restore(const QSqlDatabase &db, const WriteOffTables &t, qint64 writeOffI
                  textParam(d), q(t.writeOffs), q(QStringLiteral("ID"))),
         { d.dateValue(today), QStringLiteral("在馆"), writeOffId });
     if (!inserted.next())
-        throw DbError(QStringLiteral("要上架的记录已经不存在！"));
+        throw DbError(gone);
     const qint64 id = inserted.value(0).toLongLong();
     inserted.finish();
     if (Db::execCount(
             db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(t.writeOffs), q(QStringLiteral("ID"))),
             { writeOffId })
         != 1)
-        throw DbError(QStringLiteral("要上架的记录已经不存在！"));
+        throw DbError(gone);
     tx.commit();
     return id;
 }

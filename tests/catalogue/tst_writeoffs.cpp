@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
+#include <thread>
+
 using namespace catalogue;
 
 namespace {
@@ -121,6 +123,60 @@ private slots:
         QCOMPARE(value(db, b, u"馆内剩余"_qs, u"A001"_qs).toInt(), 3);
         QCOMPARE(value(db, b, u"内容简介"_qs, u"A001"_qs).toString(), u"简介"_qs);
         QCOMPARE(value(db, b, u"bookimage"_qs, u"A001"_qs).toByteArray(), books::pngPicture());
+    }
+
+    // Two workstations restore one row: the one that loses says the row is
+    // gone, and the item is in the catalogue once.
+    void aRestoreThatLosesTheRaceFindsTheRowGone()
+    {
+        const qint64 id = books::addBook(db, fullBook(u"A001"_qs));
+        WriteOffs::writeOff(db, WriteOffTables::books(), id, { kToday, u"破损"_qs, {}, u"王老师"_qs });
+        const qint64 writeOffId = value(db, u"书籍注销"_qs, u"ID"_qs, u"A001"_qs).toLongLong();
+        const bool postgres = t->engine() == TestDb::Engine::PostgreSQL;
+
+        // This workstation has put it back and not yet committed.
+        auto first = std::make_unique<Db::Transaction>(db);
+        Db::exec(db,
+                 u"INSERT INTO \"书籍资料\" (\"书籍编号\", \"书籍名称\") VALUES ('A001', '平凡的世界')"_qs);
+        Db::exec(db, u"DELETE FROM \"书籍注销\" WHERE \"ID\" = ?"_qs, { writeOffId });
+
+        QString error;
+        std::thread other([&] {
+            const QString name = t->connectionName() + u"_other"_qs;
+            {
+                QSqlDatabase mine = TestDb::openAnother(t->engine(), t->databaseName(), name);
+                try {
+                    WriteOffs::restore(mine, WriteOffTables::books(), writeOffId, kToday);
+                } catch (const DbError &e) {
+                    error = e.message();
+                }
+                mine.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        // Until the other waits for this one.
+        auto waiting = [&] {
+            Db::exec(db, u"SELECT pg_stat_clear_snapshot()"_qs);
+            return Db::scalar(db,
+                              u"SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                              "AND wait_event_type = 'Lock'"_qs)
+                       .toInt()
+                == 1;
+        };
+        bool blocked = !postgres;
+        for (int i = 0; postgres && !blocked && i < 200; ++i) {
+            QTest::qWait(50);
+            blocked = waiting();
+        }
+        if (!postgres)
+            QTest::qWait(300);
+        first->commit();
+        first.reset();
+        other.join();
+        QVERIFY(blocked);
+        QCOMPARE(error, u"要上架的记录已经不存在！"_qs);
+        QCOMPARE(count(db, u"书籍资料"_qs), 1);
+        QCOMPARE(count(db, u"书籍注销"_qs), 0);
     }
 
     void aLentPeriodicalComesBackAvailable()
