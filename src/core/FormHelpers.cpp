@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 
+#include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/Messages.h"
 #include "core/SchemaModel.h"
@@ -65,8 +66,12 @@ QString insertionOrder(const QSqlDatabase &db, const QString &table)
 {
     if (const Schema::Table *t = Schema::findTable(Schema::Database::Main, table)) {
         for (const Schema::Column &c : t->columns) {
-            if (c.type == Schema::Type::AutoKey)
-                return QStringLiteral(" ORDER BY ") + Dialect::quote(c.name);
+            if (c.type != Schema::Type::AutoKey)
+                continue;
+            // A database from before the key was added has only its rows' order.
+            if (const std::optional<QString> key = Db::column(db, table, c.name))
+                return QStringLiteral(" ORDER BY ") + Dialect::quote(*key);
+            break;
         }
     }
     return insertionOrder(db);

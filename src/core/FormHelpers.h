@@ -30,7 +30,8 @@ bool decimalOf(QLineEdit *edit, QString *value);
 // Physical order: PostgreSQL moves a row at every update.
 QString insertionOrder(const QSqlDatabase &db);
 // The same for a table of the main database: by its auto-number column
-// where it has one (stable on both engines), else physical order.
+// where the table has it (stable on both engines; an older database may
+// lack it), else physical order. Throws DbError when the columns cannot be read.
 QString insertionOrder(const QSqlDatabase &db, const QString &table);
 
 } // namespace FormHelpers

@@ -3,6 +3,7 @@
 
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/FormHelpers.h"
 #include "core/SchemaModel.h"
 #include "core/SchemaUpgrade.h"
 
@@ -86,6 +87,18 @@ private slots:
         o.initialWebPassword = u"abcde"_s;
         o.homeDir = t.dir();
 
+        // The operators are listed in the order they were added, before the
+        // upgrade gives them an ID (the log-in form must work to reach it) and after.
+        auto operators = [&] {
+            QStringList names;
+            QSqlQuery q = Db::exec(
+                db, u"SELECT \"用户名\" FROM \"管理员\""_s + FormHelpers::insertionOrder(db, u"管理员"_s));
+            while (q.next())
+                names << q.value(0).toString();
+            return names;
+        };
+        QCOMPARE(operators(), (QStringList { u"zhang"_s, u"admin"_s }));
+
         const SchemaUpgrade::Result first = SchemaUpgrade::run(db, o);
         QVERIFY2(first.ok(), qPrintable(first.errors.join(u'\n')));
         for (const QString &what : { u"书籍资料.收藏次数"_s, u"期刊目录.作者3"_s, u"管理员.ID"_s,
@@ -110,11 +123,8 @@ private slots:
             value(db, u"SELECT \"userpass\" FROM \"userlogin\" WHERE \"username\" = '超级用户'"_s).toString(),
             u"abcde"_s);
         // Operators keep their order and their rows; new ones number on.
-        QStringList order;
-        QSqlQuery q = Db::exec(db, u"SELECT \"用户名\" FROM \"管理员\" ORDER BY \"ID\""_s);
-        while (q.next())
-            order << q.value(0).toString();
-        QCOMPARE(order, (QStringList { u"zhang"_s, u"admin"_s }));
+        QCOMPARE(FormHelpers::insertionOrder(db, u"管理员"_s), u" ORDER BY \"ID\""_s);
+        QCOMPARE(operators(), (QStringList { u"zhang"_s, u"admin"_s }));
         Db::exec(db, u"INSERT INTO \"管理员\" (\"用户名\") VALUES ('li')"_s);
         QCOMPARE(value(db, u"SELECT \"用户名\" FROM \"管理员\" ORDER BY \"ID\" DESC"_s).toString(), u"li"_s);
 
