@@ -240,12 +240,16 @@ TSG_CHARTS_EXPORT void tsg_setColouredBars(QWidget *w, const QString &seriesName
     series->append(set);
     QChart *chart = view->chart();
     chart->addSeries(series);
-    addAxes(chart, series, categoryAxis(chart, labels), top);
+    QBarCategoryAxis *axis = categoryAxis(chart, labels);
+    addAxes(chart, series, axis, top);
     auto *marks = new BarValueMarks(chart, series, values);
     const int n = int(bars.size());
-    auto layOut = [set, marks, n](const QRectF &plot) {
+    auto layOut = [set, marks, axis, n](const QRectF &plot) {
         set->setBrush(colouredBands(plot, n));
         marks->relayout();
+        // Narrower than a character, a category's label would be drawn as
+        // "…" by a text item of its own: the labels show while they fit.
+        axis->setLabelsVisible(plot.width() >= 12.0 * n);
     };
     QObject::connect(chart, &QChart::plotAreaChanged, set, layOut);
     layOut(chart->plotArea());
