@@ -10,6 +10,9 @@ GridRowEditor::GridRowEditor(DBGridEh *grid, const QString &keyField, Writer wri
     : QObject(grid), m_grid(grid), m_keyField(keyField), m_writer(std::move(writer))
 {
     connect(grid, &DBGridEh::currentRowChanged, this, &GridRowEditor::currentRowChanged);
+    // A sort reads the rows again: the pending row goes first (a refused one
+    // stays in edit, and the grid then does not sort).
+    connect(grid, &DBGridEh::sortRequested, this, &GridRowEditor::post);
 }
 
 bool GridRowEditor::editing() const

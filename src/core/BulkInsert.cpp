@@ -83,23 +83,6 @@ int bindValue(sqlite3_stmt *stmt, int at, const QVariant &v, QStringEncoder &enc
     }
 }
 
-// The SQLite connection under a Qt connection, when this program's SQLite
-// library is the one the driver runs on.
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!h)
-        return nullptr;
-    QSqlQuery source(db);
-    if (!source.exec(QStringLiteral("SELECT sqlite_source_id()")) || !source.next()
-        || source.value(0).toString().toUtf8() != QByteArray(sqlite3_sourceid()))
-        return nullptr;
-    return h;
-}
-
 // One element of a PostgreSQL array literal: NULL, or the value's text
 // quoted, read by the element type's own input as a bound value would be.
 void appendElement(QString *array, const QVariant &value)

@@ -3,6 +3,7 @@
 #include "core/Dialect.h"
 
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -145,6 +146,21 @@ void setUpSqliteConnection(const QSqlDatabase &db)
 {
     tryExec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
     tryExec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!h)
+        return nullptr;
+    QSqlQuery source(db);
+    if (!source.exec(QStringLiteral("SELECT sqlite_source_id()")) || !source.next()
+        || source.value(0).toString().toUtf8() != QByteArray(sqlite3_sourceid()))
+        return nullptr;
+    return h;
 }
 
 bool tableExists(const QSqlDatabase &db, const QString &table)

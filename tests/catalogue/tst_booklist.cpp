@@ -132,6 +132,37 @@ private slots:
         QCOMPARE(list->Label2->isVisible(), !full);
     }
 
+    void titleClickSortsTheWholePage()
+    {
+        // A page larger than one fetch block: the sort covers the page and only the page.
+        Windows w(true, 300);
+        books::addNumberedBooks(w.db, 450);
+        MessagesRecorder::Scope rec;
+        w.showList();
+        DBGridEh *grid = w.list->DBGridEh1;
+        QCOMPARE(w.list->Label15->text(), u"1/2"_qs);
+        QVERIFY(grid->loadedRows() < 300);
+        int number = -1;
+        const GridColumns cols = grid->columns();
+        for (int c = 0; c < cols.size(); ++c) {
+            if (cols.at(c).field == u"书籍编号"_qs)
+                number = c;
+        }
+        QVERIFY(number >= 0);
+        grid->DBGridEh1TitleClick(number);
+        grid->DBGridEh1TitleClick(number);
+        QCOMPARE(grid->queryModel()->sortOrder(), Qt::DescendingOrder);
+        QCOMPARE(grid->value(0, u"书籍编号"_qs).toString(), u"B300"_qs);
+        QCOMPARE(grid->currentRow(), 0);
+        QStringList expected = numbers(1, 300);
+        std::reverse(expected.begin(), expected.end());
+        QCOMPARE(w.column(u"书籍编号"_qs), expected);
+        // The next page is the next 300 books by ID again.
+        QTest::mouseClick(w.list->Button4, Qt::LeftButton);
+        QCOMPARE(w.column(u"书籍编号"_qs), numbers(301, 450));
+        QVERIFY(rec->texts().isEmpty());
+    }
+
     void totalsOfTheFullMode()
     {
         Windows w(true);

@@ -10,6 +10,7 @@
 #include "core/grid/GridLayout.h"
 #include "core/grid/Tfmselectitem.h"
 
+#include <QCollator>
 #include <QTreeWidget>
 
 namespace {
@@ -181,6 +182,134 @@ private slots:
             QVERIFY2(p <= last, qPrintable(QString::number(r)));
             last = p;
         }
+    }
+
+    void titleClickSortsTheWholeResultInTheDatabase()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        GridFixture::addGenerated(t.db(), 450); // more than one fetch block
+        DBGridEh grid;
+        grid.setDesignedColumns(bookColumns());
+        QVERIFY(grid.open(t.db(), kAll));
+        const int loaded = grid.loadedRows();
+        QVERIFY(loaded < 450);
+        grid.setCurrentRow(loaded - 1);
+        const int number = columnOf(grid, u"书籍编号"_qs);
+        grid.DBGridEh1TitleClick(number);
+        grid.DBGridEh1TitleClick(number); // descending
+        // The last row of the result comes first, shown from the top; the
+        // rest still comes block by block, each row once.
+        QCOMPARE(grid.value(0, u"书籍编号"_qs).toString(), u"B00450"_qs);
+        QCOMPARE(grid.currentRow(), 0);
+        QCOMPARE(grid.loadedRows(), loaded);
+        QCOMPARE(grid.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(grid.footerText(columnOf(grid, u"书籍名称"_qs)), u"450"_qs);
+        grid.queryModel()->fetchAll();
+        QStringList expected;
+        for (int i = 450; i >= 1; --i)
+            expected << u"B%1"_qs.arg(i, 5, 10, QLatin1Char('0'));
+        QCOMPARE(columnTexts(grid, u"书籍编号"_qs), expected);
+
+        // Equal prices keep the result's order (by ID), chunk after chunk.
+        grid.DBGridEh1TitleClick(columnOf(grid, u"书籍价格"_qs));
+        QCOMPARE(grid.value(0, u"书籍编号"_qs).toString(), u"B00050"_qs); // the first of 0.50
+        grid.queryModel()->fetchAll();
+        QCOMPARE(grid.loadedRows(), 450);
+        for (int r = 1; r < grid.loadedRows(); ++r) {
+            const double a = grid.value(r - 1, u"书籍价格"_qs).toDouble();
+            const double b = grid.value(r, u"书籍价格"_qs).toDouble();
+            QVERIFY2(a < b || (a == b && grid.value(r - 1, u"ID"_qs).toInt() < grid.value(r, u"ID"_qs).toInt()),
+                     qPrintable(QString::number(r)));
+        }
+    }
+
+    void databaseSortsTextAsTheCollatorDoes()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        const QStringList titles { u"张家界"_qs, u"阿Q正传"_qs, u"北京"_qs, u"长城"_qs, u"重庆"_qs,
+                                   u"R10"_qs,   u"R9"_qs,     u"r5"_qs,   u"B2/10"_qs, u"B2/9"_qs,
+                                   u"a"_qs,     u"A"_qs,      QString(u""_qs), u"10"_qs, u"9"_qs,
+                                   u"Zoo"_qs,   u"数据结构第2册"_qs, u"数据结构第10册"_qs };
+        for (int i = 0; i < titles.size(); ++i)
+            GridFixture::addBook(t.db(), { u"K%1"_qs.arg(i), titles.at(i), u"p"_qs, 1, 1, 1, u"在馆"_qs, {} });
+        Db::exec(t.db(), u"INSERT INTO \"书籍资料\" (\"书籍编号\") VALUES ('NULL')"_qs);
+        // What the grid compares loaded rows with: the zh_CN collator, digits as numbers.
+        QStringList expected = titles;
+        QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+        collator.setNumericMode(true);
+        std::stable_sort(expected.begin(), expected.end(), collator);
+        DBGridEh grid;
+        grid.queryModel()->setChunkSize(2, 2); // the order is the database's, not a merge here
+        grid.setDesignedColumns(bookColumns());
+        QVERIFY(grid.open(t.db(), kAll));
+        const int title = columnOf(grid, u"书籍名称"_qs);
+        grid.DBGridEh1TitleClick(title);
+        grid.queryModel()->fetchAll();
+        QCOMPARE(columnTexts(grid, u"书籍名称"_qs), QStringList { QString() } + expected);
+        QVERIFY(grid.value(0, u"书籍名称"_qs).isNull());
+        grid.DBGridEh1TitleClick(title);
+        grid.queryModel()->fetchAll();
+        std::reverse(expected.begin(), expected.end());
+        QCOMPARE(columnTexts(grid, u"书籍名称"_qs), expected + QStringList { QString() });
+        QVERIFY(grid.value(expected.size(), u"书籍名称"_qs).isNull());
+    }
+
+    void sortThatCannotRunChangesNothing()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        GridFixture::addGenerated(t.db(), 3);
+        DBGridEh grid;
+        grid.setDesignedColumns(bookColumns());
+        QVERIFY(grid.open(t.db(), kAll));
+        const int number = columnOf(grid, u"书籍编号"_qs);
+        const QStringList before = columnTexts(grid, u"书籍编号"_qs);
+
+        // Typed values would be lost to a new query: the row must be posted first.
+        grid.setEditableFields({ u"出版社名"_qs });
+        const int publisher = columnOf(grid, u"出版社名"_qs);
+        QVERIFY(grid.model()->setData(grid.model()->index(1, publisher), u"改过"_qs, Qt::EditRole));
+        grid.DBGridEh1TitleClick(number);
+        QCOMPARE(grid.queryModel()->sortColumn(), -1);
+        QCOMPARE(grid.queryModel()->pendingValues().value(u"出版社名"_qs).toString(), u"改过"_qs);
+        int posts = 0;
+        const auto post = connect(&grid, &DBGridEh::sortRequested, [&] {
+            ++posts;
+            Db::exec(t.db(), u"UPDATE \"书籍资料\" SET \"出版社名\" = ? WHERE \"ID\" = ?"_qs,
+                     { u"改过"_qs, grid.value(1, u"ID"_qs) });
+            grid.queryModel()->acceptEdits();
+        });
+        grid.DBGridEh1TitleClick(number);
+        QCOMPARE(posts, 1);
+        QCOMPARE(grid.queryModel()->sortColumn(), number);
+        QCOMPARE(grid.value(1, u"出版社名"_qs).toString(), u"改过"_qs);
+        disconnect(post);
+
+        // A sort the database refuses keeps the rows and the marker as they were.
+        Db::exec(t.db(), u"DROP TABLE \"书籍资料\""_qs);
+        grid.DBGridEh1TitleClick(number);
+        QCOMPARE(columnTexts(grid, u"书籍编号"_qs), before);
+        QCOMPARE(grid.queryModel()->sortColumn(), number);
+        QCOMPARE(grid.queryModel()->sortOrder(), Qt::AscendingOrder);
+        QCOMPARE(grid.lastError(), QString());
+    }
+
+    void sortFieldIsQuotedFromTheResult()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        GridFixture::addGenerated(t.db(), 5);
+        DBGridEh grid;
+        // A result name that would end the quoted name if it were pasted in.
+        QVERIFY(grid.open(t.db(), u"SELECT \"书籍编号\", \"书籍价格\" AS \"价\"\" DESC --\" FROM \"书籍资料\" "
+                                  "ORDER BY \"ID\""_qs));
+        QCOMPARE(grid.queryModel()->fieldNames().last(), u"价\" DESC --"_qs);
+        grid.DBGridEh1TitleClick(2);
+        grid.DBGridEh1TitleClick(2);
+        QCOMPARE(columnTexts(grid, u"书籍编号"_qs),
+                 (QStringList { u"B00005"_qs, u"B00004"_qs, u"B00003"_qs, u"B00002"_qs, u"B00001"_qs }));
     }
 
     void colours_data()

@@ -49,15 +49,35 @@ inline QStringList sortedColumn(DBGridEh *grid, const QString &field)
     return out;
 }
 
-// The footer of the column that shows this field.
-inline QString footerOf(DBGridEh *grid, const QString &field)
+// The grid column that shows this field, -1 when none does.
+inline int columnOf(DBGridEh *grid, const QString &field)
 {
     const GridColumns cols = grid->queryModel()->columns();
     for (int c = 0; c < cols.size(); ++c) {
         if (cols.at(c).field == field)
-            return grid->footerText(c);
+            return c;
     }
-    return QStringLiteral("<no column>");
+    return -1;
+}
+
+// The footer of the column that shows this field.
+inline QString footerOf(DBGridEh *grid, const QString &field)
+{
+    const int c = columnOf(grid, field);
+    return c < 0 ? QStringLiteral("<no column>") : grid->footerText(c);
+}
+
+// Title clicks until the field's column is sorted in that order.
+inline void sortBy(DBGridEh *grid, const QString &field, Qt::SortOrder order)
+{
+    const int c = columnOf(grid, field);
+    QVERIFY(c >= 0);
+    grid->DBGridEh1TitleClick(c);
+    if (grid->queryModel()->sortOrder() != order)
+        grid->DBGridEh1TitleClick(c);
+    QCOMPARE(grid->queryModel()->sortColumn(), c);
+    QCOMPARE(grid->queryModel()->sortOrder(), order);
+    QCOMPARE(grid->currentRow(), 0);
 }
 
 inline qint64 addBook(const QSqlDatabase &db, const QString &number, const QString &title,

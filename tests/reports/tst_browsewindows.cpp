@@ -147,6 +147,30 @@ private slots:
         Db::exec(h.db, QStringLiteral("ALTER TABLE \"书籍资料x\" RENAME TO \"书籍资料\""));
     }
 
+    void titleClickSortsEveryReaderNotTheRowsFetched()
+    {
+        QueryHome h;
+        MessagesRecorder::Scope rec;
+        {
+            Db::Transaction tr(h.db);
+            for (int i = 1; i <= 450; ++i)
+                fixture::addReader(h.db, u"R%1"_s.arg(i, 3, 10, QLatin1Char('0')), u"读者"_s,
+                                   { { u"押金金额"_s, i } });
+            tr.commit();
+        }
+        auto *w = h.window<Tfrmreaderfind>("frmreaderfind");
+        w->FormShow();
+        click(w->TreeView1, w->TreeView1->topLevelItem(0));
+        QVERIFY(w->DBGridEh1->loadedRows() < 450);
+        sortBy(w->DBGridEh1, u"押金金额"_s, Qt::DescendingOrder);
+        QCOMPARE(w->DBGridEh1->value(0, u"读者编号"_s).toString(), u"R450"_s);
+        QCOMPARE(w->DBGridEh1->value(1, u"读者编号"_s).toString(), u"R449"_s);
+        sortBy(w->DBGridEh1, u"押金金额"_s, Qt::AscendingOrder);
+        QCOMPARE(w->DBGridEh1->value(0, u"读者编号"_s).toString(), u"R001"_s);
+        QCOMPARE(column(w->DBGridEh1, u"读者编号"_s).size(), 450);
+        QVERIFY(rec->entries.isEmpty());
+    }
+
     void readerWindow()
     {
         QueryHome h;

@@ -131,6 +131,35 @@ private slots:
         QVERIFY(!h.window<Tfrmbookreturnfind>("frmbookreturnfind")->SpeedButton3);
     }
 
+    void titleClickSortsEveryLoanNotTheRowsFetched()
+    {
+        QueryHome h;
+        MessagesRecorder::Scope rec;
+        {
+            Db::Transaction tr(h.db);
+            fixture::addReader(h.db, u"R1"_s, u"张三"_s);
+            for (int i = 1; i <= 450; ++i) {
+                const qint64 id = addBook(h.db, u"B%1"_s.arg(i, 3, 10, QLatin1Char('0')), u"书"_s);
+                fixture::lend(h.db, false, u"R1"_s, id, QDate(2024, 1, 1).addDays(i % 100));
+            }
+            tr.commit();
+        }
+        auto *w = h.window<TfrmbooklendFind>("frmbooklendFind");
+        w->SpeedButton20Click();
+        QVERIFY(w->DBGridEh1->loadedRows() < 450);
+        sortBy(w->DBGridEh1, u"书籍编号"_s, Qt::DescendingOrder);
+        QCOMPARE(w->DBGridEh1->value(0, u"书籍编号"_s).toString(), u"B450"_s);
+        // The latest loan day is that of B099, B199, B299 and B399.
+        sortBy(w->DBGridEh1, u"借阅日期"_s, Qt::DescendingOrder);
+        QStringList top;
+        for (int r = 0; r < 4; ++r)
+            top << w->DBGridEh1->value(r, u"书籍编号"_s).toString();
+        top.sort();
+        QCOMPARE(top, (QStringList { u"B099"_s, u"B199"_s, u"B299"_s, u"B399"_s }));
+        QCOMPARE(column(w->DBGridEh1, u"书籍编号"_s).size(), 450);
+        QVERIFY(rec->entries.isEmpty());
+    }
+
     void returnsLeaveOutRowsWithoutReaderOrItem()
     {
         QueryHome h;

@@ -42,7 +42,7 @@ bool TfrmFindTySel::setSource(const QSqlDatabase &db, const QString &sql, const 
     if (!DBGridEh1->open(db, sql, binds))
         return false;
     // Chinese values in pinyin order, as the lists sort them.
-    DBGridEh1->queryModel()->sortLoaded(0, Qt::AscendingOrder);
+    DBGridEh1->sortBy(0, Qt::AscendingOrder);
     return true;
 }
 

@@ -183,12 +183,25 @@ bool DBGridEh::toggleMark(int row)
 
 void DBGridEh::DBGridEh1TitleClick(int column)
 {
+    // Descending only when the column shows the ascending marker.
+    const bool ascendingNow = m_model->sortColumn() == column && m_model->sortOrder() == Qt::AscendingOrder;
+    sortBy(column, ascendingNow ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+bool DBGridEh::sortBy(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= m_model->columnCount()
+        || m_model->fieldIndex(m_model->column(column).field) < 0)
+        return false;
+    emit sortRequested();
     m_model->keepGeometry(columns());
-    if (!m_model->sortByColumn(column))
-        return;
-    horizontalHeader()->setSortIndicatorShown(true);
-    horizontalHeader()->setSortIndicator(column, m_model->sortOrder());
+    if (!m_model->sortBy(column, order))
+        return false;
+    applyColumnGeometry();
+    setCurrentRow(0);
+    scrollToTop();
     m_footer->update();
+    return true;
 }
 
 void DBGridEh::updateGeometries()

@@ -8,7 +8,7 @@
 class GridFooter;
 
 // The list grid every list window shows its rows in: a row-number first
-// column, the list colours, title-click sorting of the loaded rows, a footer
+// column, the list colours, title-click sorting of the whole result, a footer
 // with counts and sums over the whole result, fixed row height, lazy fetching.
 // The window sets the columns and the query; the grid shows them.
 class DBGridEh : public QTableView
@@ -57,6 +57,9 @@ public:
         m_model->setMarkTarget(table, keyField);
     }
     bool toggleMark(int row);
+    // Orders the whole result by the column and shows it from its first row;
+    // false (nothing changed) for a column without a field or a failed sort.
+    bool sortBy(int column, Qt::SortOrder order);
     // In-place editing of these fields (none: read-only); see GridQueryModel.
     void setEditableFields(const QStringList &fields);
 
@@ -66,6 +69,9 @@ public slots:
 
 signals:
     void currentRowChanged(int row);
+    // Before a sort reads the rows again: a row with edits pending must be
+    // posted now, or the sort does not run.
+    void sortRequested();
 
 protected:
     void updateGeometries() override;

@@ -35,8 +35,6 @@ public:
         }
         for (const GridColumn &c : std::as_const(m_shown))
             m_fields.append(m_model->fieldIndex(c.field));
-        if (m_model->isOpen() && m_model->sortColumn() >= 0)
-            m_model->fetchAll(); // the sort then covers every row
         m_fromModel = !m_model->isOpen() || m_model->allFetched();
     }
 
@@ -71,7 +69,7 @@ public:
             m_query = std::make_unique<QSqlQuery>(m_model->database());
             m_query->setForwardOnly(true);
             bool ok = m_query->prepare(
-                QStringLiteral("SELECT %1 FROM (%2) tsg_rows").arg(selectList(), m_model->sql()));
+                QStringLiteral("SELECT %1 FROM (%2) tsg_rows").arg(selectList(), m_model->orderedSql()));
             if (ok) {
                 for (const QVariant &v : m_model->binds())
                     m_query->addBindValue(v);

@@ -2,12 +2,14 @@
 
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/grid/GridSort.h"
 
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -78,8 +80,11 @@ bool GridQueryModel::setQuery(const QSqlDatabase &db, const QString &sql, const 
     m_rows.clear();
     m_order.clear();
     m_fields.clear();
+    m_fieldIsText.clear();
     m_error.clear();
     m_sortColumn = -1;
+    m_sortField = -1;
+    m_orderBy.clear();
     m_sortOrder = Qt::AscendingOrder;
     m_atEnd = false;
     m_open = true;
@@ -113,11 +118,14 @@ void GridQueryModel::clear()
     m_rows.clear();
     m_order.clear();
     m_fields.clear();
+    m_fieldIsText.clear();
     m_sql.clear();
     m_binds.clear();
     m_error.clear();
     m_totalRows = 0;
     m_sortColumn = -1;
+    m_sortField = -1;
+    m_orderBy.clear();
     if (m_defaultColumns)
         m_columns = { GridColumn::rowNumber() };
     mapColumns();
@@ -161,9 +169,9 @@ void GridQueryModel::setColumns(const GridColumns &columns)
         for (const QString &f : std::as_const(m_fields))
             m_columns.append(GridColumn::of(f));
     }
-    if (m_sortColumn >= m_columns.size())
-        m_sortColumn = -1;
     mapColumns();
+    // The marker goes to the column that now shows the sorted field.
+    m_sortColumn = m_sortField < 0 ? -1 : int(m_columnField.indexOf(m_sortField));
     endResetModel();
     if (m_open)
         refreshFooters();
@@ -252,8 +260,7 @@ bool GridQueryModel::fetchChunk(int count)
     const int offset = int(m_rows.size());
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    const QString sql
-        = QStringLiteral("SELECT * FROM (%1) tsg_rows").arg(m_sql) + Dialect::limitOffset(count, offset);
+    const QString sql = orderedSql() + Dialect::limitOffset(count, offset);
     bool ok = q.prepare(sql);
     if (ok) {
         for (const QVariant &v : std::as_const(m_binds))
@@ -268,8 +275,10 @@ bool GridQueryModel::fetchChunk(int count)
     }
     if (m_fields.isEmpty()) {
         const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
+        for (int i = 0; i < r.count(); ++i) {
             m_fields.append(r.fieldName(i));
+            m_fieldIsText.append(r.field(i).metaType().id() == QMetaType::QString);
+        }
     }
     const int width = int(m_fields.size());
     int got = 0;
@@ -308,25 +317,6 @@ void GridQueryModel::fetchMore(const QModelIndex &parent)
         for (int i = before; i < after; ++i)
             m_order.append(i);
         endInsertRows();
-        if (m_sortColumn >= 0) {
-            emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-            const QModelIndexList persistent = persistentIndexList();
-            QVector<int> storedOf(persistent.size());
-            for (int i = 0; i < persistent.size(); ++i)
-                storedOf[i] = m_order.at(persistent.at(i).row());
-            auto less = [this](int a, int b) { return lessRow(a, b); };
-            std::stable_sort(m_order.begin() + before, m_order.end(), less);
-            std::inplace_merge(m_order.begin(), m_order.begin() + before, m_order.end(), less);
-            QVector<int> viewOf(m_rows.size());
-            for (int r = 0; r < m_order.size(); ++r)
-                viewOf[m_order.at(r)] = r;
-            QModelIndexList updated;
-            updated.reserve(persistent.size());
-            for (int i = 0; i < persistent.size(); ++i)
-                updated.append(index(viewOf.at(storedOf.at(i)), persistent.at(i).column()));
-            changePersistentIndexList(persistent, updated);
-            emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-        }
     }
     if (!ok)
         emit fetchFailed(m_error);
@@ -621,7 +611,7 @@ QVariant GridQueryModel::headerData(int section, Qt::Orientation orientation, in
 
 bool GridQueryModel::lessRow(int a, int b) const
 {
-    const int f = m_columnField.at(m_sortColumn);
+    const int f = m_sortField;
     const QVariant &va = m_rows.at(a).at(f);
     const QVariant &vb = m_rows.at(b).at(f);
     int cmp = 0;
@@ -641,35 +631,61 @@ bool GridQueryModel::lessRow(int a, int b) const
     return m_sortOrder == Qt::AscendingOrder ? cmp < 0 : cmp > 0;
 }
 
-void GridQueryModel::sortLoaded(int column, Qt::SortOrder order)
+QString GridQueryModel::orderedSql() const
 {
-    if (column < 0 || column >= m_columns.size() || m_columnField.at(column) < 0)
-        return;
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList persistent = persistentIndexList();
-    QVector<int> storedOf(persistent.size());
-    for (int i = 0; i < persistent.size(); ++i)
-        storedOf[i] = m_order.at(persistent.at(i).row());
-    m_sortColumn = column;
-    m_sortOrder = order;
-    std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) { return lessRow(a, b); });
-    QVector<int> viewOf(m_rows.size());
-    for (int r = 0; r < m_order.size(); ++r)
-        viewOf[m_order.at(r)] = r;
-    QModelIndexList updated;
-    updated.reserve(persistent.size());
-    for (int i = 0; i < persistent.size(); ++i)
-        updated.append(index(viewOf.at(storedOf.at(i)), persistent.at(i).column()));
-    changePersistentIndexList(persistent, updated);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (m_orderBy.isEmpty())
+        return QStringLiteral("SELECT * FROM (%1) tsg_rows").arg(m_sql);
+    return GridSort::sortedSql(m_sql, m_orderBy);
 }
 
-bool GridQueryModel::sortByColumn(int column)
+bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= m_columns.size() || m_columnField.at(column) < 0)
+    if (column < 0 || column >= m_columns.size() || m_columnField.at(column) < 0 || !m_open)
         return false;
-    const bool ascendingNow = m_sortColumn == column && m_sortOrder == Qt::AscendingOrder;
-    sortLoaded(column, ascendingNow ? Qt::DescendingOrder : Qt::AscendingOrder);
+    // A new query would drop what was typed into the row.
+    if (m_editRow >= 0)
+        return false;
+    const int field = m_columnField.at(column);
+    const std::optional<QString> orderBy = GridSort::orderBy(
+        m_db, m_fields, field, m_fieldIsText.value(field), order == Qt::DescendingOrder);
+    if (!orderBy)
+        return sortAllLoaded(column, order);
+    beginResetModel();
+    auto rows = std::move(m_rows);
+    auto viewOrder = std::move(m_order);
+    const QString before = m_orderBy;
+    const QString error = m_error;
+    const bool atEnd = m_atEnd;
+    m_rows.clear();
+    m_order.clear();
+    m_orderBy = *orderBy;
+    m_atEnd = false;
+    const bool ok = fetchChunk(m_firstChunk);
+    if (ok) {
+        m_sortColumn = column;
+        m_sortField = field;
+        m_sortOrder = order;
+    } else {
+        // A sort that fails changes nothing.
+        m_rows = std::move(rows);
+        m_order = std::move(viewOrder);
+        m_orderBy = before;
+        m_error = error;
+        m_atEnd = atEnd;
+    }
+    endResetModel();
+    return ok;
+}
+
+bool GridQueryModel::sortAllLoaded(int column, Qt::SortOrder order)
+{
+    fetchAll();
+    beginResetModel();
+    m_sortColumn = column;
+    m_sortField = m_columnField.at(column);
+    m_sortOrder = order;
+    std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) { return lessRow(a, b); });
+    endResetModel();
     return true;
 }
 

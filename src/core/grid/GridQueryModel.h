@@ -12,8 +12,8 @@
 #include <QVector>
 
 // The rows of one query (SQL text with bound values on a connection), fetched
-// lazily in chunks, shown through a column collection. Sorting works on the
-// rows loaded; rows fetched later are merged into the sort order.
+// lazily in chunks, shown through a column collection. A sort orders the
+// whole result in the database and shows it again from its first row.
 class GridQueryModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -27,6 +27,8 @@ public:
     QString lastError() const { return m_error; }
     QSqlDatabase database() const { return m_db; }
     QString sql() const { return m_sql; }
+    // The whole result in the order shown (the sort included), without limits.
+    QString orderedSql() const;
     QVariantList binds() const { return m_binds; }
     // Field names of the result, in result order.
     QStringList fieldNames() const { return m_fields; }
@@ -81,10 +83,10 @@ public:
     static QString displayText(const QVariant &value, const GridColumn &column);
     static bool isNumeric(const QVariant &value);
 
-    // Title-click sort of the loaded rows: ascending first, then toggling.
-    // A column without a field does nothing; returns whether it sorted.
-    bool sortByColumn(int column);
-    void sortLoaded(int column, Qt::SortOrder order);
+    // Orders the whole result by the column's field and loads it again from
+    // its first row. False, with the rows as they were, for a column without
+    // a field, while a row has edits pending, or when the sort fails.
+    bool sortBy(int column, Qt::SortOrder order);
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
@@ -115,6 +117,9 @@ signals:
 
 private:
     bool fetchChunk(int count);
+    // Every row, sorted here: where the database cannot order text as the
+    // collator does.
+    bool sortAllLoaded(int column, Qt::SortOrder order);
     void mapColumns();
     bool lessRow(int a, int b) const;
     bool isLent(int storedRow) const;
@@ -126,6 +131,7 @@ private:
     bool m_atEnd = true;
     QString m_error;
     QStringList m_fields;
+    QVector<bool> m_fieldIsText; // the result gives strings there
     GridColumns m_columns;
     bool m_defaultColumns = true;
     QVector<int> m_columnField; // column -> result field index, -1 when none
@@ -134,6 +140,8 @@ private:
     int m_firstChunk = 200;
     int m_nextChunk = 1000;
     int m_sortColumn = -1;
+    int m_sortField = -1;
+    QString m_orderBy; // the ORDER BY of the database's sort, empty when none
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QCollator m_collator;
     bool m_oddTint = true;

@@ -1,0 +1,140 @@
+#include "core/grid/GridSort.h"
+
+#include "core/Db.h"
+#include "core/Dialect.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace GridSort {
+
+namespace {
+
+const char kCollation[] = "tsg_pinyin";
+
+// The collator the grid sorts loaded text with, so that both orders agree.
+QCollator *newCollator()
+{
+    auto *c = new QCollator(QLocale(QLocale::Chinese, QLocale::China));
+    c->setNumericMode(true);
+    return c;
+}
+
+int compareUtf16(void *collator, int lengthA, const void *a, int lengthB, const void *b)
+{
+    const QStringView x(static_cast<const char16_t *>(a), lengthA / 2);
+    const QStringView y(static_cast<const char16_t *>(b), lengthB / 2);
+    return static_cast<QCollator *>(collator)->compare(x, y);
+}
+
+void deleteCollator(void *collator)
+{
+    delete static_cast<QCollator *>(collator);
+}
+
+std::optional<QString> sqliteCollation(const QSqlDatabase &db)
+{
+    QSqlQuery list(db);
+    if (!list.exec(QStringLiteral("PRAGMA collation_list")))
+        return std::nullopt;
+    while (list.next()) {
+        if (list.value(1).toString() == QLatin1String(kCollation))
+            return Dialect::quote(QLatin1String(kCollation));
+    }
+    list.finish();
+    // Registered once per connection: replacing it would expire every
+    // prepared statement of the connection.
+    sqlite3 *h = Db::sqliteHandle(db);
+    if (!h)
+        return std::nullopt;
+    QCollator *collator = newCollator();
+    if (sqlite3_create_collation_v2(h, kCollation, SQLITE_UTF16_ALIGNED, collator, compareUtf16, deleteCollator)
+        != SQLITE_OK) {
+        delete collator;
+        return std::nullopt;
+    }
+    return Dialect::quote(QLatin1String(kCollation));
+}
+
+bool postgresHas(const QSqlDatabase &db, const QString &quotedName)
+{
+    try {
+        return Db::scalar(db, QStringLiteral("SELECT to_regcollation(?) IS NOT NULL"), { quotedName }).toBool();
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+std::optional<QString> postgresCollation(const QSqlDatabase &db)
+{
+    // ICU's zh order is pinyin; the numeric option compares digits as the
+    // grid's collator does. It is made on first use where the server has
+    // ICU; a user who may not create it still gets ICU's plain zh order.
+    const QString own = Dialect::quote(QLatin1String(kCollation));
+    if (postgresHas(db, own))
+        return own;
+    // Another workstation may make it at the same moment: look again either way.
+    Db::tryExec(db, QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 (provider = icu, locale = 'zh-u-co-pinyin-kn-true')")
+                        .arg(own));
+    if (postgresHas(db, own))
+        return own;
+    const QString zh = Dialect::quote(QStringLiteral("zh-x-icu"));
+    if (postgresHas(db, zh))
+        return zh;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> pinyinCollation(const QSqlDatabase &db)
+{
+    return Dialect::of(db).isSqlite() ? sqliteCollation(db) : postgresCollation(db);
+}
+
+std::optional<QString> orderBy(const QSqlDatabase &db, const QStringList &fields, int field, bool text,
+                               bool descending)
+{
+    if (field < 0 || field >= fields.size())
+        return std::nullopt;
+    const bool sqlite = Dialect::of(db).isSqlite();
+    // SQLite keeps dates and numbers typed into text columns as text, so
+    // every column compares through the collation there.
+    const bool collate = sqlite || text;
+    const QString &name = fields.at(field);
+    // SQLite names match without regard to case.
+    const Qt::CaseSensitivity cs = sqlite ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool unique = std::count_if(fields.cbegin(), fields.cend(),
+                                      [&](const QString &f) { return f.compare(name, cs) == 0; })
+        == 1;
+    QString term;
+    if (unique)
+        term = QStringLiteral("tsg_rows.") + Dialect::quote(name);
+    else if (sqlite || !collate)
+        term = QString::number(field + 1); // SQLite reads a position through COLLATE, PostgreSQL does not
+    else
+        return std::nullopt;
+    if (collate) {
+        const std::optional<QString> collation = pinyinCollation(db);
+        if (!collation)
+            return std::nullopt;
+        term += QStringLiteral(" COLLATE ") + *collation;
+    }
+    term += descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" ASC NULLS FIRST");
+    return term + QStringLiteral(", tsg_rows.tsg_seq");
+}
+
+QString sortedSql(const QString &sql, const QString &orderBy)
+{
+    // The rows' own order, numbered before the sort, settles ties: the sort is
+    // stable, and a chunk read from an offset meets the same order each time.
+    return QStringLiteral("SELECT * FROM (SELECT tsg_in.*, row_number() OVER () AS tsg_seq FROM (%1) tsg_in) "
+                          "tsg_rows ORDER BY %2")
+        .arg(sql, orderBy);
+}
+
+} // namespace GridSort

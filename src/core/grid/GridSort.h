@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// A title-click sort run by the database over a grid's whole result, in the
+// order the grid compares loaded rows: text by pinyin (the zh_CN collator,
+// digits as numbers), numbers and dates by value, empty values first when
+// ascending; rows that tie keep the result's own order.
+namespace GridSort {
+
+// The pinyin collation of this connection, made available first: on SQLite
+// one registered with the connection, on PostgreSQL an ICU collation.
+// Nothing when the engine has none, so text cannot be sorted the grid's way.
+std::optional<QString> pinyinCollation(const QSqlDatabase &db);
+
+// The ORDER BY terms for field `field` (an index into the result's own field
+// names, never text typed by anyone) of the sub-select "tsg_rows": the name
+// quoted by the dialect, or its position when the result has the name twice;
+// `text` says the result gives strings there. Nothing when the database
+// cannot order it as the grid would.
+std::optional<QString> orderBy(const QSqlDatabase &db, const QStringList &fields, int field, bool text,
+                               bool descending);
+
+// The whole result of sql (with its own bound values) in that order; the
+// result's fields come first, then one column of its own.
+QString sortedSql(const QString &sql, const QString &orderBy);
+
+} // namespace GridSort
