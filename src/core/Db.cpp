@@ -1,6 +1,7 @@
 #include "core/Db.h"
 
 #include "core/Dialect.h"
+#include "core/SqliteHandle.h"
 
 #include <QHash>
 #include <QSqlDriver>

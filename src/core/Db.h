@@ -10,7 +10,6 @@
 #include <stdexcept>
 
 class QSqlError;
-struct sqlite3;
 
 // A database statement failed; what() holds the database's own text, or
 // "数据库连接错误！" when the database gave none (the connection is gone).
@@ -61,10 +60,6 @@ void configureSqliteLibrary();
 // so that readers and one writer share the file, and commits synced at
 // checkpoints.
 void setUpSqliteConnection(const QSqlDatabase &db);
-
-// The SQLite connection under a Qt connection, when this program's SQLite
-// library is the one the driver runs on; nothing otherwise.
-sqlite3 *sqliteHandle(const QSqlDatabase &db);
 
 // The real column names of a table, in table order; empty only when the
 // table does not exist. A read that fails throws DbError, as exec does.

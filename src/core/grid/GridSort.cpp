@@ -2,6 +2,7 @@
 
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/SqliteHandle.h"
 
 #include <QCollator>
 #include <QLocale>
