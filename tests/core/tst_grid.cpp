@@ -305,7 +305,6 @@ private slots:
         // A result name that would end the quoted name if it were pasted in.
         QVERIFY(grid.open(t.db(), u"SELECT \"书籍编号\", \"书籍价格\" AS \"价\"\" DESC --\" FROM \"书籍资料\" "
                                   "ORDER BY \"ID\""_qs));
-        QCOMPARE(grid.queryModel()->fieldNames().last(), u"价\" DESC --"_qs);
         grid.DBGridEh1TitleClick(2);
         grid.DBGridEh1TitleClick(2);
         QCOMPARE(columnTexts(grid, u"书籍编号"_qs),

@@ -10,8 +10,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-
 namespace GridSort {
 
 namespace {
@@ -106,17 +104,16 @@ std::optional<QString> orderBy(const QSqlDatabase &db, const QStringList &fields
     // SQLite keeps dates and numbers typed into text columns as text, so
     // every column compares through the collation there.
     const bool collate = sqlite || text;
-    const QString &name = fields.at(field);
-    // SQLite names match without regard to case.
-    const Qt::CaseSensitivity cs = sqlite ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    const bool unique = std::count_if(fields.cbegin(), fields.cend(),
-                                      [&](const QString &f) { return f.compare(name, cs) == 0; })
-        == 1;
+    // The position where no collation follows, and on SQLite, which reads a
+    // position through COLLATE (its driver gives names without their quote
+    // characters). PostgreSQL takes a position followed by COLLATE for a
+    // constant: text goes by its name there, which must be the result's only
+    // field of that name.
     QString term;
-    if (unique)
-        term = QStringLiteral("tsg_rows.") + Dialect::quote(name);
-    else if (sqlite || !collate)
-        term = QString::number(field + 1); // SQLite reads a position through COLLATE, PostgreSQL does not
+    if (sqlite || !collate)
+        term = QString::number(field + 1);
+    else if (fields.count(fields.at(field)) == 1)
+        term = QStringLiteral("tsg_rows.") + Dialect::quote(fields.at(field));
     else
         return std::nullopt;
     if (collate) {

@@ -18,10 +18,10 @@ namespace GridSort {
 std::optional<QString> pinyinCollation(const QSqlDatabase &db);
 
 // The ORDER BY terms for field `field` (an index into the result's own field
-// names, never text typed by anyone) of the sub-select "tsg_rows": the name
-// quoted by the dialect, or its position when the result has the name twice;
-// `text` says the result gives strings there. Nothing when the database
-// cannot order it as the grid would.
+// names, never text typed by anyone) of the sub-select "tsg_rows": its
+// position, or on PostgreSQL its name quoted by the dialect; `text` says the
+// result gives strings there. Nothing when the database cannot order it as
+// the grid would.
 std::optional<QString> orderBy(const QSqlDatabase &db, const QStringList &fields, int field, bool text,
                                bool descending);
 
