@@ -24,6 +24,10 @@ QString CardStatus::refundRefusalText(DeleteRefusal refusal)
         return QStringLiteral("此读者有书籍未归还，不能退卡！");
     case DeleteRefusal::OpenPeriodicalLoans:
         return QStringLiteral("此读者有期刊未归还，不能退卡！");
+    case DeleteRefusal::OpenAudioVisualLoans:
+        return QStringLiteral("此读者有音像制品未归还，不能退卡！");
+    case DeleteRefusal::Gone:
+        return QStringLiteral("没有找到该读者，请重新输入读者编号！");
     case DeleteRefusal::None:
         break;
     }

@@ -20,9 +20,9 @@ public:
     // it. Throws DbError.
     static bool set(const QSqlDatabase &db, const QString &readerNo, const QString &state);
 
-    // Deletes the reader unless loans are still open (they would point to
-    // no reader and could never be returned); judged in the delete's own
-    // transaction. Throws DbError.
+    // Deletes the reader unless loans of any kind are still open (they would
+    // point to no reader and could never be returned); judged after the
+    // reader's row is locked, as Readers::remove does. Throws DbError.
     static DeleteRefusal refund(const QSqlDatabase &db, const QString &readerNo);
     static QString refundRefusalText(DeleteRefusal refusal);
 };

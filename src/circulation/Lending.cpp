@@ -1,6 +1,7 @@
 #include "circulation/Lending.h"
 
 #include "circulation/DeskRefusal.h"
+#include "circulation/Readers.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 
@@ -172,11 +173,7 @@ void lockRowsInOrder(const QSqlDatabase &db, const QString &table, const QList<q
 
 void lockReader(const QSqlDatabase &db, const QString &readerNo)
 {
-    if (!Db::exec(db,
-                  QStringLiteral("SELECT \"读者编号\" FROM \"读者资料\" WHERE \"读者编号\" = ?")
-                      + Dialect::of(db).forUpdate(),
-                  { readerNo })
-             .next())
+    if (!Readers::lock(db, readerNo))
         throw DeskRefusal(QStringLiteral("没有找到该读者编号！"));
 }
 

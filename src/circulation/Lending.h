@@ -125,8 +125,9 @@ inline void lockBooksInOrder(const QSqlDatabase &db, const QList<qint64> &bookId
 {
     lockRowsInOrder(db, items.items, bookIds);
 }
-// Locks the reader's row inside a lending commit: a second desk lending to
-// the same reader waits until this one has counted and written. Throws
+// Locks the reader's row inside a lending or renewal commit: a second desk
+// lending to the same reader, or a removal of the reader, waits until this
+// one has counted and written. Throws
 // DeskRefusal("没有找到该读者编号！") when the reader is gone.
 void lockReader(const QSqlDatabase &db, const QString &readerNo);
 // Adds one to the reader's 借阅次数 (once per lending commit); throws

@@ -74,11 +74,16 @@ void Readers::update(const QSqlDatabase &db, const QString &originalNumber, cons
         if (catalogue::BookNumbering::numberExists(db, catalogue::NumberKind::Reader, reader.number))
             throw catalogue::DuplicateNumberError(catalogue::NumberKind::Reader, reader.number);
         // Loans point to the reader by number: renumbering would orphan them.
-        switch (deleteRefusal(db, originalNumber)) {
+        // Locked first, so no desk lends to the old number meanwhile.
+        switch (lock(db, originalNumber) ? deleteRefusal(db, originalNumber) : DeleteRefusal::Gone) {
         case DeleteRefusal::OpenBookLoans:
             throw DbError(QStringLiteral("此读者有书籍未归还，不能修改读者编号！"));
         case DeleteRefusal::OpenPeriodicalLoans:
             throw DbError(QStringLiteral("此读者有期刊未归还，不能修改读者编号！"));
+        case DeleteRefusal::OpenAudioVisualLoans:
+            throw DbError(QStringLiteral("此读者有音像制品未归还，不能修改读者编号！"));
+        case DeleteRefusal::Gone:
+            throw DbError(QStringLiteral("没有找到该读者编号！"));
         case DeleteRefusal::None:
             break;
         }

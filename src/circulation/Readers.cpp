@@ -21,27 +21,8 @@ QString selectList(const QStringList &columns)
     return QStringLiteral("SELECT %1 FROM \"读者资料\"").arg(cols.join(QLatin1String(", ")));
 }
 
-// Open loans of one reader in a loan table.
-qint64 openLoans(const QSqlDatabase &db, const QString &table, const QString &number)
-{
-    const Dialect d = Dialect::of(db);
-    return Db::scalar(db,
-                      QStringLiteral("SELECT count(*) FROM %1 WHERE %2")
-                          .arg(Dialect::quote(table), d.equalsIgnoreCase(QStringLiteral("\"读者索引\""))),
-                      { number })
-        .toLongLong();
-}
-
-// The condition "this reader has no open loan of books or periodicals".
-QString noOpenLoans(const QString &numberColumn)
-{
-    QString sql;
-    for (const char *table : { "书籍借阅清单", "期刊借阅清单" }) {
-        sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 l WHERE lower(l.\"读者索引\") = lower(%2))")
-                   .arg(Dialect::quote(QString::fromUtf8(table)), numberColumn);
-    }
-    return sql;
-}
+// The loan tables a reader's removal must find empty, in the order of DeleteRefusal.
+const char *const kLoanTables[] = { "书籍借阅清单", "期刊借阅清单", "音像借阅清单" };
 
 } // namespace
 
@@ -156,10 +137,23 @@ bool Readers::exists(const QSqlDatabase &db, const QString &number)
 
 DeleteRefusal Readers::deleteRefusal(const QSqlDatabase &db, const QString &number)
 {
-    if (openLoans(db, QStringLiteral("书籍借阅清单"), number) > 0)
-        return DeleteRefusal::OpenBookLoans;
-    if (openLoans(db, QStringLiteral("期刊借阅清单"), number) > 0)
-        return DeleteRefusal::OpenPeriodicalLoans;
+    const Dialect d = Dialect::of(db);
+    QStringList counts;
+    QVariantList binds;
+    for (const char *table : kLoanTables) {
+        counts << QStringLiteral("(SELECT count(*) FROM %1 WHERE %2)")
+                      .arg(Dialect::quote(QString::fromUtf8(table)),
+                           d.equalsIgnoreCase(QStringLiteral("\"读者索引\"")));
+        binds << number;
+    }
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ") + counts.join(QLatin1String(", ")), binds);
+    q.next();
+    const DeleteRefusal refusals[] = { DeleteRefusal::OpenBookLoans, DeleteRefusal::OpenPeriodicalLoans,
+                                       DeleteRefusal::OpenAudioVisualLoans };
+    for (int i = 0; i < 3; ++i) {
+        if (q.value(i).toLongLong() > 0)
+            return refusals[i];
+    }
     return DeleteRefusal::None;
 }
 
@@ -170,47 +164,82 @@ QString Readers::refusalText(DeleteRefusal refusal)
         return QStringLiteral("此读者有书籍未归还，不能删除！");
     case DeleteRefusal::OpenPeriodicalLoans:
         return QStringLiteral("此读者有期刊未归还，不能删除！");
+    case DeleteRefusal::OpenAudioVisualLoans:
+        return QStringLiteral("此读者有音像制品未归还，不能删除！");
+    case DeleteRefusal::Gone:
+        return QStringLiteral("没有找到该读者编号！");
     case DeleteRefusal::None:
         break;
     }
     return {};
 }
 
-DeleteRefusal Readers::remove(const QSqlDatabase &db, const QString &number)
+bool Readers::lock(const QSqlDatabase &db, const QString &number)
 {
-    Db::Transaction tx(db);
-    const DeleteRefusal refusal = deleteRefusal(db, number);
+    return Db::exec(db,
+                    QStringLiteral("SELECT \"读者编号\" FROM \"读者资料\" WHERE \"读者编号\" = ?")
+                        + Dialect::of(db).forUpdate(),
+                    { number })
+        .next();
+}
+
+namespace {
+
+// Inside a transaction that holds the reader's row: on PostgreSQL the
+// loans are counted by a statement of their own, begun after the lock, so
+// it sees a loan that the desk holding the lock before us committed.
+DeleteRefusal removeLocked(const QSqlDatabase &db, const QString &number)
+{
+    const DeleteRefusal refusal = Readers::deleteRefusal(db, number);
     if (refusal != DeleteRefusal::None)
         return refusal;
-    // The loans are judged again by the delete itself, so a loan that a
-    // desk commits in between still keeps the reader.
-    const int n = Db::execCount(db,
-                                QStringLiteral("DELETE FROM \"读者资料\" WHERE \"读者编号\" = ?")
-                                    + noOpenLoans(QStringLiteral("\"读者资料\".\"读者编号\"")),
-                                { number });
-    if (n == 0) {
-        const DeleteRefusal late = deleteRefusal(db, number);
-        tx.commit();
-        return late;
-    }
-    tx.commit();
+    if (Db::execCount(db, QStringLiteral("DELETE FROM \"读者资料\" WHERE \"读者编号\" = ?"), { number }) != 1)
+        return DeleteRefusal::Gone;
     return DeleteRefusal::None;
+}
+
+} // namespace
+
+DeleteRefusal Readers::remove(const QSqlDatabase &db, const QString &number)
+{
+    return Db::retryOnce([&] {
+        Db::Transaction tx(db);
+        if (!lock(db, number))
+            return DeleteRefusal::Gone;
+        const DeleteRefusal refusal = removeLocked(db, number);
+        if (refusal == DeleteRefusal::None)
+            tx.commit();
+        return refusal;
+    });
 }
 
 BatchDeleteResult Readers::removeMarked(const QSqlDatabase &db)
 {
     const Dialect d = Dialect::of(db);
-    const QString marked = QStringLiteral("\"选中\" = %1").arg(d.boolLiteral(true));
-    Db::Transaction tx(db);
-    BatchDeleteResult result;
-    const qint64 all
-        = Db::scalar(db, QStringLiteral("SELECT count(*) FROM \"读者资料\" WHERE ") + marked).toLongLong();
-    result.deleted = Db::execCount(db,
-                                   QStringLiteral("DELETE FROM \"读者资料\" WHERE ") + marked
-                                       + noOpenLoans(QStringLiteral("\"读者资料\".\"读者编号\"")));
-    result.keptWithLoans = int(all - result.deleted);
-    tx.commit();
-    return result;
+    return Db::retryOnce([&] {
+        Db::Transaction tx(db);
+        // Every marked reader's row first, in number order, then each judged.
+        QStringList marked;
+        {
+            QSqlQuery q = Db::exec(db,
+                                   QStringLiteral("SELECT \"读者编号\" FROM \"读者资料\" WHERE \"选中\" = %1 "
+                                                  "ORDER BY \"读者编号\"")
+                                           .arg(d.boolLiteral(true))
+                                       + d.forUpdate());
+            while (q.next())
+                marked << q.value(0).toString();
+        }
+        BatchDeleteResult result;
+        for (const QString &number : marked) {
+            const DeleteRefusal refusal = removeLocked(db, number);
+            if (refusal == DeleteRefusal::None)
+                ++result.deleted;
+            else if (refusal != DeleteRefusal::Gone)
+                ++result.keptWithLoans;
+        }
+        tx.commit();
+        return result;
+    });
 }
 
 void Readers::markAll(const QSqlDatabase &db)

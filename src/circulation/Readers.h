@@ -41,8 +41,9 @@ struct Reader
     bool isUnlimited() const { return unlimited == QStringLiteral("是"); }
 };
 
-// Why a reader cannot be deleted.
-enum class DeleteRefusal { None, OpenBookLoans, OpenPeriodicalLoans };
+// Why a reader cannot be deleted (or renumbered): open loans of some kind,
+// or the reader is no longer there.
+enum class DeleteRefusal { None, OpenBookLoans, OpenPeriodicalLoans, OpenAudioVisualLoans, Gone };
 
 // The result of a batch delete of the marked readers.
 struct BatchDeleteResult
@@ -84,14 +85,22 @@ public:
     // open loans is refused (the loans point to the old one).
     static void update(const QSqlDatabase &db, const QString &originalNumber, const Reader &reader);
 
-    // Open loans of books and periodicals refuse a delete, books first.
+    // Open loans of books, periodicals and audio-visual items refuse a
+    // delete, in that order.
     static DeleteRefusal deleteRefusal(const QSqlDatabase &db, const QString &number);
     static QString refusalText(DeleteRefusal refusal);
-    // Deletes the reader unless open loans refuse it, judged in the same
-    // transaction as the delete. Throws DbError.
+    // Locks the reader's row for the rest of the transaction (PostgreSQL;
+    // SQLite's write transaction already excludes the other desks): every
+    // commit that lends to the reader, renews or removes them takes it first.
+    // False when no reader has exactly this number.
+    static bool lock(const QSqlDatabase &db, const QString &number);
+    // Deletes the reader unless open loans refuse it: the reader's row is
+    // locked first and the loans counted after the lock, so a loan that a
+    // desk commits at the same moment either keeps the reader or is refused.
+    // Gone when no reader has exactly this number. Throws DbError.
     static DeleteRefusal remove(const QSqlDatabase &db, const QString &number);
-    // Deletes the marked readers in one transaction; marked readers with
-    // open loans stay (and stay marked).
+    // Deletes the marked readers in one transaction, each judged as remove
+    // judges one; marked readers with open loans stay (and stay marked).
     static BatchDeleteResult removeMarked(const QSqlDatabase &db);
 
     static void markAll(const QSqlDatabase &db);

@@ -2,6 +2,7 @@
 
 #include "circulation/DeskRefusal.h"
 #include "circulation/ItemKind.h"
+#include "circulation/Lending.h"
 #include "circulation/Money.h"
 #include "circulation/ReaderRow.h"
 #include "core/Db.h"
@@ -79,6 +80,8 @@ void Renewals::commitOnce(const QSqlDatabase &db, const RenewalCommit &c)
     const QVariant due = d.dateValue(c.today.addDays(c.renewDays));
     const QString loans = Dialect::quote(t.loans);
     Db::Transaction tx(db);
+    // As every commit that keeps loans for a reader: the reader's row first.
+    lockReader(db, c.readerNo);
     for (const qint64 serial : c.serials) {
         // The count allowed is checked by the update itself: a second desk
         // that renewed the same loan meanwhile leaves no row to change.

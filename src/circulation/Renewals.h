@@ -49,8 +49,8 @@ public:
     // own 序号 and only while it is still this reader's and has renewals
     // left, judged in the update itself, so two desks cannot renew past the
     // count. A loan that is gone or used up throws DeskRefusal and nothing is
-    // written; other failures throw DbError. A deadlock or busy file is
-    // retried once.
+    // written, as when the reader is gone (their row is locked first); other
+    // failures throw DbError. A deadlock or busy file is retried once.
     static void commit(const QSqlDatabase &db, const RenewalCommit &commit);
 
     // The desk's texts.

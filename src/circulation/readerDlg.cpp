@@ -523,10 +523,13 @@ void Tfrmreader::SpeedButton16Click()
         if (!Messages::instance().confirm(QStringLiteral("是否确定删除读者：《%1》？").arg(name),
                                           QStringLiteral("确认"), Messages::Icon::Question))
             return;
+        // Judged again under the reader's lock: another desk may have lent
+        // meanwhile, or deleted the reader.
         const circulation::DeleteRefusal late = Readers::remove(db(), number);
         if (late != circulation::DeleteRefusal::None) {
             Messages::instance().warning(Readers::refusalText(late));
-            return;
+            if (late != circulation::DeleteRefusal::Gone)
+                return;
         }
     } catch (const DbError &e) {
         Messages::instance().error(e.message());
@@ -552,7 +555,7 @@ void Tfrmreader::SpeedButton17Click()
         const circulation::BatchDeleteResult r = Readers::removeMarked(db());
         if (r.keptWithLoans > 0) {
             Messages::instance().warning(
-                QStringLiteral("已删除%1位读者；%2位读者有书籍或期刊未归还，没有删除！")
+                QStringLiteral("已删除%1位读者；%2位读者有书籍、期刊或音像制品未归还，没有删除！")
                     .arg(r.deleted)
                     .arg(r.keptWithLoans));
         }

@@ -68,16 +68,35 @@ inline qint64 addPeriodical(const QSqlDatabase &db, const QString &number, const
                    QStringLiteral("期刊名称"), title);
 }
 
-// An open loan of an item to a reader.
-inline void lend(const QSqlDatabase &db, bool periodical, const QString &readerNo, qint64 itemId,
-                 const QDate &on = QDate(2023, 3, 1))
+inline qint64 addAudioVisual(const QSqlDatabase &db, const QString &number, const QString &title)
 {
-    insertRow(db, periodical ? QStringLiteral("期刊借阅清单") : QStringLiteral("书籍借阅清单"),
+    return addItem(db, QStringLiteral("音像制品"), QStringLiteral("编号"), number, QStringLiteral("名称"),
+                   title);
+}
+
+// An open loan of an item to a reader, in that loan table.
+inline void lendIn(const QSqlDatabase &db, const QString &loans, const QString &itemKey,
+                   const QString &readerNo, qint64 itemId, const QDate &on)
+{
+    insertRow(db, loans,
               { { QStringLiteral("读者索引"), readerNo },
-                { periodical ? QStringLiteral("期刊索引") : QStringLiteral("书籍索引"), itemId },
+                { itemKey, itemId },
                 { QStringLiteral("借阅日期"), on },
                 { QStringLiteral("应还日期"), on.addDays(30) },
                 { QStringLiteral("操作员"), QStringLiteral("admin") } });
+}
+
+inline void lend(const QSqlDatabase &db, bool periodical, const QString &readerNo, qint64 itemId,
+                 const QDate &on = QDate(2023, 3, 1))
+{
+    lendIn(db, periodical ? QStringLiteral("期刊借阅清单") : QStringLiteral("书籍借阅清单"),
+           periodical ? QStringLiteral("期刊索引") : QStringLiteral("书籍索引"), readerNo, itemId, on);
+}
+
+inline void lendAudioVisual(const QSqlDatabase &db, const QString &readerNo, qint64 itemId,
+                            const QDate &on = QDate(2023, 3, 1))
+{
+    lendIn(db, QStringLiteral("音像借阅清单"), QStringLiteral("音像索引"), readerNo, itemId, on);
 }
 
 } // namespace fixture

@@ -4,15 +4,20 @@
 //   tsg_deskload (--sqlite FILE | --pg DATABASE) --cycles N --seed S --books B --readers R
 //   tsg_deskload (--sqlite FILE | --pg DATABASE) --race READER BOOKID [--periodical|--audiovisual] [--copies]
 //
+//   tsg_deskload (--sqlite FILE | --pg DATABASE) --refund READER [--marked] [--after MS]
+//
 // In the race form it prints "ready", waits for a line on stdin, then
 // commits one loan and prints "lent", "refused: ..." or "error: ...".
 // --periodical lends a periodical, --audiovisual an audio-visual item,
 // instead of a book; --copies counts copies (一对一 off) instead of the one
-// copy's state.
+// copy's state. The refund form does the same with the card refund of the
+// reader ("refunded"), or with --marked the reader list's batch delete of
+// the marked readers ("deleted N kept M"), MS milliseconds after the line.
 
 #include "DeskLoad.h"
 #include "TestDb.h"
 #include "circulation/AudioVisualDesks.h"
+#include "circulation/CardStatus.h"
 #include "circulation/DeskRefusal.h"
 #include "circulation/Lending.h"
 #include "circulation/Returns.h"
@@ -22,6 +27,7 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QTextStream>
+#include <QThread>
 
 #include <cstdio>
 #include <functional>
@@ -83,6 +89,28 @@ int race(const QSqlDatabase &db, const QString &reader, qint64 bookId, const Ite
         say(QStringLiteral("lent"));
     } catch (const DeskRefusal &r) {
         say(QStringLiteral("refused: ") + r.message());
+    } catch (const DbError &e) {
+        say(QStringLiteral("error: ") + e.message());
+    }
+    return 0;
+}
+
+int refund(const QSqlDatabase &db, const QString &reader, bool marked, int afterMs)
+{
+    say(QStringLiteral("ready"));
+    QTextStream(stdin).readLine();
+    if (afterMs > 0)
+        QThread::msleep(afterMs);
+    try {
+        if (marked) {
+            const BatchDeleteResult r = Readers::removeMarked(db);
+            say(QStringLiteral("deleted %1 kept %2").arg(r.deleted).arg(r.keptWithLoans));
+        } else {
+            const DeleteRefusal refusal = CardStatus::refund(db, reader);
+            say(refusal == DeleteRefusal::None
+                    ? QStringLiteral("refunded")
+                    : QStringLiteral("refused: ") + CardStatus::refundRefusalText(refusal));
+        }
     } catch (const DbError &e) {
         say(QStringLiteral("error: ") + e.message());
     }
@@ -180,6 +208,10 @@ int main(int argc, char **argv)
         return 2;
     }
     const QSqlDatabase db = QSqlDatabase::database(connection);
+    if (args.contains(QStringLiteral("--refund")))
+        return refund(db, argument(args, QStringLiteral("--refund")),
+                      args.contains(QStringLiteral("--marked")),
+                      argument(args, QStringLiteral("--after"), QStringLiteral("0")).toInt());
     if (args.contains(QStringLiteral("--race")))
         return race(db, argument(args, QStringLiteral("--race")),
                     args.value(args.indexOf(QStringLiteral("--race")) + 2).toLongLong(),

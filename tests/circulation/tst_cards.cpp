@@ -238,9 +238,10 @@ private slots:
     void refundKeepsReadersWithOpenLoans()
     {
         MessagesRecorder::Scope rec;
-        const qint64 p1 = fixture::addPeriodical(db, u"Q001"_qs, u"读者"_qs);
+        fixture::addReader(db, u"R004"_qs, u"赵六"_qs);
         fixture::lendBook(db, u"R001"_qs, b1, kToday, kToday.addDays(30));
-        fixture::lend(db, true, u"R002"_qs, p1);
+        fixture::lend(db, true, u"R002"_qs, fixture::addPeriodical(db, u"Q001"_qs, u"读者"_qs));
+        fixture::lendAudioVisual(db, u"R003"_qs, fixture::addAudioVisual(db, u"V001"_qs, u"碟片"_qs));
         TfrmReaderTk w(db);
         struct Case
         {
@@ -249,7 +250,8 @@ private slots:
         };
         for (const Case &c : { Case { u"R001"_qs, u"此读者有书籍未归还，不能退卡！"_qs },
                                Case { u"R002"_qs, u"此读者有期刊未归还，不能退卡！"_qs },
-                               Case { u"R003"_qs, u"读者退卡成功！"_qs } }) {
+                               Case { u"R003"_qs, u"此读者有音像制品未归还，不能退卡！"_qs },
+                               Case { u"R004"_qs, u"读者退卡成功！"_qs } }) {
             rec->clear();
             w.FormShow();
             enter(w.Edit1, c.number);
@@ -260,8 +262,17 @@ private slots:
             QCOMPARE(Readers::exists(db, c.number), c.message != u"读者退卡成功！"_qs);
         }
         QCOMPARE(rec->entries.first().text,
-                 u"是否确定当前读者退卡：卡号为R003,姓名为王五,退卡后将删除此读者资料，是否确定？[Y/N]"_qs);
+                 u"是否确定当前读者退卡：卡号为R004,姓名为赵六,退卡后将删除此读者资料，是否确定？[Y/N]"_qs);
         QCOMPARE(fixture::rows(db, u"读者充押金"_qs), 0);
+
+        // Deleted at another workstation after the look-up: not a success.
+        rec->clear();
+        w.FormShow();
+        enter(w.Edit1, u"R003"_qs);
+        Db::exec(db, u"DELETE FROM \"音像借阅清单\""_qs);
+        Db::exec(db, u"DELETE FROM \"读者资料\" WHERE \"读者编号\" = 'R003'"_qs);
+        w.BitBtn1Click();
+        QCOMPARE(rec->texts(), QStringList { u"没有找到该读者，请重新输入读者编号！"_qs });
     }
 
     // ---- reservations and overdue lists ----------------------------------

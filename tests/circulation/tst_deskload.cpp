@@ -2,11 +2,15 @@
 
 #include "DeskLoad.h"
 #include "TestDb.h"
+#include "circulation/Readers.h"
 #include "core/Db.h"
+#include "core/Dialect.h"
 
 #include <QProcess>
 
 #include <memory>
+
+using circulation::Readers;
 
 // Desks in separate processes on one database, as workstations are.
 class TestDeskLoad : public QObject
@@ -121,6 +125,102 @@ private slots:
             QCOMPARE(Db::scalar(db, QStringLiteral("SELECT %1 FROM %2").arg(remaining, items)).toInt(),
                      copies ? 0 : 1);
         }
+    }
+
+    // A loan and a card refund (or the batch delete of the marked readers)
+    // for one reader at two workstations at the same moment: exactly one of
+    // them succeeds, and no loan is ever left without its reader. On
+    // PostgreSQL the loan's insert is slowed, so that in every other run the
+    // removal arrives while the lending commit holds the reader.
+    void removalAgainstLoan_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<QString>("loanKept");
+        QTest::newRow("book, refund")
+            << QString() << false << 40 << u"refused: 此读者有书籍未归还，不能退卡！"_qs;
+        QTest::newRow("periodical, refund")
+            << u"--periodical"_qs << false << 10 << u"refused: 此读者有期刊未归还，不能退卡！"_qs;
+        QTest::newRow("audio-visual, refund")
+            << u"--audiovisual"_qs << false << 10 << u"refused: 此读者有音像制品未归还，不能退卡！"_qs;
+        QTest::newRow("book, batch delete") << QString() << true << 10 << u"deleted 0 kept 1"_qs;
+    }
+    void removalAgainstLoan()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, marked);
+        QFETCH(int, runs);
+        QFETCH(QString, loanKept);
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        deskload::seed(db, { 2, 1, 1, 1 });
+        Db::exec(db, u"UPDATE \"读者类型\" SET \"杂志借出册数\" = 5"_qs);
+        Db::exec(db, u"INSERT INTO \"期刊资料\" (\"期刊编号\", \"期刊名称\") VALUES ('Q001', '读者')"_qs);
+        Db::exec(db, u"INSERT INTO \"音像制品\" (\"编号\", \"名称\") VALUES ('V001', '碟片')"_qs);
+        const QString items = kind.isEmpty() ? u"\"书籍资料\""_qs
+            : kind == u"--periodical"_qs     ? u"\"期刊资料\""_qs
+                                             : u"\"音像制品\""_qs;
+        const QString remaining = kind == u"--audiovisual"_qs ? u"\"剩余数量\""_qs : u"\"馆内剩余\""_qs;
+        const QStringList loanTables { u"\"书籍借阅清单\""_qs, u"\"期刊借阅清单\""_qs,
+                                       u"\"音像借阅清单\""_qs };
+        if (Dialect::of(db).isPostgres()) {
+            Db::exec(db,
+                     u"CREATE FUNCTION slow_insert() RETURNS trigger LANGUAGE plpgsql AS "
+                     "'BEGIN PERFORM pg_sleep(0.2); RETURN NEW; END'"_qs);
+            for (const QString &loans : loanTables)
+                Db::exec(db,
+                         u"CREATE TRIGGER slow_insert BEFORE INSERT ON "_qs + loans
+                             + u" FOR EACH ROW EXECUTE FUNCTION slow_insert()"_qs);
+        }
+        const QString id = Db::scalar(db, u"SELECT \"ID\" FROM "_qs + items).toString();
+        const QStringList base = deskload::databaseArguments(db);
+        QStringList lend = base + QStringList { u"--race"_qs, u"R001"_qs, id };
+        if (!kind.isEmpty())
+            lend << kind;
+        int kept = 0;
+        for (int run = 0; run < runs; ++run) {
+            for (const QString &loans : loanTables)
+                Db::exec(db, u"DELETE FROM "_qs + loans);
+            Db::exec(db, QStringLiteral("UPDATE %1 SET \"在馆状态\" = '在馆', %2 = 1").arg(items, remaining));
+            if (!Readers::exists(db, u"R001"_qs))
+                Db::exec(db,
+                         u"INSERT INTO \"读者资料\" (\"读者编号\", \"读者姓名\", \"读者类型\", "
+                         "\"读者状态\", \"无限制\") VALUES ('R001', '读者1', '学生', '正常', '是')"_qs);
+            Readers::setMarked(db, u"R001"_qs, marked);
+            QStringList remove = base + QStringList { u"--refund"_qs, u"R001"_qs };
+            if (marked)
+                remove << u"--marked"_qs;
+            // Every other run the removal starts while the loan is being written.
+            if (run % 2 == 0)
+                remove << u"--after"_qs << u"50"_qs;
+            QStringList said;
+            race({ lend, remove }, said);
+            if (QTest::currentTestFailed())
+                return;
+            int orphans = 0;
+            int open = 0;
+            for (const QString &loans : loanTables) {
+                orphans
+                    += Db::scalar(db,
+                                  QStringLiteral("SELECT count(*) FROM %1 l WHERE NOT EXISTS (SELECT 1 "
+                                                 "FROM \"读者资料\" r WHERE r.\"读者编号\" = l.\"读者索引\")")
+                                      .arg(loans))
+                           .toInt();
+                open += Db::scalar(db, u"SELECT count(*) FROM "_qs + loans).toInt();
+            }
+            QCOMPARE(orphans, 0);
+            const bool readerKept = Readers::exists(db, u"R001"_qs);
+            QCOMPARE(open, readerKept ? 1 : 0);
+            QStringList expected = readerKept
+                ? QStringList { u"lent"_qs, loanKept }
+                : QStringList { marked ? u"deleted 1 kept 0"_qs : u"refunded"_qs,
+                                u"refused: 没有找到该读者编号！"_qs };
+            expected.sort();
+            QCOMPARE(said, expected);
+            kept += readerKept ? 1 : 0;
+        }
+        qInfo("%d of %d runs lent first", kept, runs);
     }
 
     // Eight desks lending and returning over shared books and readers:

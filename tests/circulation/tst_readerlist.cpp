@@ -198,7 +198,8 @@ private slots:
         w.SpeedButton17Click();
         QCOMPARE(rec->entries.at(0).text, u"是否确定批量删除所选中的记录？"_qs);
         QCOMPARE(rec->entries.at(1).text, u"请再次确认是否批量删除所选中的记录？删除后将不能恢复！"_qs);
-        QCOMPARE(rec->texts(), QStringList { u"已删除1位读者；1位读者有书籍或期刊未归还，没有删除！"_qs });
+        QCOMPARE(rec->texts(),
+                 QStringList { u"已删除1位读者；1位读者有书籍、期刊或音像制品未归还，没有删除！"_qs });
         QCOMPARE(numbers(w.DBGridEh1), (QStringList { u"R001"_qs, u"R003"_qs }));
         w.unmarkAll();
         w.showMarked();

@@ -150,25 +150,34 @@ private slots:
     {
         QTest::addColumn<bool>("book");
         QTest::addColumn<bool>("periodical");
+        QTest::addColumn<bool>("audioVisual");
         QTest::addColumn<QString>("message");
-        QTest::newRow("periodical only") << false << true << u"此读者有期刊未归还，不能删除！"_qs;
-        QTest::newRow("book only") << true << false << u"此读者有书籍未归还，不能删除！"_qs;
-        QTest::newRow("both: books first") << true << true << u"此读者有书籍未归还，不能删除！"_qs;
-        QTest::newRow("none") << false << false << QString();
+        QTest::newRow("periodical only") << false << true << false << u"此读者有期刊未归还，不能删除！"_qs;
+        QTest::newRow("book only") << true << false << false << u"此读者有书籍未归还，不能删除！"_qs;
+        QTest::newRow("audio-visual only")
+            << false << false << true << u"此读者有音像制品未归还，不能删除！"_qs;
+        QTest::newRow("all: books first") << true << true << true << u"此读者有书籍未归还，不能删除！"_qs;
+        QTest::newRow("none") << false << false << false << QString();
     }
     void deleteIsRefusedWithOpenLoans()
     {
         QFETCH(bool, book);
         QFETCH(bool, periodical);
+        QFETCH(bool, audioVisual);
         QFETCH(QString, message);
         fixture::addReader(db, u"R001"_qs, u"张三"_qs);
         if (book)
             fixture::lend(db, false, u"R001"_qs, fixture::addBook(db, u"B1"_qs, u"书"_qs));
         if (periodical)
             fixture::lend(db, true, u"R001"_qs, fixture::addPeriodical(db, u"Q1"_qs, u"刊"_qs));
+        if (audioVisual)
+            fixture::lendAudioVisual(db, u"r001"_qs, fixture::addAudioVisual(db, u"V1"_qs, u"碟"_qs));
         const DeleteRefusal refusal = Readers::remove(db, u"R001"_qs);
         QCOMPARE(Readers::refusalText(refusal), message);
         QCOMPARE(Readers::exists(db, u"R001"_qs), !message.isEmpty());
+        // Deleted meanwhile: said, not taken for a delete.
+        if (message.isEmpty())
+            QCOMPARE(Readers::refusalText(Readers::remove(db, u"R001"_qs)), u"没有找到该读者编号！"_qs);
     }
 
     void batchDeleteKeepsMarkedReadersWithLoans()
@@ -176,14 +185,16 @@ private slots:
         fixture::addReader(db, u"R1"_qs, u"甲"_qs);
         fixture::addReader(db, u"R2"_qs, u"乙"_qs);
         fixture::addReader(db, u"R3"_qs, u"丙"_qs);
+        fixture::addReader(db, u"R4"_qs, u"丁"_qs);
         fixture::lend(db, true, u"r2"_qs, fixture::addPeriodical(db, u"Q1"_qs, u"刊"_qs));
+        fixture::lendAudioVisual(db, u"R4"_qs, fixture::addAudioVisual(db, u"V1"_qs, u"碟"_qs));
         Readers::markAll(db);
         Readers::setMarked(db, u"R3"_qs, false);
-        QCOMPARE(numbers(db, ReaderQueries::marked(db)), (QStringList { u"R1"_qs, u"R2"_qs }));
+        QCOMPARE(numbers(db, ReaderQueries::marked(db)), (QStringList { u"R1"_qs, u"R2"_qs, u"R4"_qs }));
         const BatchDeleteResult r = Readers::removeMarked(db);
         QCOMPARE(r.deleted, 1);
-        QCOMPARE(r.keptWithLoans, 1);
-        QCOMPARE(numbers(db, ReaderQueries::all()), (QStringList { u"R2"_qs, u"R3"_qs }));
+        QCOMPARE(r.keptWithLoans, 2);
+        QCOMPARE(numbers(db, ReaderQueries::all()), (QStringList { u"R2"_qs, u"R3"_qs, u"R4"_qs }));
         Readers::unmarkAll(db);
         QVERIFY(numbers(db, ReaderQueries::marked(db)).isEmpty());
     }
