@@ -140,6 +140,7 @@ void run(TestDb::Engine engine, const ItemKind &k)
         c.items = &k;
         c.readerNo = check.reader->number;
         c.today = kToday;
+        c.rates = rates;
         c.loans = rows;
         listing += ms(timer);
         Returns::commit(db, c);

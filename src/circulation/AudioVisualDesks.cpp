@@ -3,6 +3,7 @@
 #include "circulation/DeskRefusal.h"
 #include "circulation/Lending.h"
 #include "circulation/ReaderRow.h"
+#include "circulation/Returns.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 
@@ -81,21 +82,23 @@ void giveBackOnce(const QSqlDatabase &db, const AvReturnCommit &c)
         ids << l.item.id;
     lockRowsInOrder(db, kItems, ids);
     for (const AvLoan &l : c.loans) {
-        if (Db::execCount(
-                db,
-                QStringLiteral("DELETE FROM \"音像借阅清单\" WHERE \"序号\" = ? AND \"读者索引\" = ? "
-                               "AND \"音像索引\" = ?"),
-                { l.serial, c.readerNo, l.item.id })
-            != 1)
-            throw DeskRefusal(QStringLiteral("编号为") + l.item.number
-                                  + QStringLiteral("的借阅记录已经不存在，请重新查询该读者！"),
-                              l.item.id);
+        // Its days are counted from the loan as it stands now, not as listed.
+        const std::optional<LoanDates> loan = lockLoan(
+            db, QStringLiteral("音像借阅清单"), QStringLiteral("音像索引"), l.serial, c.readerNo, l.item.id);
+        if (!loan
+            || Db::execCount(
+                   db,
+                   QStringLiteral("DELETE FROM \"音像借阅清单\" WHERE \"序号\" = ? AND \"读者索引\" = ? "
+                                  "AND \"音像索引\" = ?"),
+                   { l.serial, c.readerNo, l.item.id })
+                != 1)
+            throw DeskRefusal(loanGoneText(QString(), l.item.number), l.item.id);
         Db::exec(db,
                  QStringLiteral(
                      "INSERT INTO \"音像归还清单\" (\"读者索引\", \"音像索引\", \"借阅日期\", \"归还日期\", "
                      "\"借出天数\", \"操作员\") VALUES (?, ?, ?, ?, ?, ?)"),
-                 { c.readerNo, l.item.id, l.loanDate.isValid() ? d.dateValue(l.loanDate) : QVariant(),
-                   d.dateValue(c.today), l.days, c.operatorName });
+                 { c.readerNo, l.item.id, loan->lent.isValid() ? d.dateValue(loan->lent) : QVariant(),
+                   d.dateValue(c.today), loanDays(loan->lent, loan->due, c.today), c.operatorName });
         // An item deleted from the catalogue meanwhile has no stock to give back.
         if (c.oneToOne)
             Db::exec(db, QStringLiteral("UPDATE \"音像制品\" SET \"在馆状态\" = '在馆' WHERE \"ID\" = ?"),

@@ -50,7 +50,7 @@ struct AvReturnCommit
     QString operatorName;
     QDate today;
     bool oneToOne = true;
-    QList<AvLoan> loans;
+    QList<AvLoan> loans; // as listed: which loans; their dates are read again
 };
 
 namespace AudioVisualDesks {
@@ -80,8 +80,9 @@ std::optional<QString> borrowerOf(const QSqlDatabase &db, const QString &itemNum
 // 借出次数 and stock; the reader's 借阅次数 once. Throws DeskRefusal
 // (nothing written) or DbError.
 void lend(const QSqlDatabase &db, const AvLendCommit &commit);
-// One transaction: the items locked in ID order; per loan its row deleted
-// (by its 序号, so a loan is never returned twice), a return row inserted
+// One transaction: the items locked in ID order; per loan its row locked
+// and read again, then deleted (by its 序号, so a loan is never returned
+// twice), a return row inserted with the days of the loan as it stands now,
 // and the stock given back. Throws DeskRefusal or DbError.
 void giveBack(const QSqlDatabase &db, const AvReturnCommit &commit);
 

@@ -94,6 +94,26 @@ QString Returns::borrowerOfNumber(const QSqlDatabase &db, const QString &number,
         .toString();
 }
 
+std::optional<LoanDates> lockLoan(const QSqlDatabase &db, const QString &loans, const QString &itemKey,
+                                  qint64 serial, const QString &readerNo, qint64 itemId)
+{
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("SELECT \"借阅日期\", \"应还日期\" FROM %1 "
+                                          "WHERE \"序号\" = ? AND \"读者索引\" = ? AND %2 = ?")
+                                   .arg(quoted(loans), quoted(itemKey))
+                               + Dialect::of(db).forUpdate(),
+                           { serial, readerNo, itemId });
+    if (!q.next())
+        return std::nullopt;
+    return LoanDates { dateOf(q.value(0)), dateOf(q.value(1)) };
+}
+
+QString loanGoneText(const QString &noun, const QString &number)
+{
+    return noun + QStringLiteral("编号为") + number
+        + QStringLiteral("的借阅记录已经不存在，请重新查询该读者！");
+}
+
 Returns::Totals Returns::totals(const QList<LoanRow> &rows)
 {
     Totals t;
@@ -120,23 +140,27 @@ void Returns::commitOnce(const QSqlDatabase &db, const ReturnCommit &c)
     lockBooksInOrder(db, ids, k);
     const QString items = quoted(k.items);
     for (const LoanRow &r : c.loans) {
-        // A loan returned at another desk meanwhile is not returned twice.
-        if (Db::execCount(db,
-                          QStringLiteral("DELETE FROM %1 WHERE \"序号\" = ? AND \"读者索引\" = ? AND %2 = ?")
-                              .arg(quoted(k.loans), quoted(k.itemKey)),
-                          { r.serial, c.readerNo, r.book.id })
-            != 1)
-            throw DeskRefusal(k.noun + QStringLiteral("编号为") + r.book.number
-                                  + QStringLiteral("的借阅记录已经不存在，请重新查询该读者！"),
-                              r.book.id);
+        // A loan returned at another desk meanwhile is not returned twice;
+        // one renewed there is priced from its renewal.
+        const std::optional<LoanDates> loan
+            = lockLoan(db, k.loans, k.itemKey, r.serial, c.readerNo, r.book.id);
+        if (!loan
+            || Db::execCount(
+                   db,
+                   QStringLiteral("DELETE FROM %1 WHERE \"序号\" = ? AND \"读者索引\" = ? AND %2 = ?")
+                       .arg(quoted(k.loans), quoted(k.itemKey)),
+                   { r.serial, c.readerNo, r.book.id })
+                != 1)
+            throw DeskRefusal(loanGoneText(k.noun, r.book.number), r.book.id);
+        const RentFine charge = RentFine::of(loan->lent, loan->due, c.today, c.rates.rent, c.rates.fine);
         Db::exec(db,
                  QStringLiteral("INSERT INTO %1 (\"读者索引\", %2, \"借阅日期\", \"归还日期\", "
                                 "\"借出天数\", \"租金金额\", \"超期天数\", \"罚款金额\", \"操作员\") "
                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
                      .arg(quoted(k.returns), quoted(k.itemKey)),
-                 { c.readerNo, r.book.id, r.loanDate.isValid() ? d.dateValue(r.loanDate) : QVariant(),
-                   d.dateValue(c.today), r.charge.loanDays, r.charge.rent.toDb(), r.charge.overdueText(),
-                   r.charge.fine.toDb(), c.operatorName });
+                 { c.readerNo, r.book.id, loan->lent.isValid() ? d.dateValue(loan->lent) : QVariant(),
+                   d.dateValue(c.today), charge.loanDays, charge.rent.toDb(), charge.overdueText(),
+                   charge.fine.toDb(), c.operatorName });
         const int restored = c.oneToOne
             ? Db::execCount(db,
                             QStringLiteral("UPDATE %1 SET \"在馆状态\" = '在馆' WHERE \"ID\" = ?").arg(items),

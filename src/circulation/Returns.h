@@ -8,6 +8,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
+
 namespace circulation {
 
 // The daily rent and fine of a reader's type; 0 when the type is missing.
@@ -35,9 +37,26 @@ struct ReturnCommit
     QString operatorName;
     QDate today;
     bool oneToOne = true;
-    QList<LoanRow> loans;
+    Rates rates; // the desk's, from the reader check
+    QList<LoanRow> loans; // as listed: which loans; their dates are read again
     const ItemKind *items = &ItemKind::books();
 };
+
+// A loan's dates as its row holds them now.
+struct LoanDates
+{
+    QDate lent; // 借阅日期
+    QDate due; // 应还日期
+};
+
+// Locks and reads the open loan by its 序号, while it is still this
+// reader's loan of this item (a statement of its own, so on PostgreSQL it
+// sees a renewal committed by the desk that held the row before us);
+// nothing when it is gone. For the return commits.
+std::optional<LoanDates> lockLoan(const QSqlDatabase &db, const QString &loans, const QString &itemKey,
+                                  qint64 serial, const QString &readerNo, qint64 itemId);
+// The refusal of a return whose loan is gone.
+QString loanGoneText(const QString &noun, const QString &number);
 
 class Returns
 {
@@ -70,9 +89,11 @@ public:
 
     // Returns every loan in one transaction: the loan deleted by its own 序号
     // (it must still be this reader's loan of this book), the return row
-    // written with the row's charge, the stock restored ("在馆" or one more
-    // copy). The books are locked by ID first; a deadlock or busy file is
-    // retried once. Throws DeskRefusal (nothing written) or DbError.
+    // written with the charge of the loan as it stands inside the commit
+    // (a renewal at another desk since the list was read restarts it), by
+    // the commit's rates, and the stock restored ("在馆" or one more copy).
+    // The books are locked by ID first, then each loan; a deadlock or busy
+    // file is retried once. Throws DeskRefusal (nothing written) or DbError.
     static void commit(const QSqlDatabase &db, const ReturnCommit &commit);
 
 private:

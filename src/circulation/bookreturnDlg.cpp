@@ -295,6 +295,7 @@ void Tfrmbookreturn::BitBtn1Click()
         return;
     }
     c.items = &m_items;
+    c.rates = m_rates;
     commit([&] { Returns::commit(db(), c); }, m_items.noun + QStringLiteral("归还成功！"));
 }
 

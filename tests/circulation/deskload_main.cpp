@@ -170,6 +170,7 @@ int load(const QSqlDatabase &db, const QStringList &args)
                 c.operatorName = QStringLiteral("desk");
                 c.today = kToday;
                 c.oneToOne = true;
+                c.rates = rates;
                 c.loans = chosen;
                 try {
                     Returns::commit(db, c);

@@ -5,6 +5,7 @@
 #include "TestDb.h"
 #include "circulation/AudioVisualDesks.h"
 #include "circulation/DeskRefusal.h"
+#include "circulation/ReaderRow.h"
 #include "circulation/yinxianglendDlg.h"
 #include "circulation/yinxiangreturnDlg.h"
 #include "core/Clock.h"
@@ -276,6 +277,35 @@ private slots:
         rec->clear();
         enter(w.Edit7, u"A1"_qs);
         QCOMPARE(rec->texts(), QStringList { u"还没有借出！"_qs });
+    }
+
+    // A loan changed at another workstation after the desk listed it is
+    // counted as it stands when it is returned, not as it was listed.
+    void returnCountsTheLoanAsItStandsNow()
+    {
+        const qint64 a = addItem(db, u"A1"_qs);
+        Db::exec(db, u"UPDATE \"音像制品\" SET \"在馆状态\" = '借出'"_qs);
+        lendItem(db, u"R001"_qs, a, kToday.addDays(-40), kToday.addDays(-10));
+        MessagesRecorder::Scope rec;
+        TfrmYinXiangReturn w(db);
+        w.show();
+        enter(w.Edit1, u"R001"_qs);
+        QCOMPARE(w.ListView1->topLevelItem(0)->text(7), u"30"_qs);
+        {
+            QSqlDatabase other
+                = TestDb::openAnother(TestDb::currentEngine(), t->databaseName(), u"other desk"_qs);
+            Db::exec(other, u"UPDATE \"音像借阅清单\" SET \"借阅日期\" = ?, \"应还日期\" = ?"_qs,
+                     { Dialect::of(other).dateValue(kToday.addDays(-5)),
+                       Dialect::of(other).dateValue(kToday.addDays(995)) });
+        }
+        QSqlDatabase::removeDatabase(u"other desk"_qs);
+        rec->clear();
+        QTest::keyClick(w.Edit7, Qt::Key_F5);
+        QCOMPARE(rec->texts(), QStringList { u"归还成功！"_qs });
+        QSqlQuery q = Db::exec(db, u"SELECT \"借阅日期\", \"借出天数\" FROM \"音像归还清单\""_qs);
+        QVERIFY(q.next());
+        QCOMPARE(dateOf(q.value(0)), kToday.addDays(-5));
+        QCOMPARE(q.value(1).toInt(), 5);
     }
 
     void aFailingReturnWritesNothing()

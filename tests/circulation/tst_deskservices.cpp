@@ -380,6 +380,7 @@ private slots:
         c.readerNo = u"R001"_qs;
         c.operatorName = u"王老师"_qs;
         c.today = kToday;
+        c.rates = rates;
         c.loans = { loans.at(0) };
         Returns::commit(db, c);
         QCOMPARE(fixture::rows(db, u"书籍借阅清单"_qs), 2);

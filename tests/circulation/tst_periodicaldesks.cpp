@@ -6,6 +6,8 @@
 #include "ModalDriver.h"
 #include "TestDb.h"
 #include "circulation/DeskBookPickers.h"
+#include "circulation/ReaderRow.h"
+#include "circulation/Renewals.h"
 #include "circulation/booklendokDlg.h"
 #include "circulation/qikanlendDlg.h"
 #include "circulation/qikanreturnDlg.h"
@@ -334,6 +336,69 @@ private slots:
         QCOMPARE(Db::scalar(db, u"SELECT \"期刊索引\" FROM \"期刊借阅清单\""_qs).toLongLong(), q2);
         QCOMPARE(periodicalValue(db, q1, u"在馆状态"_qs).toString(), u"在馆"_qs);
         QCOMPARE(periodicalValue(db, q2, u"在馆状态"_qs).toString(), u"借出"_qs);
+    }
+
+    // The return desk lists an overdue loan, a renewal desk at another
+    // workstation renews it, and the return then charges from the renewal
+    // (lent today), not from the dates it listed. Books and periodicals alike.
+    void returnAfterARenewalElsewhereChargesFromTheRenewal_data()
+    {
+        QTest::addColumn<bool>("periodical");
+        QTest::addColumn<QStringList>("listed"); // rent, overdue days and fine as listed
+        QTest::addColumn<QString>("rent"); // for the one day since the renewal
+        QTest::newRow("books") << false << QStringList { u"15"_qs, u"10"_qs, u"90"_qs } << u"0.5"_qs;
+        QTest::newRow("periodicals") << true << QStringList { u"6"_qs, u"10"_qs, u"5"_qs } << u"0.2"_qs;
+    }
+    void returnAfterARenewalElsewhereChargesFromTheRenewal()
+    {
+        QFETCH(bool, periodical);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, rent);
+        MessagesRecorder::Scope rec;
+        Db::exec(db, u"UPDATE \"读者类型\" SET \"书籍每日租金\" = '0.5'"_qs);
+        const qint64 item = periodical ? q1 : fixture::addBook(db, u"B001"_qs, u"红楼梦"_qs);
+        const QString items = periodical ? u"\"期刊资料\""_qs : u"\"书籍资料\""_qs;
+        const QString loans = periodical ? u"\"期刊借阅清单\""_qs : u"\"书籍借阅清单\""_qs;
+        const QString returns = periodical ? u"\"期刊归还清单\""_qs : u"\"书籍归还清单\""_qs;
+        Db::exec(db, u"UPDATE "_qs + items + u" SET \"在馆状态\" = '借出' WHERE \"ID\" = ?"_qs, { item });
+        fixture::lend(db, periodical, u"R001"_qs, item, kToday.addDays(-40)); // due ten days ago
+        std::unique_ptr<Tfrmbookreturn> w;
+        if (periodical)
+            w = std::make_unique<Tfrmqikanreturn>(db);
+        else
+            w = std::make_unique<Tfrmbookreturn>(db);
+        w->show();
+        enter(w->Edit1, u"R001"_qs);
+        const QTreeWidgetItem *row = w->ListView1->topLevelItem(0);
+        QVERIFY(row);
+        QCOMPARE((QStringList { row->text(8), row->text(9), row->text(10) }), listed);
+        {
+            QSqlDatabase other
+                = TestDb::openAnother(TestDb::currentEngine(), t->databaseName(), u"renewal desk"_qs);
+            RenewalCommit r;
+            r.kind = periodical ? LoanKind::Periodical : LoanKind::Book;
+            r.readerNo = u"R001"_qs;
+            r.today = kToday;
+            r.renewDays = 30;
+            r.serials = { Db::scalar(other, u"SELECT \"序号\" FROM "_qs + loans).toLongLong() };
+            Renewals::commit(other, r);
+        }
+        QSqlDatabase::removeDatabase(u"renewal desk"_qs);
+        rec->clear();
+        QTest::keyClick(w->Edit7, Qt::Key_F5);
+        QCOMPARE(rec->texts(), QStringList { periodical ? u"期刊归还成功！"_qs : u"书籍归还成功！"_qs });
+        QSqlQuery q = Db::exec(db,
+                               u"SELECT \"借阅日期\", \"借出天数\", \"租金金额\", \"超期天数\", "
+                               "\"罚款金额\" FROM "_qs
+                                   + returns);
+        QVERIFY(q.next());
+        QCOMPARE(dateOf(q.value(0)), kToday);
+        QCOMPARE(q.value(1).toInt(), 1);
+        QCOMPARE(Money::fromVariant(q.value(2)).toString(), rent);
+        QCOMPARE(q.value(3).toString(), u"未超期"_qs);
+        QVERIFY(Money::fromVariant(q.value(4)).isZero());
+        QVERIFY(!q.next());
+        QCOMPARE(fixture::rows(db, periodical ? u"期刊借阅清单"_qs : u"书籍借阅清单"_qs), 0);
     }
 
     void returnDeskWordsWithoutLoans()
