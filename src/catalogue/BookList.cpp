@@ -3,7 +3,7 @@
 #include "catalogue/KindCondition.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
-#include "core/grid/GridColumn.h"
+#include "core/grid/NumberFormat.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -224,9 +224,7 @@ BoundSql returnedLoansOf(qint64 bookId)
 
 QString priceTotalText(const QVariant &price)
 {
-    bool ok = false;
-    const double v = price.isNull() ? 0.0 : price.toString().toDouble(&ok);
-    return formatNumber(ok ? v : 0.0, QStringLiteral("￥ #,##0.00"));
+    return formatNumber(Money::fromVariant(price), QStringLiteral("￥ #,##0.00"));
 }
 
 } // namespace catalogue

@@ -44,20 +44,7 @@ QString countText(const QVariant &v)
 
 QString fixedText(Money amount, int decimals)
 {
-    decimals = std::clamp(decimals, 0, Money::Places);
-    qint64 step = 1;
-    for (int i = decimals; i < Money::Places; ++i)
-        step *= 10;
-    const qint64 units = amount.units();
-    const qint64 magnitude = (std::llabs(units) + step / 2) / step;
-    qint64 scale = 1;
-    for (int i = 0; i < decimals; ++i)
-        scale *= 10;
-    QString text = QString::number(magnitude / scale);
-    if (decimals > 0)
-        text += QStringLiteral(".")
-            + QStringLiteral("%1").arg(magnitude % scale, decimals, 10, QLatin1Char('0'));
-    return units < 0 && magnitude != 0 ? QStringLiteral("-") + text : text;
+    return amount.fixed(decimals);
 }
 
 // ---- today's figures ------------------------------------------------------

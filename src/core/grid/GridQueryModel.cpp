@@ -3,6 +3,7 @@
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/grid/GridSort.h"
+#include "core/grid/NumberFormat.h"
 
 #include <QColor>
 #include <QDate>
@@ -375,19 +376,15 @@ QString GridQueryModel::displayText(const QVariant &v, const GridColumn &column)
     default:
         break;
     }
-    if (isNumeric(v)) {
-        if (!column.format.isEmpty())
-            return formatNumber(v.toDouble(), column.format);
-        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-            return QString::number(v.toDouble(), 'g', 15);
-        return v.toString();
-    }
     if (!column.format.isEmpty()) {
-        bool ok = false;
-        const double d = v.toString().toDouble(&ok);
+        bool ok = isNumeric(v);
+        const double d = ok ? v.toDouble() : v.toString().toDouble(&ok);
         if (ok)
-            return formatNumber(d, column.format);
+            return isAmountFormat(column.format) ? formatNumber(Money::fromVariant(v), column.format)
+                                                 : formatNumber(d, column.format);
     }
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return QString::number(v.toDouble(), 'g', 15);
     return v.toString();
 }
 
@@ -699,8 +696,13 @@ void GridQueryModel::refreshFooters()
         if (col.footer == GridColumn::Footer::Text)
             m_footers[c] = col.footerText;
         if (col.footer == GridColumn::Footer::Sum && m_columnField.at(c) >= 0) {
-            parts.append(
-                QStringLiteral("sum(tsg_rows.%1)").arg(Dialect::quote(m_fields.at(m_columnField.at(c)))));
+            const QString field = QStringLiteral("tsg_rows.") + Dialect::quote(m_fields.at(m_columnField.at(c)));
+            // SQLite keeps amounts as doubles: their sum is taken in whole
+            // ten-thousandths, which add up exactly.
+            if (isAmountFormat(col.format) && Dialect::of(m_db).isSqlite())
+                parts.append(QStringLiteral("sum(round(%1 * %2)) / %2.0").arg(field).arg(Money::UnitsPerYuan));
+            else
+                parts.append(QStringLiteral("sum(%1)").arg(field));
             sumColumns.append(c);
         }
     }
@@ -751,8 +753,10 @@ bool GridQueryModel::sumLoadedRows(const QVector<int> &sumColumns, QVector<QVari
     sums->clear();
     for (int c : sumColumns) {
         const int field = m_columnField.at(c);
+        const bool amount = isAmountFormat(m_columns.at(c).format);
         qlonglong whole = 0;
         double real = 0;
+        Money exact;
         bool any = false;
         bool fractional = false;
         for (const QVector<QVariant> &row : m_rows) {
@@ -773,12 +777,18 @@ bool GridQueryModel::sumLoadedRows(const QVector<int> &sumColumns, QVector<QVari
             case QMetaType::Float:
                 fractional = true;
                 real += v.toDouble();
+                exact = exact + Money::fromVariant(v);
                 break;
             default:
                 return false;
             }
         }
-        sums->append(!any ? QVariant() : fractional ? QVariant(real + double(whole)) : QVariant(whole));
+        if (amount && fractional)
+            exact = exact + Money::yuan(whole);
+        sums->append(!any                  ? QVariant()
+                         : !fractional     ? QVariant(whole)
+                         : amount          ? QVariant(exact.toString())
+                                           : QVariant(real + double(whole)));
     }
     return true;
 }

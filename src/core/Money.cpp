@@ -1,8 +1,8 @@
-#include "circulation/Money.h"
+#include "core/Money.h"
 
+#include <algorithm>
 #include <cmath>
-
-namespace circulation {
+#include <cstdlib>
 
 std::optional<Money> Money::parse(const QString &text)
 {
@@ -100,4 +100,18 @@ QString Money::grouped() const
     return m_units < 0 ? QLatin1Char('-') + s : s;
 }
 
-} // namespace circulation
+QString Money::fixed(int decimals) const
+{
+    decimals = std::clamp(decimals, 0, Places);
+    qint64 step = 1;
+    for (int i = decimals; i < Places; ++i)
+        step *= 10;
+    const qint64 magnitude = (std::llabs(m_units) + step / 2) / step;
+    qint64 scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    QString text = QString::number(magnitude / scale);
+    if (decimals > 0)
+        text += QLatin1Char('.') + QStringLiteral("%1").arg(magnitude % scale, decimals, 10, QLatin1Char('0'));
+    return m_units < 0 && magnitude != 0 ? QLatin1Char('-') + text : text;
+}
