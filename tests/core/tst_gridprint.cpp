@@ -2,6 +2,7 @@
 
 #include "GridFixture.h"
 #include "MessagesRecorder.h"
+#include "PdfText.h"
 #include "TestDb.h"
 #include "core/Clock.h"
 #include "core/grid/DBGridEh.h"
@@ -22,20 +23,6 @@ GridColumns columns()
     return { GridColumn::rowNumber(), GridColumn::of(u"书籍编号"_qs),
              GridColumn::of(u"书籍名称"_qs, QString(), 180), GridColumn::of(u"出版社名"_qs, QString(), 140),
              GridColumn::of(u"书籍价格"_qs).withFormat(u"0.00"_qs) };
-}
-
-// The text of each page of a PDF, with compatibility forms folded.
-QStringList pdfPages(const QString &path)
-{
-    QProcess p;
-    p.start(u"pdftotext"_qs, { u"-layout"_qs, path, u"-"_qs });
-    if (!p.waitForFinished(60000))
-        return {};
-    QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-    QStringList pages = text.split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
 }
 
 } // namespace
@@ -78,6 +65,52 @@ private slots:
         QVERIFY(all.contains(u"数据结构第120册"_qs));
         QVERIFY(all.indexOf(u"B00001"_qs) < all.indexOf(u"B00120"_qs));
         QCOMPARE(all.count(u"B00077"_qs), 1);
+    }
+
+    // A text longer than a page goes on at the next page, and a word wider
+    // than the page breaks inside: nothing is left out or cut with "…".
+    void textTallerOrWiderThanAPageIsPrintedWhole()
+    {
+        if (QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty())
+            QSKIP("pdftotext is not installed");
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        if (!Dialect::of(t.db()).isSqlite()) // the fixture's columns hold 100 characters there
+            Db::exec(t.db(), u"ALTER TABLE \"书籍资料\" ALTER COLUMN \"书籍名称\" TYPE text, "
+                             u"ALTER COLUMN \"出版社名\" TYPE text"_qs);
+        // Pieces that no page header or title holds: a page's longest run of
+        // them is the part of the text that the page shows.
+        QString tall;
+        for (int i = 0; i < 3000; ++i)
+            tall += u"藏"_qs + QChar(u'a' + i / 676) + QChar(u'a' + i / 26 % 26) + QChar(u'a' + i % 26) + u"。"_qs;
+        const QString wide = QString(300, QLatin1Char('X')) + u"END"_qs;
+        GridFixture::addBook(t.db(), { u"B1"_qs, tall, wide, 12.5, 1, 1, u"在馆"_qs, QDate(2024, 3, 1) });
+        GridFixture::addBook(t.db(), { u"B2"_qs, u"短"_qs, u"清华"_qs, 1.005, 1, 1, u"在馆"_qs, QDate(2024, 3, 2) });
+        DBGridEh grid;
+        grid.setDesignedColumns(columns());
+        QVERIFY(grid.open(t.db(), u"SELECT * FROM \"书籍资料\" ORDER BY \"ID\""_qs));
+        const QString pdf = t.dir() + u"/tall.pdf"_qs;
+        QString error;
+        QVERIFY2(printGridToPdf(&grid, u"书籍资料报表"_qs, pdf, &error), qPrintable(error));
+        const QStringList pages = pdfPages(pdf);
+        QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
+        const QString all = pages.join(QString());
+        QVERIFY(!all.contains(QChar(0x2026)));
+        QString drawn, shown;
+        const QRegularExpression pieces(u"[藏。a-z]+"_qs);
+        for (const QString &page : pdfPages(pdf, true)) {
+            const QString text = QString(page).remove(QRegularExpression(u"\\s"_qs));
+            drawn += text;
+            QString longest;
+            for (const QRegularExpressionMatch &m : pieces.globalMatch(text))
+                longest = m.captured().size() > longest.size() ? m.captured() : longest;
+            shown += longest;
+        }
+        QCOMPARE(shown, tall);
+        QVERIFY(drawn.contains(wide));
+        QVERIFY(all.contains(u"12.50"_qs));
+        QVERIFY(all.contains(u"1.01"_qs)); // 1.005 as written
+        QVERIFY(drawn.indexOf(u"END"_qs) < drawn.indexOf(u"B2"_qs));
     }
 
     void previewWindowPagesAndPrintsToPdfWithoutAPrinter()

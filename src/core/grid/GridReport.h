@@ -8,12 +8,22 @@
 
 class DBGridEh;
 class ExportRows;
+class QFont;
+class QFontMetricsF;
+class QPaintDevice;
 class QPagedPaintDevice;
 class QPainter;
 
 // The grid printout: the page header (heading centred; a blank line, the
 // print date and a blank line at the right), the column titles repeated on
-// every page, then the rows with grid lines, and the page number below.
+// every page, the rows with grid lines, the footer line of counts and sums
+// after the last row, and the page number below.
+//
+// Every value is printed whole. The columns take the width of their longest
+// value; when the table is wider than the page the font gets smaller, down to
+// a legible minimum, then text columns wrap their lines, and when that is not
+// enough the columns go on over further pages, each repeating the first
+// column (the row number) so that the parts of a row can be matched.
 class GridReport
 {
 public:
@@ -34,13 +44,22 @@ public:
     int paint(QPagedPaintDevice *device, const std::function<bool(int page)> &keepGoing = {}) const;
     QString error() const { return m_error; }
 
+    // The font sizes the printout tries, largest first (points).
+    static constexpr double kLargestFont = 9.0;
+    static constexpr double kSmallestFont = 7.0;
+
 private:
+    struct Layout;
+    Layout layOut(QPagedPaintDevice *device) const;
+    static QStringList cellLines(const Layout &l, const QFontMetricsF &measured, int column, const QString &text,
+                                 const QFont &font, QPaintDevice *device);
+
     QString m_heading;
     QDate m_date;
     QStringList m_titles;
-    QVector<int> m_widths;
     QVector<bool> m_numeric;
     QVector<QStringList> m_rows;
+    QStringList m_footers; // empty when the grid shows no footer
     QString m_error;
 };
 
