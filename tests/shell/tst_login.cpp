@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "MessagesRecorder.h"
+#include "OlderDatabase.h"
 #include "ShellHome.h"
 #include "core/Db.h"
 #include "core/Password.h"
@@ -207,6 +208,43 @@ private slots:
         QCOMPARE(combo->itemText(0), u"甲"_qs);
         QCOMPARE(combo->currentIndex(), 0);
         QVERIFY(login->findChild<QLineEdit *>(u"Edit1"_qs)->text().isEmpty());
+    }
+
+    // An older version's database (no [管理员].ID, none of the columns the
+    // upgrade adds) lets its operators in, so that they can upgrade it.
+    void olderDatabaseLogsInUpgradesAndLogsInAgain()
+    {
+        ShellHome h(TestDb::currentEngine(), QString(), [](const QSqlDatabase &db) {
+            createOlderMainDatabase(db);
+            Db::exec(db, u"INSERT INTO \"系统信息\" (\"图书馆名称\") VALUES (?)"_qs, { u"老馆"_qs });
+            Db::exec(db, u"INSERT INTO \"参数设置\" (\"一对一\", \"有效期\") VALUES (1, 3)"_qs);
+        });
+        MessagesRecorder::Scope rec;
+        auto *combo = frmlogin()->findChild<QComboBox *>(u"ComboBox1"_qs);
+        logIn(u"admin"_qs, u"x"_qs);
+        QCOMPARE(rec->texts(), QStringList());
+        QCOMPARE(frmlogin()->OperatorName, u"admin"_qs);
+        QVERIFY(frmmain()->isVisible());
+        QCOMPARE(frmmain()->windowTitle(), u"老馆"_qs);
+        QCOMPARE(frmlogin()->ReturnMode, 1); // no 还书 before the upgrade
+        // In the order the operators were added.
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(0), u"zhang"_qs);
+
+        QVERIFY(frmmain()->runCommand(u"N177"_qs));
+        QCOMPARE(rec->texts(), QStringList { u"升级成功！"_qs });
+        QVERIFY(Db::column(h.db(), u"管理员"_qs, u"ID"_qs));
+
+        // A user switch on the upgraded database.
+        rec->clear();
+        frmmain()->hide();
+        logIn(u"zhang"_qs, u"x"_qs);
+        QCOMPARE(rec->texts(), QStringList());
+        QCOMPARE(frmlogin()->OperatorName, u"zhang"_qs);
+        QVERIFY(frmmain()->isVisible());
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(0), u"zhang"_qs);
+        QCOMPARE(combo->itemText(1), u"admin"_qs);
     }
 
     void cardReaderFailureIsReportedAndLogInGoesOn()

@@ -15,9 +15,13 @@
 #include <QDir>
 #include <QFile>
 
-ShellHome::ShellHome(TestDb::Engine engine, const QString &extraIni) : m_engine(engine)
+ShellHome::ShellHome(TestDb::Engine engine, const QString &extraIni,
+                     const std::function<void(const QSqlDatabase &)> &makeDatabase)
+    : m_engine(engine)
 {
-    m_db = std::make_unique<TestDb>(engine);
+    m_db = std::make_unique<TestDb>(engine, !makeDatabase);
+    if (makeDatabase)
+        makeDatabase(m_db->db());
     m_home = m_db->dir() + QStringLiteral("/home");
     QDir().mkpath(m_home + QStringLiteral("/set_ini"));
     QDir().mkpath(m_home + QStringLiteral("/excel"));

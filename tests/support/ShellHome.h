@@ -3,7 +3,9 @@
 #include "TestDb.h"
 #include "shell/MenuGate.h"
 
+#include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class Tdm;
@@ -14,7 +16,10 @@ class ShellHome
 {
 public:
     // extraIni: further settings lines ("[skin]\r\ns=mdd_spring.ssk\r\n").
-    explicit ShellHome(TestDb::Engine engine, const QString &extraIni = QString());
+    // makeDatabase, when given, builds the database in place of this
+    // version's schema (an older version's database, say).
+    explicit ShellHome(TestDb::Engine engine, const QString &extraIni = QString(),
+                       const std::function<void(const QSqlDatabase &)> &makeDatabase = {});
     ~ShellHome();
     ShellHome(const ShellHome &) = delete;
     ShellHome &operator=(const ShellHome &) = delete;
