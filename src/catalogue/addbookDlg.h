@@ -243,6 +243,7 @@ private:
     QSqlDatabase m_server;
     bool m_serverSet = false;
     bool m_titleSearch = false;
+    QString m_searchedIsbn; // what the running Z39.50 ISBN search asked for
     std::unique_ptr<TfrmDaoChu> m_wait;
     std::unique_ptr<QWidget> m_coverWait;
 };

@@ -202,9 +202,13 @@ void TfrmAddBook::Button8Click()
 
 void TfrmAddBook::Button9Click()
 {
+    if (m_wait)
+        return; // a search is running
     m_titleSearch = false;
+    // The box stays editable while the search runs.
+    m_searchedIsbn = Edit2->text().trimmed();
     startZ3950(QStringLiteral("系统正在连接到服务器2搜索，请稍后......"),
-               Z3950Search::attributeQuery(7, Edit2->text().trimmed()), 30);
+               Z3950Search::attributeQuery(7, m_searchedIsbn), 30);
 }
 
 void TfrmAddBook::SpeedButton16Click()
@@ -221,6 +225,8 @@ void TfrmAddBook::SpeedButton16Click()
         Edit12->setFocus();
         return;
     }
+    if (m_wait)
+        return; // a search is running
     m_titleSearch = true;
     startZ3950(QStringLiteral("系统正在按书名搜索，请稍后......"), Z3950Search::attributeQuery(4, s), 5);
 }
@@ -298,7 +304,7 @@ void TfrmAddBook::OnBookSearchDone(Z3950Search::Outcome outcome, const QString &
     }
     bool uploaded = false;
     if (!m_titleSearch && catalogueServerOpen())
-        uploaded = recordNotFound(catalogueServer(), Edit2->text().trimmed(), Clock::now());
+        uploaded = recordNotFound(catalogueServer(), m_searchedIsbn, Clock::now());
     msg.info(uploaded
                  ? QStringLiteral("未找到匹配记录！系统已经上传ISBN号到服务器，请2个工作日后在重新搜索！")
                  : QStringLiteral("未找到匹配记录！"));

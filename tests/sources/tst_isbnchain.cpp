@@ -227,6 +227,8 @@ private slots:
         QCOMPARE(c.dialog->Label43->text(), u"等待搜索......"_qs);
 
         c.lookUp(u"0-0000-0000-0"_qs);
+        // Another ISBN typed while the search runs is not the one searched.
+        c.dialog->Edit2->setText(u"9787111111111"_qs);
         QTRY_VERIFY_WITH_TIMEOUT(c.searchDone() && !rec->entries.isEmpty(), 20000);
         QCOMPARE(rec->lastText(),
                  u"未找到匹配记录！系统已经上传ISBN号到服务器，请2个工作日后在重新搜索！"_qs);
