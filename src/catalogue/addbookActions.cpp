@@ -254,11 +254,13 @@ bool TfrmAddBook::duplicateCheck(const BoundSql &query, const QString &question,
     return true;
 }
 
-std::optional<qint64> TfrmAddBook::pickAmong(const BoundSql &query)
+std::optional<qint64> TfrmAddBook::pickAmong(const BoundSql &query, QWidget *anchor)
 {
     auto *p = registryOrOwnPicker<TfrmSelBook>(QStringLiteral("frmSelBook"), this);
     if (!p->setDataSource(database(), query.sql, query.binds))
         return std::nullopt;
+    if (anchor)
+        p->move(anchor->mapToGlobal(QPoint(0, anchor->height())));
     p->exec();
     if (!p->Picked || !p->value(QStringLiteral("ID")).isValid())
         return std::nullopt;

@@ -216,7 +216,8 @@ private:
     bool duplicateCheck(const catalogue::BoundSql &query, const QString &question,
                         const QStringList &columns);
     // One of several books (the book picker); nothing when none was picked.
-    std::optional<qint64> pickAmong(const catalogue::BoundSql &query);
+    // anchor: the field whose lower-left corner the picker's top-left corner takes.
+    std::optional<qint64> pickAmong(const catalogue::BoundSql &query, QWidget *anchor = nullptr);
     void fillClass(const QString &code, const QString &name);
     bool catalogueServerOpen() const;
     void fillShelfNumber();

@@ -94,7 +94,7 @@ void TfrmAddBook::SpeedButton8Click()
                        QStringLiteral("提示"), Messages::Icon::Information)) {
         qint64 id = ids.first();
         if (ids.size() > 1) {
-            const std::optional<qint64> picked = pickAmong(own);
+            const std::optional<qint64> picked = pickAmong(own, Edit2);
             if (!picked)
                 return;
             id = *picked;
@@ -116,7 +116,7 @@ void TfrmAddBook::SpeedButton8Click()
         if (!ids.isEmpty()) {
             qint64 id = ids.first();
             if (ids.size() > 1) {
-                const std::optional<qint64> picked = pickAmong(pre);
+                const std::optional<qint64> picked = pickAmong(pre, Edit2);
                 if (!picked)
                     return;
                 id = *picked;

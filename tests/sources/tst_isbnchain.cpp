@@ -4,6 +4,7 @@
 #include "ZtestServer.h"
 #include "catalogue/BookWindows.h"
 #include "catalogue/IsbnLookup.h"
+#include "catalogue/selbookDlg.h"
 #include "core/Clock.h"
 #include "core/grid/TfrmDaoChu.h"
 #include "sources/RegisterSources.h"
@@ -203,6 +204,32 @@ private slots:
         rec->answers << Messages::Answer::No;
         c.lookUp(u"9787505312340"_qs);
         QCOMPARE(c.dialog->DBEdit2->text(), u"服务器的书"_qs);
+    }
+
+    // Several books of the ISBN: the picker opens under the ISBN box,
+    // wherever it stood before.
+    void bookPickerOpensBelowTheIsbnBox()
+    {
+        Chain c;
+        MessagesRecorder::Scope rec;
+        for (const QString &n : { u"B1"_qs, u"B2"_qs })
+            books::addBook(
+                c.db,
+                { { u"书籍编号"_qs, n }, { u"书籍名称"_qs, n }, { u"标准ISBN"_qs, u"9787505312340"_qs } });
+        QPoint shownAt;
+        auto pickSecond = [&](TfrmSelBook *p) {
+            shownAt = p->pos();
+            p->DBGridEh1->setCurrentRow(1);
+            p->SpeedButton2Click();
+        };
+        for (const QPoint &before : { QPoint(3, 4), QPoint(400, 300) }) {
+            if (auto *p = qobject_cast<TfrmSelBook *>(WindowRegistry::instance().existing(u"frmSelBook"_qs)))
+                p->move(before);
+            ModalDriver::onNext<TfrmSelBook>(pickSecond);
+            c.lookUp(u"9787505312340"_qs);
+            QCOMPARE(shownAt, c.dialog->Edit2->mapToGlobal(QPoint(0, c.dialog->Edit2->height())));
+            QCOMPARE(c.dialog->DBEdit2->text(), u"B2"_qs);
+        }
     }
 
     // Two records found: both go to the catalogue server, then the pick list
