@@ -3,7 +3,9 @@
 // always, PostgreSQL too when TUSHUGUAN_TEST_PG names a server.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "TestDb.h"
 #include "circulation/Deposits.h"
@@ -51,8 +53,21 @@ void run(TestDb::Engine engine)
     std::printf("\n[%s] %d readers generated in %.0f ms\n", qPrintable(TestDb::engineName(engine)), kReaders,
                 ms(timer));
 
-    const int changed = Readers::fillPinyin(db);
-    std::printf("batch pinyin over %d readers: %.0f ms\n", changed, ms(timer));
+    // The median of a few runs: the machine is shared.
+    std::vector<double> runs;
+    int changed = 0;
+    for (int i = 0; i < 5; ++i) {
+        changed = Readers::fillPinyin(db);
+        runs.push_back(ms(timer));
+    }
+    std::printf("batch pinyin runs (ms):");
+    for (double r : runs)
+        std::printf(" %.0f", r);
+    std::printf("\n");
+    std::sort(runs.begin(), runs.end());
+    const double pinyin = runs[runs.size() / 2];
+    std::printf("batch pinyin over %d readers: %.0f ms, median of %d (target <= 1000 ms)%s\n", changed, pinyin,
+                int(runs.size()), pinyin <= 1000 ? "" : "  BELOW TARGET");
 
     DBGridEh grid;
     const ListQuery q

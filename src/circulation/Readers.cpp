@@ -1,6 +1,7 @@
 #include "circulation/Readers.h"
 
 #include "circulation/ReaderRow.h"
+#include "core/BulkInsert.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/TextFunctions.h"
@@ -8,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 namespace circulation {
 
@@ -275,21 +278,25 @@ int Readers::fillPinyin(const QSqlDatabase &db, const std::function<void(int, in
         while (q.next())
             rows.append({ q.value(0).toString(), q.value(1).toString() });
     }
-    QSqlQuery update(db);
-    if (!update.prepare(QStringLiteral("UPDATE \"读者资料\" SET \"拼音\" = ? WHERE \"读者编号\" = ?")))
-        throw Db::failure(db, update.lastError());
+    Db::BulkUpdate update(db, QStringLiteral("读者资料"), QStringLiteral("读者编号"), { QStringLiteral("拼音") });
+    const int total = int(rows.size());
+    const int chunk = update.rowsPerCall();
+    QVariantList values;
     int changed = 0;
-    for (int i = 0; i < rows.size(); ++i) {
-        const QString name = rows[i].second.trimmed();
-        if (!name.isEmpty()) {
-            update.addBindValue(PinyinInitials(name));
-            update.addBindValue(rows[i].first);
-            if (!update.exec())
-                throw Db::failure(db, update.lastError());
-            ++changed;
+    for (int from = 0; from < total; from += chunk) {
+        const int to = std::min(total, from + chunk);
+        values.clear();
+        for (int i = from; i < to; ++i) {
+            const QString name = rows[i].second.trimmed();
+            if (!name.isEmpty())
+                values << rows[i].first << PinyinInitials(name);
         }
-        if (progress)
-            progress(i + 1, int(rows.size()));
+        update.update(values);
+        changed += int(values.size() / 2);
+        if (progress) {
+            for (int i = from; i < to; ++i)
+                progress(i + 1, total);
+        }
     }
     tx.commit();
     return changed;

@@ -129,6 +129,21 @@ void appendElement(QString *array, const QVariant &value)
     array->append(QLatin1Char('"'));
 }
 
+// The element type of each column's bound array: the base type without its
+// length, so that a text too long for its column is refused by the write,
+// not cut by the cast.
+QHash<QString, QString> arrayTypes(const QSqlDatabase &db, const QString &table)
+{
+    QHash<QString, QString> types;
+    QSqlQuery r = Db::exec(db,
+                           QStringLiteral("SELECT attname, format_type(atttypid, NULL) FROM pg_attribute "
+                                          "WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped"),
+                           { Dialect::quote(table) });
+    while (r.next())
+        types.insert(r.value(0).toString(), r.value(1).toString());
+    return types;
+}
+
 } // namespace
 
 struct BulkInsert::Native
@@ -152,15 +167,7 @@ BulkInsert::BulkInsert(const QSqlDatabase &db, const QString &table, const QStri
     // A few hundred values a statement: far below either engine's limit.
     m_rowsPerStatement = std::clamp(2000 / std::max(1, width()), 1, 200);
     if (m_postgres) {
-        // The base type without its length: a text too long for its column
-        // must be refused by the insert, not cut by the cast.
-        QHash<QString, QString> types;
-        QSqlQuery r = Db::exec(db,
-                               QStringLiteral("SELECT attname, format_type(atttypid, NULL) FROM pg_attribute "
-                                              "WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped"),
-                               { Dialect::quote(table) });
-        while (r.next())
-            types.insert(r.value(0).toString(), r.value(1).toString());
+        const QHash<QString, QString> types = arrayTypes(db, table);
         QStringList arrays;
         QStringList names;
         for (const QString &c : columns) {
@@ -294,6 +301,69 @@ bool BulkInsert::insertArrays(const QVariantList &values)
         m_error = insert.lastError().databaseText();
     insert.finish();
     return ok;
+}
+
+// ---- BulkUpdate ----------------------------------------------------------------
+
+BulkUpdate::BulkUpdate(const QSqlDatabase &db, const QString &table, const QString &key,
+                       const QStringList &columns)
+    : m_db(db), m_width(int(columns.size()) + 1), m_postgres(Dialect::of(db).isPostgres()), m_query(db)
+{
+    m_query.setForwardOnly(true);
+    QString sql;
+    if (m_postgres) {
+        const QHash<QString, QString> types = arrayTypes(db, table);
+        const auto array
+            = [&types](const QString &c) { return QStringLiteral("?::%1[]").arg(types.value(c, QStringLiteral("text"))); };
+        QStringList sets;
+        QStringList arrays { array(key) };
+        QStringList names { QStringLiteral("k") };
+        for (int i = 0; i < columns.size(); ++i) {
+            sets.append(QStringLiteral("%1 = u.v%2").arg(Dialect::quote(columns[i])).arg(i));
+            arrays.append(array(columns[i]));
+            names.append(QStringLiteral("v%1").arg(i));
+        }
+        sql = QStringLiteral("UPDATE %1 SET %2 FROM unnest(%3) AS u(%4) WHERE %1.%5 = u.k")
+                  .arg(Dialect::quote(table), sets.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", ")),
+                       names.join(QStringLiteral(", ")), Dialect::quote(key));
+    } else {
+        QStringList sets;
+        for (const QString &c : columns)
+            sets.append(Dialect::quote(c) + QStringLiteral(" = ?"));
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                  .arg(Dialect::quote(table), sets.join(QStringLiteral(", ")), Dialect::quote(key));
+    }
+    if (!m_query.prepare(sql))
+        throw Db::failure(db, m_query.lastError());
+}
+
+void BulkUpdate::update(const QVariantList &values)
+{
+    const int rows = int(values.size() / m_width);
+    Q_ASSERT(values.size() == qsizetype(rows) * m_width);
+    if (rows == 0)
+        return;
+    if (m_postgres) {
+        QList<QString> arrays(m_width, QStringLiteral("{"));
+        for (int i = 0; i < values.size(); ++i)
+            appendElement(&arrays[i % m_width], values.at(i));
+        for (int c = 0; c < m_width; ++c)
+            m_query.bindValue(c, arrays.at(c) + QLatin1Char('}'));
+        if (!m_query.exec())
+            throw Db::failure(m_db, m_query.lastError());
+        m_query.finish();
+        return;
+    }
+    // The statement binds the set values first and the key last.
+    for (int r = 0; r < rows; ++r) {
+        const int at = r * m_width;
+        for (int c = 1; c < m_width; ++c)
+            m_query.bindValue(c - 1, values.at(at + c));
+        m_query.bindValue(m_width - 1, values.at(at));
+        if (!m_query.exec())
+            throw Db::failure(m_db, m_query.lastError());
+    }
+    m_query.finish();
 }
 
 } // namespace Db

@@ -63,4 +63,32 @@ private:
     QString m_error;
 };
 
+// Many rows of one table changed by their key in few statements, each as
+// "UPDATE table SET c = ? WHERE key = ?" bound through QSqlQuery would
+// change it. The keys of one call must differ, as a table's key does.
+//
+// SQLite: that statement, prepared once, run for each row (in-process, there
+// is no round trip to save). PostgreSQL: one statement a call, the keys and
+// values bound as arrays, unnested and joined to the table by the key.
+class BulkUpdate
+{
+public:
+    // key, columns: real column names of table; throws DbError when the
+    // statement cannot be made.
+    BulkUpdate(const QSqlDatabase &db, const QString &table, const QString &key, const QStringList &columns);
+
+    // Rows that go well into one call.
+    int rowsPerCall() const { return m_postgres ? 20000 : 1000; }
+
+    // values: row after row, the key and then one value for each column.
+    // Throws DbError when the database refused them.
+    void update(const QVariantList &values);
+
+private:
+    QSqlDatabase m_db;
+    int m_width = 1; // values a row
+    bool m_postgres = false;
+    QSqlQuery m_query;
+};
+
 } // namespace Db

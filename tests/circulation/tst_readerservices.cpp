@@ -9,6 +9,7 @@
 #include "circulation/ReaderRow.h"
 #include "circulation/ReaderTypes.h"
 #include "circulation/Readers.h"
+#include "core/TextFunctions.h"
 
 using namespace circulation;
 
@@ -210,6 +211,81 @@ private slots:
         QCOMPARE(Readers::find(db, u"R1"_qs)->pinyin, u"ZS"_qs);
         QCOMPARE(Readers::find(db, u"R2"_qs)->pinyin, u"KEEP"_qs);
         QCOMPARE(Readers::find(db, u"R3"_qs)->pinyin, u"LLi"_qs);
+    }
+
+    // The batch job writes in bulk; it must store what one UPDATE a reader
+    // stores, for names and numbers that a bulk statement could misread.
+    void batchPinyinStoresWhatRowByRowStores()
+    {
+        const QList<QPair<QString, QVariant>> readers {
+            { u"R01"_qs, u"张三丰"_qs },
+            { u"R02"_qs, QString(u""_qs) },
+            { u"R03"_qs, QVariant() },
+            { u"R04"_qs, u"   "_qs },
+            { u"R05"_qs, u"Smith"_qs },
+            { u"R06"_qs, u" 李Li 王 "_qs },
+            { u"R07"_qs, u"O'Brien \"老\" 赵"_qs },
+            { u"R08"_qs, u"a\\b\\\\c\\"_qs },
+            { u"R09"_qs, u"{NULL},\"\""_qs },
+            { u"R10"_qs, u"NULL"_qs },
+            { u"R11"_qs, u"欧阳·娜娜 123"_qs },
+            { u"R12"_qs, u"\t钱\t孙"_qs },
+            { u"r'13"_qs, u"周"_qs },
+            { u"R\\14\""_qs, u"吴"_qs },
+            { u"{R15,x}"_qs, u"郑"_qs },
+            { u"NULL"_qs, u"冯"_qs },
+        };
+        for (const auto &[number, name] : readers)
+            fixture::addReader(db, number, QString(), { { u"读者姓名"_qs, name }, { u"拼音"_qs, u"OLD"_qs } });
+        // Enough plain readers for the job to write in more than one call.
+        for (int i = 0; i < 1200; ++i)
+            fixture::addReader(db, u"G"_qs + QString::number(i).rightJustified(5, u'0'), u"陈"_qs + QString::number(i));
+
+        const auto stored = [this] {
+            QStringList out;
+            QSqlQuery q = Db::exec(db, u"SELECT \"读者编号\", \"拼音\" FROM \"读者资料\" ORDER BY \"读者编号\""_qs);
+            while (q.next())
+                out << q.value(0).toString() + u'\t' + (q.value(1).isNull() ? u"<null>"_qs : q.value(1).toString());
+            return out;
+        };
+        const int total = int(readers.size()) + 1200;
+        int calls = 0;
+        int last = 0;
+        QCOMPARE(Readers::fillPinyin(db,
+                                     [&](int row, int all) {
+                                         ++calls;
+                                         QCOMPARE(all, total);
+                                         QCOMPARE(row, last + 1);
+                                         last = row;
+                                     }),
+                 total - 3);
+        QCOMPARE(calls, total);
+        const QStringList bulk = stored();
+
+        Db::exec(db, u"UPDATE \"读者资料\" SET \"拼音\" = 'OLD'"_qs);
+        {
+            Db::Transaction tx(db);
+            QList<QPair<QVariant, QString>> rows;
+            QSqlQuery q = Db::exec(db, u"SELECT \"读者编号\", \"读者姓名\" FROM \"读者资料\""_qs);
+            while (q.next())
+                rows.append({ q.value(0), q.value(1).toString().trimmed() });
+            for (const auto &[number, name] : rows) {
+                if (!name.isEmpty())
+                    Db::exec(db, u"UPDATE \"读者资料\" SET \"拼音\" = ? WHERE \"读者编号\" = ?"_qs,
+                             { PinyinInitials(name), number });
+            }
+            tx.commit();
+        }
+        QCOMPARE(bulk, stored());
+        const auto pinyin = [this](const QString &number) { return Readers::find(db, number)->pinyin; };
+        QCOMPARE(pinyin(u"R01"_qs), u"ZSF"_qs);
+        QCOMPARE(pinyin(u"R02"_qs), u"OLD"_qs);
+        QCOMPARE(pinyin(u"R04"_qs), u"OLD"_qs);
+        QCOMPARE(pinyin(u"R07"_qs), u"O'Brien \"L\" Z"_qs);
+        QCOMPARE(pinyin(u"R08"_qs), u"a\\b\\\\c\\"_qs);
+        QCOMPARE(pinyin(u"R09"_qs), u"{NULL},\"\""_qs);
+        QCOMPARE(pinyin(u"R\\14\""_qs), u"W"_qs);
+        QCOMPARE(pinyin(u"NULL"_qs), u"F"_qs);
     }
 
     void readerLookUps()
