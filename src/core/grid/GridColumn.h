@@ -58,7 +58,3 @@ struct GridColumn
 };
 
 using GridColumns = QVector<GridColumn>;
-
-// Formats a number by a display format: literal prefix and suffix, "," for
-// thousands separators, the digits after "." for the decimals.
-QString formatNumber(double value, const QString &format);
