@@ -18,8 +18,10 @@
 #include "core/grid/DBGridEh.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSqlError>
 #include <QSqlQuery>
 
 using namespace catalogue;

@@ -16,6 +16,7 @@
 #include "core/grid/DBGridEh.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlError>

@@ -4,8 +4,9 @@ add_compile_options(-Wall -Wextra)
 
 # A precompiled header's bytes differ from build to build, so checkouts that
 # share one compiler cache never share an object compiled with it. With
-# TSG_PCH off the same headers are included plainly, and the cache serves
-# every checkout.
+# TSG_PCH off nothing is included for a source but what it includes itself:
+# the cache serves every checkout, and the build proves each source stands
+# on its own.
 option(TSG_PCH "Compile with the shared precompiled header" ON)
 
 # One precompiled header for every target, owned by a tiny object library.
@@ -19,12 +20,6 @@ endif()
 function(tsg_use_pch target)
     if(TSG_PCH)
         target_precompile_headers(${target} REUSE_FROM tsg_pch)
-    else()
-        target_compile_options(${target} PRIVATE
-            "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include QtCore>"
-            "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include QtGui>"
-            "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include QtWidgets>"
-            "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include QtSql>")
     endif()
 endfunction()
 

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>

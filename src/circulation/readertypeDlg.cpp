@@ -10,6 +10,7 @@
 #include "core/grid/DBGridEh.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QFont>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -7,6 +7,7 @@
 #include "core/find/Condition.h"
 #include "core/grid/DBGridEh.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,3 +1,4 @@
+#include <QSqlRecord>
 #include <QtTest>
 
 #include "BookFixture.h"

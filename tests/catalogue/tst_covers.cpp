@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/Home.h"
 
+#include <QLineEdit>
 #include <QTreeWidget>
 
 using namespace catalogue;

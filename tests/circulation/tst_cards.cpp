@@ -35,8 +35,10 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <thread>

@@ -18,6 +18,7 @@
 #include "core/grid/DBGridEh.h"
 #include "shell/loginDlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>

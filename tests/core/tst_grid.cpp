@@ -11,6 +11,7 @@
 #include "core/grid/Tfmselectitem.h"
 
 #include <QCollator>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 namespace {

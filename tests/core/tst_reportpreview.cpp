@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinterInfo>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include <functional>

@@ -5,6 +5,7 @@
 #include "core/Schema.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 #include <map>

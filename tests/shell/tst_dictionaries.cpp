@@ -1,3 +1,9 @@
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
 #include <QtTest>
 
 #include "MessagesRecorder.h"

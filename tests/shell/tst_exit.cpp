@@ -1,3 +1,4 @@
+#include <QPushButton>
 #include <QtTest>
 
 #include "MessagesRecorder.h"

@@ -1,3 +1,7 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QtTest>
 
 #include "MessagesRecorder.h"

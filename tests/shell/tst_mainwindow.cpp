@@ -1,3 +1,9 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include "MessagesRecorder.h"

@@ -1,3 +1,5 @@
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QtTest>
 
 #include "MessagesRecorder.h"

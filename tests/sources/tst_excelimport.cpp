@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSqlRecord>
 #include <QTreeWidget>
 
 using namespace sources;
