@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need.
+# Installs the Debian packages the build, the program and the tests need
+# (dpkg-dev, file and binutils make the Debian package: cmake/Package.cmake).
 # Packages already present are not asked for again, so a machine that has
 # them needs no network.
 set -euo pipefail
@@ -15,6 +16,7 @@ packages=(
     postgresql
     poppler-utils zbar-tools xvfb xauth python3-xlrd python3-openpyxl python3-xlsxwriter python3-xlwt
     clang libclang-rt-14-dev
+    dpkg-dev file binutils
 )
 
 missing=()

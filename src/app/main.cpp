@@ -1,6 +1,11 @@
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLayout>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
+#include <cstdio>
 #include <thread>
 
 #include <fontconfig/fontconfig.h>
@@ -11,13 +16,44 @@
 #include "core/Db.h"
 #include "core/Gbk.h"
 #include "core/Home.h"
+#include "core/Messages.h"
 #include "core/SettingsCipher.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
+#include "platform/InstallTree.h"
 #include "reports/RegisterReports.h"
 #include "shell/RegisterShell.h"
 #include "sources/MarcRecord.h"
 #include "sources/RegisterSources.h"
+
+namespace {
+
+// A path as the shell takes it.
+QString shellWord(const QString &word)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./,:=+@%-]+$"));
+    if (plain.match(word).hasMatch())
+        return word;
+    QString quoted = word;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// The program never makes a home of its own: a home without its settings
+// file is not there yet, and the message says how to make it.
+QString missingHomeMessage()
+{
+    QString tool = platform::InstallTree::setupTool();
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("tushuguan-setup"));
+    if (!onPath.isEmpty() && QFileInfo(onPath).canonicalFilePath() == QFileInfo(tool).canonicalFilePath())
+        tool = QStringLiteral("tushuguan-setup");
+    const QString home = QDir::toNativeSeparators(Home::dir());
+    return QStringLiteral("INI文件连接错误！\n\n主目录 %1 中没有设置文件 set_ini/init_ini.ini。"
+                          "请先用安装工具建立主目录（NAME 是第一个操作员的用户名）：\n\n%2 init %3 --operator NAME\n")
+        .arg(home, shellWord(tool), shellWord(home));
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -38,7 +74,15 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("图书馆管理系统"));
     QApplication::setApplicationDisplayName(QStringLiteral("图书馆管理系统"));
+    QApplication::setDesktopFileName(QStringLiteral("tushuguan"));
     Home::resolve(QApplication::arguments());
+    if (!QFileInfo::exists(Home::path(QStringLiteral("set_ini/init_ini.ini")))) {
+        const QString message = missingHomeMessage();
+        std::fputs(message.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        Messages::instance().error(message);
+        return 1;
+    }
 
     // The settings here, where their messages are shown; the database on a
     // thread of its own while the log-in form is built and laid out, which

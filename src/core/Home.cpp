@@ -1,14 +1,29 @@
 #include "core/Home.h"
 
+#include "platform/InstallTree.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 QString &homeDir()
 {
     static QString value;
     return value;
+}
+
+// An installed program's folder is shared by every account and not
+// writable: each account keeps its home in its own data folder
+// ($XDG_DATA_HOME/tushuguan). A program run from elsewhere keeps it beside
+// itself.
+QString defaultDir()
+{
+    if (platform::InstallTree::isInstalled())
+        return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+            .filePath(QStringLiteral("tushuguan"));
+    return QCoreApplication::applicationDirPath();
 }
 } // namespace
 
@@ -32,7 +47,7 @@ void resolve(const QStringList &arguments)
         setDir(env);
         return;
     }
-    setDir(QCoreApplication::applicationDirPath());
+    setDir(defaultDir());
 }
 
 void setDir(const QString &dir)
@@ -43,7 +58,7 @@ void setDir(const QString &dir)
 QString dir()
 {
     if (homeDir().isEmpty())
-        setDir(QCoreApplication::applicationDirPath());
+        setDir(defaultDir());
     return homeDir();
 }
 

@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // The program's folder: --home DIR, else TUSHUGUAN_HOME, else the folder of
-// the executable. Every file the program keeps is relative to it.
+// the executable; an installed program's default is $XDG_DATA_HOME/tushuguan
+// (~/.local/share/tushuguan). Every file the program keeps is relative to it.
 namespace Home {
 
 // Reads --home from the arguments and the environment; call once at start.

@@ -8,6 +8,7 @@
 #include "core/Schema.h"
 #include "core/ServerAddress.h"
 #include "core/SettingsCipher.h"
+#include "platform/InstallTree.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -31,7 +32,7 @@ const QString kDatabaseFile = QStringLiteral("excel/excel.cab");
 const QString kCatalogueServerDb = QStringLiteral("allmarc");
 const QString kSecondCatalogueDb = QStringLiteral("masternew");
 
-// The folders a home needs, also when the tool carries no resources.
+// The folders a home needs, also when the template lacks them.
 const QStringList kFolders = {QStringLiteral("set_ini"), QStringLiteral("database"), QStringLiteral("excel"),
                               QStringLiteral("report"),  QStringLiteral("skin"),     QStringLiteral("photo"),
                               QStringLiteral("bookpic"), QStringLiteral("bookpic/x"), QStringLiteral("backup")};
@@ -257,15 +258,19 @@ void writeFile(const QString &path, const QByteArray &bytes, QFileDevice::Permis
         throw Error(QStringLiteral("不能设置 %1 的权限").arg(path));
 }
 
-// The files the tool carries (resources under :/home), without the .keep
-// markers that only exist to carry empty folders. Existing files stay.
-void copyResources(const QString &home, Undo &undo)
+QString templateFolder(const Options &o)
 {
-    const QString root = QStringLiteral(":/home");
+    return o.templateDir.isEmpty() ? platform::InstallTree::homeTemplateDir() : o.templateDir;
+}
+
+// The files of the template, without the .keep markers that only exist to
+// carry empty folders in git. Existing files stay.
+void copyTemplate(const QString &root, const QString &home, Undo &undo)
+{
     QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
-        const QString relative = source.mid(root.size() + 1);
+        const QString relative = QDir(root).relativeFilePath(source);
         const QString target = QDir(home).filePath(relative);
         makeFolder(QFileInfo(target).path(), undo);
         if (QFileInfo(source).fileName() == QLatin1String(".keep") || QFileInfo::exists(target))
@@ -415,6 +420,9 @@ QStringList init(const Options &o)
     const QString home = QDir(o.home).absolutePath();
     if (auto e = checkNewHome(home))
         throw Error(*e);
+    const QString templateDir = templateFolder(o);
+    if (!QFileInfo(templateDir).isDir())
+        throw Error(QStringLiteral("没有找到新主目录的模板文件夹 %1").arg(templateDir));
 
     const bool onServer = !o.server.isEmpty();
     Server server;
@@ -444,7 +452,7 @@ QStringList init(const Options &o)
         throw Error(QStringLiteral("不能设置 %1 的权限").arg(home));
     for (const QString &f : kFolders)
         makeFolder(QDir(home).filePath(f), undo);
-    copyResources(home, undo);
+    copyTemplate(templateDir, home, undo);
     report << QStringLiteral("主目录：%1").arg(home);
 
     const QString cipherKey = randomText(35, kLower);

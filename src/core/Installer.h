@@ -44,6 +44,10 @@ struct Options {
     std::optional<QString> catalogueUser;
     std::optional<QString> cataloguePassword;
 
+    // What the new home starts with (report templates, skins); empty: the
+    // installed tree's, or the checkout's (platform/InstallTree.h).
+    QString templateDir;
+
     QString detailCode;  // empty: five random digits
     QString webPassword; // empty: five random characters
     bool minimumHashLimits = false; // tests only

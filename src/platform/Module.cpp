@@ -1,5 +1,7 @@
 #include "platform/Module.h"
 
+#include "platform/InstallTree.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -14,7 +16,7 @@ namespace {
 
 QStringList moduleFolders()
 {
-    QStringList folders { QStringLiteral(TSG_MODULE_DIR) };
+    QStringList folders { InstallTree::moduleDir() };
     if (QCoreApplication::instance())
         folders.append(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("modules")));
     return folders;

@@ -5,8 +5,9 @@
 // The program's own modules: the pieces that need a large library (Qt
 // Multimedia, Qt Network, Qt Charts, the spreadsheet readers, YAZ) are built
 // as modules and loaded when first used, so that starting the program does
-// not load and link those libraries. A module is libtsg_<name>.so in the build's modules
-// folder, or in "modules" beside the program.
+// not load and link those libraries. A module is libtsg_<name>.so in the
+// installed tree's module folder or the build's (InstallTree.h), or in
+// "modules" beside the program.
 namespace platform {
 
 // The function `symbol` of module `name`, loading the module on first use

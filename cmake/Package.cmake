@@ -1,0 +1,26 @@
+# The Debian package: `cpack -G DEB` in the build folder makes
+# tushuguan_<version>_<arch>.deb from the install rules (cmake/Install.cmake).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "图书馆管理系统 — library management for Chinese libraries")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Catalogue, readers and cards, circulation desks with rents and fines, MARC, Z39.50 and Excel imports, queries, statistics and label printing, on SQLite or PostgreSQL.")
+set(CPACK_PACKAGE_CONTACT "tushuguan maintainers <maintainers@tushuguan.invalid>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+# The libraries the programs and modules link, found by dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# And what they load at run time, which it cannot see: the Qt database
+# drivers, the media back end of the camera (without it Qt Multimedia floods
+# the log), and a font with Chinese characters. The X11 platform plugin comes
+# with libqt6gui6.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6sql6-sqlite, libqt6sql6-psql, gstreamer1.0-plugins-base, fonts-wqy-microhei")
+# pg_dump backs up a server database; the maintenance menu's text editor and
+# calculator (set_ini/install.ini).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "postgresql-client")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mousepad, galculator")
+include(CPack)

@@ -1,0 +1,248 @@
+#include <QtTest>
+
+#include "HttpFixture.h"
+#include "InstallLayout.h"
+
+#include <QProcess>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QStringList kModules { u"excel"_s, u"camera"_s, u"download"_s, u"z3950"_s, u"charts"_s };
+
+struct Run {
+    bool finished = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs a program to its end; the test's event loop keeps going meanwhile
+// (the loopback server answers from it).
+Run run(const QString &program, const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
+        int timeoutMs = 300000)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    QEventLoop loop;
+    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&p, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    p.start(program, args);
+    loop.exec();
+    Run r;
+    r.finished = p.state() == QProcess::NotRunning && p.exitStatus() == QProcess::NormalExit;
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString describe(const Run &r)
+{
+    return u"exit %1\n%2\n%3"_s.arg(r.exitCode).arg(r.out, r.err);
+}
+
+// The environment of a program started from a desktop: offscreen here, and
+// no home chosen, so that an installed program takes its default.
+QProcessEnvironment desktopEnvironment(const QString &dataHome)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"XDG_DATA_HOME"_s, dataHome);
+    env.remove(u"TUSHUGUAN_HOME"_s);
+    return env;
+}
+
+} // namespace
+
+// The program as a package installs it: `cmake --install` into an empty
+// prefix, a home made by the installed tool, the installed program to its
+// log-in form, every module from the installed folder, and the package.
+class TestInstall : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    QString m_tree; // the installed prefix, moved away from where it was installed
+
+    QString inTree(const QString &relative) const { return QDir(m_tree).filePath(relative); }
+    QString bin(const QString &program) const
+    {
+        return inTree(QStringLiteral(TSG_INSTALL_BINDIR "/") + program);
+    }
+
+private slots:
+    void installsIntoAnEmptyPrefix()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DESTDIR"_s, m_tmp.filePath(u"stage"_s));
+        const Run r = run(QStringLiteral(TSG_CMAKE),
+                          { u"--install"_s, QStringLiteral(TSG_BINARY_DIR), u"--prefix"_s, u"/opt/tushuguan"_s }, env);
+        QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+        // Nothing in it may depend on where it was installed.
+        m_tree = m_tmp.filePath(u"moved"_s);
+        QVERIFY(QDir().rename(m_tmp.filePath(u"stage/opt/tushuguan"_s), m_tree));
+
+        for (const QString &program : { u"tushuguan"_s, u"tushuguan-setup"_s })
+            QVERIFY2(QFileInfo(bin(program)).isExecutable(), qPrintable(program));
+        for (const QString &module : kModules) {
+            const QString file = inTree(QStringLiteral(TSG_INSTALL_MODULEDIR "/libtsg_%1.so").arg(module));
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        }
+        const QString templ = inTree(QStringLiteral(TSG_INSTALL_DATADIR "/home"));
+        for (const QString &file : { u"report/bookCode.frf"_s, u"skin/mdd_spring.ssk"_s })
+            QVERIFY2(QFileInfo::exists(QDir(templ).filePath(file)), qPrintable(file));
+        QVERIFY(QFileInfo(QDir(templ).filePath(u"bookpic/x"_s)).isDir());
+        QVERIFY(!QFileInfo::exists(QDir(templ).filePath(u"report/.keep"_s)));
+
+        QFile desktop(inTree(u"share/applications/tushuguan.desktop"_s));
+        QVERIFY(desktop.open(QIODevice::ReadOnly));
+        const QStringList entry = QString::fromUtf8(desktop.readAll()).split(u'\n');
+        for (const QString &line : { u"[Desktop Entry]"_s, u"Type=Application"_s, u"Exec=tushuguan"_s,
+                                     u"Icon=tushuguan"_s, u"Name[zh_CN]=图书馆管理系统"_s })
+            QVERIFY2(entry.contains(line), qPrintable(line));
+        QVERIFY(QFileInfo::exists(inTree(u"share/icons/hicolor/scalable/apps/tushuguan.svg"_s)));
+    }
+
+    // The installed tool makes the home where the installed program looks
+    // by default, from the installed template.
+    void setupToolMakesTheDefaultHome()
+    {
+        QVERIFY(!m_tree.isEmpty());
+        QFile marker(inTree(QStringLiteral(TSG_INSTALL_DATADIR "/home/report/installed.txt")));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        QFile pw(m_tmp.filePath(u"pw"_s));
+        QVERIFY(pw.open(QIODevice::WriteOnly));
+        pw.write("馆长的口令\n");
+        pw.close();
+        const QString home = m_tmp.filePath(u"data/tushuguan"_s);
+        const Run r = run(bin(u"tushuguan-setup"_s), { u"init"_s, home, u"--operator"_s, u"馆长"_s,
+                                                       u"--password-file"_s, pw.fileName(), u"--hash-limits"_s,
+                                                       u"minimum"_s });
+        QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+        for (const QString &file : { u"set_ini/init_ini.ini"_s, u"excel/excel.cab"_s, u"report/bookCode.frf"_s,
+                                     u"report/installed.txt"_s, u"skin/mdd_spring.ssk"_s })
+            QVERIFY2(QFileInfo::exists(QDir(home).filePath(file)), qPrintable(file));
+    }
+
+    void programStartsToItsLogInForm()
+    {
+        QVERIFY(!m_tree.isEmpty());
+        QProcessEnvironment env = desktopEnvironment(m_tmp.filePath(u"data"_s));
+        env.insert(u"TUSHUGUAN_QUIT_AT_LOGIN"_s, u"1"_s);
+        const Run r = run(bin(u"tushuguan"_s), {}, env, 120000);
+        QVERIFY2(r.finished && r.exitCode == 0 && r.out.contains(u"shown"_s), qPrintable(describe(r)));
+    }
+
+    // Without a home, the program says how to make one, and makes nothing.
+    void programWithoutAHomeNamesTheSetupCommand()
+    {
+        QVERIFY(!m_tree.isEmpty());
+        const QString dataHome = m_tmp.filePath(u"nothing"_s);
+        QProcess p;
+        p.setProcessEnvironment(desktopEnvironment(dataHome));
+        p.start(bin(u"tushuguan"_s), QStringList {});
+        auto stop = qScopeGuard([&] {
+            p.kill();
+            p.waitForFinished();
+        });
+        // The message is on stderr and in a dialog that waits for the operator.
+        QString err;
+        const QString command = u"%1 init %2/tushuguan --operator NAME"_s.arg(bin(u"tushuguan-setup"_s), dataHome);
+        QDeadlineTimer deadline(60000);
+        while (!err.contains(command) && p.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            p.waitForReadyRead(1000);
+            err += QString::fromUtf8(p.readAllStandardError());
+        }
+        QVERIFY2(err.contains(command), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(dataHome));
+    }
+
+    // Each module from the installed folder, used once: a sheet, a chart, a
+    // download from a loopback server; the camera and Z39.50 modules load.
+    void modulesLoadFromTheInstalledFolder()
+    {
+        QVERIFY(!m_tree.isEmpty());
+        const QString probe = bin(u"tsg_install_probe"_s);
+        QVERIFY(QFile::copy(QStringLiteral(TSG_INSTALL_PROBE), probe));
+        HttpFixture http;
+        QVERIFY(http.start());
+        http.serve(u"/cover.jpg"_s, { 200, "image/jpeg", "JPEG bytes", {}, 0 });
+        const QString saved = m_tmp.filePath(u"cover.jpg"_s);
+        const Run r = run(probe, { QStringLiteral(TSG_FIXTURES_DIR "/sheets/readers.xlsx"),
+                                   http.base() + u"/cover.jpg"_s, saved },
+                          desktopEnvironment(m_tmp.filePath(u"data"_s)), 120000);
+        QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &line : { u"installed 1"_s, u"excel 读者编号 张三"_s, u"chart 借阅 甲,乙"_s,
+                                     u"download 0"_s, u"camera 1"_s, u"z3950 1 "_s })
+            QVERIFY2(lines.contains(line), qPrintable(line + u"\n"_s + describe(r)));
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("JPEG bytes"));
+
+        const QString folder = QFileInfo(inTree(QStringLiteral(TSG_INSTALL_MODULEDIR))).canonicalFilePath();
+        QStringList loaded;
+        for (const QString &line : lines) {
+            if (line.startsWith(u"loaded "_s))
+                loaded << line.mid(7);
+        }
+        QStringList expected;
+        for (const QString &module : kModules)
+            expected << u"%1/libtsg_%2.so"_s.arg(folder, module);
+        std::sort(loaded.begin(), loaded.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(loaded, expected);
+    }
+
+    // The package holds the installed tree under /usr and names what the
+    // programs and modules link and what they load at run time.
+    void packageHoldsTheTreeAndItsDependencies()
+    {
+        const QString out = m_tmp.filePath(u"package"_s);
+        const Run made = run(QStringLiteral(TSG_CPACK),
+                             { u"-G"_s, u"DEB"_s, u"--config"_s, QStringLiteral(TSG_BINARY_DIR "/CPackConfig.cmake"),
+                               u"-B"_s, out });
+        QVERIFY2(made.finished && made.exitCode == 0, qPrintable(describe(made)));
+        const QStringList debs = QDir(out).entryList({ u"tushuguan_*.deb"_s }, QDir::Files);
+        QCOMPARE(debs.size(), 1);
+        const QString deb = QDir(out).filePath(debs.constFirst());
+
+        const Run contents = run(u"dpkg-deb"_s, { u"-c"_s, deb });
+        QVERIFY2(contents.exitCode == 0, qPrintable(describe(contents)));
+        QStringList files;
+        for (const QString &line : contents.out.split(u'\n', Qt::SkipEmptyParts))
+            files << line.section(u' ', -1).mid(1); // "./usr/bin/x" -> "/usr/bin/x"
+        QStringList expected { u"/usr/" TSG_INSTALL_BINDIR "/tushuguan"_s, u"/usr/" TSG_INSTALL_BINDIR "/tushuguan-setup"_s,
+                               u"/usr/" TSG_INSTALL_DATADIR "/home/report/bookCode.frf"_s,
+                               u"/usr/share/applications/tushuguan.desktop"_s,
+                               u"/usr/share/icons/hicolor/scalable/apps/tushuguan.svg"_s };
+        for (const QString &module : kModules)
+            expected << u"/usr/" TSG_INSTALL_MODULEDIR "/libtsg_%1.so"_s.arg(module);
+        for (const QString &file : expected)
+            QVERIFY2(files.contains(file), qPrintable(file + u"\n"_s + contents.out));
+
+        const Run info = run(u"dpkg-deb"_s, { u"-I"_s, deb });
+        QVERIFY2(info.exitCode == 0, qPrintable(describe(info)));
+        QString depends;
+        for (const QString &line : info.out.split(u'\n')) {
+            if (line.trimmed().startsWith(u"Depends:"_s))
+                depends = line;
+        }
+        // The program's and the modules' libraries, and the run-time pieces.
+        for (const QString &name : { u"libqt6widgets6"_s, u"libsodium23"_s, u"libqt6charts6"_s, u"libfreexl1"_s,
+                                     u"libqt6sql6-sqlite"_s, u"libqt6sql6-psql"_s, u"gstreamer1.0-plugins-base"_s,
+                                     u"fonts-wqy-microhei"_s })
+            QVERIFY2(depends.contains(name), qPrintable(name + u"\n"_s + info.out));
+        QVERIFY2(info.out.contains(u" Package: tushuguan\n"_s), qPrintable(info.out));
+    }
+};
+
+QTEST_MAIN(TestInstall)
+#include "tst_install.moc"
