@@ -19,8 +19,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # with libqt6gui6.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6sql6-sqlite, libqt6sql6-psql, gstreamer1.0-plugins-base, fonts-wqy-microhei")
-# pg_dump backs up a server database; the maintenance menu's text editor and
-# calculator (set_ini/install.ini).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "postgresql-client")
+# pg_dump backs up a server database; a real camera is found through the
+# video devices of the GStreamer good plugins (v4l2); the maintenance menu's
+# text editor and calculator (set_ini/install.ini).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "postgresql-client, gstreamer1.0-plugins-good")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mousepad, galculator")
 include(CPack)
