@@ -8,10 +8,10 @@
 #include <cstdio>
 
 #include "TestDb.h"
-#include "circulation/Lending.h"
-#include "circulation/ReaderCheck.h"
-#include "circulation/Returns.h"
-#include "circulation/booklendDlg.h"
+#include "circulation/desks/ReaderCheck.h"
+#include "circulation/desks/booklendDlg.h"
+#include "circulation/loans/Lending.h"
+#include "circulation/loans/Returns.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 

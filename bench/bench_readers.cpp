@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "TestDb.h"
-#include "circulation/Deposits.h"
-#include "circulation/ReaderQueries.h"
-#include "circulation/Readers.h"
+#include "circulation/money/Deposits.h"
+#include "circulation/readers/ReaderQueries.h"
+#include "circulation/readers/Readers.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/grid/DBGridEh.h"

@@ -2,8 +2,8 @@
 
 #include "catalogue/ClassTree.h"
 #include "catalogue/ClassTreeView.h"
-#include "circulation/CardDevices.h"
-#include "circulation/ReaderTypes.h"
+#include "circulation/cards/CardDevices.h"
+#include "circulation/readers/ReaderTypes.h"
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/Dialect.h"

@@ -1,6 +1,6 @@
 #include "reports/LoanQueryWindow.h"
 
-#include "circulation/CardDevices.h"
+#include "circulation/cards/CardDevices.h"
 #include "core/Clock.h"
 #include "core/Dialect.h"
 #include "core/Messages.h"

@@ -5,7 +5,7 @@
 #include "catalogue/addbookDlg.h"
 #include "catalogue/bookDlg.h"
 #include "catalogue/zhaoxiangDlg.h"
-#include "circulation/addreaderDlg.h"
+#include "circulation/readers/addreaderDlg.h"
 #include "core/Clock.h"
 #include "platform/VideoCapture.h"
 

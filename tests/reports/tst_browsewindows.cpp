@@ -3,7 +3,7 @@
 #include "DeviceSim.h"
 #include "QueryFixture.h"
 #include "catalogue/ClassTree.h"
-#include "circulation/CardDevices.h"
+#include "circulation/cards/CardDevices.h"
 #include "core/InstallSettings.h"
 #include "reports/BrowseWindow.h"
 

@@ -1,0 +1,208 @@
+#include "circulation/loans/AudioVisualDesks.h"
+
+#include "circulation/loans/DeskRefusal.h"
+#include "circulation/loans/Lending.h"
+#include "circulation/loans/Returns.h"
+#include "circulation/readers/ReaderRow.h"
+#include "core/Db.h"
+#include "core/Dialect.h"
+
+#include <QSqlQuery>
+
+namespace circulation::AudioVisualDesks {
+
+namespace {
+
+const QString kItemColumns = QStringLiteral(
+    "\"音像制品\".\"ID\", \"音像制品\".\"编号\", \"音像制品\".\"名称\", \"音像制品\".\"分类名称\", "
+    "\"音像制品\".\"价格\", \"音像制品\".\"出版社名\", \"音像制品\".\"在馆状态\", \"音像制品\".\"剩余数量\"");
+
+QString textOf(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+AvItem itemAt(const QSqlQuery &q, int first)
+{
+    AvItem i;
+    i.id = q.value(first).toLongLong();
+    i.number = textOf(q.value(first + 1));
+    i.title = textOf(q.value(first + 2));
+    i.className = textOf(q.value(first + 3));
+    i.price = textOf(q.value(first + 4));
+    i.publisher = textOf(q.value(first + 5));
+    i.state = textOf(q.value(first + 6));
+    i.remaining = q.value(first + 7).toInt();
+    return i;
+}
+
+const QString kItems = QStringLiteral("音像制品");
+
+void lendOnce(const QSqlDatabase &db, const AvLendCommit &c)
+{
+    const Dialect d = Dialect::of(db);
+    Db::Transaction tx(db);
+    lockReader(db, c.readerNo);
+    lockRowsInOrder(db, kItems, c.itemIds);
+    if (currentLoans(db, c.readerNo) + c.itemIds.size() > kQuota)
+        throw DeskRefusal(QStringLiteral("借阅数量已经到达可借数量！"));
+    for (int i = 0; i < c.itemIds.size(); ++i) {
+        const qint64 id = c.itemIds.at(i);
+        Db::exec(db,
+                 QStringLiteral(
+                     "INSERT INTO \"音像借阅清单\" (\"读者索引\", \"音像索引\", \"借阅日期\", \"应还日期\", "
+                     "\"操作员\") VALUES (?, ?, ?, ?, ?)"),
+                 { c.readerNo, id, d.dateValue(c.today), d.dateValue(c.dueDates.value(i)), c.operatorName });
+        // The stock changes only where the item can still be lent.
+        const int changed = c.oneToOne
+            ? Db::execCount(db,
+                            QStringLiteral("UPDATE \"音像制品\" SET \"在馆状态\" = '借出', "
+                                           "\"借出次数\" = COALESCE(\"借出次数\", 0) + 1 "
+                                           "WHERE \"ID\" = ? AND \"在馆状态\" = '在馆'"),
+                            { id })
+            : Db::execCount(db,
+                            QStringLiteral("UPDATE \"音像制品\" SET \"剩余数量\" = \"剩余数量\" - 1, "
+                                           "\"借出次数\" = COALESCE(\"借出次数\", 0) + 1 "
+                                           "WHERE \"ID\" = ? AND \"剩余数量\" >= 1"),
+                            { id });
+        if (changed != 1)
+            throw DeskRefusal(c.oneToOne ? QStringLiteral("不在馆内！") : QStringLiteral("剩余数量不足！"),
+                              id);
+    }
+    countReaderLoan(db, c.readerNo);
+    tx.commit();
+}
+
+void giveBackOnce(const QSqlDatabase &db, const AvReturnCommit &c)
+{
+    const Dialect d = Dialect::of(db);
+    Db::Transaction tx(db);
+    QList<qint64> ids;
+    for (const AvLoan &l : c.loans)
+        ids << l.item.id;
+    lockRowsInOrder(db, kItems, ids);
+    for (const AvLoan &l : c.loans) {
+        // Its days are counted from the loan as it stands now, not as listed.
+        const std::optional<LoanDates> loan = lockLoan(
+            db, QStringLiteral("音像借阅清单"), QStringLiteral("音像索引"), l.serial, c.readerNo, l.item.id);
+        if (!loan
+            || Db::execCount(
+                   db,
+                   QStringLiteral("DELETE FROM \"音像借阅清单\" WHERE \"序号\" = ? AND \"读者索引\" = ? "
+                                  "AND \"音像索引\" = ?"),
+                   { l.serial, c.readerNo, l.item.id })
+                != 1)
+            throw DeskRefusal(loanGoneText(QString(), l.item.number), l.item.id);
+        Db::exec(db,
+                 QStringLiteral(
+                     "INSERT INTO \"音像归还清单\" (\"读者索引\", \"音像索引\", \"借阅日期\", \"归还日期\", "
+                     "\"借出天数\", \"操作员\") VALUES (?, ?, ?, ?, ?, ?)"),
+                 { c.readerNo, l.item.id, loan->lent.isValid() ? d.dateValue(loan->lent) : QVariant(),
+                   d.dateValue(c.today), loanDays(loan->lent, loan->due, c.today), c.operatorName });
+        // An item deleted from the catalogue meanwhile has no stock to give back.
+        if (c.oneToOne)
+            Db::exec(db, QStringLiteral("UPDATE \"音像制品\" SET \"在馆状态\" = '在馆' WHERE \"ID\" = ?"),
+                     { l.item.id });
+        else
+            Db::exec(db,
+                     QStringLiteral("UPDATE \"音像制品\" SET \"剩余数量\" = COALESCE(\"剩余数量\", 0) + 1 "
+                                    "WHERE \"ID\" = ?"),
+                     { l.item.id });
+    }
+    tx.commit();
+}
+
+} // namespace
+
+int currentLoans(const QSqlDatabase &db, const QString &readerNo)
+{
+    return Db::scalar(db, QStringLiteral("SELECT count(*) FROM \"音像借阅清单\" WHERE \"读者索引\" = ?"),
+                      { readerNo })
+        .toInt();
+}
+
+std::optional<AvItem> findItem(const QSqlDatabase &db, const QString &number)
+{
+    QSqlQuery q
+        = Db::exec(db,
+                   QStringLiteral("SELECT %1 FROM \"音像制品\" WHERE %2 ORDER BY \"音像制品\".\"ID\"")
+                           .arg(kItemColumns, Dialect::of(db).equalsIgnoreCase(QStringLiteral("\"编号\"")))
+                       + Dialect::limitOffset(1),
+                   { number.trimmed() });
+    if (!q.next())
+        return std::nullopt;
+    return itemAt(q, 0);
+}
+
+QString refusal(const AvItem &item, bool oneToOne)
+{
+    if (oneToOne)
+        return item.state == QStringLiteral("在馆") ? QString() : QStringLiteral("不在馆内！");
+    return item.remaining >= 1 ? QString() : QStringLiteral("剩余数量不足！");
+}
+
+int loanDays(const QDate &loanDate, const QDate &dueDate, const QDate &today)
+{
+    if (!loanDate.isValid())
+        return 1;
+    if (dueDate.isValid() && dueDate < today)
+        return int(loanDate.daysTo(dueDate));
+    const qint64 days = loanDate.daysTo(today);
+    return days <= 0 ? 1 : int(days);
+}
+
+QList<AvLoan> loansOf(const QSqlDatabase &db, const QString &readerNo, const QDate &today,
+                      const QString &itemNumber)
+{
+    QString sql = QStringLiteral("SELECT \"音像借阅清单\".\"序号\", \"音像借阅清单\".\"借阅日期\", "
+                                 "\"音像借阅清单\".\"应还日期\", %1 FROM \"音像借阅清单\" JOIN \"音像制品\" "
+                                 "ON \"音像制品\".\"ID\" = \"音像借阅清单\".\"音像索引\" "
+                                 "WHERE \"音像借阅清单\".\"读者索引\" = ?")
+                      .arg(kItemColumns);
+    QVariantList binds { readerNo };
+    if (!itemNumber.isNull()) {
+        sql += QStringLiteral(" AND ")
+            + Dialect::of(db).equalsIgnoreCase(QStringLiteral("\"音像制品\".\"编号\""));
+        binds << itemNumber.trimmed();
+    }
+    sql += QStringLiteral(" ORDER BY \"音像借阅清单\".\"序号\"");
+    QSqlQuery q = Db::exec(db, sql, binds);
+    QList<AvLoan> out;
+    while (q.next()) {
+        AvLoan l;
+        l.serial = q.value(0).toLongLong();
+        l.loanDate = dateOf(q.value(1));
+        l.dueDate = dateOf(q.value(2));
+        l.item = itemAt(q, 3);
+        l.days = loanDays(l.loanDate, l.dueDate, today);
+        out.append(l);
+    }
+    return out;
+}
+
+std::optional<QString> borrowerOf(const QSqlDatabase &db, const QString &itemNumber)
+{
+    const QVariant v = Db::scalar(
+        db,
+        QStringLiteral("SELECT \"音像借阅清单\".\"读者索引\" FROM \"音像借阅清单\" JOIN \"音像制品\" "
+                       "ON \"音像制品\".\"ID\" = \"音像借阅清单\".\"音像索引\" WHERE %1 "
+                       "ORDER BY \"音像借阅清单\".\"序号\"")
+                .arg(Dialect::of(db).equalsIgnoreCase(QStringLiteral("\"音像制品\".\"编号\"")))
+            + Dialect::limitOffset(1),
+        { itemNumber.trimmed() });
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toString();
+}
+
+void lend(const QSqlDatabase &db, const AvLendCommit &commit)
+{
+    Db::retryOnce([&] { lendOnce(db, commit); });
+}
+
+void giveBack(const QSqlDatabase &db, const AvReturnCommit &commit)
+{
+    Db::retryOnce([&] { giveBackOnce(db, commit); });
+}
+
+} // namespace circulation::AudioVisualDesks

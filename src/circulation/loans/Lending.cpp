@@ -1,0 +1,250 @@
+#include "circulation/loans/Lending.h"
+
+#include "circulation/loans/DeskRefusal.h"
+#include "circulation/readers/Readers.h"
+#include "core/Db.h"
+#include "core/Dialect.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace circulation {
+
+QString quoted(const QString &column)
+{
+    return QLatin1Char('"') + column + QLatin1Char('"');
+}
+
+QString itemColumns(const ItemKind &k, const QString &prefix)
+{
+    QStringList out;
+    for (const QString &c : { QStringLiteral("ID"), k.number, k.title, k.copyNo, QStringLiteral("分类名称"),
+                              k.price, QStringLiteral("出版社名"), k.secrecy, k.isbn,
+                              QStringLiteral("在馆状态"), QStringLiteral("馆内剩余") })
+        out << (c.isEmpty() ? QStringLiteral("NULL") : prefix + quoted(c));
+    return out.join(QLatin1String(", "));
+}
+
+BookRow itemFrom(const QSqlQuery &q, int first)
+{
+    BookRow b;
+    b.id = q.value(first).toLongLong();
+    b.number = q.value(first + 1).toString();
+    b.title = q.value(first + 2).toString();
+    b.copyNo = q.value(first + 3).toString();
+    b.className = q.value(first + 4).toString();
+    const QVariant price = q.value(first + 5);
+    b.price = price.isNull() ? QString() : Money::fromVariant(price).toString();
+    b.publisher = q.value(first + 6).toString();
+    b.secrecy = q.value(first + 7).toString();
+    b.isbn = q.value(first + 8).toString();
+    b.state = q.value(first + 9).toString();
+    b.remaining = q.value(first + 10).toInt();
+    return b;
+}
+
+namespace {
+
+QString firstReservation(const QSqlDatabase &db, qint64 bookId)
+{
+    return Db::scalar(db,
+                      QStringLiteral(
+                          "SELECT \"读者编号\" FROM \"读者预定\" WHERE \"书籍索引\" = ? ORDER BY \"序号\"")
+                          + Dialect::limitOffset(1),
+                      { bookId })
+        .toString();
+}
+
+} // namespace
+
+QString BookRow::displayTitle() const
+{
+    return copyNo.isEmpty() ? title : title + QLatin1Char(' ') + copyNo;
+}
+
+Availability Availability::refused(Kind kind, const ItemKind &items)
+{
+    Availability a;
+    a.kind = kind;
+    a.text = kind == Kind::NotInLibrary ? items.notInLibrary : items.noCopyLeft;
+    return a;
+}
+
+namespace {
+
+BookQuery selectBooks(const QString &columns, BookField field, const QString &text, const ItemKind &k)
+{
+    // Both engines share these two forms.
+    const Dialect d;
+    const QString value = text.trimmed();
+    const QString column = quoted(field == BookField::Number      ? k.number
+                                      : field == BookField::Title ? k.title
+                                                                  : k.isbn);
+    QString where;
+    QVariant bind = value;
+    if (field == BookField::Number || !k.partialMatch) {
+        where = d.equalsIgnoreCase(column);
+    } else {
+        where = d.likeIgnoreCase(column);
+        bind = QLatin1Char('%') + likeEscape(value) + QLatin1Char('%');
+    }
+    return { QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4, \"ID\"")
+                 .arg(columns, quoted(k.items), where, quoted(k.number)),
+             { bind } };
+}
+
+} // namespace
+
+BookQuery Lending::bookQuery(BookField field, const QString &text, const ItemKind &items)
+{
+    return selectBooks(QStringLiteral("*"), field, text, items);
+}
+
+QList<BookRow> Lending::findBooks(const QSqlDatabase &db, BookField field, const QString &text,
+                                  const ItemKind &items)
+{
+    const BookQuery query = selectBooks(itemColumns(items), field, text, items);
+    QSqlQuery q = Db::exec(db, query.sql, query.binds);
+    QList<BookRow> rows;
+    while (q.next())
+        rows.append(itemFrom(q));
+    return rows;
+}
+
+std::optional<BookRow> Lending::book(const QSqlDatabase &db, qint64 id, const ItemKind &items)
+{
+    QSqlQuery q = Db::exec(
+        db, QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?").arg(itemColumns(items), quoted(items.items)),
+        { id });
+    if (!q.next())
+        return std::nullopt;
+    return itemFrom(q);
+}
+
+int Lending::currentLoans(const QSqlDatabase &db, const QString &readerNo, const ItemKind &items)
+{
+    return Db::scalar(
+               db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"读者索引\" = ?").arg(quoted(items.loans)),
+               { readerNo })
+        .toInt();
+}
+
+Availability Lending::availability(const QSqlDatabase &db, const BookRow &book, const QString &readerNo,
+                                   bool oneToOne, const ItemKind &items)
+{
+    using Kind = Availability::Kind;
+    if (!oneToOne)
+        return book.remaining < 1 ? Availability::refused(Kind::NoCopyLeft, items) : Availability();
+    if (book.state == u"在馆"_qs)
+        return {};
+    if (items.reservations && book.state == u"已被预定"_qs) {
+        Availability a;
+        const QString first = firstReservation(db, book.id);
+        if (!first.isEmpty() && first.compare(readerNo, Qt::CaseInsensitive) != 0) {
+            a.kind = Kind::ReservedForOther;
+            a.reservedBy = first;
+            a.text = QStringLiteral("此书已经被") + first + QStringLiteral("号读者预定！");
+        }
+        return a;
+    }
+    return Availability::refused(Kind::NotInLibrary, items);
+}
+
+void lockRowsInOrder(const QSqlDatabase &db, const QString &table, const QList<qint64> &rowIds)
+{
+    const Dialect d = Dialect::of(db);
+    if (!d.isPostgres() || rowIds.isEmpty())
+        return;
+    QList<qint64> ids = rowIds;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QStringList marks;
+    QVariantList binds;
+    for (qint64 id : ids) {
+        marks << QStringLiteral("?");
+        binds << id;
+    }
+    Db::exec(db,
+             QStringLiteral("SELECT \"ID\" FROM %1 WHERE \"ID\" IN (%2) ORDER BY \"ID\"%3")
+                 .arg(quoted(table), marks.join(QLatin1String(", ")), d.forUpdate()),
+             binds);
+}
+
+void lockReader(const QSqlDatabase &db, const QString &readerNo)
+{
+    if (!Readers::lock(db, readerNo))
+        throw DeskRefusal(QStringLiteral("没有找到该读者编号！"));
+}
+
+void countReaderLoan(const QSqlDatabase &db, const QString &readerNo)
+{
+    if (Db::execCount(db,
+                      QStringLiteral("UPDATE \"读者资料\" SET \"借阅次数\" = COALESCE(\"借阅次数\", 0) + 1 "
+                                     "WHERE \"读者编号\" = ?"),
+                      { readerNo })
+        != 1)
+        throw DeskRefusal(QStringLiteral("没有找到该读者编号！"));
+}
+
+void Lending::commit(const QSqlDatabase &db, const LendingCommit &c)
+{
+    Db::retryOnce([&] { commitOnce(db, c); });
+}
+
+void Lending::commitOnce(const QSqlDatabase &db, const LendingCommit &c)
+{
+    const ItemKind &k = *c.items;
+    const Dialect d = Dialect::of(db);
+    Db::Transaction tx(db);
+    // The reader's row first, so the quota holds with two desks at once.
+    lockReader(db, c.readerNo);
+    QList<qint64> ids;
+    for (const PendingLoan &loan : c.loans)
+        ids << loan.bookId;
+    lockBooksInOrder(db, ids, k);
+    // Another desk may have lent to the same reader since the items were added.
+    if (currentLoans(db, c.readerNo, k) + c.loans.size() > c.quota)
+        throw DeskRefusal(QStringLiteral("借阅数量已经到达可借数量！"));
+    const QString items = quoted(k.items);
+    for (const PendingLoan &loan : c.loans) {
+        const std::optional<BookRow> b = book(db, loan.bookId, k);
+        if (!b)
+            throw DeskRefusal(k.numberNotFound, loan.bookId);
+        const Availability a = availability(db, *b, c.readerNo, c.oneToOne, k);
+        if (!a.ok())
+            throw DeskRefusal(a.message(), loan.bookId);
+        Db::exec(db,
+                 QStringLiteral("INSERT INTO %1 (\"读者索引\", %2, \"借阅日期\", \"应还日期\", "
+                                "\"操作员\", \"允许续借\", \"已经续借\") VALUES (?, ?, ?, ?, ?, ?, 0)")
+                     .arg(quoted(k.loans), quoted(k.itemKey)),
+                 { c.readerNo, loan.bookId, d.dateValue(c.today), d.dateValue(loan.dueDate), c.operatorName,
+                   c.renewals });
+        // The state just judged must still hold when the stock changes.
+        const int changed = c.oneToOne
+            ? Db::execCount(db,
+                            QStringLiteral("UPDATE %1 SET \"在馆状态\" = '借出', "
+                                           "\"借出次数\" = COALESCE(\"借出次数\", 0) + 1 "
+                                           "WHERE \"ID\" = ? AND \"在馆状态\" = ?")
+                                .arg(items),
+                            { loan.bookId, b->state })
+            : Db::execCount(db,
+                            QStringLiteral("UPDATE %1 SET \"馆内剩余\" = \"馆内剩余\" - 1, "
+                                           "\"借出次数\" = COALESCE(\"借出次数\", 0) + 1 "
+                                           "WHERE \"ID\" = ? AND \"馆内剩余\" >= 1")
+                                .arg(items),
+                            { loan.bookId });
+        if (changed != 1)
+            throw DeskRefusal(Availability::refused(c.oneToOne ? Availability::Kind::NotInLibrary
+                                                               : Availability::Kind::NoCopyLeft,
+                                                    k)
+                                  .message(),
+                              loan.bookId);
+        if (k.reservations)
+            Db::exec(db, QStringLiteral("DELETE FROM \"读者预定\" WHERE \"书籍索引\" = ?"), { loan.bookId });
+    }
+    countReaderLoan(db, c.readerNo);
+    tx.commit();
+}
+
+} // namespace circulation

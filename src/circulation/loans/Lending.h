@@ -1,0 +1,137 @@
+#pragma once
+
+#include "circulation/loans/ItemKind.h"
+#include "circulation/readers/ReaderTypes.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+namespace circulation {
+
+// The columns of an item row (书籍资料, 期刊资料) that the desks show and judge.
+struct BookRow
+{
+    qint64 id = 0;
+    QString number; // 书籍编号
+    QString title; // 书籍名称
+    QString copyNo; // 当前本数
+    QString className; // 分类名称
+    QString price; // 书籍价格, as text; empty when NULL
+    QString publisher; // 出版社名
+    QString secrecy; // 密级
+    QString isbn; // 标准ISBN
+    QString state; // 在馆状态
+    int remaining = 0; // 馆内剩余
+
+    // 书籍名称, a blank and 当前本数; the name alone without a copy number.
+    QString displayTitle() const;
+};
+
+enum class BookField { Number, Title, Isbn };
+
+// A query a book picker can browse, with its bound values.
+struct BookQuery
+{
+    QString sql;
+    QVariantList binds;
+};
+
+// Whether a book may be lent to a reader now.
+struct Availability
+{
+    enum class Kind { Available, ReservedForOther, NotInLibrary, NoCopyLeft };
+    Kind kind = Kind::Available;
+    QString reservedBy; // the reader of the first reservation
+    QString text; // the refusal in the desk's words; empty when available
+    bool ok() const { return kind == Kind::Available; }
+    QString message() const { return text; }
+    static Availability refused(Kind kind, const ItemKind &items);
+};
+
+// One book of a lending commit.
+struct PendingLoan
+{
+    qint64 bookId = 0;
+    QDate dueDate;
+};
+
+struct LendingCommit
+{
+    QString readerNo; // the number of the reader who passed the check
+    QString operatorName;
+    QDate today;
+    bool oneToOne = true;
+    int quota = ReaderTypes::NoLimit;
+    int renewals = 0; // 允许续借 of each loan
+    QList<PendingLoan> loans;
+    const ItemKind *items = &ItemKind::books();
+};
+
+class Lending
+{
+public:
+    // By number: 书籍编号 equal; by title or ISBN: 书籍名称 or 标准ISBN
+    // containing the trimmed text (its wildcards literal), or equal to it for
+    // items without partial matching. Latin letters without regard to case,
+    // in number order.
+    static BookQuery bookQuery(BookField field, const QString &text,
+                               const ItemKind &items = ItemKind::books());
+    static QList<BookRow> findBooks(const QSqlDatabase &db, BookField field, const QString &text,
+                                    const ItemKind &items = ItemKind::books());
+    static std::optional<BookRow> book(const QSqlDatabase &db, qint64 id,
+                                       const ItemKind &items = ItemKind::books());
+
+    // The reader's current loans of the kind.
+    static int currentLoans(const QSqlDatabase &db, const QString &readerNo,
+                            const ItemKind &items = ItemKind::books());
+
+    // 一对一 on: "在馆" passes, and for items that can be reserved "已被预定"
+    // passes unless the first reservation names another reader. Off: a copy left.
+    static Availability availability(const QSqlDatabase &db, const BookRow &book, const QString &readerNo,
+                                     bool oneToOne, const ItemKind &items = ItemKind::books());
+
+    static QDate dueDate(const QDate &today, int loanDays) { return today.addDays(loanDays); }
+
+    // Writes every loan in one transaction: the loan row, the book's 借出次数
+    // and stock (the status "借出" or one copy less, only where the book is
+    // still available), its reservations deleted; then the reader's
+    // 借阅次数 once. The quota and availability are judged again inside the
+    // transaction, after the reader's row and then the books (by ID) are
+    // locked. A deadlock or busy file is retried once. Throws DeskRefusal
+    // (nothing written) or DbError.
+    static void commit(const QSqlDatabase &db, const LendingCommit &commit);
+
+private:
+    static void commitOnce(const QSqlDatabase &db, const LendingCommit &commit);
+};
+
+// A column name in double quotes.
+QString quoted(const QString &column);
+// The item columns a BookRow is read from, in itemFrom's order; columns the
+// kind lacks read as NULL. The prefix names a table alias ("b.").
+QString itemColumns(const ItemKind &items, const QString &prefix = {});
+BookRow itemFrom(const QSqlQuery &query, int first = 0);
+
+// Locks the rows of this table (one of our item tables) with these IDs in
+// ID order (PostgreSQL), so that commits over the same items in another
+// order wait instead of deadlocking.
+void lockRowsInOrder(const QSqlDatabase &db, const QString &table, const QList<qint64> &ids);
+inline void lockBooksInOrder(const QSqlDatabase &db, const QList<qint64> &bookIds,
+                             const ItemKind &items = ItemKind::books())
+{
+    lockRowsInOrder(db, items.items, bookIds);
+}
+// Locks the reader's row inside a lending or renewal commit: a second desk
+// lending to the same reader, or a removal of the reader, waits until this
+// one has counted and written. Throws
+// DeskRefusal("没有找到该读者编号！") when the reader is gone.
+void lockReader(const QSqlDatabase &db, const QString &readerNo);
+// Adds one to the reader's 借阅次数 (once per lending commit); throws
+// DeskRefusal when the reader is gone.
+void countReaderLoan(const QSqlDatabase &db, const QString &readerNo);
+
+} // namespace circulation

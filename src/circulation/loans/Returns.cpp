@@ -1,0 +1,179 @@
+#include "circulation/loans/Returns.h"
+
+#include "circulation/loans/DeskRefusal.h"
+#include "circulation/readers/ReaderRow.h"
+#include "core/Db.h"
+#include "core/Dialect.h"
+
+#include <QSqlQuery>
+
+namespace circulation {
+
+namespace {
+
+QString loanSelect(const ItemKind &k)
+{
+    return QStringLiteral("SELECT l.\"序号\", %1, l.\"借阅日期\", l.\"应还日期\" "
+                          "FROM %2 l JOIN %3 b ON b.\"ID\" = l.%4 WHERE l.\"读者索引\" = ?")
+        .arg(itemColumns(k, QStringLiteral("b.")), quoted(k.loans), quoted(k.items), quoted(k.itemKey));
+}
+
+QList<LoanRow> readLoans(QSqlQuery &q, const Rates &rates, const QDate &today)
+{
+    QList<LoanRow> rows;
+    while (q.next()) {
+        LoanRow r;
+        r.serial = q.value(0).toLongLong();
+        r.book = itemFrom(q, 1);
+        r.loanDate = dateOf(q.value(12));
+        r.dueDate = dateOf(q.value(13));
+        r.charge = RentFine::of(r.loanDate, r.dueDate, today, rates.rent, rates.fine);
+        rows.append(r);
+    }
+    return rows;
+}
+
+} // namespace
+
+Rates Rates::books(const QSqlDatabase &db, const QString &typeName)
+{
+    return of(db, typeName, ItemKind::books());
+}
+
+Rates Rates::of(const QSqlDatabase &db, const QString &typeName, const ItemKind &items)
+{
+    const LoanRules rules = items.rules(db, typeName);
+    return { rules.dailyRent, rules.dailyFine };
+}
+
+int Returns::loanCount(const QSqlDatabase &db, const QString &readerNo, const ItemKind &items)
+{
+    return Lending::currentLoans(db, readerNo, items);
+}
+
+QList<LoanRow> Returns::loansOf(const QSqlDatabase &db, const QString &readerNo, const Rates &rates,
+                                const QDate &today, const ItemKind &items)
+{
+    QSqlQuery q = Db::exec(db, loanSelect(items) + QStringLiteral(" ORDER BY l.\"序号\""), { readerNo });
+    return readLoans(q, rates, today);
+}
+
+QList<LoanRow> Returns::loansOfBook(const QSqlDatabase &db, const QString &readerNo,
+                                    const QString &bookNumber, const Rates &rates, const QDate &today,
+                                    const ItemKind &items)
+{
+    const Dialect d = Dialect::of(db);
+    QSqlQuery q = Db::exec(db,
+                           loanSelect(items) + QStringLiteral(" AND ")
+                               + d.equalsIgnoreCase(QStringLiteral("b.") + quoted(items.number))
+                               + QStringLiteral(" ORDER BY l.\"序号\""),
+                           { readerNo, bookNumber.trimmed() });
+    return readLoans(q, rates, today);
+}
+
+QString Returns::borrowerOf(const QSqlDatabase &db, qint64 bookId, const ItemKind &items)
+{
+    return Db::scalar(db,
+                      QStringLiteral("SELECT \"读者索引\" FROM %1 WHERE %2 = ? ORDER BY \"序号\"")
+                              .arg(quoted(items.loans), quoted(items.itemKey))
+                          + Dialect::limitOffset(1),
+                      { bookId })
+        .toString();
+}
+
+QString Returns::borrowerOfNumber(const QSqlDatabase &db, const QString &number, const ItemKind &items)
+{
+    const Dialect d = Dialect::of(db);
+    return Db::scalar(db,
+                      QStringLiteral("SELECT l.\"读者索引\" FROM %1 l JOIN %2 b ON b.\"ID\" = l.%3 WHERE %4 "
+                                     "ORDER BY l.\"序号\"")
+                              .arg(quoted(items.loans), quoted(items.items), quoted(items.itemKey),
+                                   d.equalsIgnoreCase(QStringLiteral("b.") + quoted(items.number)))
+                          + Dialect::limitOffset(1),
+                      { number.trimmed() })
+        .toString();
+}
+
+std::optional<LoanDates> lockLoan(const QSqlDatabase &db, const QString &loans, const QString &itemKey,
+                                  qint64 serial, const QString &readerNo, qint64 itemId)
+{
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("SELECT \"借阅日期\", \"应还日期\" FROM %1 "
+                                          "WHERE \"序号\" = ? AND \"读者索引\" = ? AND %2 = ?")
+                                   .arg(quoted(loans), quoted(itemKey))
+                               + Dialect::of(db).forUpdate(),
+                           { serial, readerNo, itemId });
+    if (!q.next())
+        return std::nullopt;
+    return LoanDates { dateOf(q.value(0)), dateOf(q.value(1)) };
+}
+
+QString loanGoneText(const QString &noun, const QString &number)
+{
+    return noun + QStringLiteral("编号为") + number
+        + QStringLiteral("的借阅记录已经不存在，请重新查询该读者！");
+}
+
+Returns::Totals Returns::totals(const QList<LoanRow> &rows)
+{
+    Totals t;
+    for (const LoanRow &r : rows) {
+        t.fines = t.fines + r.charge.fine;
+        t.rents = t.rents + r.charge.rent;
+    }
+    return t;
+}
+
+void Returns::commit(const QSqlDatabase &db, const ReturnCommit &c)
+{
+    Db::retryOnce([&] { commitOnce(db, c); });
+}
+
+void Returns::commitOnce(const QSqlDatabase &db, const ReturnCommit &c)
+{
+    const ItemKind &k = *c.items;
+    const Dialect d = Dialect::of(db);
+    Db::Transaction tx(db);
+    QList<qint64> ids;
+    for (const LoanRow &r : c.loans)
+        ids << r.book.id;
+    lockBooksInOrder(db, ids, k);
+    const QString items = quoted(k.items);
+    for (const LoanRow &r : c.loans) {
+        // A loan returned at another desk meanwhile is not returned twice;
+        // one renewed there is priced from its renewal.
+        const std::optional<LoanDates> loan
+            = lockLoan(db, k.loans, k.itemKey, r.serial, c.readerNo, r.book.id);
+        if (!loan
+            || Db::execCount(
+                   db,
+                   QStringLiteral("DELETE FROM %1 WHERE \"序号\" = ? AND \"读者索引\" = ? AND %2 = ?")
+                       .arg(quoted(k.loans), quoted(k.itemKey)),
+                   { r.serial, c.readerNo, r.book.id })
+                != 1)
+            throw DeskRefusal(loanGoneText(k.noun, r.book.number), r.book.id);
+        const RentFine charge = RentFine::of(loan->lent, loan->due, c.today, c.rates.rent, c.rates.fine);
+        Db::exec(db,
+                 QStringLiteral("INSERT INTO %1 (\"读者索引\", %2, \"借阅日期\", \"归还日期\", "
+                                "\"借出天数\", \"租金金额\", \"超期天数\", \"罚款金额\", \"操作员\") "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                     .arg(quoted(k.returns), quoted(k.itemKey)),
+                 { c.readerNo, r.book.id, loan->lent.isValid() ? d.dateValue(loan->lent) : QVariant(),
+                   d.dateValue(c.today), charge.loanDays, charge.rent.toDb(), charge.overdueText(),
+                   charge.fine.toDb(), c.operatorName });
+        const int restored = c.oneToOne
+            ? Db::execCount(db,
+                            QStringLiteral("UPDATE %1 SET \"在馆状态\" = '在馆' WHERE \"ID\" = ?").arg(items),
+                            { r.book.id })
+            : Db::execCount(db,
+                            QStringLiteral("UPDATE %1 SET \"馆内剩余\" = COALESCE(\"馆内剩余\", 0) + 1 "
+                                           "WHERE \"ID\" = ?")
+                                .arg(items),
+                            { r.book.id });
+        if (restored != 1)
+            throw DeskRefusal(k.numberNotFound, r.book.id);
+    }
+    tx.commit();
+}
+
+} // namespace circulation

@@ -1,0 +1,312 @@
+#include "circulation/readers/Readers.h"
+
+#include "circulation/readers/ReaderRow.h"
+#include "core/BulkInsert.h"
+#include "core/Db.h"
+#include "core/Dialect.h"
+#include "core/TextFunctions.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace circulation {
+
+namespace {
+
+QString selectList(const QStringList &columns)
+{
+    QStringList cols;
+    for (const QString &c : columns)
+        cols << Dialect::quote(c);
+    return QStringLiteral("SELECT %1 FROM \"读者资料\"").arg(cols.join(QLatin1String(", ")));
+}
+
+// The loan tables a reader's removal must find empty, in the order of DeleteRefusal.
+const char *const kLoanTables[] = { "书籍借阅清单", "期刊借阅清单", "音像借阅清单" };
+
+} // namespace
+
+QDate dateOf(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    return QDate::fromString(value.toString().left(10), Qt::ISODate);
+}
+
+Reader readerFromQuery(const QSqlQuery &q)
+{
+    const QSqlRecord r = q.record();
+    auto v = [&](const char *name) { return q.value(r.indexOf(QString::fromUtf8(name))); };
+    Reader x;
+    x.number = v("读者编号").toString();
+    x.name = v("读者姓名").toString();
+    x.pinyin = v("拼音").toString();
+    x.sex = v("读者性别").toString();
+    x.type = v("读者类型").toString();
+    x.department = v("单位部门").toString();
+    x.idNumber = v("身份证号").toString();
+    x.birthDate = dateOf(v("出生日期"));
+    x.issueDate = dateOf(v("办证日期"));
+    x.expiryDate = dateOf(v("截止日期"));
+    x.unlimited = v("无限制").toString();
+    x.state = v("读者状态").toString();
+    x.deposit = Money::fromVariant(v("押金金额"));
+    x.loanCount = v("借阅次数").toInt();
+    x.phone = v("联系电话").toString();
+    x.address = v("联系地址").toString();
+    x.email = v("电子邮件").toString();
+    x.remarks = v("备注信息").toString();
+    x.photoName = v("照片").toString();
+    if (r.indexOf(QStringLiteral("Image")) >= 0)
+        x.image = v("Image").toByteArray();
+    x.marked = v("选中").toBool();
+    return x;
+}
+
+QStringList Readers::columns()
+{
+    return listColumns() << QStringLiteral("Image");
+}
+
+QStringList Readers::listColumns()
+{
+    return { QStringLiteral("选中"),     QStringLiteral("读者状态"), QStringLiteral("读者编号"),
+             QStringLiteral("读者姓名"), QStringLiteral("读者性别"), QStringLiteral("读者类型"),
+             QStringLiteral("单位部门"), QStringLiteral("押金金额"), QStringLiteral("身份证号"),
+             QStringLiteral("出生日期"), QStringLiteral("办证日期"), QStringLiteral("截止日期"),
+             QStringLiteral("联系电话"), QStringLiteral("电子邮件"), QStringLiteral("联系地址"),
+             QStringLiteral("借阅次数"), QStringLiteral("无限制"),   QStringLiteral("拼音"),
+             QStringLiteral("备注信息"), QStringLiteral("照片") };
+}
+
+Reader Readers::preset(const QDate &today)
+{
+    Reader r;
+    r.issueDate = today;
+    r.state = QStringLiteral("正常");
+    r.deposit = Money();
+    r.unlimited = QStringLiteral("是");
+    return r;
+}
+
+QDate Readers::expiryAfter(const QDate &from, int validYears)
+{
+    return from.addDays(qint64(validYears) * 365);
+}
+
+std::optional<Reader> Readers::find(const QSqlDatabase &db, const QString &number)
+{
+    const Dialect d = Dialect::of(db);
+    QSqlQuery q = Db::exec(db,
+                           selectList(columns()) + QStringLiteral(" WHERE ")
+                               + d.equalsIgnoreCase(QStringLiteral("\"读者编号\"")),
+                           { number });
+    if (!q.next())
+        return std::nullopt;
+    return readerFromQuery(q);
+}
+
+QString Readers::numberForIdCard(const QSqlDatabase &db, const QString &idNumber)
+{
+    const QString id = idNumber.trimmed();
+    if (id.isEmpty())
+        return {};
+    const Dialect d = Dialect::of(db);
+    return Db::scalar(db,
+                      QStringLiteral("SELECT \"读者编号\" FROM \"读者资料\" WHERE %1 ORDER BY \"读者编号\"")
+                              .arg(d.equalsIgnoreCase(QStringLiteral("\"身份证号\"")))
+                          + Dialect::limitOffset(1),
+                      { id })
+        .toString();
+}
+
+bool Readers::exists(const QSqlDatabase &db, const QString &number)
+{
+    const Dialect d = Dialect::of(db);
+    return Db::scalar(db,
+                      QStringLiteral("SELECT count(*) FROM \"读者资料\" WHERE %1")
+                          .arg(d.equalsIgnoreCase(QStringLiteral("\"读者编号\""))),
+                      { number })
+               .toLongLong()
+        > 0;
+}
+
+DeleteRefusal Readers::deleteRefusal(const QSqlDatabase &db, const QString &number)
+{
+    const Dialect d = Dialect::of(db);
+    QStringList counts;
+    QVariantList binds;
+    for (const char *table : kLoanTables) {
+        counts << QStringLiteral("(SELECT count(*) FROM %1 WHERE %2)")
+                      .arg(Dialect::quote(QString::fromUtf8(table)),
+                           d.equalsIgnoreCase(QStringLiteral("\"读者索引\"")));
+        binds << number;
+    }
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ") + counts.join(QLatin1String(", ")), binds);
+    q.next();
+    const DeleteRefusal refusals[] = { DeleteRefusal::OpenBookLoans, DeleteRefusal::OpenPeriodicalLoans,
+                                       DeleteRefusal::OpenAudioVisualLoans };
+    for (int i = 0; i < 3; ++i) {
+        if (q.value(i).toLongLong() > 0)
+            return refusals[i];
+    }
+    return DeleteRefusal::None;
+}
+
+QString Readers::refusalText(DeleteRefusal refusal)
+{
+    switch (refusal) {
+    case DeleteRefusal::OpenBookLoans:
+        return QStringLiteral("此读者有书籍未归还，不能删除！");
+    case DeleteRefusal::OpenPeriodicalLoans:
+        return QStringLiteral("此读者有期刊未归还，不能删除！");
+    case DeleteRefusal::OpenAudioVisualLoans:
+        return QStringLiteral("此读者有音像制品未归还，不能删除！");
+    case DeleteRefusal::Gone:
+        return QStringLiteral("没有找到该读者编号！");
+    case DeleteRefusal::None:
+        break;
+    }
+    return {};
+}
+
+bool Readers::lock(const QSqlDatabase &db, const QString &number)
+{
+    return Db::exec(db,
+                    QStringLiteral("SELECT \"读者编号\" FROM \"读者资料\" WHERE \"读者编号\" = ?")
+                        + Dialect::of(db).forUpdate(),
+                    { number })
+        .next();
+}
+
+namespace {
+
+// Inside a transaction that holds the reader's row: on PostgreSQL the
+// loans are counted by a statement of their own, begun after the lock, so
+// it sees a loan that the desk holding the lock before us committed.
+DeleteRefusal removeLocked(const QSqlDatabase &db, const QString &number)
+{
+    const DeleteRefusal refusal = Readers::deleteRefusal(db, number);
+    if (refusal != DeleteRefusal::None)
+        return refusal;
+    if (Db::execCount(db, QStringLiteral("DELETE FROM \"读者资料\" WHERE \"读者编号\" = ?"), { number }) != 1)
+        return DeleteRefusal::Gone;
+    return DeleteRefusal::None;
+}
+
+} // namespace
+
+DeleteRefusal Readers::remove(const QSqlDatabase &db, const QString &number)
+{
+    return Db::retryOnce([&] {
+        Db::Transaction tx(db);
+        if (!lock(db, number))
+            return DeleteRefusal::Gone;
+        const DeleteRefusal refusal = removeLocked(db, number);
+        if (refusal == DeleteRefusal::None)
+            tx.commit();
+        return refusal;
+    });
+}
+
+BatchDeleteResult Readers::removeMarked(const QSqlDatabase &db)
+{
+    const Dialect d = Dialect::of(db);
+    return Db::retryOnce([&] {
+        Db::Transaction tx(db);
+        // Every marked reader's row first, in number order, then each judged.
+        QStringList marked;
+        {
+            QSqlQuery q = Db::exec(db,
+                                   QStringLiteral("SELECT \"读者编号\" FROM \"读者资料\" WHERE \"选中\" = %1 "
+                                                  "ORDER BY \"读者编号\"")
+                                           .arg(d.boolLiteral(true))
+                                       + d.forUpdate());
+            while (q.next())
+                marked << q.value(0).toString();
+        }
+        BatchDeleteResult result;
+        for (const QString &number : marked) {
+            const DeleteRefusal refusal = removeLocked(db, number);
+            if (refusal == DeleteRefusal::None)
+                ++result.deleted;
+            else if (refusal != DeleteRefusal::Gone)
+                ++result.keptWithLoans;
+        }
+        tx.commit();
+        return result;
+    });
+}
+
+void Readers::markAll(const QSqlDatabase &db)
+{
+    const Dialect d = Dialect::of(db);
+    Db::exec(db, QStringLiteral("UPDATE \"读者资料\" SET \"选中\" = %1").arg(d.boolLiteral(true)));
+}
+
+void Readers::unmarkAll(const QSqlDatabase &db)
+{
+    const Dialect d = Dialect::of(db);
+    Db::exec(db,
+             QStringLiteral("UPDATE \"读者资料\" SET \"选中\" = %1 WHERE \"选中\" = %2")
+                 .arg(d.boolLiteral(false), d.boolLiteral(true)));
+}
+
+void Readers::setMarked(const QSqlDatabase &db, const QString &number, bool marked)
+{
+    const Dialect d = Dialect::of(db);
+    Db::exec(db,
+             QStringLiteral("UPDATE \"读者资料\" SET \"选中\" = %1 WHERE \"读者编号\" = ?")
+                 .arg(d.boolLiteral(marked)),
+             { number });
+}
+
+int Readers::fillPinyin(const QSqlDatabase &db, const std::function<void(int, int)> &progress)
+{
+    Db::Transaction tx(db);
+    QList<QPair<QString, QString>> rows;
+    {
+        QSqlQuery q = Db::exec(
+            db, QStringLiteral("SELECT \"读者编号\", \"读者姓名\" FROM \"读者资料\" ORDER BY \"读者编号\""));
+        while (q.next())
+            rows.append({ q.value(0).toString(), q.value(1).toString() });
+    }
+    Db::BulkUpdate update(db, QStringLiteral("读者资料"), QStringLiteral("读者编号"), { QStringLiteral("拼音") });
+    const int total = int(rows.size());
+    const int chunk = update.rowsPerCall();
+    QVariantList values;
+    int changed = 0;
+    for (int from = 0; from < total; from += chunk) {
+        const int to = std::min(total, from + chunk);
+        values.clear();
+        for (int i = from; i < to; ++i) {
+            const QString name = rows[i].second.trimmed();
+            if (!name.isEmpty())
+                values << rows[i].first << PinyinInitials(name);
+        }
+        update.update(values);
+        changed += int(values.size() / 2);
+        if (progress) {
+            for (int i = from; i < to; ++i)
+                progress(i + 1, total);
+        }
+    }
+    tx.commit();
+    return changed;
+}
+
+QByteArray Readers::photo(const QSqlDatabase &db, const QString &number)
+{
+    return Db::scalar(db, QStringLiteral("SELECT \"Image\" FROM \"读者资料\" WHERE \"读者编号\" = ?"),
+                      { number })
+        .toByteArray();
+}
+
+} // namespace circulation

@@ -1,0 +1,360 @@
+#include <QtTest>
+
+#include "DeviceSim.h"
+#include "MessagesRecorder.h"
+#include "ModalDriver.h"
+#include "ReaderFixture.h"
+#include "TestDb.h"
+#include "catalogue/BookNumbering.h"
+#include "circulation/cards/CardDevices.h"
+#include "circulation/readers/DateField.h"
+#include "circulation/readers/Readers.h"
+#include "circulation/readers/addreaderDlg.h"
+#include "circulation/readers/readerDlg.h"
+#include "circulation/readers/readertypeDlg.h"
+#include "core/Clock.h"
+#include "core/InstallSettings.h"
+#include "core/WindowRegistry.h"
+#include "core/grid/DBGridEh.h"
+#include "shell/loginDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+using circulation::Reader;
+using circulation::Readers;
+
+namespace {
+
+void setNumbering(const QSqlDatabase &db, int width, const QString &prefix, int value)
+{
+    Db::exec(db,
+             u"UPDATE \"系统信息\" SET \"读者编号宽度\" = ?, \"读者前置字符\" = ?, \"读者后置字符\" = ?, "
+             "\"读者编号值\" = ?"_qs,
+             { width, prefix, QString(), value });
+}
+
+int numberValue(const QSqlDatabase &db)
+{
+    return Db::scalar(db, u"SELECT \"读者编号值\" FROM \"系统信息\""_qs).toInt();
+}
+
+QString writePicture(const QString &dir, const char *format)
+{
+    QImage image(40, 50, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = dir + u"/zp."_qs + QString::fromLatin1(format).toLower();
+    image.save(path, format);
+    return path;
+}
+
+void chooseCombo(QComboBox *combo, const QString &text)
+{
+    combo->setCurrentText(text);
+    emit combo->activated(combo->currentIndex());
+}
+
+} // namespace
+
+class TestReaderDialog : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> t;
+    QSqlDatabase db;
+    Tfrmlogin *login = nullptr;
+
+private slots:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+    void init()
+    {
+        t = std::make_unique<TestDb>(TestDb::currentEngine());
+        db = t->db();
+        Clock::setNow(QDateTime(QDate(2023, 3, 1), QTime(10, 0)));
+        WindowRegistry &r = WindowRegistry::instance();
+        r.reset();
+        r.addWindow(u"frmlogin"_qs, [] { return new Tfrmlogin; });
+        login = qobject_cast<Tfrmlogin *>(r.window(u"frmlogin"_qs));
+        login->CardValidYears = 3;
+        const QSqlDatabase given = db;
+        r.addWindow(u"frmreadertype"_qs, [given] { return new Tfrmreadertype(given); });
+    }
+    void cleanup()
+    {
+        WindowRegistry::instance().destroyWindows();
+        WindowRegistry::instance().reset();
+        InstallSettings::instance().setIdCardLibrary(QString());
+        InstallSettings::instance().setCardLibrary(QString());
+        circulation::CardDevices::bind();
+        Clock::reset();
+        db = QSqlDatabase();
+        t.reset();
+    }
+
+    void idCardFillsTheFieldsAndTheReaderIsFoundByItsNumber()
+    {
+        MessagesRecorder::Scope rec;
+        DeviceSim sim;
+        const QString photo = writePicture(sim.dir(), "BMP");
+        sim.setIdCard(u"张三"_qs, u"男"_qs, u"19800101"_qs, u"北京市东城区正义路1号"_qs,
+                      u"110101198001011234"_qs, photo);
+        InstallSettings::instance().setIdCardLibrary(DeviceSim::library(u"tsg_idcard_sim"_qs));
+        circulation::CardDevices::bind();
+
+        TfrmAddreader d(db);
+        d.startAdd();
+        d.FormShow();
+        d.SpeedButton4Click();
+        QVERIFY2(rec->entries.isEmpty(), qPrintable(rec->lastText()));
+        QCOMPARE(d.DBEdit2->text(), u"张三"_qs);
+        QCOMPARE(d.DBEdit14->text(), u"ZS"_qs);
+        QCOMPARE(d.DBComboBox4->currentText(), u"男"_qs);
+        QCOMPARE(d.DBDateTimeEditEh1->dateOrNull(), QDate(1980, 1, 1));
+        QCOMPARE(d.DBEdit12->text(), u"北京市东城区正义路1号"_qs);
+        QCOMPARE(d.DBEdit3->text(), u"110101198001011234"_qs);
+        QCOMPARE(d.DBEdit18->text(), u"zp.bmp"_qs);
+        QVERIFY(!d.Image1->pixmap().isNull());
+        QCOMPARE(sim.calls(u"idcard"_qs).last(), u"Syn_ClosePort 1001"_qs);
+
+        d.DBEdit1->setText(u"R001"_qs);
+        d.DBEdit4->setText(u"普通读者"_qs);
+        rec->answers.enqueue(Messages::Answer::No);
+        d.BitBtn1Click();
+        QCOMPARE(rec->entries.last().text, u"读者保存成功！是否继续添加新读者"_qs);
+        const auto stored = Readers::find(db, u"R001"_qs);
+        QVERIFY(stored);
+        QCOMPARE(stored->idNumber, u"110101198001011234"_qs);
+        QCOMPARE(stored->birthDate, QDate(1980, 1, 1));
+        QCOMPARE(stored->issueDate, QDate(2023, 3, 1));
+        QCOMPARE(stored->state, u"正常"_qs);
+        QCOMPARE(stored->unlimited, u"是"_qs);
+        // The photo is kept as JPEG, whatever the card's file was.
+        QVERIFY(stored->image.startsWith("\xFF\xD8"));
+
+        // The list's search by ID number finds the reader.
+        Tfrmreader list(db);
+        list.FormShow();
+        list.RadioButton4->setChecked(true);
+        list.CheckBox1->setChecked(false);
+        list.Edit1->setText(u"110101198001011234"_qs);
+        list.SpeedButton3Click();
+        QCOMPARE(list.DBGridEh1->loadedRows(), 1);
+        QCOMPARE(list.currentNumber(), u"R001"_qs);
+    }
+
+    void idCardFailuresLeaveTheFields_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no reader") << u"Syn_FindReader"_qs << 0 << u"没有找到身份证读卡器！"_qs;
+        QTest::newRow("port") << u"Syn_OpenPort"_qs << 1 << u"打开身份证读卡器端口失败！"_qs;
+        QTest::newRow("card") << u"Syn_ReadMsg"_qs << 2 << u"读取身份证信息错误！请放好身份证！"_qs;
+        QTest::newRow("low port, silent") << u"Syn_FindReader"_qs << 3 << QString();
+    }
+    void idCardFailuresLeaveTheFields()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        MessagesRecorder::Scope rec;
+        DeviceSim sim;
+        sim.setIdCard(u"张三"_qs, u"男"_qs, u"19800101"_qs, QString(), u"1"_qs, QString());
+        sim.setResult(u"idcard"_qs, entry, code);
+        InstallSettings::instance().setIdCardLibrary(DeviceSim::library(u"tsg_idcard_sim"_qs));
+        circulation::CardDevices::bind();
+        TfrmAddreader d(db);
+        d.startAdd();
+        d.DBEdit2->setText(u"原来"_qs);
+        d.SpeedButton4Click();
+        QCOMPARE(rec->texts(), message.isEmpty() ? QStringList() : QStringList { message });
+        QCOMPARE(d.DBEdit2->text(), u"原来"_qs);
+    }
+
+    void expiryFollowsTheNoExpiryChoice()
+    {
+        TfrmAddreader d(db);
+        d.startAdd();
+        QVERIFY(!d.DBDateTimeEditEh3->isEnabled());
+        chooseCombo(d.DBComboBox1, u"否"_qs);
+        QVERIFY(d.DBDateTimeEditEh3->isEnabled());
+        QCOMPARE(d.DBDateTimeEditEh3->dateOrNull(), QDate(2026, 2, 28));
+        Clock::setNow(QDateTime(QDate(2023, 6, 1), QTime(10, 0)));
+        chooseCombo(d.DBComboBox1, u"是"_qs);
+        QVERIFY(!d.DBDateTimeEditEh3->isEnabled());
+        QCOMPARE(d.DBDateTimeEditEh3->dateOrNull(), QDate(2026, 2, 28));
+        QCOMPARE(d.reader().expiryDate, QDate(2026, 2, 28));
+    }
+
+    void numberingAndSaving()
+    {
+        MessagesRecorder::Scope rec;
+        setNumbering(db, 6, u"R"_qs, 12);
+        TfrmAddreader d(db);
+        d.startAdd();
+        QCOMPARE(d.windowTitle(), u"添加新读者"_qs);
+        QCOMPARE(d.getNumLength(), 6);
+        d.SpeedButton5Click();
+        QCOMPARE(d.DBEdit1->text(), u"R00012"_qs);
+        QCOMPARE(numberValue(db), 12);
+
+        // Refusals, in order, save nothing.
+        d.DBEdit1->clear();
+        d.BitBtn1Click();
+        d.DBEdit1->setText(u"X1"_qs);
+        d.BitBtn1Click();
+        d.DBEdit2->setText(u"李四"_qs);
+        d.BitBtn1Click();
+        QCOMPARE(rec->texts(),
+                 (QStringList { u"请输入读者编号！"_qs, u"请输入读者名称！"_qs, u"请选择读者类型！"_qs }));
+        QVERIFY(!Readers::exists(db, u"X1"_qs));
+        rec->clear();
+
+        // A number typed by hand advances the value too; "continue" gives a
+        // fresh reader with the presets and no number.
+        d.DBEdit4->setText(u"普通读者"_qs);
+        d.DBEdit6->setText(u"50"_qs);
+        rec->answers.enqueue(Messages::Answer::Yes);
+        d.BitBtn1Click();
+        QVERIFY(Readers::exists(db, u"X1"_qs));
+        QCOMPARE(Readers::find(db, u"X1"_qs)->deposit, circulation::Money::yuan(50));
+        QCOMPARE(numberValue(db), 13);
+        QVERIFY(d.DBEdit1->text().isEmpty());
+        QVERIFY(d.DBEdit2->text().isEmpty());
+        QCOMPARE(d.DBComboBox2->currentText(), u"正常"_qs);
+        QCOMPARE(d.DBDateTimeEditEh2->dateOrNull(), QDate(2023, 3, 1));
+
+        // A number another reader has (in another case): told as such, nothing advanced.
+        rec->clear();
+        d.DBEdit1->setText(u"x1"_qs);
+        d.DBEdit2->setText(u"王五"_qs);
+        d.DBEdit4->setText(u"普通读者"_qs);
+        d.BitBtn1Click();
+        QCOMPARE(rec->entries.size(), 1);
+        QCOMPARE(rec->entries.at(0).text, u"读者编号已经存在！请重新输入！"_qs);
+        QCOMPARE(rec->entries.at(0).caption, u"警告"_qs);
+        QCOMPARE(rec->entries.at(0).icon, Messages::Icon::Error);
+        QCOMPARE(numberValue(db), 13);
+
+        // Another failure shows its own text.
+        rec->clear();
+        d.DBEdit1->setText(u"X2"_qs);
+        d.DBEdit6->setText(u"五十"_qs);
+        d.BitBtn1Click();
+        QCOMPARE(rec->texts(), QStringList { u"押金金额输入错误！"_qs });
+        QVERIFY(!Readers::exists(db, u"X2"_qs));
+    }
+
+    void editingAReader()
+    {
+        MessagesRecorder::Scope rec;
+        fixture::addReader(db, u"R001"_qs, u"张三"_qs, { { u"借阅次数"_qs, 7 } });
+        fixture::addReader(db, u"R002"_qs, u"李四"_qs);
+        fixture::lend(db, true, u"R001"_qs, fixture::addPeriodical(db, u"Q1"_qs, u"刊"_qs));
+        TfrmAddreader d(db);
+        d.startEdit(*Readers::find(db, u"R001"_qs));
+        QCOMPARE(d.windowTitle(), u"修改读者资料"_qs);
+        QVERIFY(d.Image1->pixmap().isNull());
+        // Removing the photo of a reader without one changes nothing.
+        d.SpeedButton7Click();
+        d.DBEdit2->setText(u"张三丰"_qs);
+        QCOMPARE(d.DBEdit14->text(), u"ZSF"_qs);
+        d.BitBtn1Click();
+        QCOMPARE(rec->texts(), QStringList { u"读者资料修改成功！"_qs });
+        const Reader r = *Readers::find(db, u"R001"_qs);
+        QCOMPARE(r.name, u"张三丰"_qs);
+        QCOMPARE(r.pinyin, u"ZSF"_qs);
+        QCOMPARE(r.loanCount, 7);
+
+        // Renumbering: not to another reader's number, not with open loans.
+        rec->clear();
+        d.startEdit(r);
+        d.DBEdit1->setText(u"R002"_qs);
+        d.BitBtn1Click();
+        d.DBEdit1->setText(u"R009"_qs);
+        d.BitBtn1Click();
+        QCOMPARE(rec->texts(),
+                 (QStringList { u"读者编号已经存在！请重新输入！"_qs,
+                                u"此读者有期刊未归还，不能修改读者编号！"_qs }));
+        QVERIFY(Readers::exists(db, u"R001"_qs));
+    }
+
+    void photoFromAFile()
+    {
+        MessagesRecorder::Scope rec;
+        QTemporaryDir dir;
+        const QString png = writePicture(dir.path(), "PNG");
+        const QString text = dir.path() + u"/not-a-picture.jpg"_qs;
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("hello");
+        f.close();
+        TfrmAddreader d(db);
+        d.startAdd();
+        rec->fileNames.enqueue(text);
+        d.SpeedButton2Click();
+        QCOMPARE(rec->texts(), QStringList { u"照片格式不对！"_qs });
+        QVERIFY(d.reader().image.isEmpty());
+        rec->fileNames.enqueue(png);
+        d.SpeedButton2Click();
+        QVERIFY(d.reader().image.startsWith("\xFF\xD8"));
+        QVERIFY(!d.Image1->pixmap().isNull());
+        d.SpeedButton7Click();
+        QVERIFY(d.reader().image.isEmpty());
+        QVERIFY(d.Image1->pixmap().isNull());
+        // Cancelling the file dialog changes nothing.
+        d.SpeedButton2Click();
+        QVERIFY(d.reader().image.isEmpty());
+        QVERIFY(d.SpeedButton19->isEnabled());
+    }
+
+    void cardWrite()
+    {
+        MessagesRecorder::Scope rec;
+        DeviceSim sim;
+        InstallSettings::instance().setCardLibrary(DeviceSim::library(u"tsg_card_sim"_qs));
+        circulation::CardDevices::bind();
+        TfrmAddreader d(db);
+        d.startAdd();
+        QVERIFY(d.SpeedButton3->isHidden());
+        d.SpeedButton3Click();
+        QCOMPARE(rec->texts(), QStringList { u"请先输入读者编号，在写卡！"_qs });
+        QVERIFY(sim.calls(u"card"_qs).isEmpty());
+
+        rec->clear();
+        d.DBEdit1->setText(u"R001"_qs);
+        d.SpeedButton3Click();
+        QCOMPARE(sim.calls(u"card"_qs), QStringList { u"HCE300_Write 2"_qs });
+        QCOMPARE(sim.card().left(5), QByteArray("R001\0", 5));
+        QCOMPARE(rec->texts(), QStringList { u"写卡成功！请继续输入其它信息！"_qs });
+
+        rec->clear();
+        sim.setResult(u"card"_qs, u"HCE300_Write"_qs, 1);
+        d.SpeedButton3Click();
+        QCOMPARE(rec->texts(), QStringList { u"初始化失败！请重新写入！"_qs });
+        QCOMPARE(rec->entries.at(0).icon, Messages::Icon::Error);
+        // The write changed nothing in the database.
+        QVERIFY(!Readers::exists(db, u"R001"_qs));
+    }
+
+    void typePickerFillsTheType()
+    {
+        TfrmAddreader d(db);
+        d.startAdd();
+        ModalDriver::onNext<Tfrmreadertype>([](Tfrmreadertype *list) {
+            QVERIFY(list->Button1->isVisible());
+            list->DBGridEh1->setCurrentRow(0);
+            list->Button1Click();
+        });
+        d.SpeedButton1Click();
+        QCOMPARE(d.DBEdit4->text(), u"普通读者"_qs);
+    }
+};
+
+QTEST_MAIN(TestReaderDialog)
+#include "tst_readerdialog.moc"
