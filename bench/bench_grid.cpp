@@ -13,7 +13,7 @@
 #include "core/Dialect.h"
 #include "core/grid/DBGridEh.h"
 #include "core/grid/GridExport.h"
-#include "core/grid/GridReport.h"
+#include "core/grid/GridPrintout.h"
 
 namespace {
 
@@ -117,16 +117,23 @@ void run(TestDb::Engine engine)
                     error.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + error + QLatin1Char(')')));
     }
 
+    // The printout: every row read, laid out and painted, as the preview's
+    // "打印" to a PDF file does it.
     timer.restart();
-    GridReport report;
+    GridPrintout report;
     report.load(&grid);
+    const double read = ms(timer);
     const QString pdf = dir.filePath(QStringLiteral("books.pdf"));
     QPdfWriter writer(pdf);
+    writer.setResolution(1200);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                                      QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
     report.setHeading(QStringLiteral("书籍资料报表"));
     const int pages = report.paint(&writer);
-    std::printf("printout of %d rows to PDF: %d pages in %.0f ms\n", report.rowCount(), pages, ms(timer));
+    const double total = ms(timer);
+    std::printf("printout of %d rows to PDF: %d pages in %.0f ms (rows read in %.0f ms), %.2f ms a page "
+                "(target <= 2 ms)\n",
+                report.rowCount(), pages, total, read, total / std::max(1, pages));
 }
 
 } // namespace

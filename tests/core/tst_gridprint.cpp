@@ -11,7 +11,7 @@
 #include "core/grid/TfrmYulan2.h"
 
 #include <QLabel>
-#include <QPrintPreviewWidget>
+#include <QSignalSpy>
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
@@ -122,12 +122,14 @@ private slots:
         grid.setDesignedColumns(columns());
         QVERIFY(grid.open(t.db(), u"SELECT * FROM \"书籍资料\" ORDER BY \"ID\""_qs));
         TfrmYulan2 w;
+        QSignalSpy finished(&w, &TfrmYulan2::layoutFinished);
         w.setReport(&grid, u"书籍资料报表"_qs);
         QCOMPARE(w.windowTitle(), u"预览"_qs);
         QCOMPARE(w.report().rightLines(), (QStringList { u" "_qs, u"打印日期：2024-03-05"_qs, u" "_qs }));
-        QCOMPARE(w.report().rowCount(), 120);
         w.show();
-        QTRY_VERIFY(w.pageCount() >= 2);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(w.report().rowCount(), 120);
+        QVERIFY(w.pageCount() >= 2);
         QStringList visible, hidden;
         for (QPushButton *b : w.findChildren<QPushButton *>())
             (b->isVisibleTo(&w) ? visible : hidden).append(b->text());
@@ -140,13 +142,9 @@ private slots:
         w.PriorClick();
         w.PriorClick();
         QCOMPARE(w.currentPage(), 1);
-        // "停止" while the pages are laid out ends the layout there.
-        const int all = w.pageCount();
-        QTimer::singleShot(0, &w, &TfrmYulan2::StopClick);
-        w.previewBox()->updatePreview();
-        QCOMPARE(w.pageCount(), 1);
-        w.previewBox()->updatePreview();
-        QCOMPARE(w.pageCount(), all);
+        // The page shown is painted: some of the box is white paper.
+        const QImage shot = w.previewBox()->grab().toImage();
+        QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(Qt::white));
         if (!QPrinterInfo::availablePrinters().isEmpty())
             QSKIP("a printer is installed here; the no-printer path is not reachable");
         MessagesRecorder::Scope rec;
@@ -158,6 +156,47 @@ private slots:
         QVERIFY(QFileInfo(pdf + u".pdf"_qs).size() > 1000);
         w.CloseClick();
         QVERIFY(!w.isVisible());
+    }
+
+    // "停止" during the layout of a large result ends it before the last
+    // page; the window answers meanwhile, and the pages laid out stay to be
+    // looked at and printed.
+    void stopEndsTheLayoutOfALargeResult()
+    {
+        if (QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty())
+            QSKIP("pdftotext is not installed");
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        GridFixture::addGenerated(t.db(), 100000);
+        DBGridEh grid;
+        grid.setDesignedColumns(columns());
+        QVERIFY(grid.open(t.db(), u"SELECT * FROM \"书籍资料\" ORDER BY \"ID\""_qs));
+        TfrmYulan2 w;
+        QSignalSpy finished(&w, &TfrmYulan2::layoutFinished);
+        w.setReport(&grid, u"书籍资料报表"_qs);
+        w.show();
+        // The layout goes on from the event loop, and the window answers
+        // meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(w.report().rowCount() >= 2000, 60000);
+        QVERIFY(w.layingOut());
+        w.findChild<QPushButton *>(u"StopButton"_qs)->click();
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!w.layingOut());
+        const int pages = w.pageCount();
+        QVERIFY(pages >= 2);
+        QVERIFY(w.report().rowCount() < 100000);
+        // Nothing more is laid out afterwards; the pages can be looked at.
+        QTest::qWait(100);
+        QCOMPARE(w.pageCount(), pages);
+        w.NextClick();
+        QCOMPARE(w.currentPage(), 2);
+        const QString pdf = t.dir() + u"/stopped.pdf"_qs;
+        QVERIFY(w.printToPdf(pdf));
+        const QStringList printed = pdfPages(pdf);
+        QCOMPARE(printed.size(), pages);
+        QVERIFY(printed.first().contains(u"B00001"_qs));
+        QVERIFY(!printed.last().contains(u"数据结构第100000册"_qs));
+        QVERIFY(QString(printed.last()).remove(QLatin1Char(' ')).contains(u"共%1页"_qs.arg(pages)));
     }
 
     void waitWindowOneAtATime()

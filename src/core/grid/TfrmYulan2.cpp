@@ -2,17 +2,17 @@
 
 #include "core/Messages.h"
 
-#include <QApplication>
-#include <QGraphicsView>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPageSetupDialog>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,7 +32,60 @@ QPixmap banner(const QString &text)
     p.drawText(pm.rect().adjusted(16, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
     return pm;
 }
+
+// Rows read and rows placed in one slice of the event loop: a slice ends
+// after this many milliseconds, so the window keeps answering.
+constexpr int kSliceMs = 15;
+constexpr int kRowsPerStep = 256;
 } // namespace
+
+// The preview box: the page shown, the whole sheet fitted into the box.
+// Only that page is painted, so a page costs nothing until it is looked at.
+class GridPreviewBox : public QWidget
+{
+public:
+    GridPreviewBox(const GridPrintout &report, QWidget *parent) : QWidget(parent), m_report(report)
+    {
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, QColor(128, 128, 128));
+        setPalette(pal);
+        setMinimumSize(200, 150);
+    }
+    void setPage(int page)
+    {
+        m_page = page;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_page < 0 || m_page >= m_report.pageCount())
+            return;
+        const QRectF paper = m_report.paperRect();
+        if (paper.isEmpty())
+            return;
+        const QRectF room = QRectF(rect()).adjusted(12, 12, -12, -12);
+        const qreal k = std::min(room.width() / paper.width(), room.height() / paper.height());
+        const QSizeF shown = paper.size() * k;
+        const QRectF sheet(room.center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.fillRect(sheet.translated(3, 3), QColor(60, 60, 60));
+        p.fillRect(sheet, Qt::white);
+        p.translate(sheet.topLeft());
+        p.scale(k, k);
+        const QRectF printable = m_report.printableRect();
+        p.translate(printable.topLeft() - paper.topLeft());
+        m_report.paintPage(p, m_page);
+    }
+
+private:
+    const GridPrintout &m_report;
+    int m_page = 0;
+};
 
 TfrmYulan2::TfrmYulan2(QWidget *parent)
     : QDialog(parent), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
@@ -49,13 +102,8 @@ TfrmYulan2::TfrmYulan2(QWidget *parent)
     Image1->setPixmap(banner(QStringLiteral("预览")));
     Image1->setScaledContents(true);
     Image1->setFixedHeight(48);
-    PreviewBox1 = new QPrintPreviewWidget(m_printer.get(), this);
+    PreviewBox1 = new GridPreviewBox(m_report, this);
     PreviewBox1->setObjectName(QStringLiteral("PreviewBox1"));
-    connect(PreviewBox1, &QPrintPreviewWidget::paintRequested, this, &TfrmYulan2::paintPages);
-    for (QGraphicsView *v : PreviewBox1->findChildren<QGraphicsView *>()) {
-        v->installEventFilter(this);
-        v->viewport()->installEventFilter(this);
-    }
 
     auto *buttons = new QHBoxLayout;
     auto add = [&](const char *name, const QString &caption, const QString &hint, bool visible) {
@@ -80,6 +128,10 @@ TfrmYulan2::TfrmYulan2(QWidget *parent)
     QPushButton *setup = add("SetupButton", QStringLiteral("设置"), QStringLiteral("设置打印机"), true);
     QPushButton *print = add("PrintButton", QStringLiteral("打印"), QStringLiteral("开始打印"), true);
     QPushButton *close = add("CloseButton", QStringLiteral("关闭"), QString(), true);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("StatusLabel"));
+    buttons->addSpacing(16);
+    buttons->addWidget(m_status);
     buttons->addStretch();
     connect(prior, &QPushButton::clicked, this, &TfrmYulan2::PriorClick);
     connect(next, &QPushButton::clicked, this, &TfrmYulan2::NextClick);
@@ -97,66 +149,115 @@ TfrmYulan2::TfrmYulan2(QWidget *parent)
 
 TfrmYulan2::~TfrmYulan2() = default;
 
+QWidget *TfrmYulan2::previewBox() const
+{
+    return PreviewBox1;
+}
+
 void TfrmYulan2::setReport(DBGridEh *grid, const QString &heading)
 {
     m_report.setHeading(heading);
-    m_report.load(grid);
-    m_stop = false;
-    PreviewBox1->updatePreview();
+    m_report.setSource(grid);
+    startLayout();
 }
 
-void TfrmYulan2::paintPages(QPrinter *printer)
+void TfrmYulan2::startLayout()
 {
-    m_stop = false;
-    // Events are let through between pages so that "停止" can be pressed;
-    // the preview must not repaint meanwhile, its old pages are going away
-    // (eventFilter drops its paint events).
-    m_painting = true;
-    m_report.paint(printer, [this](int) {
-        QApplication::processEvents();
-        return !m_stop;
-    });
-    m_painting = false;
-    for (QGraphicsView *v : PreviewBox1->findChildren<QGraphicsView *>())
-        v->viewport()->update();
+    m_stopped = false;
+    m_layingOut = true;
+    m_page = 0;
+    if (m_report.allRead())
+        m_report.beginLayout(m_printer.get());
+    updateStatus();
+    QTimer::singleShot(0, this, &TfrmYulan2::layOutSlice);
 }
 
-bool TfrmYulan2::eventFilter(QObject *watched, QEvent *event)
+void TfrmYulan2::layOutSlice()
 {
-    if (m_painting && event->type() == QEvent::Paint)
-        return true;
-    return QDialog::eventFilter(watched, event);
+    if (!m_layingOut)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    const int before = pageCount();
+    while (clock.elapsed() < kSliceMs) {
+        if (!m_report.allRead()) {
+            if (!m_report.readRows(kRowsPerStep))
+                m_report.beginLayout(m_printer.get());
+        } else if (!m_report.layOutRows(kRowsPerStep * 4)) {
+            finishLayout();
+            return;
+        }
+    }
+    if (before == 0 && pageCount() > 0)
+        showPage(0);
+    updateStatus();
+    QTimer::singleShot(0, this, &TfrmYulan2::layOutSlice);
+}
+
+void TfrmYulan2::finishLayout()
+{
+    m_layingOut = false;
+    if (!m_report.error().isEmpty())
+        Messages::instance().error(m_report.error());
+    showPage(std::min(m_page, std::max(0, pageCount() - 1)));
+    updateStatus();
+    emit layoutFinished();
+}
+
+void TfrmYulan2::showPage(int page)
+{
+    m_page = page;
+    PreviewBox1->setPage(page);
+    updateStatus();
+}
+
+void TfrmYulan2::updateStatus()
+{
+    QString text = pageCount() > 0 ? QStringLiteral("第 %1 页 / 共 %2 页").arg(currentPage()).arg(pageCount())
+                                   : QString();
+    if (m_layingOut)
+        text += m_report.allRead() ? QStringLiteral("  正在排版......")
+                                   : QStringLiteral("  正在读取数据... %1").arg(m_report.rowCount());
+    else if (m_stopped)
+        text += QStringLiteral("  已停止");
+    m_status->setText(text);
 }
 
 int TfrmYulan2::pageCount() const
 {
-    return PreviewBox1->pageCount();
+    return m_report.pageCount();
 }
 
 int TfrmYulan2::currentPage() const
 {
-    return PreviewBox1->currentPage();
+    return pageCount() > 0 ? m_page + 1 : 0;
 }
 
 void TfrmYulan2::PriorClick()
 {
-    if (m_painting)
-        return;
-    if (PreviewBox1->currentPage() > 1)
-        PreviewBox1->setCurrentPage(PreviewBox1->currentPage() - 1);
+    if (m_page > 0)
+        showPage(m_page - 1);
 }
 
 void TfrmYulan2::NextClick()
 {
-    if (m_painting)
-        return;
-    if (PreviewBox1->currentPage() < PreviewBox1->pageCount())
-        PreviewBox1->setCurrentPage(PreviewBox1->currentPage() + 1);
+    if (m_page + 1 < pageCount())
+        showPage(m_page + 1);
 }
 
 void TfrmYulan2::StopClick()
 {
-    m_stop = true;
+    if (!m_layingOut)
+        return;
+    m_stopped = true;
+    // Stopped while reading, the rows read so far are laid out; stopped
+    // while placing, the pages complete so far are what there is.
+    if (!m_report.allRead()) {
+        m_report.stopReading();
+        m_report.beginLayout(m_printer.get());
+        while (m_report.layOutRows(1 << 20)) { }
+    }
+    finishLayout();
 }
 
 bool TfrmYulan2::printerAvailable()
@@ -166,7 +267,7 @@ bool TfrmYulan2::printerAvailable()
 
 void TfrmYulan2::SetupClick()
 {
-    if (m_painting)
+    if (m_layingOut)
         return;
     if (!printerAvailable()) {
         Messages::instance().warning(QStringLiteral("没有找到可用的打印机！"));
@@ -174,7 +275,7 @@ void TfrmYulan2::SetupClick()
     }
     QPageSetupDialog dialog(m_printer.get(), this);
     if (dialog.exec() == QDialog::Accepted)
-        PreviewBox1->updatePreview();
+        startLayout();
 }
 
 bool TfrmYulan2::printToPdf(const QString &path)
@@ -182,15 +283,15 @@ bool TfrmYulan2::printToPdf(const QString &path)
     QPrinter pdf(QPrinter::HighResolution);
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setOutputFileName(path);
+    pdf.setResolution(m_report.layoutDpi() > 0 ? m_report.layoutDpi() : m_printer->resolution());
     pdf.setPageLayout(m_printer->pageLayout());
     pdf.setDocName(m_report.heading());
-    m_stop = false;
-    return m_report.paint(&pdf) > 0;
+    return m_report.paintPages(&pdf) > 0;
 }
 
 void TfrmYulan2::PrintClick()
 {
-    if (m_painting)
+    if (m_layingOut)
         return;
     Messages &m = Messages::instance();
     if (m_printer->outputFileName().isEmpty() && !printerAvailable()) {
@@ -207,13 +308,12 @@ void TfrmYulan2::PrintClick()
             m.error(QStringLiteral("无法写入文件【%1】").arg(path));
         return;
     }
-    m_stop = false;
-    if (m_report.paint(m_printer.get()) == 0)
+    if (m_report.paintPages(m_printer.get()) == 0)
         m.error(QStringLiteral("打印失败！"));
 }
 
 void TfrmYulan2::CloseClick()
 {
-    m_stop = true;
+    m_layingOut = false;
     reject();
 }

@@ -1,17 +1,22 @@
 #pragma once
 
-#include "core/grid/GridReport.h"
+#include "core/grid/GridPrintout.h"
 
 #include <QDialog>
 #include <memory>
 
+class DBGridEh;
 class QLabel;
 class QPrinter;
-class QPrintPreviewWidget;
-class QPushButton;
+class GridPreviewBox;
 
 // The grid print preview "预览": the printout of a list's grid, page by
 // page, printed to a printer or, where there is none, to a PDF file.
+//
+// The rows are read and laid out on pages a slice at a time from the event
+// loop, so the window answers while a large result is laid out and each page
+// can be looked at as soon as it is placed; "停止" ends the layout there, and
+// the pages laid out so far stay to be looked at and printed.
 class TfrmYulan2 : public QDialog
 {
     Q_OBJECT
@@ -19,12 +24,16 @@ public:
     explicit TfrmYulan2(QWidget *parent = nullptr);
     ~TfrmYulan2() override;
 
+    // Starts the layout of the grid's printout; it goes on from the event loop.
     void setReport(DBGridEh *grid, const QString &heading);
-    const GridReport &report() const { return m_report; }
-    QPrintPreviewWidget *previewBox() const { return PreviewBox1; }
+    const GridPrintout &report() const { return m_report; }
+    QWidget *previewBox() const;
+    // The pages laid out so far.
     int pageCount() const;
+    // From 1; 0 while no page is laid out.
     int currentPage() const;
-    // Prints the pages to a PDF file; false when it cannot be written.
+    bool layingOut() const { return m_layingOut; }
+    // Prints the pages laid out to a PDF file; false when it cannot be written.
     bool printToPdf(const QString &path);
 
 public slots:
@@ -35,17 +44,23 @@ public slots:
     void PrintClick();
     void CloseClick();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+signals:
+    void layoutFinished();
 
 private:
-    void paintPages(QPrinter *printer);
+    void startLayout();
+    void layOutSlice();
+    void finishLayout();
+    void showPage(int page);
+    void updateStatus();
     static bool printerAvailable();
 
-    GridReport m_report;
+    GridPrintout m_report;
     std::unique_ptr<QPrinter> m_printer;
-    bool m_stop = false;
-    bool m_painting = false; // only 停止 and 关闭 work while pages are laid out
+    bool m_layingOut = false;
+    bool m_stopped = false;
+    int m_page = 0; // shown, from 0
     QLabel *Image1;
-    QPrintPreviewWidget *PreviewBox1;
+    QLabel *m_status;
+    GridPreviewBox *PreviewBox1;
 };
