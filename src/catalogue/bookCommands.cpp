@@ -170,14 +170,11 @@ void Tfrmbook::SpeedButton17Click()
     std::unique_ptr<TfrmDaoChu> wait = TfrmDaoChu::begin();
     if (!wait)
         return;
-    wait->setMaximum(int(ids.size()));
+    wait->setSteps(QStringLiteral("系统正在执行删除操作... "), int(ids.size()));
     wait->show();
     try {
         deleteBooksWithWriteOff(database(), ids, LoginState::instance().OperatorName, Clock::today(),
-                                [&wait](int done) {
-                                    wait->setText(QStringLiteral("系统正在执行删除操作... %1").arg(done));
-                                    wait->step();
-                                });
+                                [&wait](int done) { wait->reportStep(done); });
     } catch (const DbError &e) {
         wait.reset();
         msg.error(e.message());
@@ -235,11 +232,8 @@ void runBatch(const QString &question,
         return;
     wait->show();
     try {
-        job([&wait](int total) { wait->setMaximum(total); },
-            [&wait](int done) {
-                wait->setText(QStringLiteral("系统正在执行操作... %1").arg(done));
-                wait->step();
-            });
+        job([&wait](int total) { wait->setSteps(QStringLiteral("系统正在执行操作... "), total); },
+            [&wait](int done) { wait->reportStep(done); });
     } catch (const DbError &e) {
         wait.reset();
         msg.error(e.message());

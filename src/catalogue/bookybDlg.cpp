@@ -387,11 +387,8 @@ void TfrmbookYb::N4Click()
         return;
     try {
         PreCatalogue::normalizeIsbns(
-            database(), [&wait](int n) { wait->setMaximum(n); },
-            [&wait](int i) {
-                wait->setText(QStringLiteral("系统正在执行操作... ") + QString::number(i));
-                wait->setPosition(i);
-            });
+            database(), [&wait](int n) { wait->setSteps(QStringLiteral("系统正在执行操作... "), n); },
+            [&wait](int i) { wait->reportStep(i); });
     } catch (const DbError &e) {
         wait.reset();
         m.error(e.message());

@@ -255,13 +255,9 @@ void WriteOffList::ToolButton15Click()
     QList<qint64> ids;
     for (int r = 0; r < DBGridEh1->loadedRows(); ++r)
         ids.append(DBGridEh1->value(r, QStringLiteral("ID")).toLongLong());
-    wait->setMaximum(int(ids.size()));
-    wait->setPosition(0);
-    const QList<WriteOffs::RestoreFailure> failures
-        = WriteOffs::restoreAll(database(), m_tables, ids, Clock::today(), [&wait](int done) {
-              wait->setText(QStringLiteral("系统正在执行上架操作... ") + QString::number(done));
-              wait->step();
-          });
+    wait->setSteps(QStringLiteral("系统正在执行上架操作... "), int(ids.size()));
+    const QList<WriteOffs::RestoreFailure> failures = WriteOffs::restoreAll(
+        database(), m_tables, ids, Clock::today(), [&wait](int done) { wait->reportStep(done); });
     if (failures.isEmpty()) {
         wait->setText(QStringLiteral("批量上架成功！ "));
         QEventLoop pause;

@@ -191,11 +191,8 @@ void TfrmqiKan::N14Click()
     wait->show();
     try {
         fillQikanInitials(
-            database(), [&wait](int total) { wait->setMaximum(total); },
-            [&wait](int done) {
-                wait->setText(QStringLiteral("系统正在执行操作... %1").arg(done));
-                wait->step();
-            });
+            database(), [&wait](int total) { wait->setSteps(QStringLiteral("系统正在执行操作... "), total); },
+            [&wait](int done) { wait->reportStep(done); });
     } catch (const DbError &e) {
         wait.reset();
         msg.error(e.message());

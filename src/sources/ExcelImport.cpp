@@ -261,7 +261,7 @@ ExcelImportResult importExcelRows(const QSqlDatabase &db, const QString &table, 
             if (!insert.prepare(sql))
                 throw Db::failure(db, insert.lastError());
             for (; r < to; ++r) {
-                if (progress && (r % 100 == 0 || r + 1 == to))
+                if (progress)
                     progress(r + 1);
                 for (int i = 0; i < targets.size(); ++i)
                     insert.bindValue(i,
@@ -289,7 +289,7 @@ ExcelImportResult importExcelRows(const QSqlDatabase &db, const QString &table, 
         QVariantList values;
         values.reserve((to - from) * targets.size());
         for (int k = from; k < to; ++k) {
-            if (progress && (k % 500 == 0 || k + 1 == to))
+            if (progress)
                 progress(k + 1);
             for (const Target &t : std::as_const(targets))
                 values.append(convert(sheet.cell(k, t.cell), t.kind, dialect, t.name));

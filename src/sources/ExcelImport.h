@@ -30,7 +30,7 @@ struct ExcelImportResult
     QString error;
 };
 
-// progress(r) is called now and then with the sheet row being imported.
+// progress(n) follows every sheet row; n reaches the sheet's lastRow() at the end.
 ExcelImportResult importExcelRows(const QSqlDatabase &db, const QString &table, const ExcelSheet &sheet,
                                   const std::function<void(int)> &progress = {});
 

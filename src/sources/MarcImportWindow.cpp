@@ -7,7 +7,6 @@
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -70,8 +69,7 @@ private:
 namespace {
 
 // One job in the wait window: its first text, then the step texts with the
-// step number. The window is repainted a few dozen times a second, not for
-// each of 100,000 records.
+// step number.
 class WaitJob
 {
 public:
@@ -81,20 +79,14 @@ public:
         m_window = TfrmDaoChu::begin();
         if (!m_window)
             return false;
-        m_stepText = stepText;
-        m_steps = steps;
         m_window->setText(text);
-        m_window->setMaximum(steps);
-        m_clock.start();
+        m_window->setSteps(stepText, steps);
         return true;
     }
     void step(int n)
     {
-        if (!m_window || (n != m_steps && m_clock.elapsed() < 40))
-            return;
-        m_clock.restart();
-        m_window->setPosition(n);
-        m_window->setText(m_stepText + QString::number(n));
+        if (m_window)
+            m_window->reportStep(n);
     }
     MarcImporter::Progress progress()
     {
@@ -103,9 +95,6 @@ public:
 
 private:
     std::unique_ptr<TfrmDaoChu> m_window;
-    QString m_stepText;
-    int m_steps = 0;
-    QElapsedTimer m_clock;
 };
 
 QPushButton *button(const char *name, const QString &text, QWidget *parent)

@@ -163,14 +163,11 @@ void TfrmDr::BitBtn4Click()
     if (!wait)
         return;
     wait->setText(QStringLiteral("系统正在预览Excel数据......"));
-    wait->setMaximum(m_sheet.lastRow());
+    wait->setSteps(QStringLiteral("系统正在预览Excel数据... "), m_sheet.lastRow());
     wait->show();
     QList<QTreeWidgetItem *> items;
     for (int r = 1; r < m_sheet.lastRow(); ++r) {
-        if (r % 200 == 0 || r + 1 == m_sheet.lastRow()) {
-            wait->setPosition(r + 1);
-            wait->setText(QStringLiteral("系统正在预览Excel数据... %1").arg(r + 1));
-        }
+        wait->reportStep(r + 1);
         QStringList texts;
         for (int c = 0; c < m_sheet.columnCount; ++c)
             texts.append(m_sheet.cell(r, c).trimmed());
@@ -197,13 +194,11 @@ void TfrmDr::BitBtn1Click()
     if (!wait)
         return;
     wait->setText(QStringLiteral("系统正在导入到数据库......"));
-    wait->setMaximum(m_sheet.lastRow());
+    wait->setSteps(QStringLiteral("系统正在导入到数据库... "), m_sheet.lastRow());
     wait->show();
     TfrmDaoChu *bar = wait.get();
-    const ExcelImportResult result = importExcelRows(database(), table, m_sheet, [bar](int row) {
-        bar->setPosition(row);
-        bar->setText(QStringLiteral("系统正在导入到数据库... %1").arg(row));
-    });
+    const ExcelImportResult result
+        = importExcelRows(database(), table, m_sheet, [bar](int row) { bar->reportStep(row); });
     wait.reset();
     if (result.failed && result.failedRow == 0) {
         msg.show(result.error, QStringLiteral("警告"), Messages::Icon::Warning);

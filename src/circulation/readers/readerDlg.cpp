@@ -600,11 +600,11 @@ void Tfrmreader::batchPinyin()
     std::unique_ptr<TfrmDaoChu> wait = TfrmDaoChu::begin();
     if (!wait)
         return;
+    wait->setSteps(QStringLiteral("系统正在执行操作... "), 0);
     try {
         Readers::fillPinyin(db(), [&wait](int row, int total) {
             wait->setMaximum(total);
-            wait->setPosition(row);
-            wait->setText(QStringLiteral("系统正在执行操作... %1").arg(row));
+            wait->reportStep(row);
         });
     } catch (const DbError &e) {
         wait.reset();

@@ -1,6 +1,7 @@
 #include "core/grid/TfrmDaoChu.h"
 
 #include <QEvent>
+#include <QThread>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
@@ -47,10 +48,10 @@ TfrmDaoChu::TfrmDaoChu() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window
 
 TfrmDaoChu::~TfrmDaoChu()
 {
-    pb->setMaximum(100);
-    hide();
     if (g_current == this)
         g_current = nullptr;
+    pb->setMaximum(100);
+    hide();
 }
 
 std::unique_ptr<TfrmDaoChu> TfrmDaoChu::begin()
@@ -103,6 +104,50 @@ int TfrmDaoChu::position() const
 void TfrmDaoChu::step()
 {
     setPosition(pb->value() + 1);
+}
+
+void TfrmDaoChu::setSteps(const QString &stepText, int steps)
+{
+    m_stepText = stepText;
+    setMaximum(steps);
+    pb->setValue(0);
+    m_shown.invalidate();
+}
+
+void TfrmDaoChu::reportStep(int n)
+{
+    if (QThread::currentThread() == thread()) {
+        showStep(n, true);
+        return;
+    }
+    m_reported.store(n, std::memory_order_relaxed);
+    if (m_queued.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_queued.store(false);
+            showStep(m_reported.load(std::memory_order_relaxed), false);
+        },
+        Qt::QueuedConnection);
+}
+
+void TfrmDaoChu::showStep(int n, bool blocked)
+{
+    n = std::clamp(n, 0, pb->maximum());
+    const bool last = n == pb->maximum();
+    if (!last && m_shown.isValid() && m_shown.elapsed() < 40) {
+        pb->setValue(n);
+        return;
+    }
+    m_shown.start();
+    Label1->setText(m_stepText + QString::number(n));
+    pb->setValue(n);
+    // A job on the main thread lets no paint event through: paint now.
+    if (blocked) {
+        Label1->repaint();
+        pb->repaint();
+    }
 }
 
 bool TfrmDaoChu::eventFilter(QObject *watched, QEvent *event)
