@@ -8,10 +8,10 @@
 
 #include "MessagesRecorder.h"
 #include "ShellHome.h"
-#include "catalogue/BookList.h"
 #include "catalogue/CatalogueFixture.h"
 #include "catalogue/RegisterCatalogue.h"
-#include "catalogue/bookDlg.h"
+#include "catalogue/books/BookList.h"
+#include "catalogue/books/bookDlg.h"
 #include "core/LoginState.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"

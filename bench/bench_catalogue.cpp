@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "TestDb.h"
-#include "catalogue/BookNumbering.h"
 #include "catalogue/CatalogueFixture.h"
-#include "catalogue/ClassTree.h"
+#include "catalogue/numbering/BookNumbering.h"
+#include "catalogue/trees/ClassTree.h"
 
 using namespace catalogue;
 

@@ -8,9 +8,9 @@
 
 #include "MessagesRecorder.h"
 #include "ShellHome.h"
-#include "catalogue/QikanList.h"
 #include "catalogue/RegisterCatalogue.h"
-#include "catalogue/qikanDlg.h"
+#include "catalogue/periodicals/QikanList.h"
+#include "catalogue/periodicals/qikanDlg.h"
 #include "core/Dialect.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"

@@ -1,7 +1,7 @@
 #include "reports/BrowseWindow.h"
 
-#include "catalogue/ClassTree.h"
-#include "catalogue/ClassTreeView.h"
+#include "catalogue/trees/ClassTree.h"
+#include "catalogue/trees/ClassTreeView.h"
 #include "circulation/cards/CardDevices.h"
 #include "circulation/readers/ReaderTypes.h"
 #include "core/Clock.h"

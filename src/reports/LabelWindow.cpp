@@ -1,7 +1,7 @@
 #include "reports/LabelWindow.h"
 
-#include "catalogue/ClassTree.h"
-#include "catalogue/ClassTreeView.h"
+#include "catalogue/trees/ClassTree.h"
+#include "catalogue/trees/ClassTreeView.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/FormHelpers.h"

@@ -1,6 +1,6 @@
 #include "reports/RegisterStats.h"
 
-#include "catalogue/bookDlg.h"
+#include "catalogue/books/bookDlg.h"
 #include "core/WindowRegistry.h"
 #include "core/Workspace.h"
 #include "reports/booktjDlg.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/PagedList.h"
+#include "catalogue/items/PagedList.h"
 #include "circulation/Money.h"
 
 #include <QDate>

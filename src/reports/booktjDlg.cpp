@@ -1,6 +1,6 @@
 #include "reports/booktjDlg.h"
 
-#include "catalogue/BookList.h"
+#include "catalogue/books/BookList.h"
 #include "circulation/Money.h"
 #include "core/Db.h"
 #include "core/LoginState.h"

@@ -1,8 +1,8 @@
 #include "sources/MarcImport.h"
 
-#include "catalogue/KindCondition.h"
-#include "catalogue/PriceText.h"
-#include "catalogue/ShelfNumber.h"
+#include "catalogue/items/PriceText.h"
+#include "catalogue/numbering/KindCondition.h"
+#include "catalogue/numbering/ShelfNumber.h"
 #include "core/BulkInsert.h"
 #include "core/Clock.h"
 #include "core/Db.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/BookNumbering.h"
+#include "catalogue/numbering/BookNumbering.h"
 
 #include <QByteArray>
 #include <QList>

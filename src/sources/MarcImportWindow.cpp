@@ -1,6 +1,6 @@
 #include "sources/MarcImportWindow.h"
 
-#include "catalogue/CatalogueDb.h"
+#include "catalogue/items/CatalogueDb.h"
 #include "core/Db.h"
 #include "core/Messages.h"
 #include "core/grid/TfrmDaoChu.h"

@@ -1,6 +1,6 @@
 #include "sources/SelWebBookDlg.h"
 
-#include "catalogue/PriceText.h"
+#include "catalogue/items/PriceText.h"
 #include "core/Messages.h"
 #include "sources/MarcRecord.h"
 

@@ -1,7 +1,7 @@
 #include "sources/findMorvDlg.h"
 
-#include "catalogue/addbookDlg.h"
-#include "catalogue/addqikanDlg.h"
+#include "catalogue/books/addbookDlg.h"
+#include "catalogue/periodicals/addqikanDlg.h"
 #include "core/Db.h"
 #include "core/Messages.h"
 #include "core/Tdm.h"

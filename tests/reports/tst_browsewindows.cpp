@@ -2,7 +2,7 @@
 
 #include "DeviceSim.h"
 #include "QueryFixture.h"
-#include "catalogue/ClassTree.h"
+#include "catalogue/trees/ClassTree.h"
 #include "circulation/cards/CardDevices.h"
 #include "core/InstallSettings.h"
 #include "reports/BrowseWindow.h"

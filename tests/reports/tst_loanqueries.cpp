@@ -3,7 +3,7 @@
 #include "DeviceSim.h"
 #include "QueryFixture.h"
 #include "catalogue/RegisterCatalogue.h"
-#include "catalogue/bookDlg.h"
+#include "catalogue/books/bookDlg.h"
 #include "circulation/RegisterCirculation.h"
 #include "circulation/cards/CardDevices.h"
 #include "circulation/readers/readerDlg.h"

@@ -5,7 +5,7 @@
 #include "ShellHome.h"
 #include "StatsFixture.h"
 #include "catalogue/RegisterCatalogue.h"
-#include "catalogue/bookDlg.h"
+#include "catalogue/books/bookDlg.h"
 #include "core/Clock.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"

@@ -1,8 +1,8 @@
 #include <QtTest>
 
 #include "catalogue/BookWindows.h"
-#include "catalogue/QikanList.h"
-#include "catalogue/addqikanDlg.h"
+#include "catalogue/periodicals/QikanList.h"
+#include "catalogue/periodicals/addqikanDlg.h"
 #include "core/Clock.h"
 #include "sources/RegisterSources.h"
 #include "sources/findMorvDlg.h"

@@ -1,8 +1,8 @@
 #include "circulation/desks/DeskBookPickers.h"
 
-#include "catalogue/selbookDlg.h"
-#include "catalogue/selbookldDlg.h"
-#include "catalogue/selqikanldDlg.h"
+#include "catalogue/pickers/selbookDlg.h"
+#include "catalogue/pickers/selbookldDlg.h"
+#include "catalogue/pickers/selqikanldDlg.h"
 #include "core/WindowRegistry.h"
 
 #include <QPoint>

@@ -1,6 +1,6 @@
 #include "circulation/handouts/HandOuts.h"
 
-#include "catalogue/BookRecord.h"
+#include "catalogue/items/BookRecord.h"
 #include "circulation/loans/DeskRefusal.h"
 #include "core/Db.h"
 #include "core/Dialect.h"

@@ -1,6 +1,6 @@
 #include "circulation/handouts/bookffmanDlg.h"
 
-#include "catalogue/GridRowEditor.h"
+#include "catalogue/items/GridRowEditor.h"
 #include "circulation/CirculationDb.h"
 #include "circulation/LedgerParts.h"
 #include "circulation/handouts/HandOuts.h"

@@ -1,6 +1,6 @@
 #include "circulation/readers/Readers.h"
 
-#include "catalogue/BookNumbering.h"
+#include "catalogue/numbering/BookNumbering.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 

@@ -1,7 +1,7 @@
 #include "circulation/readers/addreaderDlg.h"
 
-#include "catalogue/BookNumbering.h"
-#include "catalogue/zhaoxiangDlg.h"
+#include "catalogue/numbering/BookNumbering.h"
+#include "catalogue/pictures/zhaoxiangDlg.h"
 #include "circulation/CirculationDb.h"
 #include "circulation/cards/CardDevices.h"
 #include "circulation/readers/DateField.h"

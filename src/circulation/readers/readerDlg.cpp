@@ -1,6 +1,6 @@
 #include "circulation/readers/readerDlg.h"
 
-#include "catalogue/showpicDlg.h"
+#include "catalogue/pictures/showpicDlg.h"
 #include "circulation/CirculationDb.h"
 #include "circulation/cards/CardDevices.h"
 #include "circulation/readers/ReaderPhoto.h"

@@ -5,7 +5,7 @@
 #include "MessagesRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
-#include "catalogue/GridRowEditor.h"
+#include "catalogue/items/GridRowEditor.h"
 #include "circulation/cards/readergsDlg.h"
 #include "circulation/cards/readertkDlg.h"
 #include "circulation/cards/readerzxDlg.h"

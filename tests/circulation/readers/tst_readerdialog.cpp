@@ -5,7 +5,7 @@
 #include "ModalDriver.h"
 #include "ReaderFixture.h"
 #include "TestDb.h"
-#include "catalogue/BookNumbering.h"
+#include "catalogue/numbering/BookNumbering.h"
 #include "circulation/cards/CardDevices.h"
 #include "circulation/readers/DateField.h"
 #include "circulation/readers/Readers.h"

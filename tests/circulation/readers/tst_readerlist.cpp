@@ -5,7 +5,7 @@
 #include "ModalDriver.h"
 #include "ReaderFixture.h"
 #include "TestDb.h"
-#include "catalogue/showpicDlg.h"
+#include "catalogue/pictures/showpicDlg.h"
 #include "circulation/cards/CardDevices.h"
 #include "circulation/readers/ReaderPhoto.h"
 #include "circulation/readers/Readers.h"

@@ -1,7 +1,0 @@
-#include "catalogue/addbooktypeDlg.h"
-
-TfrmAddBookType::TfrmAddBookType(QWidget *parent)
-    : ClassEntryDialog(QStringLiteral("添加修改图书类型"), parent)
-{
-    setObjectName(QStringLiteral("frmAddBookType"));
-}

@@ -1,0 +1,525 @@
+// The book dialog's work: loading and storing the row, the automatic
+// number, the look-ups, the pickers and the save.
+#include "catalogue/books/BookLookups.h"
+#include "catalogue/books/addbookDlg.h"
+#include "catalogue/numbering/BookNumbering.h"
+#include "catalogue/numbering/ShelfNumber.h"
+#include "catalogue/pickers/OwnPicker.h"
+#include "catalogue/pickers/selbookDlg.h"
+#include "catalogue/pickers/selbookldDlg.h"
+#include "catalogue/publishers/chubansheDlg.h"
+#include "catalogue/trees/ClassTree.h"
+#include "catalogue/trees/booktypeslDlg.h"
+#include "core/Clock.h"
+#include "core/Db.h"
+#include "core/LoginState.h"
+#include "core/Messages.h"
+#include "core/Tdm.h"
+#include "core/WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace catalogue;
+
+namespace {
+
+QString shownText(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return QString::number(v.toDouble(), 'g', 15);
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(Qt::ISODate);
+    return v.toString();
+}
+
+} // namespace
+
+// ---- the row and the fields ------------------------------------------------
+
+QString TfrmAddBook::text(const QString &column) const
+{
+    QWidget *w = m_fields.value(column);
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->currentText();
+    if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+        return m->toPlainText();
+    if (auto *d = qobject_cast<QDateEdit *>(w))
+        return d->date() == d->minimumDate() ? QString() : d->date().toString(Qt::ISODate);
+    return {};
+}
+
+void TfrmAddBook::setText(const QString &column, const QString &value)
+{
+    QWidget *w = m_fields.value(column);
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->setText(value);
+    else if (auto *c = qobject_cast<QComboBox *>(w))
+        c->setEditText(value);
+    else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+        m->setPlainText(value);
+    else if (auto *d = qobject_cast<QDateEdit *>(w)) {
+        const QDate date = QDate::fromString(value.left(10), Qt::ISODate);
+        d->setDate(date.isValid() ? date : d->minimumDate());
+    }
+}
+
+void TfrmAddBook::setValue(const QString &column, const QVariant &value)
+{
+    if (BookRecord *r = record())
+        r->setValue(column, value);
+    if (column == QStringLiteral("bookimage"))
+        showCover(value);
+    else if (m_fields.contains(column))
+        setText(column, shownText(value));
+}
+
+void TfrmAddBook::loadFields()
+{
+    const BookRecord *r = record();
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
+        setText(it.key(), r ? shownText(r->value(it.key())) : QString());
+    // The initials follow the title but keep what was stored.
+    if (r)
+        DBEdit14->setText(shownText(r->value(QStringLiteral("拼音"))));
+}
+
+void TfrmAddBook::storeFields()
+{
+    BookRecord *r = record();
+    if (!r)
+        return;
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+        if (auto *d = qobject_cast<QDateEdit *>(it.value()))
+            r->setValue(it.key(), d->date() == d->minimumDate() ? QVariant() : QVariant(d->date()));
+        else
+            r->setValue(it.key(), text(it.key()));
+    }
+}
+
+void TfrmAddBook::showCover(const QVariant &picture)
+{
+    QPixmap pixmap;
+    if (!picture.isNull() && pixmap.loadFromData(picture.toByteArray()))
+        Image1->setPixmap(pixmap);
+    else
+        Image1->clear();
+}
+
+void TfrmAddBook::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmAddBook::FormShow()
+{
+    if (Tdm::exists()) {
+        const struct
+        {
+            QComboBox *combo;
+            const char *dictionary;
+        } lists[] = { { DBComboBox1, "密级" },     { DBComboBox5, "存放位置" }, { DBComboBox4, "书籍开本" },
+                      { DBComboBox2, "所属语种" }, { DBComboBox3, "印刷版面" }, { DBComboBox6, "馆藏地" } };
+        for (const auto &l : lists) {
+            try {
+                Tdm::instance().FillComboFromDictionary(l.combo, QString::fromUtf8(l.dictionary));
+            } catch (const DbError &e) {
+                Messages::instance().error(e.message());
+            }
+            l.combo->setInsertPolicy(QComboBox::NoInsert);
+        }
+    }
+    Panel3->setVisible(isAddMode());
+    const bool oneToOne = LoginState::instance().oneToOne(database()) == 1;
+    DBEdit12->setReadOnly(oneToOne);
+    DBEdit13->setReadOnly(oneToOne);
+    CheckBox2->setChecked(false);
+    loadFields();
+    const BookRecord *r = record();
+    showCover(r && r->state() == BookRecord::State::Edit ? r->value(QStringLiteral("bookimage"))
+                                                         : QVariant());
+    Saved = false;
+    Edit2->clear();
+    Edit12->clear();
+    Edit2->setFocus();
+}
+
+// ---- number, publisher, class ---------------------------------------------
+
+QString TfrmAddBook::getNum()
+{
+    return catalogue::getNum(database(), NumberKind::Book);
+}
+
+QString TfrmAddBook::getSsh(const QString &classCode)
+{
+    return catalogue::getSsh(database(), classCode, LoginState::instance().kindCondition(database()));
+}
+
+void TfrmAddBook::SpeedButton3Click()
+{
+    try {
+        setValue(QStringLiteral("书籍编号"), getNum());
+    } catch (const DbError &e) {
+        Messages::instance().error(e.message());
+    }
+}
+
+bool TfrmAddBook::LookupPublisherByIsbn(QLineEdit *field)
+{
+    const QString typed = field->text();
+    std::optional<Publisher> p;
+    try {
+        p = publisherOfIsbn(database(), typed);
+    } catch (const DbError &e) {
+        Messages::instance().error(e.message());
+        return false;
+    }
+    if (!p)
+        return false;
+    setValue(QStringLiteral("出版社名"), p->name);
+    setValue(QStringLiteral("出版地点"), p->place);
+    setValue(QStringLiteral("标准ISBN"), typed);
+    return true;
+}
+
+void TfrmAddBook::numberEntered()
+{
+    if (DBEdit1->text().isEmpty())
+        SpeedButton3Click();
+    else
+        LookupPublisherByIsbn(DBEdit1);
+    DBEdit3->setFocus();
+}
+
+void TfrmAddBook::isbnEntered()
+{
+    if (DBEdit3->text().isEmpty()) {
+        DBEdit2->setFocus();
+        return;
+    }
+    LookupPublisherByIsbn(DBEdit3);
+    if (isAddMode() && CheckBox3->isChecked()
+        && !duplicateCheck(booksWithIsbn(DBEdit3->text()),
+                           QStringLiteral("检测到系统中已经存在相同的ISBN,是否调出相应信息？"),
+                           sameIsbnCopyColumns()))
+        return;
+    DBEdit2->setFocus();
+}
+
+void TfrmAddBook::titleEntered()
+{
+    if (isAddMode() && CheckBox1->isChecked() && !DBEdit2->text().isEmpty()
+        && !duplicateCheck(booksWithTitle(DBEdit2->text()),
+                           QStringLiteral("检测到系统中已经存在相同名称的书籍,是否调出相应信息？"),
+                           sameTitleCopyColumns()))
+        return;
+    DBEdit19->setFocus();
+}
+
+bool TfrmAddBook::duplicateCheck(const BoundSql &query, const QString &question, const QStringList &columns)
+{
+    QList<qint64> ids;
+    try {
+        ids = idsOf(database(), query);
+    } catch (const DbError &e) {
+        Messages::instance().error(e.message());
+        return true;
+    }
+    if (ids.isEmpty()
+        || !Messages::instance().confirm(question, QStringLiteral("提示"), Messages::Icon::Information))
+        return true;
+    qint64 id = ids.first();
+    if (ids.size() > 1) {
+        const std::optional<qint64> picked = pickAmong(query);
+        if (!picked)
+            return false;
+        id = *picked;
+    }
+    copyFromBook(id, columns);
+    return true;
+}
+
+std::optional<qint64> TfrmAddBook::pickAmong(const BoundSql &query, QWidget *anchor)
+{
+    auto *p = registryOrOwnPicker<TfrmSelBook>(QStringLiteral("frmSelBook"), this);
+    if (!p->setDataSource(database(), query.sql, query.binds))
+        return std::nullopt;
+    if (anchor)
+        p->move(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    p->exec();
+    if (!p->Picked || !p->value(QStringLiteral("ID")).isValid())
+        return std::nullopt;
+    return p->value(QStringLiteral("ID")).toLongLong();
+}
+
+void TfrmAddBook::copyFromBook(qint64 id, const QStringList &columns)
+{
+    QVariantMap row;
+    try {
+        row = readBook(database(), id, columns);
+    } catch (const DbError &e) {
+        Messages::instance().error(e.message());
+        return;
+    }
+    for (const QString &c : columns) {
+        if (row.contains(c))
+            setValue(c, row.value(c));
+    }
+}
+
+void TfrmAddBook::fillClass(const QString &code, const QString &name)
+{
+    setValue(QStringLiteral("中图分类"), code);
+    setValue(QStringLiteral("分类名称"), name);
+    const QString ssh = getSsh(code);
+    setValue(QStringLiteral("种次号"), ssh);
+    setValue(QStringLiteral("索书号"), callNumber(code, ssh));
+}
+
+void TfrmAddBook::classEntered()
+{
+    const QString code = DBEdit6->text();
+    if (code.isEmpty()) {
+        SpeedButton1Click();
+        return;
+    }
+    try {
+        if (const std::optional<ClassMatch> m = lookupClass(database(), code))
+            fillClass(m->code, m->name);
+    } catch (const DbError &e) {
+        Messages::instance().error(e.message());
+    }
+    DBEdit7->setFocus();
+}
+
+void TfrmAddBook::SpeedButton1Click()
+{
+    auto *p = registryOrOwnPicker<Tfrmbooktypesl>(QStringLiteral("frmbooktypesl"), this);
+    p->setDatabase(database());
+    p->exec();
+    if (!p->Picked)
+        return;
+    const NodeParts parts = splitNodeText(p->selectedText());
+    if (!parts.ok)
+        return;
+    fillClass(parts.code, parts.name);
+    DBEdit5->setFocus();
+}
+
+void TfrmAddBook::sshEntered()
+{
+    setValue(QStringLiteral("索书号"), callNumber(DBEdit6->text(), DBEdit23->text()));
+}
+
+void TfrmAddBook::publisherEntered()
+{
+    if (DBEdit8->text().isEmpty())
+        SpeedButton4Click();
+    else
+        DBEdit4->setFocus();
+}
+
+void TfrmAddBook::SpeedButton4Click()
+{
+    auto *p = registryOrOwnPicker<Tfrmchubanshe>(QStringLiteral("frmchubanshe"), this);
+    p->setDatabase(database());
+    p->Button1->show();
+    p->exec();
+    if (!p->Picked)
+        return;
+    const Publisher chosen = p->current();
+    setValue(QStringLiteral("出版社名"), chosen.name);
+    setValue(QStringLiteral("出版地点"), chosen.place);
+    DBEdit4->setFocus();
+}
+
+void TfrmAddBook::SpeedButton10Click()
+{
+    if (auto *w = WindowRegistry::instance().get<QDialog>(QStringLiteral("frmSetNumLength")))
+        w->exec();
+}
+
+void TfrmAddBook::SpeedButton11Click()
+{
+    auto *p = registryOrOwnPicker<TfrmSelBookLd>(QStringLiteral("frmSelBookLd"), this);
+    p->setDatabase(database());
+    p->exec();
+    if (!p->Picked)
+        return;
+    const BoundSql same = booksWithNumber(p->SelectedNo);
+    QList<qint64> ids;
+    try {
+        ids = idsOf(database(), same);
+    } catch (const DbError &e) {
+        Messages::instance().error(e.message());
+        return;
+    }
+    if (ids.isEmpty())
+        return;
+    qint64 id = ids.first();
+    if (ids.size() > 1) {
+        const std::optional<qint64> picked = pickAmong(same);
+        if (!picked)
+            return;
+        id = *picked;
+    }
+    const BookRecord *r = record();
+    if (!r || !r->isEditing())
+        return;
+    setValue(QStringLiteral("入库时间"), Clock::today());
+    setValue(QStringLiteral("在馆状态"), QStringLiteral("在馆"));
+    copyFromBook(id, existingBookCopyColumns());
+}
+
+// ---- save and cancel -------------------------------------------------------
+
+bool TfrmAddBook::validNumbers()
+{
+    Messages &msg = Messages::instance();
+    bool ok = true;
+    const QString price = DBEdit5->text().trimmed();
+    if (!price.isEmpty()) {
+        price.toDouble(&ok);
+        if (!ok) {
+            msg.warning(QStringLiteral("书籍价格必须是数字！"));
+            DBEdit5->setFocus();
+            return false;
+        }
+    }
+    for (QLineEdit *count : { DBEdit12, DBEdit13 }) {
+        const QString t = count->text().trimmed();
+        if (t.isEmpty())
+            continue;
+        t.toInt(&ok);
+        if (!ok) {
+            msg.warning(
+                QStringLiteral("%1必须是整数！")
+                    .arg(count == DBEdit12 ? QStringLiteral("藏书总量") : QStringLiteral("馆内剩余")));
+            count->setFocus();
+            return false;
+        }
+    }
+    const CopyOption option = copyOption();
+    if ((option == CopyOption::Copies || option == CopyOption::Volumes)
+        && (copyCount() < 1 || copyCount() > kMaxCopies)) {
+        msg.warning(QStringLiteral("册数必须在1到%1之间！").arg(kMaxCopies));
+        (option == CopyOption::Copies ? Edit1 : Edit10)->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TfrmAddBook::BitBtn1Click()
+{
+    Messages &msg = Messages::instance();
+    BookRecord *r = record();
+    if (!r || !r->isEditing())
+        return;
+    if (DBEdit1->text().isEmpty()) {
+        msg.warning(QStringLiteral("请输入书籍编号！"));
+        DBEdit1->setFocus();
+        return;
+    }
+    if (DBEdit2->text().isEmpty()) {
+        msg.warning(QStringLiteral("请输入书籍名称！"));
+        DBEdit2->setFocus();
+        return;
+    }
+    if (!validNumbers())
+        return;
+    storeFields();
+    const bool adding = r->state() == BookRecord::State::Insert;
+    try {
+        if (adding) {
+            const CopyPlan plan = copyPlan(copyOption(), copyCount(), Edit11->text(), DBEdit6->text(),
+                                           DBEdit23->text(), DBEdit22->text(), RadioButton1->isChecked());
+            for (auto it = plan.first.cbegin(); it != plan.first.cend(); ++it)
+                setValue(it.key(), it.value());
+            const QList<qint64> ids = BookStore::storeNewBooks(database(), r->values(), plan.further);
+            r->stored(ids.first());
+        } else {
+            BookStore::storeEditedBook(database(), r->id(), r->changes());
+            r->stored(r->id());
+        }
+    } catch (const DuplicateNumberError &e) {
+        msg.warning(e.message());
+        DBEdit1->setFocus();
+        return;
+    } catch (const DbError &e) {
+        // Nothing was stored; the dialog keeps what was typed for a retry.
+        msg.error(e.message());
+        return;
+    }
+    Saved = true;
+    if (adding)
+        afterAdd();
+    else {
+        msg.info(QStringLiteral("书籍资料修改成功！"));
+        accept();
+    }
+}
+
+void TfrmAddBook::afterAdd()
+{
+    BookRecord *r = record();
+    if (!Messages::instance().confirm(QStringLiteral("书籍资料添加成功！是否继续添加？"),
+                                      QStringLiteral("提示"), Messages::Icon::Information)) {
+        accept();
+        return;
+    }
+    // "复制本书" goes on with this book's values; otherwise a fresh row.
+    QVariantMap next = newBookPresets(Clock::today());
+    if (CheckBox2->isChecked()) {
+        next = r->values();
+        next.remove(QStringLiteral("ID"));
+        next.insert(QStringLiteral("书籍编号"), QString());
+        bool numeric = false;
+        const qint64 ssh = next.value(QStringLiteral("种次号")).toString().toLongLong(&numeric);
+        if (RadioButton1->isChecked() && numeric) {
+            next.insert(QStringLiteral("种次号"), QString::number(ssh + 1));
+            next.insert(
+                QStringLiteral("索书号"),
+                callNumber(next.value(QStringLiteral("中图分类")).toString(), QString::number(ssh + 1)));
+        }
+    }
+    r->beginInsert(next);
+    loadFields();
+    showCover(next.value(QStringLiteral("bookimage")));
+    Edit2->clear();
+    Edit12->clear();
+    DBEdit1->setFocus();
+}
+
+void TfrmAddBook::BitBtn2Click()
+{
+    reject();
+}
+
+void TfrmAddBook::reject()
+{
+    if (BookRecord *r = record(); r && r->isEditing())
+        r->cancel();
+    QDialog::reject();
+}
+
+void TfrmAddBook::closeEvent(QCloseEvent *event)
+{
+    if (BookRecord *r = record(); r && r->isEditing())
+        r->cancel();
+    QDialog::closeEvent(event);
+}

@@ -1,0 +1,555 @@
+// The book dialog's form: fields, copy options, key navigation and the
+// focus colour. Look-ups and the save are in addbookActions.cpp.
+#include "catalogue/books/addbookDlg.h"
+
+#include "catalogue/items/CatalogueDb.h"
+#include "catalogue/items/EditRowOwner.h"
+#include "core/FormHelpers.h"
+#include "core/TextFunctions.h"
+#include "core/WindowRegistry.h"
+#include "core/grid/TfrmDaoChu.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace catalogue;
+
+namespace {
+
+const char *kAqua = "background-color: aqua;";
+const char *kKeyField = "background-color: #FBFBC6;";
+const char *kAquaProperty = "tsgAqua";
+
+QLineEdit *lineEdit(QWidget *parent, const char *name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+QComboBox *comboBox(QWidget *parent, const char *name)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+// A count with its up-down arrows.
+QWidget *upDown(QWidget *parent, const char *name, QLineEdit *count)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QLatin1String(name));
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    for (int step : { 1, -1 }) {
+        auto *b = new QToolButton(w);
+        b->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
+        b->setFixedSize(16, 11);
+        QObject::connect(b, &QToolButton::clicked, count, [count, step] {
+            const int n = std::clamp(count->text().toInt() + step, 1, kMaxCopies);
+            count->setText(QString::number(n));
+        });
+        l->addWidget(b);
+    }
+    return w;
+}
+
+} // namespace
+
+TfrmAddBook *frmAddBook()
+{
+    return WindowRegistry::instance().get<TfrmAddBook>(QStringLiteral("frmAddBook"));
+}
+
+TfrmAddBook::TfrmAddBook(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAddBook"));
+    setWindowTitle(QStringLiteral("添加修改书籍资料"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    // The outside sources: ISBN and title search.
+    GroupBox4
+        = new QGroupBox(QStringLiteral("特色功能：输入ISBN号或书籍名称自动通过互联网查找书目信息"), this);
+    GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    auto *sources = new QHBoxLayout(GroupBox4);
+    Edit2 = lineEdit(GroupBox4, "Edit2");
+    Edit2->setPlaceholderText(QStringLiteral("13位ISBN号码"));
+    Edit2->setToolTip(QStringLiteral("13位ISBN号码"));
+    SpeedButton8 = FormHelpers::toolButton(GroupBox4, "SpeedButton8", QStringLiteral("查找"));
+    SpeedButton15 = FormHelpers::toolButton(GroupBox4, "SpeedButton15", QStringLiteral("封面"));
+    CheckBox8 = new QCheckBox(QStringLiteral("预编书库"), GroupBox4);
+    CheckBox8->setObjectName(QStringLiteral("CheckBox8"));
+    CheckBox8->setChecked(true);
+    RadioButton6 = new QRadioButton(QStringLiteral("主服务器"), GroupBox4);
+    RadioButton6->setObjectName(QStringLiteral("RadioButton6"));
+    RadioButton6->setChecked(true);
+    RadioButton6->hide();
+    RadioButton3 = new QRadioButton(QStringLiteral("备用服务器"), GroupBox4);
+    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
+    RadioButton3->hide();
+    Edit12 = lineEdit(GroupBox4, "Edit12");
+    Edit12->setPlaceholderText(QStringLiteral("输入书名搜索"));
+    Edit12->setToolTip(QStringLiteral("输入书名搜索"));
+    SpeedButton16 = FormHelpers::toolButton(GroupBox4, "SpeedButton16", QStringLiteral("点击搜书名"));
+    Label43 = new QLabel(QStringLiteral("等待搜索......"), GroupBox4);
+    Label43->setObjectName(QStringLiteral("Label43"));
+    for (QWidget *w : std::initializer_list<QWidget *> { Edit2, SpeedButton8, SpeedButton15, CheckBox8,
+                                                         Edit12, SpeedButton16, Label43 })
+        sources->addWidget(w);
+    connect(SpeedButton8, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton8Click);
+    connect(SpeedButton15, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton15Click);
+    connect(SpeedButton16, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton16Click);
+    connect(Edit12, &QLineEdit::returnPressed, this, &TfrmAddBook::SpeedButton16Click);
+
+    auto *body = new QWidget(this);
+    buildFields(body);
+
+    CheckBox3 = new QCheckBox(QStringLiteral("存在相同的ISBN，调出对应书籍资料"), this);
+    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+    CheckBox3->setChecked(true);
+    CheckBox1 = new QCheckBox(QStringLiteral("书名查重"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setChecked(true);
+    auto *checks = new QHBoxLayout;
+    checks->addWidget(CheckBox3);
+    checks->addWidget(CheckBox1);
+    checks->addStretch(1);
+
+    buildCopyOptions();
+
+    // Bottom bar.
+    auto *Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *bottom = new QHBoxLayout(Panel1);
+    bottom->addWidget(new QLabel(QStringLiteral("种次号："), Panel1));
+    RadioButton1 = new QRadioButton(QStringLiteral("递增"), Panel1);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton1->setChecked(true);
+    RadioButton2 = new QRadioButton(QStringLiteral("不变"), Panel1);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    bottom->addWidget(RadioButton1);
+    bottom->addWidget(RadioButton2);
+    SpeedButton10 = FormHelpers::toolButton(Panel1, "SpeedButton10", QStringLiteral("编号宽度"));
+    SpeedButton11 = FormHelpers::toolButton(Panel1, "SpeedButton11", QStringLiteral("调用已有书籍"));
+    SpeedButton13 = FormHelpers::toolButton(Panel1, "SpeedButton13", QStringLiteral("第二书目"));
+    Button4 = new QPushButton(QStringLiteral("第二书目查询"), Panel1);
+    Button4->setObjectName(QStringLiteral("Button4"));
+    connect(SpeedButton13, &QToolButton::clicked, this, &TfrmAddBook::Button4Click);
+    connect(Button4, &QPushButton::clicked, this, &TfrmAddBook::Button4Click);
+    SpeedButton5 = FormHelpers::toolButton(Panel1, "SpeedButton5", QStringLiteral("保存"));
+    BitBtn1 = new QPushButton(QStringLiteral("保存信息(&S)"), Panel1);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    SpeedButton6 = FormHelpers::toolButton(Panel1, "SpeedButton6", QStringLiteral("取消"));
+    BitBtn2 = new QPushButton(QStringLiteral("取消退出(&C)"), Panel1);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    for (QPushButton *b : { Button4, BitBtn1, BitBtn2 })
+        b->setAutoDefault(false);
+    bottom->addWidget(SpeedButton10);
+    bottom->addWidget(SpeedButton11);
+    bottom->addWidget(SpeedButton13);
+    bottom->addWidget(Button4);
+    bottom->addStretch(1);
+    bottom->addWidget(SpeedButton5);
+    bottom->addWidget(BitBtn1);
+    bottom->addWidget(SpeedButton6);
+    bottom->addWidget(BitBtn2);
+    connect(SpeedButton10, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton10Click);
+    connect(SpeedButton11, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton11Click);
+    connect(SpeedButton5, &QToolButton::clicked, this, &TfrmAddBook::BitBtn1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TfrmAddBook::BitBtn1Click);
+    connect(SpeedButton6, &QToolButton::clicked, this, &TfrmAddBook::BitBtn2Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TfrmAddBook::BitBtn2Click);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(GroupBox4);
+    layout->addWidget(body, 1);
+    layout->addLayout(checks);
+    layout->addWidget(Panel3);
+    layout->addWidget(Panel1);
+
+    // F2: the ISBN search box.
+    auto *Action1 = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    Action1->setObjectName(QStringLiteral("Action1"));
+    connect(Action1, &QShortcut::activated, Edit2, [this] { Edit2->setFocus(); });
+
+    setupNavigation();
+}
+
+void TfrmAddBook::buildFields(QWidget *page)
+{
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(0, 0, 0, 0);
+    int row = 0;
+    int col = 0;
+    auto place
+        = [&](const QString &caption, QWidget *field, const QString &column, QWidget *extra = nullptr) {
+              auto *label = new QLabel(caption, page);
+              label->setBuddy(field);
+              grid->addWidget(label, row, col * 2, Qt::AlignRight);
+              if (extra) {
+                  auto *pair = new QHBoxLayout;
+                  pair->setSpacing(1);
+                  pair->addWidget(field, 1);
+                  pair->addWidget(extra);
+                  grid->addLayout(pair, row, col * 2 + 1);
+              } else {
+                  grid->addWidget(field, row, col * 2 + 1);
+              }
+              m_fields.insert(column, field);
+              if (++col == 3) {
+                  col = 0;
+                  ++row;
+              }
+          };
+
+    DBEdit1 = lineEdit(page, "DBEdit1");
+    DBEdit2 = lineEdit(page, "DBEdit2");
+    DBEdit3 = lineEdit(page, "DBEdit3");
+    DBEdit19 = lineEdit(page, "DBEdit19");
+    DBEdit8 = lineEdit(page, "DBEdit8");
+    DBEdit4 = lineEdit(page, "DBEdit4");
+    DBEdit9 = lineEdit(page, "DBEdit9");
+    DBEdit10 = lineEdit(page, "DBEdit10");
+    DBEdit5 = lineEdit(page, "DBEdit5");
+    DBEdit11 = lineEdit(page, "DBEdit11");
+    DBComboBox4 = comboBox(page, "DBComboBox4");
+    DBComboBox2 = comboBox(page, "DBComboBox2");
+    DBComboBox3 = comboBox(page, "DBComboBox3");
+    DBEdit15 = lineEdit(page, "DBEdit15");
+    DBEdit16 = lineEdit(page, "DBEdit16");
+    DBEdit17 = lineEdit(page, "DBEdit17");
+    DBEdit12 = lineEdit(page, "DBEdit12");
+    DBEdit13 = lineEdit(page, "DBEdit13");
+    DBComboBox1 = comboBox(page, "DBComboBox1");
+    DBEdit6 = lineEdit(page, "DBEdit6");
+    DBEdit7 = lineEdit(page, "DBEdit7");
+    DBEdit23 = lineEdit(page, "DBEdit23");
+    DBEdit22 = lineEdit(page, "DBEdit22");
+    DBComboBox5 = comboBox(page, "DBComboBox5");
+    DBComboBox6 = comboBox(page, "DBComboBox6");
+    DBComboBox7 = comboBox(page, "DBComboBox7");
+    DBComboBox7->addItems({ QStringLiteral("在馆"), QStringLiteral("不可借"), QStringLiteral("借出") });
+    DBDateTimeEditEh1 = new QDateEdit(page);
+    DBDateTimeEditEh1->setObjectName(QStringLiteral("DBDateTimeEditEh1"));
+    DBDateTimeEditEh1->setCalendarPopup(true);
+    DBDateTimeEditEh1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DBDateTimeEditEh1->setMinimumDate(QDate(1900, 1, 1));
+    DBDateTimeEditEh1->setSpecialValueText(QStringLiteral(" ")); // no date
+    DBMemo2 = new QPlainTextEdit(page);
+    DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
+    DBMemo1 = new QPlainTextEdit(page);
+    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+    DBEdit14 = lineEdit(page, "DBEdit14");
+    DBEdit14->hide();
+    DBEdit18 = lineEdit(page, "DBEdit18");
+    DBEdit18->hide();
+
+    SpeedButton3 = FormHelpers::toolButton(page, "SpeedButton3", QStringLiteral("自动编号"));
+    SpeedButton4 = FormHelpers::toolButton(page, "SpeedButton4", QStringLiteral("..."));
+    SpeedButton1 = FormHelpers::toolButton(page, "SpeedButton1", QStringLiteral("..."));
+    connect(SpeedButton3, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton3Click);
+    connect(SpeedButton4, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton4Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton1Click);
+
+    for (QLineEdit *e : { DBEdit1, DBEdit2, DBEdit3 })
+        e->setStyleSheet(QLatin1String(kKeyField));
+    DBEdit2->setToolTip(QStringLiteral("敲回车键，进行书名查重！"));
+    DBEdit3->setToolTip(QStringLiteral("敲回车键，检查相同ISBN！"));
+    connect(DBEdit2, &QLineEdit::textChanged, this,
+            [this](const QString &title) { DBEdit14->setText(PinyinInitials(title)); });
+
+    auto *sshNote = new QLabel(QStringLiteral("回车修改"), page);
+    place(QStringLiteral("书籍编号："), DBEdit1, QStringLiteral("书籍编号"), SpeedButton3);
+    place(QStringLiteral("标准ISBN："), DBEdit3, QStringLiteral("标准ISBN"));
+    place(QStringLiteral("分卷册号："), DBEdit19, QStringLiteral("当前本数"));
+    place(QStringLiteral("书籍名称："), DBEdit2, QStringLiteral("书籍名称"));
+    place(QStringLiteral("出版社名："), DBEdit8, QStringLiteral("出版社名"), SpeedButton4);
+    place(QStringLiteral("作者信息："), DBEdit4, QStringLiteral("作者信息"));
+    place(QStringLiteral("出版地点："), DBEdit9, QStringLiteral("出版地点"));
+    place(QStringLiteral("书籍价格："), DBEdit5, QStringLiteral("书籍价格"));
+    place(QStringLiteral("书籍页码："), DBEdit11, QStringLiteral("书籍页码"));
+    place(QStringLiteral("出版日期："), DBEdit10, QStringLiteral("出版日期"));
+    place(QStringLiteral("书籍开本："), DBComboBox4, QStringLiteral("书籍开本"));
+    place(QStringLiteral("所属语种："), DBComboBox2, QStringLiteral("所属语种"));
+    place(QStringLiteral("配送物品："), DBEdit15, QStringLiteral("配送物品"));
+    place(QStringLiteral("书籍版次："), DBEdit16, QStringLiteral("书籍版次"));
+    place(QStringLiteral("印刷版面："), DBComboBox3, QStringLiteral("印刷版面"));
+    place(QStringLiteral("所属丛书："), DBEdit17, QStringLiteral("所属丛书"));
+    place(QStringLiteral("藏书总量："), DBEdit12, QStringLiteral("藏书总量"));
+    place(QStringLiteral("馆内剩余："), DBEdit13, QStringLiteral("馆内剩余"));
+    place(QStringLiteral("密    级："), DBComboBox1, QStringLiteral("密级"));
+    place(QStringLiteral("分 类 号："), DBEdit6, QStringLiteral("中图分类"), SpeedButton1);
+    place(QStringLiteral("分类名称："), DBEdit7, QStringLiteral("分类名称"));
+    place(QStringLiteral("种 次 号："), DBEdit23, QStringLiteral("种次号"), sshNote);
+    place(QStringLiteral("索 书 号："), DBEdit22, QStringLiteral("索书号"));
+    place(QStringLiteral("存放位置："), DBComboBox5, QStringLiteral("存放位置"));
+    place(QStringLiteral("馆 藏 地："), DBComboBox6, QStringLiteral("馆藏地"));
+    place(QStringLiteral("入库时间："), DBDateTimeEditEh1, QStringLiteral("入库时间"));
+    place(QStringLiteral("在馆状态："), DBComboBox7, QStringLiteral("在馆状态"));
+    m_fields.insert(QStringLiteral("拼音"), DBEdit14);
+    m_fields.insert(QStringLiteral("图片"), DBEdit18);
+    if (col != 0) {
+        col = 0;
+        ++row;
+    }
+    auto *memos = new QHBoxLayout;
+    auto *summary = new QVBoxLayout;
+    summary->addWidget(new QLabel(QStringLiteral("内容简介："), page));
+    summary->addWidget(DBMemo2);
+    auto *remarks = new QVBoxLayout;
+    remarks->addWidget(new QLabel(QStringLiteral("备注信息："), page));
+    remarks->addWidget(DBMemo1);
+    memos->addLayout(summary);
+    memos->addLayout(remarks);
+    grid->addLayout(memos, row, 0, 1, 6);
+    m_fields.insert(QStringLiteral("内容简介"), DBMemo2);
+    m_fields.insert(QStringLiteral("备注信息"), DBMemo1);
+
+    auto *cover = new QGroupBox(QStringLiteral("封面图片"), page);
+    auto *coverLayout = new QVBoxLayout(cover);
+    Image1 = new QLabel(cover);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFixedSize(150, 200);
+    Image1->setScaledContents(true);
+    coverLayout->addWidget(Image1);
+    buildCoverButtons(cover);
+    grid->addWidget(cover, 0, 6, row + 1, 1, Qt::AlignTop);
+}
+
+void TfrmAddBook::buildCopyOptions()
+{
+    Panel3 = new QWidget(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    auto *l = new QHBoxLayout(Panel3);
+    auto box = [this](const char *name, const QString &caption) {
+        auto *b = new QCheckBox(caption, Panel3);
+        b->setObjectName(QLatin1String(name));
+        m_copyBoxes.append(b);
+        connect(b, &QCheckBox::toggled, this, [this, b](bool on) { copyOptionToggled(b, on); });
+        return b;
+    };
+    const auto digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
+    CheckBox4 = box("CheckBox4", QStringLiteral("书籍为复本："));
+    Edit1 = lineEdit(Panel3, "Edit1");
+    Edit1->setText(QStringLiteral("2"));
+    Edit1->setValidator(digits);
+    Edit1->setFixedWidth(40);
+    UpDown1 = upDown(Panel3, "UpDown1", Edit1);
+    CheckBox2 = box("CheckBox2", QStringLiteral("复制本书"));
+    CheckBox7 = box("CheckBox7", QStringLiteral("书籍为卷或集："));
+    Edit10 = lineEdit(Panel3, "Edit10");
+    Edit10->setText(QStringLiteral("2"));
+    Edit10->setValidator(digits);
+    Edit10->setFixedWidth(40);
+    UpDown2 = upDown(Panel3, "UpDown2", Edit10);
+    Edit11 = lineEdit(Panel3, "Edit11");
+    Edit11->setText(QStringLiteral("卷"));
+    Edit11->setFixedWidth(40);
+    CheckBox6 = box("CheckBox6", QStringLiteral("书籍为上、下册录入"));
+    CheckBox5 = box("CheckBox5", QStringLiteral("书籍为上、中、下册录入"));
+    for (QWidget *w : std::initializer_list<QWidget *> { CheckBox4, Edit1, UpDown1, CheckBox2, CheckBox7,
+                                                         Edit10, UpDown2, Edit11, CheckBox6, CheckBox5 })
+        l->addWidget(w);
+    l->addStretch(1);
+}
+
+void TfrmAddBook::copyOptionToggled(QCheckBox *box, bool on)
+{
+    if (on) {
+        for (QCheckBox *other : std::as_const(m_copyBoxes)) {
+            if (other != box) {
+                const QSignalBlocker block(other);
+                other->setChecked(false);
+            }
+        }
+        RadioButton2->setChecked(true);
+    } else {
+        RadioButton1->setChecked(true);
+    }
+}
+
+CopyOption TfrmAddBook::copyOption() const
+{
+    if (!isAddMode())
+        return CopyOption::None;
+    if (CheckBox4->isChecked())
+        return CopyOption::Copies;
+    if (CheckBox2->isChecked())
+        return CopyOption::CopyBook;
+    if (CheckBox7->isChecked())
+        return CopyOption::Volumes;
+    if (CheckBox6->isChecked())
+        return CopyOption::TwoParts;
+    if (CheckBox5->isChecked())
+        return CopyOption::ThreeParts;
+    return CopyOption::None;
+}
+
+int TfrmAddBook::copyCount() const
+{
+    const QLineEdit *count = CheckBox7->isChecked() ? Edit10 : Edit1;
+    bool ok = false;
+    const int n = count->text().toInt(&ok);
+    return ok ? n : 0;
+}
+
+void TfrmAddBook::setupNavigation()
+{
+    // Enter, Down and Up from each field, after the dialog's form.
+    const QHash<QWidget *, Move> moves = {
+        { Edit2, { DBEdit1, DBEdit1, nullptr } },
+        { DBEdit1, { nullptr, DBEdit3, nullptr } },
+        { DBEdit3, { nullptr, DBEdit2, DBEdit1 } },
+        { DBEdit2, { nullptr, DBEdit19, DBEdit3 } },
+        { DBEdit19, { DBEdit8, DBEdit8, DBEdit2 } },
+        { DBEdit8, { nullptr, DBEdit4, DBEdit19 } },
+        { DBEdit4, { DBEdit9, DBEdit9, DBEdit8 } },
+        { DBEdit9, { DBEdit5, DBEdit5, DBEdit4 } },
+        { DBEdit5, { DBEdit11, DBEdit11, DBEdit9 } },
+        { DBEdit11, { DBEdit10, DBEdit10, DBEdit5 } },
+        { DBEdit10, { DBComboBox4, DBComboBox4, DBEdit11 } },
+        { DBComboBox4, { DBComboBox2, DBComboBox2, nullptr } },
+        { DBComboBox2, { DBEdit15, DBEdit15, nullptr } },
+        { DBEdit15, { DBEdit16, DBEdit16, DBComboBox2 } },
+        { DBEdit16, { DBComboBox3, DBComboBox3, DBEdit15 } },
+        { DBComboBox3, { DBEdit17, DBEdit17, nullptr } },
+        { DBEdit17, { DBEdit12, DBEdit12, DBComboBox3 } },
+        { DBEdit12, { DBEdit13, DBEdit13, DBEdit17 } },
+        { DBEdit13, { DBComboBox1, DBEdit6, DBEdit12 } },
+        { DBComboBox1, { DBEdit6, nullptr, nullptr } },
+        { DBEdit6, { nullptr, DBEdit7, DBEdit13 } },
+        { DBEdit7, { DBEdit23, DBEdit23, DBEdit6 } },
+        { DBEdit23, { nullptr, DBEdit22, DBEdit7 } },
+        { DBEdit22, { nullptr, DBComboBox5, DBEdit23 } },
+        { DBComboBox5, { DBComboBox6, DBComboBox1, nullptr } },
+        { DBComboBox6, { DBMemo2, nullptr, nullptr } },
+        { BitBtn1, { nullptr, BitBtn2, Edit2 } },
+    };
+    m_moves = moves;
+    for (auto it = m_moves.cbegin(); it != m_moves.cend(); ++it) {
+        it.key()->installEventFilter(this);
+        if (auto *combo = qobject_cast<QComboBox *>(it.key())) {
+            if (combo->lineEdit())
+                combo->lineEdit()->installEventFilter(this);
+            // Choosing an item moves on, as Enter does.
+            if (QWidget *next = it.value().enter)
+                connect(combo, &QComboBox::activated, next, [next] { next->setFocus(); });
+        }
+    }
+    DBEdit1->installEventFilter(this); // double-click: automatic number
+
+    // The fields that turn aqua while they have the focus.
+    const QList<QWidget *> aqua
+        = { Edit2,    Edit12,   DBEdit4,     DBEdit5,     DBEdit6,     DBEdit7,     DBEdit8,     DBEdit9,
+            DBEdit10, DBEdit11, DBEdit12,    DBEdit13,    DBEdit15,    DBEdit16,    DBEdit17,    DBEdit19,
+            DBEdit22, DBEdit23, DBComboBox1, DBComboBox2, DBComboBox3, DBComboBox4, DBComboBox5, DBMemo1 };
+    for (QWidget *w : aqua) {
+        w->setProperty(kAquaProperty, true);
+        w->installEventFilter(this);
+        if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit())
+            combo->lineEdit()->installEventFilter(this);
+    }
+}
+
+bool TfrmAddBook::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w)
+        return QDialog::eventFilter(watched, event);
+    // An editable combo box's line edit speaks for its box.
+    if (auto *combo = qobject_cast<QComboBox *>(w->parentWidget()); combo && combo->lineEdit() == w)
+        w = combo;
+
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (w->property(kAquaProperty).toBool())
+            w->setStyleSheet(QLatin1String(kAqua));
+        break;
+    case QEvent::FocusOut:
+        if (w->property(kAquaProperty).toBool())
+            w->setStyleSheet(QString());
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (w == DBEdit1)
+            SpeedButton3Click();
+        break;
+    case QEvent::MouseButtonRelease:
+        if (w == Image1)
+            SpeedButton14Click();
+        break;
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const auto move = m_moves.find(w);
+        if (move == m_moves.end() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            break;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (w == Edit2 && !Edit2->text().trimmed().isEmpty())
+                SpeedButton8Click();
+            else if (w == DBEdit1)
+                numberEntered();
+            else if (w == DBEdit3)
+                isbnEntered();
+            else if (w == DBEdit2)
+                titleEntered();
+            else if (w == DBEdit6)
+                classEntered();
+            else if (w == DBEdit23)
+                sshEntered();
+            else if (w == DBEdit8)
+                publisherEntered();
+            else if (move->enter)
+                move->enter->setFocus();
+            else
+                break;
+            return true;
+        }
+        if (key->key() == Qt::Key_Down && move->down) {
+            move->down->setFocus();
+            return true;
+        }
+        if (key->key() == Qt::Key_Up && move->up) {
+            move->up->setFocus();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QSqlDatabase TfrmAddBook::database() const
+{
+    return catalogueDb(m_db);
+}
+
+BookRecord *TfrmAddBook::record() const
+{
+    if (m_record)
+        return m_record;
+    EditRowOwner *list = editRowOwner(QStringLiteral("frmbook"));
+    return list ? &list->editRow() : nullptr;
+}
+
+bool TfrmAddBook::isAddMode() const
+{
+    return windowTitle() == QStringLiteral("添加新书籍资料");
+}

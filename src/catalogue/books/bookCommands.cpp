@@ -1,0 +1,355 @@
+// The commands of the book list: add, edit, delete with the write-off copy,
+// marks, batch repairs, labels, printing, export and the picture.
+#include "catalogue/books/BookWriteOff.h"
+#include "catalogue/books/addbookDlg.h"
+#include "catalogue/books/bookDlg.h"
+#include "catalogue/items/CatalogueDb.h"
+#include "catalogue/pictures/showpicDlg.h"
+#include "core/Clock.h"
+#include "core/Db.h"
+#include "core/Dialect.h"
+#include "core/LoginState.h"
+#include "core/Messages.h"
+#include "core/WindowRegistry.h"
+#include "core/grid/DBGridEh.h"
+#include "core/grid/GridExport.h"
+#include "core/grid/GridLayout.h"
+#include "core/grid/GridReport.h"
+#include "core/grid/TfrmDaoChu.h"
+#include "core/report/ReportEngine.h"
+
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTimer>
+
+using namespace catalogue;
+
+namespace {
+
+ReportData loadedRows(DBGridEh *grid)
+{
+    GridQueryModel *m = grid->queryModel();
+    m->fetchAll();
+    QList<QVariantList> rows;
+    const int width = int(m->fieldNames().size());
+    for (int r = 0; r < m->loadedRows(); ++r) {
+        QVariantList row;
+        row.reserve(width);
+        for (int f = 0; f < width; ++f)
+            row.append(m->value(r, f));
+        rows.append(row);
+    }
+    return ReportData(m->fieldNames(), rows);
+}
+
+} // namespace
+
+TfrmAddBook *Tfrmbook::bookDialog()
+{
+    TfrmAddBook *dlg = frmAddBook();
+    if (dlg) {
+        dlg->setRecord(&EditRow);
+        dlg->setDatabase(database());
+    }
+    return dlg;
+}
+
+void Tfrmbook::SpeedButton13Click()
+{
+    SaveGridLayout(DBGridEh1, QStringLiteral("book"));
+}
+
+void Tfrmbook::addFromMainWindow()
+{
+    TfrmAddBook *dlg = bookDialog();
+    if (!dlg)
+        return;
+    EditRow.beginInsert(newBookPresets(Clock::today()));
+    dlg->setWindowTitle(QStringLiteral("添加新书籍资料"));
+    dlg->exec();
+}
+
+void Tfrmbook::SpeedButton14Click()
+{
+    TfrmAddBook *dlg = bookDialog();
+    if (!dlg)
+        return;
+    EditRow.beginInsert(newBookPresets(Clock::today()));
+    DataSource1DataChange();
+    dlg->setWindowTitle(QStringLiteral("添加新书籍资料"));
+    dlg->exec();
+    if (dlg->Saved || !m_full)
+        elseFind(FilterText);
+    else
+        DataSource1DataChange();
+}
+
+void Tfrmbook::SpeedButton15Click()
+{
+    if (!hasRows() || DBGridEh1->currentRow() < 0)
+        return;
+    TfrmAddBook *dlg = bookDialog();
+    if (!dlg)
+        return;
+    const qint64 id = currentId();
+    try {
+        EditRow.beginEdit(database(), id);
+    } catch (const DbError &e) {
+        Messages::instance().error(e.message());
+        return;
+    }
+    DataSource1DataChange();
+    dlg->setWindowTitle(QStringLiteral("修改书籍资料"));
+    dlg->exec();
+    if (!m_full) {
+        elseFind(FilterText);
+        return;
+    }
+    // The full mode stays on the edited book, now with its stored values.
+    if (dlg->Saved) {
+        execSql();
+        selectId(id);
+    }
+    DataSource1DataChange();
+}
+
+void Tfrmbook::SpeedButton16Click()
+{
+    if (!hasRows() || DBGridEh1->currentRow() < 0)
+        return;
+    Messages &msg = Messages::instance();
+    const int oneToOne = LoginState::instance().oneToOne(database());
+    if (bookIsLent(oneToOne, DBGridEh1->currentValue(QStringLiteral("在馆状态")),
+                   DBGridEh1->currentValue(QStringLiteral("馆内剩余")),
+                   DBGridEh1->currentValue(QStringLiteral("藏书总量")))
+        && !msg.confirm(QStringLiteral("此书已经被借出！是否继续删除？"), QStringLiteral("提示"),
+                        Messages::Icon::Warning))
+        return;
+    const QString title = DBGridEh1->currentValue(QStringLiteral("书籍名称")).toString();
+    if (!msg.confirm(QStringLiteral("是否确定继续删除图书：《%1》？").arg(title), QStringLiteral("提示"),
+                     Messages::Icon::Warning))
+        return;
+    try {
+        deleteBooksWithWriteOff(database(), { currentId() }, LoginState::instance().OperatorName,
+                                Clock::today());
+    } catch (const DbError &e) {
+        msg.error(e.message());
+        return;
+    }
+    elseFind(FilterText);
+}
+
+void Tfrmbook::SpeedButton17Click()
+{
+    if (!hasRows())
+        return;
+    Messages &msg = Messages::instance();
+    int n = 0;
+    try {
+        n = markedBookCount(database());
+    } catch (const DbError &) {
+        n = 0;
+    }
+    if (n == 0) {
+        msg.warning(QStringLiteral("未选中记录！"));
+        return;
+    }
+    if (!msg.confirm(QStringLiteral("您已经选中【%1】记录！是否确定批量删除所选中的记录？").arg(n),
+                     QStringLiteral("提示"), Messages::Icon::Warning)
+        || !msg.confirm(QStringLiteral("您已经选中【%1】记录！请再次确认是否批量删除所选中的记录？").arg(n),
+                        QStringLiteral("提示"), Messages::Icon::Error))
+        return;
+    N8Click();
+    QList<qint64> ids;
+    try {
+        ids = markedBookIds(database());
+    } catch (const DbError &e) {
+        msg.error(e.message());
+        return;
+    }
+    std::unique_ptr<TfrmDaoChu> wait = TfrmDaoChu::begin();
+    if (!wait)
+        return;
+    wait->setSteps(QStringLiteral("系统正在执行删除操作... "), int(ids.size()));
+    wait->show();
+    try {
+        deleteBooksWithWriteOff(database(), ids, LoginState::instance().OperatorName, Clock::today(),
+                                [&wait](int done) { wait->reportStep(done); });
+    } catch (const DbError &e) {
+        wait.reset();
+        msg.error(e.message());
+        elseFind(FilterText);
+        return;
+    }
+    wait->setText(QStringLiteral("删除成功！ "));
+    // The notice stays up for a second without holding up the list.
+    m_doneNotice = std::move(wait);
+    QTimer::singleShot(1000, this, [this] { m_doneNotice.reset(); });
+    elseFind({});
+}
+
+void Tfrmbook::N8Click()
+{
+    const BoundSql marked = pager().allRows(
+        ListFilter::of(Dialect::quote(QStringLiteral("选中")) + QStringLiteral(" = ?"), { true }),
+        Dialect::quote(QStringLiteral("书籍编号")) + QStringLiteral(", ")
+            + Dialect::quote(QStringLiteral("ID")));
+    openRows(marked);
+}
+
+void Tfrmbook::N10Click()
+{
+    try {
+        markAllBooks(database());
+    } catch (const DbError &e) {
+        Messages::instance().error(e.message());
+        return;
+    }
+    elseFind({});
+}
+
+void Tfrmbook::N12Click()
+{
+    try {
+        unmarkAllBooks(database());
+    } catch (const DbError &e) {
+        Messages::instance().error(e.message());
+        return;
+    }
+    elseFind({});
+}
+
+namespace {
+// A batch repair under the wait window; the list is not reloaded.
+void runBatch(const QString &question,
+              const std::function<int(const std::function<void(int)> &, const Progress &)> &job)
+{
+    Messages &msg = Messages::instance();
+    if (!msg.confirm(question, QStringLiteral("提示"), Messages::Icon::Information))
+        return;
+    std::unique_ptr<TfrmDaoChu> wait = TfrmDaoChu::begin();
+    if (!wait)
+        return;
+    wait->show();
+    try {
+        job([&wait](int total) { wait->setSteps(QStringLiteral("系统正在执行操作... "), total); },
+            [&wait](int done) { wait->reportStep(done); });
+    } catch (const DbError &e) {
+        wait.reset();
+        msg.error(e.message());
+    }
+}
+} // namespace
+
+void Tfrmbook::N14Click()
+{
+    const QSqlDatabase db = database();
+    runBatch(QStringLiteral("是否确定执行【批量获取书籍名称拼音简码】？"),
+             [db](const std::function<void(int)> &total, const Progress &progress) {
+                 return fillTitleInitials(db, total, progress);
+             });
+}
+
+void Tfrmbook::ISBN131Click()
+{
+    const QSqlDatabase db = database();
+    runBatch(QStringLiteral("是否确定执行【批量修改ISBN为13位】？"),
+             [db](const std::function<void(int)> &total, const Progress &progress) {
+                 return normalizeAllIsbns(db, total, progress);
+             });
+}
+
+void Tfrmbook::printLabels(int templateIndex)
+{
+    ReportEngine::preview(labelTemplates().value(templateIndex), loadedRows(DBGridEh1));
+}
+
+void Tfrmbook::designLabels(int templateIndex)
+{
+    if (const auto fields = designFields(DBGridEh1->queryModel()->fieldNames(), database(), bookTable()))
+        ReportEngine::design(labelTemplates().value(templateIndex), *fields);
+}
+
+void Tfrmbook::SpeedButton23Click()
+{
+    PrintGridReport(DBGridEh1, QStringLiteral("书籍资料报表"));
+}
+
+void Tfrmbook::exportRows(int kind)
+{
+    static const ExportKind kinds[]
+        = { ExportKind::Excel, ExportKind::Word, ExportKind::Text, ExportKind::Web };
+    if (kind >= 0 && kind < 4)
+        ExportGridToFile(DBGridEh1, kinds[kind]);
+}
+
+void Tfrmbook::N2Click()
+{
+    if (!hasRows() || DBGridEh1->currentRow() < 0)
+        return;
+    QByteArray picture;
+    try {
+        picture = Db::scalar(database(),
+                             QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                 .arg(Dialect::quote(QStringLiteral("bookimage")),
+                                      Dialect::quote(bookTable()), Dialect::quote(QStringLiteral("ID"))),
+                             { currentId() })
+                      .toByteArray();
+    } catch (const DbError &e) {
+        Messages::instance().error(e.message());
+        return;
+    }
+    if (picture.isEmpty())
+        return;
+    TfrmShowPic *show = WindowRegistry::instance().get<TfrmShowPic>(QStringLiteral("frmShowPic"));
+    std::unique_ptr<TfrmShowPic> own;
+    if (!show) {
+        own = std::make_unique<TfrmShowPic>(this);
+        show = own.get();
+    }
+    if (show->setPictureData(picture))
+        show->exec();
+}
+
+namespace {
+
+// Opens a loan query of the query subsystem, reached by its registered name,
+// on one book number, as its own item-number search would.
+void openBookQuery(const QString &window, const QString &caption, const QString &number)
+{
+    auto *w = qobject_cast<QDialog *>(WindowRegistry::instance().window(window));
+    if (!w)
+        return;
+    w->setWindowTitle(caption);
+    if (auto *edit = w->findChild<QLineEdit *>(QStringLiteral("Edit1")))
+        edit->setText(number);
+    QMetaObject::invokeMethod(w, "SpeedButton1Click");
+    w->exec();
+}
+
+} // namespace
+
+void Tfrmbook::N18Click()
+{
+    if (!hasRows() || DBGridEh1->currentRow() < 0)
+        return;
+    if (DBGridEh1->currentValue(QStringLiteral("在馆状态")).toString() == QStringLiteral("在馆")) {
+        Messages::instance().warning(QStringLiteral("此书正在馆内！"));
+        return;
+    }
+    openBookQuery(QStringLiteral("frmbooklendFind"), QStringLiteral("书籍借阅查询"),
+                  DBGridEh1->currentValue(QStringLiteral("书籍编号")).toString());
+}
+
+void Tfrmbook::N20Click()
+{
+    if (!hasRows() || DBGridEh1->currentRow() < 0)
+        return;
+    openBookQuery(QStringLiteral("frmbookreturnfind"), QStringLiteral("书籍归还查询"),
+                  DBGridEh1->currentValue(QStringLiteral("书籍编号")).toString());
+}
+
+void Tfrmbook::SpeedButton25Click()
+{
+    close();
+}

@@ -1,0 +1,70 @@
+#include "catalogue/items/RecordFields.h"
+
+#include "catalogue/items/BookRecord.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace catalogue {
+
+QString RecordFields::shownText(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return QString::number(v.toDouble(), 'g', 15);
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(Qt::ISODate);
+    return v.toString();
+}
+
+QString RecordFields::text(const QString &column) const
+{
+    QWidget *w = m_fields.value(column);
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->currentText();
+    if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+        return m->toPlainText();
+    if (auto *d = qobject_cast<QDateEdit *>(w))
+        return d->date() == d->minimumDate() ? QString() : d->date().toString(Qt::ISODate);
+    return {};
+}
+
+void RecordFields::setText(const QString &column, const QString &value)
+{
+    QWidget *w = m_fields.value(column);
+    if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        e->setText(value);
+    } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+        c->setEditText(value);
+    } else if (auto *m = qobject_cast<QPlainTextEdit *>(w)) {
+        m->setPlainText(value);
+    } else if (auto *d = qobject_cast<QDateEdit *>(w)) {
+        const QDate date = QDate::fromString(value.left(10), Qt::ISODate);
+        d->setDate(date.isValid() ? date : d->minimumDate());
+    }
+}
+
+void RecordFields::load(const BookRecord *record)
+{
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
+        setText(it.key(), record ? shownText(record->value(it.key())) : QString());
+}
+
+void RecordFields::store(BookRecord *record) const
+{
+    if (!record)
+        return;
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+        if (auto *d = qobject_cast<QDateEdit *>(it.value()))
+            record->setValue(it.key(), d->date() == d->minimumDate() ? QVariant() : QVariant(d->date()));
+        else
+            record->setValue(it.key(), text(it.key()));
+    }
+}
+
+} // namespace catalogue

@@ -1,0 +1,303 @@
+#include "catalogue/periodicals/QikanList.h"
+
+#include "catalogue/items/BookRecord.h"
+#include "catalogue/numbering/BookNumbering.h"
+#include "core/Db.h"
+#include "core/Dialect.h"
+#include "core/TextFunctions.h"
+
+#include <QSqlQuery>
+
+namespace catalogue {
+
+namespace {
+
+QString q(const QString &name)
+{
+    return Dialect::quote(name);
+}
+
+QVariant countOrNull(const QVariant &v)
+{
+    return v.isNull() ? QVariant() : QVariant(v.toLongLong());
+}
+
+} // namespace
+
+const QString &qikanTable()
+{
+    static const QString t = QStringLiteral("期刊资料");
+    return t;
+}
+
+const QString &contentsTable()
+{
+    static const QString t = QStringLiteral("期刊目录");
+    return t;
+}
+
+QikanTotals qikanTotals(const QSqlDatabase &db, const ListFilter &filter, int oneToOne)
+{
+    QikanTotals t;
+    const QString from = QStringLiteral(" FROM ") + q(qikanTable());
+    try {
+        if (oneToOne == 1) {
+            const QString status = q(QStringLiteral("在馆状态")) + QStringLiteral(" = ?");
+            const QString count = QStringLiteral("SELECT count(%1)").arg(q(QStringLiteral("ID"))) + from;
+            const ListFilter in = filter.andAlso(status, { QStringLiteral("在馆") });
+            const ListFilter out = filter.andAlso(status, { QStringLiteral("借出") });
+            t.remaining = Db::scalar(db, count + in.where, in.binds);
+            t.lent = Db::scalar(db, count + out.where, out.binds);
+        } else {
+            QSqlQuery r = Db::exec(db,
+                                   QStringLiteral("SELECT sum(%1 - %2), sum(%2)")
+                                           .arg(q(QStringLiteral("馆藏总量")), q(QStringLiteral("馆内剩余")))
+                                       + from + filter.where,
+                                   filter.binds);
+            if (r.next()) {
+                t.lent = countOrNull(r.value(0));
+                t.remaining = countOrNull(r.value(1));
+            }
+        }
+    } catch (const DbError &) {
+        // Only these two labels stay empty.
+        t.lent = t.remaining = QVariant();
+    }
+    QSqlQuery all = Db::exec(
+        db,
+        QStringLiteral("SELECT count(%1), sum(%2), sum(%3 * %2)")
+                .arg(q(QStringLiteral("ID")), q(QStringLiteral("馆藏总量")), q(QStringLiteral("期刊价格")))
+            + from + filter.where,
+        filter.binds);
+    if (all.next()) {
+        t.rows = all.value(0).toLongLong();
+        t.copies = countOrNull(all.value(1));
+        t.price = all.value(2);
+    }
+    return t;
+}
+
+QString qikanSearchColumn(int radio)
+{
+    switch (radio) {
+    case 1:
+        return QStringLiteral("拼音");
+    case 2:
+        return QStringLiteral("期刊名称");
+    default:
+        return QStringLiteral("期刊编号");
+    }
+}
+
+bool qikanIsLent(int oneToOne, const QVariant &status, const QVariant &remaining, const QVariant &total)
+{
+    if (oneToOne == 1)
+        return status.toString() != QStringLiteral("在馆");
+    return remaining.toString().trimmed() != total.toString().trimmed();
+}
+
+namespace {
+BoundSql loansOf(const QString &loanTable, const QStringList &loanColumns, qint64 id)
+{
+    QStringList select = { QStringLiteral("r.") + q(QStringLiteral("读者编号")),
+                           QStringLiteral("r.") + q(QStringLiteral("读者姓名")),
+                           QStringLiteral("r.") + q(QStringLiteral("读者类型")) };
+    for (const char *c : { "期刊编号", "期刊名称", "中图分类" })
+        select.append(QStringLiteral("p.") + q(QString::fromUtf8(c)));
+    for (const QString &c : loanColumns)
+        select.append(QStringLiteral("l.") + q(c));
+    for (const char *c : { "期刊价格", "主编信息", "分类名称", "出版社名", "期刊刊次", "期刊页数" })
+        select.append(QStringLiteral("p.") + q(QString::fromUtf8(c)));
+    if (loanTable == QStringLiteral("期刊归还清单"))
+        select += { QStringLiteral("l.") + q(QStringLiteral("超期天数")),
+                    QStringLiteral("l.") + q(QStringLiteral("罚款金额")) };
+    select.append(QStringLiteral("l.") + q(QStringLiteral("操作员")));
+    return { QStringLiteral(
+                 "SELECT %1 FROM %2 p JOIN %3 l ON p.%4 = l.%5 JOIN %6 r ON r.%7 = l.%8 WHERE p.%4 = ? "
+                 "ORDER BY r.%7")
+                 .arg(select.join(QStringLiteral(", ")), q(qikanTable()), q(loanTable),
+                      q(QStringLiteral("ID")), q(QStringLiteral("期刊索引")), q(QStringLiteral("读者资料")),
+                      q(QStringLiteral("读者编号")), q(QStringLiteral("读者索引"))),
+             { id } };
+}
+} // namespace
+
+BoundSql qikanLoansOf(qint64 id)
+{
+    return loansOf(QStringLiteral("期刊借阅清单"), { QStringLiteral("借阅日期"), QStringLiteral("应还日期") },
+                   id);
+}
+
+BoundSql qikanReturnsOf(qint64 id)
+{
+    return loansOf(QStringLiteral("期刊归还清单"), { QStringLiteral("借阅日期"), QStringLiteral("归还日期") },
+                   id);
+}
+
+QVariantMap newQikanPresets(const QDate &today)
+{
+    return { { QStringLiteral("入库时间"), today },
+             { QStringLiteral("在馆状态"), QStringLiteral("在馆") },
+             { QStringLiteral("馆藏总量"), 1 },
+             { QStringLiteral("馆内剩余"), 1 } };
+}
+
+QStringList rememberedQikanColumns()
+{
+    return QStringLiteral("期刊名称,标准ISSN,主编信息,期刊价格,中图分类,分类名称,出版社名,出版地点,期刊刊次,"
+                          "总刊次数,期刊刊期,所属语种,期刊开本,期刊页数,存放位置")
+        .split(QLatin1Char(','));
+}
+
+QStringList existingQikanCopyColumns()
+{
+    return QStringLiteral("入库时间,在馆状态,馆藏总量,馆内剩余,期刊名称,标准ISSN,主编信息,期刊价格,中图分类,"
+                          "分类名称,出版社名,出版地点,期刊刊次,总刊次数,期刊刊期,所属语种,期刊开本,期刊页数,"
+                          "存放位置")
+        .split(QLatin1Char(','));
+}
+
+qint64 storeNewQikan(const QSqlDatabase &db, const QVariantMap &values)
+{
+    Db::Transaction t(db);
+    const qint64 id = RowStore::insertRow(db, qikanTable(), values);
+    incNum(db, NumberKind::Periodical);
+    t.commit();
+    return id;
+}
+
+void storeEditedQikan(const QSqlDatabase &db, qint64 id, const QVariantMap &changes)
+{
+    RowStore::updateRow(db, qikanTable(), id, changes);
+}
+
+qint64 qikanIdOfNumber(const QSqlDatabase &db, const QString &number)
+{
+    return Db::scalar(db,
+                      QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1%4")
+                          .arg(q(QStringLiteral("ID")), q(qikanTable()),
+                               Dialect::of(db).equalsIgnoreCase(q(QStringLiteral("期刊编号"))),
+                               Dialect::limitOffset(1)),
+                      { number })
+        .toLongLong();
+}
+
+void deleteQikans(const QSqlDatabase &db, const QList<qint64> &ids)
+{
+    const QString remove
+        = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(qikanTable()), q(QStringLiteral("ID")));
+    Db::Transaction t(db);
+    for (const qint64 id : ids) {
+        if (Db::execCount(db, remove, { id }) != 1)
+            throw DbError(QStringLiteral("要删除的期刊已经不存在！"));
+    }
+    t.commit();
+}
+
+QList<qint64> markedQikanIds(const QSqlDatabase &db)
+{
+    QSqlQuery query = Db::exec(db,
+                               QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1")
+                                   .arg(q(QStringLiteral("ID")), q(qikanTable()), q(QStringLiteral("选中"))),
+                               { true });
+    QList<qint64> ids;
+    while (query.next())
+        ids.append(query.value(0).toLongLong());
+    return ids;
+}
+
+void markAllQikans(const QSqlDatabase &db)
+{
+    Db::exec(db, QStringLiteral("UPDATE %1 SET %2 = ?").arg(q(qikanTable()), q(QStringLiteral("选中"))),
+             { true });
+}
+
+void unmarkAllQikans(const QSqlDatabase &db)
+{
+    Db::exec(
+        db,
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(q(qikanTable()), q(QStringLiteral("选中"))),
+        { false, true });
+}
+
+int fillQikanInitials(const QSqlDatabase &db, const std::function<void(int)> &total,
+                      const std::function<void(int)> &progress)
+{
+    struct Row
+    {
+        qint64 id;
+        QVariant title;
+        QVariant initials;
+    };
+    QList<Row> rows;
+    {
+        // Read first: a PostgreSQL result does not survive the updates.
+        QSqlQuery query
+            = Db::exec(db,
+                       QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %5, %1")
+                           .arg(q(QStringLiteral("ID")), q(QStringLiteral("期刊名称")),
+                                q(QStringLiteral("拼音")), q(qikanTable()), q(QStringLiteral("期刊编号"))));
+        while (query.next())
+            rows.append({ query.value(0).toLongLong(), query.value(1), query.value(2) });
+    }
+    if (total)
+        total(int(rows.size()));
+    const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                               .arg(q(qikanTable()), q(QStringLiteral("拼音")), q(QStringLiteral("ID")));
+    Db::Transaction t(db);
+    int changed = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        const Row &r = rows.at(i);
+        const QString title = r.title.toString();
+        if (!r.title.isNull() && !title.isEmpty()) {
+            const QString initials = PinyinInitials(title.trimmed());
+            if (r.initials.isNull() || r.initials.toString() != initials) {
+                Db::exec(db, update, { initials, r.id });
+                ++changed;
+            }
+        }
+        if (progress)
+            progress(i + 1);
+    }
+    t.commit();
+    return changed;
+}
+
+QString contentsOrder()
+{
+    return QStringLiteral("%1, %2, %3")
+        .arg(q(QStringLiteral("期刊名称")), q(QStringLiteral("期刊刊次")), q(QStringLiteral("ID")));
+}
+
+ListFilter contentsOfIssue(const QVariant &title, const QVariant &issue)
+{
+    // A periodical without a title or issue matches the rows without one.
+    QStringList where;
+    QVariantList binds;
+    for (const auto &[column, value] : { std::pair { QStringLiteral("期刊名称"), title },
+                                         std::pair { QStringLiteral("期刊刊次"), issue } }) {
+        if (value.isNull() || value.toString().isEmpty()) {
+            where.append(QStringLiteral("(%1 IS NULL OR %1 = '')").arg(q(column)));
+        } else {
+            where.append(q(column) + QStringLiteral(" = ?"));
+            binds.append(value.toString());
+        }
+    }
+    return ListFilter::of(where.join(QStringLiteral(" AND ")), binds);
+}
+
+QString contentsSearchColumn(int radio)
+{
+    switch (radio) {
+    case 1:
+        return QStringLiteral("关键词");
+    case 2:
+        return QStringLiteral("作者");
+    case 3:
+        return QStringLiteral("期刊刊次");
+    default:
+        return QStringLiteral("标题");
+    }
+}
+
+} // namespace catalogue

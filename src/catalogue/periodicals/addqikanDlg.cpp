@@ -1,0 +1,327 @@
+// The periodical dialog's form: fields, key navigation and the focus colour.
+// The work (numbering, pickers, pictures, ISSN search, save) is in
+// addqikanActions.cpp.
+#include "catalogue/periodicals/addqikanDlg.h"
+
+#include "catalogue/items/CatalogueDb.h"
+#include "catalogue/items/EditRowOwner.h"
+#include "core/FormHelpers.h"
+#include "core/TextFunctions.h"
+#include "core/WindowRegistry.h"
+#include "core/grid/TfrmDaoChu.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace catalogue;
+
+namespace {
+
+const char *kAqua = "background-color: aqua;";
+const char *kWhite = "background-color: white;";
+const char *kKeyField = "background-color: #FBFBC6;";
+const char *kAquaProperty = "tsgAqua";
+
+QLineEdit *lineEdit(QWidget *parent, const char *name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+QComboBox *comboBox(QWidget *parent, const char *name, const QStringList &items = {})
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->addItems(items);
+    return c;
+}
+
+} // namespace
+
+TfrmAddqikan *frmAddqikan()
+{
+    return WindowRegistry::instance().get<TfrmAddqikan>(QStringLiteral("frmAddqikan"));
+}
+
+TfrmAddqikan::TfrmAddqikan(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAddqikan"));
+    setWindowTitle(QStringLiteral("添加新期刊资料"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    auto *GroupBox2 = new QGroupBox(QStringLiteral("特色功能：输入ISSN号自动通过互联网查找期刊信息"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    auto *search = new QHBoxLayout(GroupBox2);
+    search->addWidget(new QLabel(QStringLiteral("ISSN号码："), GroupBox2));
+    Edit1 = lineEdit(GroupBox2, "Edit1");
+    Edit1->setPlaceholderText(QStringLiteral("8位ISSN号码"));
+    Edit1->setToolTip(QStringLiteral("8位ISSN号码"));
+    SpeedButton7 = FormHelpers::toolButton(GroupBox2, "SpeedButton7", QStringLiteral("查找"));
+    Label25 = new QLabel(QStringLiteral("等待搜索......"), GroupBox2);
+    Label25->setObjectName(QStringLiteral("Label25"));
+    search->addWidget(Edit1);
+    search->addWidget(SpeedButton7);
+    search->addWidget(Label25, 1);
+    connect(SpeedButton7, &QToolButton::clicked, this, &TfrmAddqikan::SpeedButton7Click);
+
+    auto *body = new QWidget(this);
+    buildFields(body);
+
+    auto *Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    SpeedButton10 = FormHelpers::toolButton(Panel1, "SpeedButton10", QStringLiteral("编号宽度"));
+    SpeedButton11 = FormHelpers::toolButton(Panel1, "SpeedButton11", QStringLiteral("调用已有期刊"));
+    CheckBox1 = new QCheckBox(QStringLiteral("复制上本信息"), Panel1);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    SpeedButton13 = FormHelpers::toolButton(Panel1, "SpeedButton13", QStringLiteral("第二书目"));
+    BitBtn1 = FormHelpers::button(Panel1, "BitBtn1", QStringLiteral("保存信息(&S)"));
+    BitBtn2 = FormHelpers::button(Panel1, "BitBtn2", QStringLiteral("取消退出(&C)"));
+    BitBtn1->setAutoDefault(false);
+    BitBtn2->setAutoDefault(false);
+    auto *bottom = FormHelpers::buttonRow({ SpeedButton10, SpeedButton11, CheckBox1, SpeedButton13 },
+                                          { BitBtn1, BitBtn2 });
+    Panel1->setLayout(bottom);
+    connect(SpeedButton10, &QToolButton::clicked, this, &TfrmAddqikan::SpeedButton10Click);
+    connect(SpeedButton11, &QToolButton::clicked, this, &TfrmAddqikan::SpeedButton11Click);
+    connect(SpeedButton13, &QToolButton::clicked, this, &TfrmAddqikan::SpeedButton13Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TfrmAddqikan::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TfrmAddqikan::BitBtn2Click);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(GroupBox2);
+    layout->addWidget(body, 1);
+    layout->addWidget(Panel1);
+
+    setupNavigation();
+}
+
+TfrmAddqikan::~TfrmAddqikan() = default;
+
+void TfrmAddqikan::buildFields(QWidget *page)
+{
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(0, 0, 0, 0);
+    int row = 0;
+    int col = 0;
+    auto place
+        = [&](const QString &caption, QWidget *field, const QString &column, QWidget *extra = nullptr) {
+              auto *label = new QLabel(caption, page);
+              label->setBuddy(field);
+              grid->addWidget(label, row, col * 2, Qt::AlignRight);
+              if (extra) {
+                  auto *pair = new QHBoxLayout;
+                  pair->setSpacing(1);
+                  pair->addWidget(field, 1);
+                  pair->addWidget(extra);
+                  grid->addLayout(pair, row, col * 2 + 1);
+              } else {
+                  grid->addWidget(field, row, col * 2 + 1);
+              }
+              m_fields.add(column, field);
+              if (++col == 2) {
+                  col = 0;
+                  ++row;
+              }
+          };
+
+    DBEdit1 = lineEdit(page, "DBEdit1");
+    DBEdit2 = lineEdit(page, "DBEdit2");
+    DBEdit3 = lineEdit(page, "DBEdit3");
+    DBEdit4 = lineEdit(page, "DBEdit4");
+    DBEdit5 = lineEdit(page, "DBEdit5");
+    DBEdit6 = lineEdit(page, "DBEdit6");
+    DBEdit7 = lineEdit(page, "DBEdit7");
+    DBEdit8 = lineEdit(page, "DBEdit8");
+    DBEdit9 = lineEdit(page, "DBEdit9");
+    DBEdit10 = lineEdit(page, "DBEdit10");
+    DBEdit11 = lineEdit(page, "DBEdit11");
+    DBEdit12 = lineEdit(page, "DBEdit12");
+    DBEdit13 = lineEdit(page, "DBEdit13");
+    DBComboBox1 = comboBox(page, "DBComboBox1",
+                           { QStringLiteral("每日"), QStringLiteral("周刊"), QStringLiteral("半月刊"),
+                             QStringLiteral("月刊"), QStringLiteral("双月刊"), QStringLiteral("季刊"),
+                             QStringLiteral("年刊") });
+    DBComboBox2 = comboBox(page, "DBComboBox2");
+    DBComboBox3 = comboBox(page, "DBComboBox3",
+                           { QStringLiteral("64开"), QStringLiteral("32开"), QStringLiteral("16开"),
+                             QStringLiteral("8开"), QStringLiteral("4开") });
+    DBEdit15 = lineEdit(page, "DBEdit15");
+    DBEdit16 = lineEdit(page, "DBEdit16");
+    DBComboBox4 = comboBox(page, "DBComboBox4");
+    DBDateTimeEditEh1 = new QDateEdit(page);
+    DBDateTimeEditEh1->setObjectName(QStringLiteral("DBDateTimeEditEh1"));
+    DBDateTimeEditEh1->setCalendarPopup(true);
+    DBDateTimeEditEh1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DBDateTimeEditEh1->setMinimumDate(QDate(1900, 1, 1));
+    DBDateTimeEditEh1->setSpecialValueText(QStringLiteral(" "));
+    DBMemo1 = new QPlainTextEdit(page);
+    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+    DBEdit14 = lineEdit(page, "DBEdit14");
+    DBEdit14->hide();
+    DBEdit17 = lineEdit(page, "DBEdit17");
+    DBEdit17->hide();
+
+    SpeedButton3 = FormHelpers::toolButton(page, "SpeedButton3", QStringLiteral("自动编号"));
+    SpeedButton1 = FormHelpers::toolButton(page, "SpeedButton1", QStringLiteral("..."));
+    SpeedButton4 = FormHelpers::toolButton(page, "SpeedButton4", QStringLiteral("..."));
+    connect(SpeedButton3, &QToolButton::clicked, this, &TfrmAddqikan::SpeedButton3Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TfrmAddqikan::SpeedButton1Click);
+    connect(SpeedButton4, &QToolButton::clicked, this, &TfrmAddqikan::SpeedButton4Click);
+
+    DBEdit1->setStyleSheet(QLatin1String(kKeyField));
+    DBEdit3->setStyleSheet(QLatin1String(kKeyField));
+    connect(DBEdit3, &QLineEdit::textChanged, this,
+            [this](const QString &title) { DBEdit14->setText(PinyinInitials(title)); });
+
+    place(QStringLiteral("期刊编号："), DBEdit1, QStringLiteral("期刊编号"), SpeedButton3);
+    place(QStringLiteral("标准ISSN："), DBEdit2, QStringLiteral("标准ISSN"));
+    place(QStringLiteral("期刊名称："), DBEdit3, QStringLiteral("期刊名称"));
+    place(QStringLiteral("主编信息："), DBEdit4, QStringLiteral("主编信息"));
+    place(QStringLiteral("期刊价格："), DBEdit5, QStringLiteral("期刊价格"));
+    place(QStringLiteral("中图分类："), DBEdit6, QStringLiteral("中图分类"), SpeedButton1);
+    place(QStringLiteral("分类名称："), DBEdit7, QStringLiteral("分类名称"));
+    place(QStringLiteral("出版社名："), DBEdit8, QStringLiteral("出版社名"), SpeedButton4);
+    place(QStringLiteral("出版地点："), DBEdit9, QStringLiteral("出版地点"));
+    place(QStringLiteral("期刊刊次："), DBEdit10, QStringLiteral("期刊刊次"));
+    place(QStringLiteral("总刊次数："), DBEdit11, QStringLiteral("总刊次数"));
+    place(QStringLiteral("馆藏总量："), DBEdit12, QStringLiteral("馆藏总量"));
+    place(QStringLiteral("馆内剩余："), DBEdit13, QStringLiteral("馆内剩余"));
+    place(QStringLiteral("期刊刊期："), DBComboBox1, QStringLiteral("期刊刊期"));
+    place(QStringLiteral("所属语种："), DBComboBox2, QStringLiteral("所属语种"));
+    place(QStringLiteral("期刊开本："), DBComboBox3, QStringLiteral("期刊开本"));
+    place(QStringLiteral("配送物品："), DBEdit15, QStringLiteral("配送物品"));
+    place(QStringLiteral("期刊页数："), DBEdit16, QStringLiteral("期刊页数"));
+    place(QStringLiteral("存放位置："), DBComboBox4, QStringLiteral("存放位置"));
+    place(QStringLiteral("入库时间："), DBDateTimeEditEh1, QStringLiteral("入库时间"));
+    m_fields.add(QStringLiteral("拼音"), DBEdit14);
+    m_fields.add(QStringLiteral("图片"), DBEdit17);
+    if (col != 0)
+        ++row;
+    auto *notes = new QLabel(QStringLiteral("内容附注："), page);
+    notes->setBuddy(DBMemo1);
+    grid->addWidget(notes, row, 0, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(DBMemo1, row, 1, 1, 3);
+    m_fields.add(QStringLiteral("备注信息"), DBMemo1);
+
+    auto *picture = new QGroupBox(QStringLiteral("封面图片"), page);
+    auto *pictureLayout = new QVBoxLayout(picture);
+    Image1 = new QLabel(picture);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFixedSize(150, 200);
+    Image1->setScaledContents(true);
+    pictureLayout->addWidget(Image1);
+    SpeedButton2 = FormHelpers::toolButton(picture, "SpeedButton2", QStringLiteral("选择图片"));
+    SpeedButton5 = FormHelpers::toolButton(picture, "SpeedButton5", QStringLiteral("取消图片"));
+    SpeedButton6 = FormHelpers::toolButton(picture, "SpeedButton6", QStringLiteral("视频照相"));
+    for (QToolButton *b : { SpeedButton2, SpeedButton5, SpeedButton6 })
+        pictureLayout->addWidget(b);
+    pictureLayout->addStretch(1);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TfrmAddqikan::SpeedButton2Click);
+    connect(SpeedButton5, &QToolButton::clicked, this, &TfrmAddqikan::SpeedButton5Click);
+    connect(SpeedButton6, &QToolButton::clicked, this, &TfrmAddqikan::SpeedButton6Click);
+    grid->addWidget(picture, 0, 4, row + 1, 1, Qt::AlignTop);
+}
+
+void TfrmAddqikan::setupNavigation()
+{
+    // Down and Up along the two chains of the form; the ends do nothing.
+    const QList<QWidget *> first
+        = { DBEdit1, DBEdit2,  DBEdit3,  DBEdit4,  DBEdit5,  DBEdit6,     DBEdit7,     DBEdit8,
+            DBEdit9, DBEdit10, DBEdit11, DBEdit12, DBEdit13, DBComboBox1, DBComboBox2, DBComboBox3 };
+    const QList<QWidget *> second = { DBEdit15, DBEdit16, DBComboBox4 };
+    for (const QList<QWidget *> &chain : { first, second }) {
+        for (int i = 0; i < chain.size(); ++i)
+            m_moves.insert(chain.at(i), { chain.value(i + 1), i > 0 ? chain.at(i - 1) : nullptr });
+    }
+    m_moves.insert(DBComboBox4, { nullptr, nullptr });
+    connect(DBComboBox4, &QComboBox::activated, DBMemo1, [this] { DBMemo1->setFocus(); });
+
+    QList<QWidget *> aqua = first.mid(1);
+    aqua.removeOne(DBEdit3);
+    aqua += { DBEdit15, DBEdit16, Edit1 };
+    for (QWidget *w : aqua)
+        w->setProperty(kAquaProperty, true);
+    for (QWidget *w : first + second + QList<QWidget *> { Edit1, DBEdit1 }) {
+        w->installEventFilter(this);
+        if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit())
+            combo->lineEdit()->installEventFilter(this);
+    }
+}
+
+bool TfrmAddqikan::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w)
+        return QDialog::eventFilter(watched, event);
+    if (auto *combo = qobject_cast<QComboBox *>(w->parentWidget()); combo && combo->lineEdit() == w)
+        w = combo;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (w->property(kAquaProperty).toBool())
+            w->setStyleSheet(QLatin1String(kAqua));
+        break;
+    case QEvent::FocusOut:
+        if (w->property(kAquaProperty).toBool())
+            w->setStyleSheet(QLatin1String(kWhite));
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (w == DBEdit1)
+            SpeedButton3Click();
+        break;
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            break;
+        if (w == Edit1 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            SpeedButton7Click();
+            return true;
+        }
+        const auto move = m_moves.constFind(w);
+        if (move == m_moves.cend())
+            break;
+        QWidget *to = key->key() == Qt::Key_Down ? move->first
+            : key->key() == Qt::Key_Up           ? move->second
+                                                 : nullptr;
+        if (to) {
+            to->setFocus();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QSqlDatabase TfrmAddqikan::database() const
+{
+    return catalogueDb(m_db);
+}
+
+BookRecord *TfrmAddqikan::record() const
+{
+    if (m_record)
+        return m_record;
+    EditRowOwner *list = editRowOwner(QStringLiteral("frmqiKan"));
+    return list ? &list->editRow() : nullptr;
+}
+
+bool TfrmAddqikan::isAddMode() const
+{
+    return windowTitle() == QStringLiteral("添加新期刊资料");
+}

@@ -1,0 +1,167 @@
+#include "catalogue/precatalogue/PreCatalogue.h"
+
+#include "catalogue/items/BookRecord.h"
+#include "core/Db.h"
+#include "core/Dialect.h"
+#include "core/TextFunctions.h"
+
+#include <QSqlQuery>
+
+namespace catalogue::PreCatalogue {
+
+namespace {
+
+QString q(const QString &name)
+{
+    return Dialect::quote(name);
+}
+
+QString from()
+{
+    return QStringLiteral("SELECT * FROM ") + q(table());
+}
+
+} // namespace
+
+QString table()
+{
+    return QStringLiteral("书籍预编");
+}
+
+BoundSql all()
+{
+    return { from() + QStringLiteral(" ORDER BY ") + q(QStringLiteral("标准ISBN")), {} };
+}
+
+BoundSql quick(const QString &text, bool byTitle, bool fuzzy)
+{
+    const ListFilter f = quickSearchFilter(
+        q(byTitle ? QStringLiteral("书籍名称") : QStringLiteral("标准ISBN")), text, fuzzy);
+    return { from() + f.where + QStringLiteral(" ORDER BY ") + q(QStringLiteral("ID")), f.binds };
+}
+
+BoundSql marked(const QSqlDatabase &db)
+{
+    return { from() + QStringLiteral(" WHERE ") + q(QStringLiteral("选中")) + QStringLiteral(" = ")
+                 + Dialect::of(db).boolLiteral(true) + QStringLiteral(" ORDER BY ") + q(QStringLiteral("ID")),
+             {} };
+}
+
+BoundSql where(const QString &condition, const QVariantList &binds)
+{
+    return { from() + QStringLiteral(" WHERE (") + condition + QStringLiteral(") ORDER BY ")
+                 + q(QStringLiteral("ID")),
+             binds };
+}
+
+qint64 save(const QSqlDatabase &db, qint64 id, const QVariantMap &changes)
+{
+    QVariantMap values = changes;
+    values.remove(QStringLiteral("ID"));
+    Db::Transaction tx(db);
+    if (id > 0)
+        RowStore::updateRow(db, table(), id, values);
+    else
+        id = RowStore::insertRow(db, table(), values);
+    tx.commit();
+    return id;
+}
+
+void remove(const QSqlDatabase &db, qint64 id)
+{
+    Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(table()), q(QStringLiteral("ID"))),
+             { id });
+}
+
+int removeMarked(const QSqlDatabase &db)
+{
+    Db::Transaction tx(db);
+    const int n
+        = Db::execCount(db,
+                        QStringLiteral("DELETE FROM %1 WHERE %2 = %3")
+                            .arg(q(table()), q(QStringLiteral("选中")), Dialect::of(db).boolLiteral(true)));
+    tx.commit();
+    return n;
+}
+
+void markAll(const QSqlDatabase &db, bool marked)
+{
+    const Dialect d = Dialect::of(db);
+    Db::exec(db,
+             QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 = %4")
+                 .arg(q(table()), q(QStringLiteral("选中")), d.boolLiteral(marked), d.boolLiteral(!marked)));
+    if (marked)
+        Db::exec(db,
+                 QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL")
+                     .arg(q(table()), q(QStringLiteral("选中")), d.boolLiteral(true)));
+}
+
+int normalizeIsbns(const QSqlDatabase &db, const std::function<void(int)> &total,
+                   const std::function<void(int)> &progress)
+{
+    QList<QPair<qint64, QString>> rows;
+    {
+        QSqlQuery query
+            = Db::exec(db,
+                       QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
+                           .arg(q(QStringLiteral("ID")), q(QStringLiteral("标准ISBN")), q(table())));
+        while (query.next())
+            rows.append({ query.value(0).toLongLong(),
+                          query.value(1).isNull() ? QString() : query.value(1).toString() });
+    }
+    if (total)
+        total(int(rows.size()));
+    const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                               .arg(q(table()), q(QStringLiteral("标准ISBN")), q(QStringLiteral("ID")));
+    // The rows converted before one that cannot be written stay converted:
+    // each chunk is committed, and a chunk that fails is written again row
+    // by row up to the failing row, which stops the fix with its error.
+    constexpr int kChunk = 200;
+    struct Change
+    {
+        int number; // 1-based, as the progress counts
+        qint64 id;
+        QString isbn;
+        QString normal;
+    };
+    QList<Change> pending;
+    int changed = 0;
+    auto flush = [&] {
+        try {
+            Db::Transaction tx(db);
+            for (const Change &c : pending)
+                Db::exec(db, update, { c.normal, c.id });
+            tx.commit();
+            changed += int(pending.size());
+        } catch (const DbError &) {
+            for (const Change &c : pending) {
+                try {
+                    Db::exec(db, update, { c.normal, c.id });
+                } catch (const DbError &e) {
+                    throw DbError(QStringLiteral("第%1条记录（标准ISBN：%2）无法修改：%3")
+                                      .arg(c.number)
+                                      .arg(c.isbn, e.message()),
+                                  e.code());
+                }
+                ++changed;
+            }
+        }
+        pending.clear();
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString &isbn = rows.at(i).second;
+        if (isbn.contains(QLatin1Char('-'))) {
+            const QString normal = NormalizeIsbn(isbn);
+            if (normal != isbn)
+                pending.append({ i + 1, rows.at(i).first, isbn, normal });
+        }
+        if (pending.size() >= kChunk)
+            flush();
+        if (progress)
+            progress(i + 1);
+    }
+    flush();
+    return changed;
+}
+
+} // namespace catalogue::PreCatalogue
