@@ -73,32 +73,17 @@ BoundSql where(const QString &condition, const QVariantList &binds)
 
 qint64 store(const QSqlDatabase &db, qint64 id, const QVariantMap &values)
 {
-    QVariantMap v = values;
-    v.remove(QStringLiteral("ID"));
-    Db::Transaction tx(db);
-    if (id > 0)
-        RowStore::updateRow(db, table(), id, v);
-    else
-        id = RowStore::insertRow(db, table(), v);
-    tx.commit();
-    return id;
+    return RowStore::storeRow(db, table(), id, values);
 }
 
 void remove(const QSqlDatabase &db, qint64 id)
 {
-    Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(table()), q(QStringLiteral("ID"))),
-             { id });
+    RowStore::deleteRow(db, table(), id);
 }
 
 int removeMarked(const QSqlDatabase &db)
 {
-    Db::Transaction tx(db);
-    const int n
-        = Db::execCount(db,
-                        QStringLiteral("DELETE FROM %1 WHERE %2 = %3")
-                            .arg(q(table()), q(QStringLiteral("选中")), Dialect::of(db).boolLiteral(true)));
-    tx.commit();
-    return n;
+    return RowStore::deleteMarked(db, table());
 }
 
 void markAll(const QSqlDatabase &db, bool marked)

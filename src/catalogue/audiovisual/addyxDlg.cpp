@@ -122,7 +122,7 @@ TfrmAddYx::TfrmAddYx(QWidget *parent) : QDialog(parent)
             field = new QLineEdit(page1);
         }
         field->setObjectName(name);
-        m_fields.insert(column, field);
+        m_fields.add(column, field);
         if (column == QStringLiteral("编号") || column == QStringLiteral("名称"))
             field->setStyleSheet(QStringLiteral("background: #FFFFC0;"));
         QWidget *cell = field;
@@ -178,35 +178,6 @@ TfrmAddYx::TfrmAddYx(QWidget *parent) : QDialog(parent)
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmAddYx::BitBtn2Click);
 }
 
-QString TfrmAddYx::text(const QString &column) const
-{
-    QWidget *w = m_fields.value(column);
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text();
-    if (auto *c = qobject_cast<QComboBox *>(w))
-        return c->currentText();
-    if (auto *m = qobject_cast<QPlainTextEdit *>(w))
-        return m->toPlainText();
-    if (auto *d = qobject_cast<QDateEdit *>(w))
-        return d->date().toString(QStringLiteral("yyyy-MM-dd"));
-    return {};
-}
-
-void TfrmAddYx::setText(const QString &column, const QString &value)
-{
-    QWidget *w = m_fields.value(column);
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->setText(value);
-    else if (auto *c = qobject_cast<QComboBox *>(w))
-        c->setEditText(value);
-    else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
-        m->setPlainText(value);
-    else if (auto *d = qobject_cast<QDateEdit *>(w)) {
-        const QDate day = QDate::fromString(value.left(10), QStringLiteral("yyyy-MM-dd"));
-        d->setDate(day.isValid() ? day : Clock::today());
-    }
-}
-
 void TfrmAddYx::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -218,7 +189,7 @@ void TfrmAddYx::FormShow()
 {
     const QSqlDatabase db = m_list ? m_list->database() : QSqlDatabase();
     for (const QString &c : comboColumns()) {
-        auto *box = qobject_cast<QComboBox *>(m_fields.value(c));
+        auto *box = qobject_cast<QComboBox *>(m_fields.field(c));
         const QString keep = box->currentText();
         Tdm::FillComboFromDictionary(box, c, db);
         box->setEditText(keep);
@@ -226,11 +197,11 @@ void TfrmAddYx::FormShow()
     fromRecord();
     const bool oneToOne = LoginState::instance().oneToOne(db) == 1;
     for (const char *c : { "总数量", "剩余数量" })
-        qobject_cast<QLineEdit *>(m_fields.value(QString::fromUtf8(c)))->setReadOnly(oneToOne);
+        qobject_cast<QLineEdit *>(m_fields.field(QString::fromUtf8(c)))->setReadOnly(oneToOne);
     const bool adding = windowTitle() == QStringLiteral("添加");
     showPicture(adding || !m_list ? QString() : textOf(m_list->editRow().value(QStringLiteral("图片"))));
     if (PageControl1->currentIndex() == 0)
-        m_fields.value(QStringLiteral("编号"))->setFocus();
+        m_fields.field(QStringLiteral("编号"))->setFocus();
 }
 
 void TfrmAddYx::fromRecord()
@@ -238,8 +209,8 @@ void TfrmAddYx::fromRecord()
     if (!m_list)
         return;
     const BookRecord &r = m_list->editRow();
-    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
-        setText(it.key(), textOf(r.value(it.key())));
+    for (const QString &column : m_fields.columns())
+        setText(column, textOf(r.value(column)));
 }
 
 void TfrmAddYx::toRecord()
@@ -247,15 +218,15 @@ void TfrmAddYx::toRecord()
     if (!m_list)
         return;
     BookRecord &r = m_list->editRow();
-    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
-        if (it.key() == QStringLiteral("入库时间")) {
-            r.setValue(it.key(), qobject_cast<QDateEdit *>(it.value())->date());
+    for (const QString &column : m_fields.columns()) {
+        if (column == QStringLiteral("入库时间")) {
+            r.setValue(column, qobject_cast<QDateEdit *>(m_fields.field(column))->date());
             continue;
         }
-        const QString t = text(it.key());
-        const QVariant old = r.value(it.key());
+        const QString t = text(column);
+        const QVariant old = r.value(column);
         // A field left empty that was NULL stays NULL.
-        r.setValue(it.key(), t.isEmpty() && (old.isNull() || !old.isValid()) ? QVariant() : QVariant(t));
+        r.setValue(column, t.isEmpty() && (old.isNull() || !old.isValid()) ? QVariant() : QVariant(t));
     }
 }
 
@@ -286,7 +257,7 @@ void TfrmAddYx::SpeedButton1Click()
     const NodeParts parts = splitNodeText(tree->selectedText());
     setText(QStringLiteral("分类号"), parts.code);
     setText(QStringLiteral("分类名称"), parts.name);
-    m_fields.value(QStringLiteral("密级"))->setFocus();
+    m_fields.field(QStringLiteral("密级"))->setFocus();
 }
 
 void TfrmAddYx::SpeedButton4Click()
@@ -304,7 +275,7 @@ void TfrmAddYx::SpeedButton4Click()
     setText(QStringLiteral("出版社名"), chosen.name);
     setText(QStringLiteral("出版地点"), chosen.place);
     setText(QStringLiteral("ISBN"), chosen.isbn);
-    m_fields.value(QStringLiteral("商品类型"))->setFocus();
+    m_fields.field(QStringLiteral("商品类型"))->setFocus();
 }
 
 void TfrmAddYx::SpeedButton3Click()
@@ -353,12 +324,12 @@ void TfrmAddYx::BitBtn1Click()
     Messages &m = Messages::instance();
     if (text(QStringLiteral("编号")).trimmed().isEmpty()) {
         m.warning(QStringLiteral("请输入编号！"));
-        m_fields.value(QStringLiteral("编号"))->setFocus();
+        m_fields.field(QStringLiteral("编号"))->setFocus();
         return;
     }
     if (text(QStringLiteral("名称")).trimmed().isEmpty()) {
         m.warning(QStringLiteral("请输入名称！"));
-        m_fields.value(QStringLiteral("名称"))->setFocus();
+        m_fields.field(QStringLiteral("名称"))->setFocus();
         return;
     }
     if (!m_list)
@@ -392,7 +363,7 @@ void TfrmAddYx::BitBtn1Click()
         r.beginInsert(AudioVisual::presets(Clock::today()));
         fromRecord();
         showPicture(QString());
-        m_fields.value(QStringLiteral("编号"))->setFocus();
+        m_fields.field(QStringLiteral("编号"))->setFocus();
         return;
     }
     setWindowTitle(QStringLiteral("添加"));
@@ -408,7 +379,7 @@ void TfrmAddYx::BitBtn1Click()
     r.beginInsert(next);
     fromRecord();
     showPicture(QString());
-    m_fields.value(QStringLiteral("编号"))->setFocus();
+    m_fields.field(QStringLiteral("编号"))->setFocus();
 }
 
 void TfrmAddYx::BitBtn2Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/items/EditRowOwner.h"
+#include "catalogue/items/RecordFields.h"
 
 #include <QDialog>
 #include <QHash>
@@ -27,9 +28,9 @@ public:
     void setList(catalogue::EditRowOwner *list) { m_list = list; }
 
     // The field of a column (a QLineEdit, QComboBox, QDateEdit or QPlainTextEdit).
-    QWidget *fieldOf(const QString &column) const { return m_fields.value(column); }
-    QString text(const QString &column) const;
-    void setText(const QString &column, const QString &text);
+    QWidget *fieldOf(const QString &column) const { return m_fields.field(column); }
+    QString text(const QString &column) const { return m_fields.text(column); }
+    void setText(const QString &column, const QString &text) { m_fields.setText(column, text); }
 
     QTabWidget *PageControl1 = nullptr;
     QToolButton *SpeedButton1 = nullptr; // class
@@ -62,7 +63,7 @@ private:
     void showPicture(const QString &name);
 
     catalogue::EditRowOwner *m_list = nullptr;
-    QHash<QString, QWidget *> m_fields;
+    catalogue::RecordFields m_fields { catalogue::RecordFields::DateMode::AlwaysDated };
     QString m_picture;
 };
 

@@ -1,6 +1,7 @@
 #include "catalogue/books/BookWriteOff.h"
 
 #include "catalogue/books/BookList.h"
+#include "catalogue/items/BookRecord.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/TextFunctions.h"
@@ -144,16 +145,12 @@ int markedBookCount(const QSqlDatabase &db)
 
 void markAllBooks(const QSqlDatabase &db)
 {
-    Db::exec(db, QStringLiteral("UPDATE %1 SET %2 = ?").arg(q(bookTable()), q(QStringLiteral("选中"))),
-             { true });
+    RowStore::markAll(db, bookTable());
 }
 
 void unmarkAllBooks(const QSqlDatabase &db)
 {
-    Db::exec(
-        db,
-        QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(q(bookTable()), q(QStringLiteral("选中"))),
-        { false, true });
+    RowStore::unmarkAll(db, bookTable());
 }
 
 int fillTitleInitials(const QSqlDatabase &db, const std::function<void(int)> &total, const Progress &progress)

@@ -4,6 +4,7 @@
 #include "catalogue/books/addbookDlg.h"
 #include "catalogue/numbering/BookNumbering.h"
 #include "catalogue/numbering/ShelfNumber.h"
+#include "catalogue/pickers/FieldPickers.h"
 #include "catalogue/pickers/OwnPicker.h"
 #include "catalogue/pickers/selbookDlg.h"
 #include "catalogue/pickers/selbookldDlg.h"
@@ -30,51 +31,7 @@
 
 using namespace catalogue;
 
-namespace {
-
-QString shownText(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return QString::number(v.toDouble(), 'g', 15);
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().toString(Qt::ISODate);
-    return v.toString();
-}
-
-} // namespace
-
 // ---- the row and the fields ------------------------------------------------
-
-QString TfrmAddBook::text(const QString &column) const
-{
-    QWidget *w = m_fields.value(column);
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text();
-    if (auto *c = qobject_cast<QComboBox *>(w))
-        return c->currentText();
-    if (auto *m = qobject_cast<QPlainTextEdit *>(w))
-        return m->toPlainText();
-    if (auto *d = qobject_cast<QDateEdit *>(w))
-        return d->date() == d->minimumDate() ? QString() : d->date().toString(Qt::ISODate);
-    return {};
-}
-
-void TfrmAddBook::setText(const QString &column, const QString &value)
-{
-    QWidget *w = m_fields.value(column);
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->setText(value);
-    else if (auto *c = qobject_cast<QComboBox *>(w))
-        c->setEditText(value);
-    else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
-        m->setPlainText(value);
-    else if (auto *d = qobject_cast<QDateEdit *>(w)) {
-        const QDate date = QDate::fromString(value.left(10), Qt::ISODate);
-        d->setDate(date.isValid() ? date : d->minimumDate());
-    }
-}
 
 void TfrmAddBook::setValue(const QString &column, const QVariant &value)
 {
@@ -83,30 +40,21 @@ void TfrmAddBook::setValue(const QString &column, const QVariant &value)
     if (column == QStringLiteral("bookimage"))
         showCover(value);
     else if (m_fields.contains(column))
-        setText(column, shownText(value));
+        setText(column, RecordFields::shownText(value));
 }
 
 void TfrmAddBook::loadFields()
 {
     const BookRecord *r = record();
-    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
-        setText(it.key(), r ? shownText(r->value(it.key())) : QString());
+    m_fields.load(r);
     // The initials follow the title but keep what was stored.
     if (r)
-        DBEdit14->setText(shownText(r->value(QStringLiteral("拼音"))));
+        DBEdit14->setText(RecordFields::shownText(r->value(QStringLiteral("拼音"))));
 }
 
 void TfrmAddBook::storeFields()
 {
-    BookRecord *r = record();
-    if (!r)
-        return;
-    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
-        if (auto *d = qobject_cast<QDateEdit *>(it.value()))
-            r->setValue(it.key(), d->date() == d->minimumDate() ? QVariant() : QVariant(d->date()));
-        else
-            r->setValue(it.key(), text(it.key()));
-    }
+    m_fields.store(record());
 }
 
 void TfrmAddBook::showCover(const QVariant &picture)
@@ -309,15 +257,10 @@ void TfrmAddBook::classEntered()
 
 void TfrmAddBook::SpeedButton1Click()
 {
-    auto *p = registryOrOwnPicker<Tfrmbooktypesl>(QStringLiteral("frmbooktypesl"), this);
-    p->setDatabase(database());
-    p->exec();
-    if (!p->Picked)
+    const std::optional<NodeParts> parts = pickClass(this, database());
+    if (!parts)
         return;
-    const NodeParts parts = splitNodeText(p->selectedText());
-    if (!parts.ok)
-        return;
-    fillClass(parts.code, parts.name);
+    fillClass(parts->code, parts->name);
     DBEdit5->setFocus();
 }
 
@@ -336,15 +279,11 @@ void TfrmAddBook::publisherEntered()
 
 void TfrmAddBook::SpeedButton4Click()
 {
-    auto *p = registryOrOwnPicker<Tfrmchubanshe>(QStringLiteral("frmchubanshe"), this);
-    p->setDatabase(database());
-    p->Button1->show();
-    p->exec();
-    if (!p->Picked)
+    const std::optional<Publisher> chosen = pickPublisher(this, database());
+    if (!chosen)
         return;
-    const Publisher chosen = p->current();
-    setValue(QStringLiteral("出版社名"), chosen.name);
-    setValue(QStringLiteral("出版地点"), chosen.place);
+    setValue(QStringLiteral("出版社名"), chosen->name);
+    setValue(QStringLiteral("出版地点"), chosen->place);
     DBEdit4->setFocus();
 }
 

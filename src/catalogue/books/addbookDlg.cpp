@@ -4,6 +4,7 @@
 
 #include "catalogue/items/CatalogueDb.h"
 #include "catalogue/items/EditRowOwner.h"
+#include "catalogue/items/ItemForm.h"
 #include "core/FormHelpers.h"
 #include "core/TextFunctions.h"
 #include "core/WindowRegistry.h"
@@ -30,25 +31,10 @@ using namespace catalogue;
 
 namespace {
 
-const char *kAqua = "background-color: aqua;";
 const char *kKeyField = "background-color: #FBFBC6;";
-const char *kAquaProperty = "tsgAqua";
 
-QLineEdit *lineEdit(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
-QComboBox *comboBox(QWidget *parent, const char *name)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
+using ItemForm::comboBox;
+using ItemForm::lineEdit;
 
 // A count with its up-down arrows.
 QWidget *upDown(QWidget *parent, const char *name, QLineEdit *count)
@@ -196,28 +182,7 @@ void TfrmAddBook::buildFields(QWidget *page)
 {
     auto *grid = new QGridLayout(page);
     grid->setContentsMargins(0, 0, 0, 0);
-    int row = 0;
-    int col = 0;
-    auto place
-        = [&](const QString &caption, QWidget *field, const QString &column, QWidget *extra = nullptr) {
-              auto *label = new QLabel(caption, page);
-              label->setBuddy(field);
-              grid->addWidget(label, row, col * 2, Qt::AlignRight);
-              if (extra) {
-                  auto *pair = new QHBoxLayout;
-                  pair->setSpacing(1);
-                  pair->addWidget(field, 1);
-                  pair->addWidget(extra);
-                  grid->addLayout(pair, row, col * 2 + 1);
-              } else {
-                  grid->addWidget(field, row, col * 2 + 1);
-              }
-              m_fields.insert(column, field);
-              if (++col == 3) {
-                  col = 0;
-                  ++row;
-              }
-          };
+    ItemForm::FieldGrid fields(page, grid, m_fields, 3);
 
     DBEdit1 = lineEdit(page, "DBEdit1");
     DBEdit2 = lineEdit(page, "DBEdit2");
@@ -246,12 +211,7 @@ void TfrmAddBook::buildFields(QWidget *page)
     DBComboBox6 = comboBox(page, "DBComboBox6");
     DBComboBox7 = comboBox(page, "DBComboBox7");
     DBComboBox7->addItems({ QStringLiteral("在馆"), QStringLiteral("不可借"), QStringLiteral("借出") });
-    DBDateTimeEditEh1 = new QDateEdit(page);
-    DBDateTimeEditEh1->setObjectName(QStringLiteral("DBDateTimeEditEh1"));
-    DBDateTimeEditEh1->setCalendarPopup(true);
-    DBDateTimeEditEh1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DBDateTimeEditEh1->setMinimumDate(QDate(1900, 1, 1));
-    DBDateTimeEditEh1->setSpecialValueText(QStringLiteral(" ")); // no date
+    DBDateTimeEditEh1 = ItemForm::dateEdit(page, "DBDateTimeEditEh1");
     DBMemo2 = new QPlainTextEdit(page);
     DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
     DBMemo1 = new QPlainTextEdit(page);
@@ -276,39 +236,36 @@ void TfrmAddBook::buildFields(QWidget *page)
             [this](const QString &title) { DBEdit14->setText(PinyinInitials(title)); });
 
     auto *sshNote = new QLabel(QStringLiteral("回车修改"), page);
-    place(QStringLiteral("书籍编号："), DBEdit1, QStringLiteral("书籍编号"), SpeedButton3);
-    place(QStringLiteral("标准ISBN："), DBEdit3, QStringLiteral("标准ISBN"));
-    place(QStringLiteral("分卷册号："), DBEdit19, QStringLiteral("当前本数"));
-    place(QStringLiteral("书籍名称："), DBEdit2, QStringLiteral("书籍名称"));
-    place(QStringLiteral("出版社名："), DBEdit8, QStringLiteral("出版社名"), SpeedButton4);
-    place(QStringLiteral("作者信息："), DBEdit4, QStringLiteral("作者信息"));
-    place(QStringLiteral("出版地点："), DBEdit9, QStringLiteral("出版地点"));
-    place(QStringLiteral("书籍价格："), DBEdit5, QStringLiteral("书籍价格"));
-    place(QStringLiteral("书籍页码："), DBEdit11, QStringLiteral("书籍页码"));
-    place(QStringLiteral("出版日期："), DBEdit10, QStringLiteral("出版日期"));
-    place(QStringLiteral("书籍开本："), DBComboBox4, QStringLiteral("书籍开本"));
-    place(QStringLiteral("所属语种："), DBComboBox2, QStringLiteral("所属语种"));
-    place(QStringLiteral("配送物品："), DBEdit15, QStringLiteral("配送物品"));
-    place(QStringLiteral("书籍版次："), DBEdit16, QStringLiteral("书籍版次"));
-    place(QStringLiteral("印刷版面："), DBComboBox3, QStringLiteral("印刷版面"));
-    place(QStringLiteral("所属丛书："), DBEdit17, QStringLiteral("所属丛书"));
-    place(QStringLiteral("藏书总量："), DBEdit12, QStringLiteral("藏书总量"));
-    place(QStringLiteral("馆内剩余："), DBEdit13, QStringLiteral("馆内剩余"));
-    place(QStringLiteral("密    级："), DBComboBox1, QStringLiteral("密级"));
-    place(QStringLiteral("分 类 号："), DBEdit6, QStringLiteral("中图分类"), SpeedButton1);
-    place(QStringLiteral("分类名称："), DBEdit7, QStringLiteral("分类名称"));
-    place(QStringLiteral("种 次 号："), DBEdit23, QStringLiteral("种次号"), sshNote);
-    place(QStringLiteral("索 书 号："), DBEdit22, QStringLiteral("索书号"));
-    place(QStringLiteral("存放位置："), DBComboBox5, QStringLiteral("存放位置"));
-    place(QStringLiteral("馆 藏 地："), DBComboBox6, QStringLiteral("馆藏地"));
-    place(QStringLiteral("入库时间："), DBDateTimeEditEh1, QStringLiteral("入库时间"));
-    place(QStringLiteral("在馆状态："), DBComboBox7, QStringLiteral("在馆状态"));
-    m_fields.insert(QStringLiteral("拼音"), DBEdit14);
-    m_fields.insert(QStringLiteral("图片"), DBEdit18);
-    if (col != 0) {
-        col = 0;
-        ++row;
-    }
+    fields.place(QStringLiteral("书籍编号："), DBEdit1, QStringLiteral("书籍编号"), SpeedButton3);
+    fields.place(QStringLiteral("标准ISBN："), DBEdit3, QStringLiteral("标准ISBN"));
+    fields.place(QStringLiteral("分卷册号："), DBEdit19, QStringLiteral("当前本数"));
+    fields.place(QStringLiteral("书籍名称："), DBEdit2, QStringLiteral("书籍名称"));
+    fields.place(QStringLiteral("出版社名："), DBEdit8, QStringLiteral("出版社名"), SpeedButton4);
+    fields.place(QStringLiteral("作者信息："), DBEdit4, QStringLiteral("作者信息"));
+    fields.place(QStringLiteral("出版地点："), DBEdit9, QStringLiteral("出版地点"));
+    fields.place(QStringLiteral("书籍价格："), DBEdit5, QStringLiteral("书籍价格"));
+    fields.place(QStringLiteral("书籍页码："), DBEdit11, QStringLiteral("书籍页码"));
+    fields.place(QStringLiteral("出版日期："), DBEdit10, QStringLiteral("出版日期"));
+    fields.place(QStringLiteral("书籍开本："), DBComboBox4, QStringLiteral("书籍开本"));
+    fields.place(QStringLiteral("所属语种："), DBComboBox2, QStringLiteral("所属语种"));
+    fields.place(QStringLiteral("配送物品："), DBEdit15, QStringLiteral("配送物品"));
+    fields.place(QStringLiteral("书籍版次："), DBEdit16, QStringLiteral("书籍版次"));
+    fields.place(QStringLiteral("印刷版面："), DBComboBox3, QStringLiteral("印刷版面"));
+    fields.place(QStringLiteral("所属丛书："), DBEdit17, QStringLiteral("所属丛书"));
+    fields.place(QStringLiteral("藏书总量："), DBEdit12, QStringLiteral("藏书总量"));
+    fields.place(QStringLiteral("馆内剩余："), DBEdit13, QStringLiteral("馆内剩余"));
+    fields.place(QStringLiteral("密    级："), DBComboBox1, QStringLiteral("密级"));
+    fields.place(QStringLiteral("分 类 号："), DBEdit6, QStringLiteral("中图分类"), SpeedButton1);
+    fields.place(QStringLiteral("分类名称："), DBEdit7, QStringLiteral("分类名称"));
+    fields.place(QStringLiteral("种 次 号："), DBEdit23, QStringLiteral("种次号"), sshNote);
+    fields.place(QStringLiteral("索 书 号："), DBEdit22, QStringLiteral("索书号"));
+    fields.place(QStringLiteral("存放位置："), DBComboBox5, QStringLiteral("存放位置"));
+    fields.place(QStringLiteral("馆 藏 地："), DBComboBox6, QStringLiteral("馆藏地"));
+    fields.place(QStringLiteral("入库时间："), DBDateTimeEditEh1, QStringLiteral("入库时间"));
+    fields.place(QStringLiteral("在馆状态："), DBComboBox7, QStringLiteral("在馆状态"));
+    m_fields.add(QStringLiteral("拼音"), DBEdit14);
+    m_fields.add(QStringLiteral("图片"), DBEdit18);
+    const int row = fields.rowBelow();
     auto *memos = new QHBoxLayout;
     auto *summary = new QVBoxLayout;
     summary->addWidget(new QLabel(QStringLiteral("内容简介："), page));
@@ -319,8 +276,8 @@ void TfrmAddBook::buildFields(QWidget *page)
     memos->addLayout(summary);
     memos->addLayout(remarks);
     grid->addLayout(memos, row, 0, 1, 6);
-    m_fields.insert(QStringLiteral("内容简介"), DBMemo2);
-    m_fields.insert(QStringLiteral("备注信息"), DBMemo1);
+    m_fields.add(QStringLiteral("内容简介"), DBMemo2);
+    m_fields.add(QStringLiteral("备注信息"), DBMemo1);
 
     auto *cover = new QGroupBox(QStringLiteral("封面图片"), page);
     auto *coverLayout = new QVBoxLayout(cover);
@@ -461,7 +418,7 @@ void TfrmAddBook::setupNavigation()
             DBEdit10, DBEdit11, DBEdit12,    DBEdit13,    DBEdit15,    DBEdit16,    DBEdit17,    DBEdit19,
             DBEdit22, DBEdit23, DBComboBox1, DBComboBox2, DBComboBox3, DBComboBox4, DBComboBox5, DBMemo1 };
     for (QWidget *w : aqua) {
-        w->setProperty(kAquaProperty, true);
+        ItemForm::markAqua(w);
         w->installEventFilter(this);
         if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit())
             combo->lineEdit()->installEventFilter(this);
@@ -470,22 +427,10 @@ void TfrmAddBook::setupNavigation()
 
 bool TfrmAddBook::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *w = qobject_cast<QWidget *>(watched);
+    QWidget *w = ItemForm::followFocus(watched, event, QString());
     if (!w)
         return QDialog::eventFilter(watched, event);
-    // An editable combo box's line edit speaks for its box.
-    if (auto *combo = qobject_cast<QComboBox *>(w->parentWidget()); combo && combo->lineEdit() == w)
-        w = combo;
-
     switch (event->type()) {
-    case QEvent::FocusIn:
-        if (w->property(kAquaProperty).toBool())
-            w->setStyleSheet(QLatin1String(kAqua));
-        break;
-    case QEvent::FocusOut:
-        if (w->property(kAquaProperty).toBool())
-            w->setStyleSheet(QString());
-        break;
     case QEvent::MouseButtonDblClick:
         if (w == DBEdit1)
             SpeedButton3Click();

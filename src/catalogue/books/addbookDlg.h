@@ -3,6 +3,7 @@
 #include "catalogue/items/BookRecord.h"
 #include "catalogue/items/CopyOptions.h"
 #include "catalogue/items/PagedList.h"
+#include "catalogue/items/RecordFields.h"
 #include "core/Z3950Search.h"
 
 #include <QDialog>
@@ -49,9 +50,9 @@ public:
     bool isAddMode() const;
 
     // The field of a column (QLineEdit, QComboBox, QPlainTextEdit or QDateEdit).
-    QWidget *fieldOf(const QString &column) const { return m_fields.value(column); }
-    QString text(const QString &column) const;
-    void setText(const QString &column, const QString &value);
+    QWidget *fieldOf(const QString &column) const { return m_fields.field(column); }
+    QString text(const QString &column) const { return m_fields.text(column); }
+    void setText(const QString &column, const QString &value) { m_fields.setText(column, value); }
 
     // Services other windows call on the global dialog.
     QString getNum();
@@ -232,7 +233,7 @@ private:
 
     catalogue::BookRecord *m_record = nullptr;
     QSqlDatabase m_db;
-    QHash<QString, QWidget *> m_fields; // by column
+    catalogue::RecordFields m_fields;
     struct Move
     {
         QWidget *enter = nullptr;

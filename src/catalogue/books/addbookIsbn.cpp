@@ -4,6 +4,7 @@
 #include "catalogue/books/BookLookups.h"
 #include "catalogue/books/IsbnLookup.h"
 #include "catalogue/books/addbookDlg.h"
+#include "catalogue/items/ItemForm.h"
 #include "catalogue/pickers/OwnPicker.h"
 #include "catalogue/pickers/selbookDlg.h"
 #include "catalogue/pickers/selbookycDlg.h"
@@ -233,32 +234,10 @@ void TfrmAddBook::SpeedButton16Click()
 
 void TfrmAddBook::startZ3950(const QString &waitText, const QString &query, int maxRecords)
 {
-    Z3950Search *search = Z3950Search::instance();
-    if (!search || m_wait)
-        return;
-    m_wait = TfrmDaoChu::begin();
-    if (!m_wait)
-        return;
-    m_wait->setText(waitText);
-    m_wait->setMaximum(100);
-    m_wait->setPosition(10);
-    m_wait->show();
-    Z3950Search::Request request;
-    if (Tdm::exists()) {
-        const Tdm &dm = Tdm::instance();
-        request.host = dm.Z3950Host;
-        request.port = dm.Z3950Port;
-        request.database = dm.Z3950Database;
-        request.user = dm.Z3950User;
-        request.password = dm.Z3950Password;
-    }
-    request.query = query;
-    request.displayName = QStringLiteral("正在搜索:");
-    request.progressLabel = Label43;
-    request.maxRecords = maxRecords;
-    search->start(request, this, [this](Z3950Search::Outcome outcome, const QString &error) {
-        OnBookSearchDone(outcome, error);
-    });
+    ItemForm::startZ3950(m_wait, this, waitText, query, Label43, maxRecords,
+                         [this](Z3950Search::Outcome outcome, const QString &error) {
+                             OnBookSearchDone(outcome, error);
+                         });
 }
 
 void TfrmAddBook::OnBookSearchDone(Z3950Search::Outcome outcome, const QString &error)

@@ -3,7 +3,6 @@
 #include "catalogue/books/BookWriteOff.h"
 #include "catalogue/books/addbookDlg.h"
 #include "catalogue/books/bookDlg.h"
-#include "catalogue/items/CatalogueDb.h"
 #include "catalogue/pictures/showpicDlg.h"
 #include "core/Clock.h"
 #include "core/Db.h"
@@ -12,37 +11,13 @@
 #include "core/Messages.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
-#include "core/grid/GridExport.h"
-#include "core/grid/GridLayout.h"
-#include "core/grid/GridReport.h"
 #include "core/grid/TfrmDaoChu.h"
-#include "core/report/ReportEngine.h"
 
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTimer>
 
 using namespace catalogue;
-
-namespace {
-
-ReportData loadedRows(DBGridEh *grid)
-{
-    GridQueryModel *m = grid->queryModel();
-    m->fetchAll();
-    QList<QVariantList> rows;
-    const int width = int(m->fieldNames().size());
-    for (int r = 0; r < m->loadedRows(); ++r) {
-        QVariantList row;
-        row.reserve(width);
-        for (int f = 0; f < width; ++f)
-            row.append(m->value(r, f));
-        rows.append(row);
-    }
-    return ReportData(m->fieldNames(), rows);
-}
-
-} // namespace
 
 TfrmAddBook *Tfrmbook::bookDialog()
 {
@@ -52,11 +27,6 @@ TfrmAddBook *Tfrmbook::bookDialog()
         dlg->setDatabase(database());
     }
     return dlg;
-}
-
-void Tfrmbook::SpeedButton13Click()
-{
-    SaveGridLayout(DBGridEh1, QStringLiteral("book"));
 }
 
 void Tfrmbook::addFromMainWindow()
@@ -188,59 +158,6 @@ void Tfrmbook::SpeedButton17Click()
     elseFind({});
 }
 
-void Tfrmbook::N8Click()
-{
-    const BoundSql marked = pager().allRows(
-        ListFilter::of(Dialect::quote(QStringLiteral("选中")) + QStringLiteral(" = ?"), { true }),
-        Dialect::quote(QStringLiteral("书籍编号")) + QStringLiteral(", ")
-            + Dialect::quote(QStringLiteral("ID")));
-    openRows(marked);
-}
-
-void Tfrmbook::N10Click()
-{
-    try {
-        markAllBooks(database());
-    } catch (const DbError &e) {
-        Messages::instance().error(e.message());
-        return;
-    }
-    elseFind({});
-}
-
-void Tfrmbook::N12Click()
-{
-    try {
-        unmarkAllBooks(database());
-    } catch (const DbError &e) {
-        Messages::instance().error(e.message());
-        return;
-    }
-    elseFind({});
-}
-
-namespace {
-// A batch repair under the wait window; the list is not reloaded.
-void runBatch(const QString &question,
-              const std::function<int(const std::function<void(int)> &, const Progress &)> &job)
-{
-    Messages &msg = Messages::instance();
-    if (!msg.confirm(question, QStringLiteral("提示"), Messages::Icon::Information))
-        return;
-    std::unique_ptr<TfrmDaoChu> wait = TfrmDaoChu::begin();
-    if (!wait)
-        return;
-    wait->show();
-    try {
-        job([&wait](int total) { wait->setSteps(QStringLiteral("系统正在执行操作... "), total); },
-            [&wait](int done) { wait->reportStep(done); });
-    } catch (const DbError &e) {
-        wait.reset();
-        msg.error(e.message());
-    }
-}
-} // namespace
-
 void Tfrmbook::N14Click()
 {
     const QSqlDatabase db = database();
@@ -261,26 +178,12 @@ void Tfrmbook::ISBN131Click()
 
 void Tfrmbook::printLabels(int templateIndex)
 {
-    ReportEngine::preview(labelTemplates().value(templateIndex), loadedRows(DBGridEh1));
+    printLabelTemplate(labelTemplates().value(templateIndex));
 }
 
 void Tfrmbook::designLabels(int templateIndex)
 {
-    if (const auto fields = designFields(DBGridEh1->queryModel()->fieldNames(), database(), bookTable()))
-        ReportEngine::design(labelTemplates().value(templateIndex), *fields);
-}
-
-void Tfrmbook::SpeedButton23Click()
-{
-    PrintGridReport(DBGridEh1, QStringLiteral("书籍资料报表"));
-}
-
-void Tfrmbook::exportRows(int kind)
-{
-    static const ExportKind kinds[]
-        = { ExportKind::Excel, ExportKind::Word, ExportKind::Text, ExportKind::Web };
-    if (kind >= 0 && kind < 4)
-        ExportGridToFile(DBGridEh1, kinds[kind]);
+    designLabelTemplate(labelTemplates().value(templateIndex));
 }
 
 void Tfrmbook::N2Click()
@@ -349,7 +252,3 @@ void Tfrmbook::N20Click()
                   DBGridEh1->currentValue(QStringLiteral("书籍编号")).toString());
 }
 
-void Tfrmbook::SpeedButton25Click()
-{
-    close();
-}

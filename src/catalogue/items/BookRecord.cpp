@@ -225,6 +225,47 @@ void updateRow(const QSqlDatabase &db, const QString &table, qint64 id, const QV
                                            : QStringLiteral("这条记录已经不在%1中！").arg(table));
 }
 
+qint64 storeRow(const QSqlDatabase &db, const QString &table, qint64 id, const QVariantMap &values)
+{
+    QVariantMap v = values;
+    v.remove(QStringLiteral("ID"));
+    Db::Transaction tx(db);
+    if (id > 0)
+        updateRow(db, table, id, v);
+    else
+        id = insertRow(db, table, v);
+    tx.commit();
+    return id;
+}
+
+void deleteRow(const QSqlDatabase &db, const QString &table, qint64 id)
+{
+    Db::exec(db,
+             QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(table), q(QStringLiteral("ID"))),
+             { id });
+}
+
+int deleteMarked(const QSqlDatabase &db, const QString &table)
+{
+    Db::Transaction tx(db);
+    const int n = Db::execCount(db, QStringLiteral("DELETE FROM %1 WHERE %2 = %3")
+                                        .arg(q(table), q(QStringLiteral("选中")),
+                                             Dialect::of(db).boolLiteral(true)));
+    tx.commit();
+    return n;
+}
+
+void markAll(const QSqlDatabase &db, const QString &table)
+{
+    Db::exec(db, QStringLiteral("UPDATE %1 SET %2 = ?").arg(q(table), q(QStringLiteral("选中"))), { true });
+}
+
+void unmarkAll(const QSqlDatabase &db, const QString &table)
+{
+    Db::exec(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(q(table), q(QStringLiteral("选中"))),
+             { false, true });
+}
+
 } // namespace RowStore
 
 namespace BookStore {

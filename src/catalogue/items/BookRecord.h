@@ -66,6 +66,15 @@ QVariant bindValue(const QSqlDatabase &db, const QString &table, const QString &
                    const QVariant &value);
 qint64 insertRow(const QSqlDatabase &db, const QString &table, const QVariantMap &values);
 void updateRow(const QSqlDatabase &db, const QString &table, qint64 id, const QVariantMap &changes);
+// One row in a transaction of its own: inserted when id is 0, else updated
+// (ID is never written); returns its ID.
+qint64 storeRow(const QSqlDatabase &db, const QString &table, qint64 id, const QVariantMap &values);
+void deleteRow(const QSqlDatabase &db, const QString &table, qint64 id);
+// Deletes the marked rows (选中 true) in one transaction; returns how many.
+int deleteMarked(const QSqlDatabase &db, const QString &table);
+// "【选中全部记录】" and "【把选中记录变为不选中】" of a list.
+void markAll(const QSqlDatabase &db, const QString &table);
+void unmarkAll(const QSqlDatabase &db, const QString &table);
 } // namespace RowStore
 
 namespace BookStore {

@@ -1,6 +1,7 @@
 #include "catalogue/items/RecordFields.h"
 
 #include "catalogue/items/BookRecord.h"
+#include "core/Clock.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -29,8 +30,11 @@ QString RecordFields::text(const QString &column) const
         return c->currentText();
     if (auto *m = qobject_cast<QPlainTextEdit *>(w))
         return m->toPlainText();
-    if (auto *d = qobject_cast<QDateEdit *>(w))
-        return d->date() == d->minimumDate() ? QString() : d->date().toString(Qt::ISODate);
+    if (auto *d = qobject_cast<QDateEdit *>(w)) {
+        if (m_dateMode == DateMode::BlankMinimum && d->date() == d->minimumDate())
+            return {};
+        return d->date().toString(Qt::ISODate);
+    }
     return {};
 }
 
@@ -45,7 +49,10 @@ void RecordFields::setText(const QString &column, const QString &value)
         m->setPlainText(value);
     } else if (auto *d = qobject_cast<QDateEdit *>(w)) {
         const QDate date = QDate::fromString(value.left(10), Qt::ISODate);
-        d->setDate(date.isValid() ? date : d->minimumDate());
+        if (date.isValid())
+            d->setDate(date);
+        else
+            d->setDate(m_dateMode == DateMode::AlwaysDated ? Clock::today() : d->minimumDate());
     }
 }
 

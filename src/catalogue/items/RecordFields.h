@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QWidget;
@@ -16,9 +17,15 @@ class BookRecord;
 class RecordFields
 {
 public:
+    // How a date field reads and takes "no date": as its minimum date, shown
+    // blank, or as today (a field that always holds a date).
+    enum class DateMode { BlankMinimum, AlwaysDated };
+    explicit RecordFields(DateMode mode = DateMode::BlankMinimum) : m_dateMode(mode) { }
+
     void add(const QString &column, QWidget *field) { m_fields.insert(column, field); }
     QWidget *field(const QString &column) const { return m_fields.value(column); }
     bool contains(const QString &column) const { return m_fields.contains(column); }
+    QStringList columns() const { return m_fields.keys(); }
 
     QString text(const QString &column) const;
     void setText(const QString &column, const QString &value);
@@ -32,6 +39,7 @@ public:
 
 private:
     QHash<QString, QWidget *> m_fields;
+    DateMode m_dateMode;
 };
 
 } // namespace catalogue

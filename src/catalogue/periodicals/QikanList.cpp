@@ -208,16 +208,12 @@ QList<qint64> markedQikanIds(const QSqlDatabase &db)
 
 void markAllQikans(const QSqlDatabase &db)
 {
-    Db::exec(db, QStringLiteral("UPDATE %1 SET %2 = ?").arg(q(qikanTable()), q(QStringLiteral("选中"))),
-             { true });
+    RowStore::markAll(db, qikanTable());
 }
 
 void unmarkAllQikans(const QSqlDatabase &db)
 {
-    Db::exec(
-        db,
-        QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(q(qikanTable()), q(QStringLiteral("选中"))),
-        { false, true });
+    RowStore::unmarkAll(db, qikanTable());
 }
 
 int fillQikanInitials(const QSqlDatabase &db, const std::function<void(int)> &total,

@@ -1,8 +1,10 @@
 // The periodical dialog's work: showing and storing the row, the number,
 // the pickers, pictures, the ISSN search and the save.
+#include "catalogue/items/ItemForm.h"
 #include "catalogue/numbering/BookNumbering.h"
 #include "catalogue/periodicals/QikanList.h"
 #include "catalogue/periodicals/addqikanDlg.h"
+#include "catalogue/pickers/FieldPickers.h"
 #include "catalogue/pickers/OwnPicker.h"
 #include "catalogue/pickers/selqikanldDlg.h"
 #include "catalogue/publishers/chubansheDlg.h"
@@ -139,30 +141,21 @@ void TfrmAddqikan::SpeedButton3Click()
 
 void TfrmAddqikan::SpeedButton1Click()
 {
-    auto *p = registryOrOwnPicker<Tfrmbooktypesl>(QStringLiteral("frmbooktypesl"), this);
-    p->setDatabase(database());
-    p->exec();
-    if (!p->Picked)
+    const std::optional<NodeParts> parts = pickClass(this, database());
+    if (!parts)
         return;
-    const NodeParts parts = splitNodeText(p->selectedText());
-    if (!parts.ok)
-        return;
-    setValue(QStringLiteral("中图分类"), parts.code);
-    setValue(QStringLiteral("分类名称"), parts.name);
+    setValue(QStringLiteral("中图分类"), parts->code);
+    setValue(QStringLiteral("分类名称"), parts->name);
     DBEdit8->setFocus();
 }
 
 void TfrmAddqikan::SpeedButton4Click()
 {
-    auto *p = registryOrOwnPicker<Tfrmchubanshe>(QStringLiteral("frmchubanshe"), this);
-    p->setDatabase(database());
-    p->Button1->show();
-    p->exec();
-    if (!p->Picked)
+    const std::optional<Publisher> chosen = pickPublisher(this, database());
+    if (!chosen)
         return;
-    const Publisher chosen = p->current();
-    setValue(QStringLiteral("出版社名"), chosen.name);
-    setValue(QStringLiteral("出版地点"), chosen.place);
+    setValue(QStringLiteral("出版社名"), chosen->name);
+    setValue(QStringLiteral("出版地点"), chosen->place);
     DBEdit10->setFocus();
 }
 
@@ -271,32 +264,11 @@ void TfrmAddqikan::SpeedButton7Click()
         Edit1->setFocus();
         return;
     }
-    Z3950Search *search = Z3950Search::instance();
-    if (!search || m_wait)
-        return;
-    m_wait = TfrmDaoChu::begin();
-    if (!m_wait)
-        return;
-    m_wait->setText(QStringLiteral("系统正在搜索期刊信息，请稍后......"));
-    m_wait->setMaximum(100);
-    m_wait->setPosition(10);
-    m_wait->show();
-    Z3950Search::Request request;
-    if (Tdm::exists()) {
-        const Tdm &dm = Tdm::instance();
-        request.host = dm.Z3950Host;
-        request.port = dm.Z3950Port;
-        request.database = dm.Z3950Database;
-        request.user = dm.Z3950User;
-        request.password = dm.Z3950Password;
-    }
-    request.query = Z3950Search::attributeQuery(8, issn);
-    request.displayName = QStringLiteral("正在搜索:");
-    request.progressLabel = Label25;
-    request.maxRecords = 3;
-    search->start(request, this, [this](Z3950Search::Outcome outcome, const QString &error) {
-        OnIssnSearchDone(outcome, error);
-    });
+    ItemForm::startZ3950(m_wait, this, QStringLiteral("系统正在搜索期刊信息，请稍后......"),
+                         Z3950Search::attributeQuery(8, issn), Label25, 3,
+                         [this](Z3950Search::Outcome outcome, const QString &error) {
+                             OnIssnSearchDone(outcome, error);
+                         });
 }
 
 void TfrmAddqikan::OnIssnSearchDone(Z3950Search::Outcome outcome, const QString &error)

@@ -5,6 +5,7 @@
 
 #include "catalogue/items/CatalogueDb.h"
 #include "catalogue/items/EditRowOwner.h"
+#include "catalogue/items/ItemForm.h"
 #include "core/FormHelpers.h"
 #include "core/TextFunctions.h"
 #include "core/WindowRegistry.h"
@@ -28,27 +29,11 @@ using namespace catalogue;
 
 namespace {
 
-const char *kAqua = "background-color: aqua;";
 const char *kWhite = "background-color: white;";
 const char *kKeyField = "background-color: #FBFBC6;";
-const char *kAquaProperty = "tsgAqua";
 
-QLineEdit *lineEdit(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
-QComboBox *comboBox(QWidget *parent, const char *name, const QStringList &items = {})
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->addItems(items);
-    return c;
-}
+using ItemForm::comboBox;
+using ItemForm::lineEdit;
 
 } // namespace
 
@@ -115,28 +100,7 @@ void TfrmAddqikan::buildFields(QWidget *page)
 {
     auto *grid = new QGridLayout(page);
     grid->setContentsMargins(0, 0, 0, 0);
-    int row = 0;
-    int col = 0;
-    auto place
-        = [&](const QString &caption, QWidget *field, const QString &column, QWidget *extra = nullptr) {
-              auto *label = new QLabel(caption, page);
-              label->setBuddy(field);
-              grid->addWidget(label, row, col * 2, Qt::AlignRight);
-              if (extra) {
-                  auto *pair = new QHBoxLayout;
-                  pair->setSpacing(1);
-                  pair->addWidget(field, 1);
-                  pair->addWidget(extra);
-                  grid->addLayout(pair, row, col * 2 + 1);
-              } else {
-                  grid->addWidget(field, row, col * 2 + 1);
-              }
-              m_fields.add(column, field);
-              if (++col == 2) {
-                  col = 0;
-                  ++row;
-              }
-          };
+    ItemForm::FieldGrid fields(page, grid, m_fields, 2);
 
     DBEdit1 = lineEdit(page, "DBEdit1");
     DBEdit2 = lineEdit(page, "DBEdit2");
@@ -162,12 +126,7 @@ void TfrmAddqikan::buildFields(QWidget *page)
     DBEdit15 = lineEdit(page, "DBEdit15");
     DBEdit16 = lineEdit(page, "DBEdit16");
     DBComboBox4 = comboBox(page, "DBComboBox4");
-    DBDateTimeEditEh1 = new QDateEdit(page);
-    DBDateTimeEditEh1->setObjectName(QStringLiteral("DBDateTimeEditEh1"));
-    DBDateTimeEditEh1->setCalendarPopup(true);
-    DBDateTimeEditEh1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DBDateTimeEditEh1->setMinimumDate(QDate(1900, 1, 1));
-    DBDateTimeEditEh1->setSpecialValueText(QStringLiteral(" "));
+    DBDateTimeEditEh1 = ItemForm::dateEdit(page, "DBDateTimeEditEh1");
     DBMemo1 = new QPlainTextEdit(page);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBEdit14 = lineEdit(page, "DBEdit14");
@@ -187,30 +146,29 @@ void TfrmAddqikan::buildFields(QWidget *page)
     connect(DBEdit3, &QLineEdit::textChanged, this,
             [this](const QString &title) { DBEdit14->setText(PinyinInitials(title)); });
 
-    place(QStringLiteral("期刊编号："), DBEdit1, QStringLiteral("期刊编号"), SpeedButton3);
-    place(QStringLiteral("标准ISSN："), DBEdit2, QStringLiteral("标准ISSN"));
-    place(QStringLiteral("期刊名称："), DBEdit3, QStringLiteral("期刊名称"));
-    place(QStringLiteral("主编信息："), DBEdit4, QStringLiteral("主编信息"));
-    place(QStringLiteral("期刊价格："), DBEdit5, QStringLiteral("期刊价格"));
-    place(QStringLiteral("中图分类："), DBEdit6, QStringLiteral("中图分类"), SpeedButton1);
-    place(QStringLiteral("分类名称："), DBEdit7, QStringLiteral("分类名称"));
-    place(QStringLiteral("出版社名："), DBEdit8, QStringLiteral("出版社名"), SpeedButton4);
-    place(QStringLiteral("出版地点："), DBEdit9, QStringLiteral("出版地点"));
-    place(QStringLiteral("期刊刊次："), DBEdit10, QStringLiteral("期刊刊次"));
-    place(QStringLiteral("总刊次数："), DBEdit11, QStringLiteral("总刊次数"));
-    place(QStringLiteral("馆藏总量："), DBEdit12, QStringLiteral("馆藏总量"));
-    place(QStringLiteral("馆内剩余："), DBEdit13, QStringLiteral("馆内剩余"));
-    place(QStringLiteral("期刊刊期："), DBComboBox1, QStringLiteral("期刊刊期"));
-    place(QStringLiteral("所属语种："), DBComboBox2, QStringLiteral("所属语种"));
-    place(QStringLiteral("期刊开本："), DBComboBox3, QStringLiteral("期刊开本"));
-    place(QStringLiteral("配送物品："), DBEdit15, QStringLiteral("配送物品"));
-    place(QStringLiteral("期刊页数："), DBEdit16, QStringLiteral("期刊页数"));
-    place(QStringLiteral("存放位置："), DBComboBox4, QStringLiteral("存放位置"));
-    place(QStringLiteral("入库时间："), DBDateTimeEditEh1, QStringLiteral("入库时间"));
+    fields.place(QStringLiteral("期刊编号："), DBEdit1, QStringLiteral("期刊编号"), SpeedButton3);
+    fields.place(QStringLiteral("标准ISSN："), DBEdit2, QStringLiteral("标准ISSN"));
+    fields.place(QStringLiteral("期刊名称："), DBEdit3, QStringLiteral("期刊名称"));
+    fields.place(QStringLiteral("主编信息："), DBEdit4, QStringLiteral("主编信息"));
+    fields.place(QStringLiteral("期刊价格："), DBEdit5, QStringLiteral("期刊价格"));
+    fields.place(QStringLiteral("中图分类："), DBEdit6, QStringLiteral("中图分类"), SpeedButton1);
+    fields.place(QStringLiteral("分类名称："), DBEdit7, QStringLiteral("分类名称"));
+    fields.place(QStringLiteral("出版社名："), DBEdit8, QStringLiteral("出版社名"), SpeedButton4);
+    fields.place(QStringLiteral("出版地点："), DBEdit9, QStringLiteral("出版地点"));
+    fields.place(QStringLiteral("期刊刊次："), DBEdit10, QStringLiteral("期刊刊次"));
+    fields.place(QStringLiteral("总刊次数："), DBEdit11, QStringLiteral("总刊次数"));
+    fields.place(QStringLiteral("馆藏总量："), DBEdit12, QStringLiteral("馆藏总量"));
+    fields.place(QStringLiteral("馆内剩余："), DBEdit13, QStringLiteral("馆内剩余"));
+    fields.place(QStringLiteral("期刊刊期："), DBComboBox1, QStringLiteral("期刊刊期"));
+    fields.place(QStringLiteral("所属语种："), DBComboBox2, QStringLiteral("所属语种"));
+    fields.place(QStringLiteral("期刊开本："), DBComboBox3, QStringLiteral("期刊开本"));
+    fields.place(QStringLiteral("配送物品："), DBEdit15, QStringLiteral("配送物品"));
+    fields.place(QStringLiteral("期刊页数："), DBEdit16, QStringLiteral("期刊页数"));
+    fields.place(QStringLiteral("存放位置："), DBComboBox4, QStringLiteral("存放位置"));
+    fields.place(QStringLiteral("入库时间："), DBDateTimeEditEh1, QStringLiteral("入库时间"));
     m_fields.add(QStringLiteral("拼音"), DBEdit14);
     m_fields.add(QStringLiteral("图片"), DBEdit17);
-    if (col != 0)
-        ++row;
+    const int row = fields.rowBelow();
     auto *notes = new QLabel(QStringLiteral("内容附注："), page);
     notes->setBuddy(DBMemo1);
     grid->addWidget(notes, row, 0, Qt::AlignRight | Qt::AlignTop);
@@ -254,7 +212,7 @@ void TfrmAddqikan::setupNavigation()
     aqua.removeOne(DBEdit3);
     aqua += { DBEdit15, DBEdit16, Edit1 };
     for (QWidget *w : aqua)
-        w->setProperty(kAquaProperty, true);
+        ItemForm::markAqua(w);
     for (QWidget *w : first + second + QList<QWidget *> { Edit1, DBEdit1 }) {
         w->installEventFilter(this);
         if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit())
@@ -264,20 +222,10 @@ void TfrmAddqikan::setupNavigation()
 
 bool TfrmAddqikan::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *w = qobject_cast<QWidget *>(watched);
+    QWidget *w = ItemForm::followFocus(watched, event, QLatin1String(kWhite));
     if (!w)
         return QDialog::eventFilter(watched, event);
-    if (auto *combo = qobject_cast<QComboBox *>(w->parentWidget()); combo && combo->lineEdit() == w)
-        w = combo;
     switch (event->type()) {
-    case QEvent::FocusIn:
-        if (w->property(kAquaProperty).toBool())
-            w->setStyleSheet(QLatin1String(kAqua));
-        break;
-    case QEvent::FocusOut:
-        if (w->property(kAquaProperty).toBool())
-            w->setStyleSheet(QLatin1String(kWhite));
-        break;
     case QEvent::MouseButtonDblClick:
         if (w == DBEdit1)
             SpeedButton3Click();

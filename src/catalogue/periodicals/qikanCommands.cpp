@@ -1,6 +1,5 @@
 // The commands of the periodical list: add, edit, delete, marks, the
 // pinyin batch, labels, printing, export and the contents.
-#include "catalogue/items/CatalogueDb.h"
 #include "catalogue/periodicals/addqikanDlg.h"
 #include "catalogue/periodicals/addqikanMuluDlg.h"
 #include "catalogue/periodicals/qikanDlg.h"
@@ -11,31 +10,12 @@
 #include "core/LoginState.h"
 #include "core/Messages.h"
 #include "core/grid/DBGridEh.h"
-#include "core/grid/GridExport.h"
-#include "core/grid/GridLayout.h"
-#include "core/grid/GridReport.h"
-#include "core/grid/TfrmDaoChu.h"
-#include "core/report/ReportEngine.h"
 
 using namespace catalogue;
 
 namespace {
 
 const QString kLabels = QStringLiteral("report/qikanCode.frf");
-
-ReportData shownRows(DBGridEh *grid)
-{
-    GridQueryModel *m = grid->queryModel();
-    m->fetchAll();
-    QList<QVariantList> rows;
-    for (int r = 0; r < m->loadedRows(); ++r) {
-        QVariantList row;
-        for (int f = 0; f < m->fieldNames().size(); ++f)
-            row.append(m->value(r, f));
-        rows.append(row);
-    }
-    return ReportData(m->fieldNames(), rows);
-}
 
 } // namespace
 
@@ -47,11 +27,6 @@ TfrmAddqikan *TfrmqiKan::qikanDialog()
         dlg->setDatabase(database());
     }
     return dlg;
-}
-
-void TfrmqiKan::SpeedButton13Click()
-{
-    SaveGridLayout(DBGridEh1, QStringLiteral("qk"));
 }
 
 void TfrmqiKan::addFromMainWindow()
@@ -83,7 +58,7 @@ void TfrmqiKan::SpeedButton15Click()
     TfrmAddqikan *dlg = qikanDialog();
     if (!dlg)
         return;
-    if (!hasRows()) {
+    if (!hasCurrentRow()) {
         // Editing an empty list starts a blank row.
         EditRow.beginInsert({});
     } else {
@@ -98,7 +73,7 @@ void TfrmqiKan::SpeedButton15Click()
     dlg->setWindowTitle(QStringLiteral("修改期刊资料"));
     dlg->exec();
     // The page keeps its rows; the shown row takes the stored values.
-    if (hasRows() && EditRow.id() == currentId()) {
+    if (hasCurrentRow() && EditRow.id() == currentId()) {
         const int row = DBGridEh1->currentRow();
         DBGridEh1->reopen();
         DBGridEh1->setCurrentRow(row);
@@ -108,7 +83,7 @@ void TfrmqiKan::SpeedButton15Click()
 
 void TfrmqiKan::SpeedButton16Click()
 {
-    if (!hasRows())
+    if (!hasCurrentRow())
         return;
     Messages &msg = Messages::instance();
     if (qikanIsLent(LoginState::instance().oneToOne(database()),
@@ -132,7 +107,7 @@ void TfrmqiKan::SpeedButton16Click()
 
 void TfrmqiKan::SpeedButton17Click()
 {
-    if (DBGridEh1->loadedRows() == 0)
+    if (!hasRows())
         return;
     Messages &msg = Messages::instance();
     if (!msg.confirm(QStringLiteral("是否确定批量删除所选中的记录？"), QStringLiteral("提示"),
@@ -149,78 +124,23 @@ void TfrmqiKan::SpeedButton17Click()
     SpeedButton20Click();
 }
 
-void TfrmqiKan::N8Click()
-{
-    openRows(pager().allRows(
-        ListFilter::of(Dialect::quote(QStringLiteral("选中")) + QStringLiteral(" = ?"), { true }),
-        Dialect::quote(QStringLiteral("期刊编号")) + QStringLiteral(", ")
-            + Dialect::quote(QStringLiteral("ID"))));
-}
-
-void TfrmqiKan::N10Click()
-{
-    try {
-        markAllQikans(database());
-    } catch (const DbError &e) {
-        Messages::instance().error(e.message());
-        return;
-    }
-    SpeedButton20Click();
-}
-
-void TfrmqiKan::N12Click()
-{
-    try {
-        unmarkAllQikans(database());
-    } catch (const DbError &e) {
-        Messages::instance().error(e.message());
-        return;
-    }
-    SpeedButton20Click();
-}
-
 void TfrmqiKan::N14Click()
 {
-    Messages &msg = Messages::instance();
-    if (!msg.confirm(QStringLiteral("是否确定执行【批量获取期刊名称拼音简码】？"), QStringLiteral("提示"),
-                     Messages::Icon::Information))
-        return;
-    std::unique_ptr<TfrmDaoChu> wait = TfrmDaoChu::begin();
-    if (!wait)
-        return;
-    wait->show();
-    try {
-        fillQikanInitials(
-            database(), [&wait](int total) { wait->setSteps(QStringLiteral("系统正在执行操作... "), total); },
-            [&wait](int done) { wait->reportStep(done); });
-    } catch (const DbError &e) {
-        wait.reset();
-        msg.error(e.message());
-    }
+    const QSqlDatabase db = database();
+    runBatch(QStringLiteral("是否确定执行【批量获取期刊名称拼音简码】？"),
+             [db](const std::function<void(int)> &total, const std::function<void(int)> &progress) {
+                 return fillQikanInitials(db, total, progress);
+             });
 }
 
 void TfrmqiKan::SpeedButton21Click()
 {
-    ReportEngine::preview(kLabels, shownRows(DBGridEh1));
+    printLabelTemplate(kLabels);
 }
 
 void TfrmqiKan::SpeedButton22Click()
 {
-    if (const auto fields = designFields(DBGridEh1->queryModel()->fieldNames(), database(), qikanTable()))
-        ReportEngine::design(kLabels, *fields);
-}
-
-void TfrmqiKan::SpeedButton23Click()
-{
-    PrintGridReport(DBGridEh1, QStringLiteral("期刊资料报表"));
-}
-
-void TfrmqiKan::exportRows(int kind)
-{
-    static const ExportKind kinds[]
-        = { ExportKind::Excel, ExportKind::Word, ExportKind::Text, ExportKind::Web };
-    if (kind >= 0 && kind < 4)
-        ExportGridToFile(DBGridEh1, kinds[kind]);
+    designLabelTemplate(kLabels);
 }
 
 void TfrmqiKan::SpeedButton26Click()
@@ -234,7 +154,7 @@ void TfrmqiKan::SpeedButton26Click()
 
 void TfrmqiKan::N3Click()
 {
-    if (!hasRows())
+    if (!hasCurrentRow())
         return;
     if (TfrmqikanMulu *w = frmqikanMulu()) {
         w->setDatabase(database());
@@ -247,7 +167,7 @@ void TfrmqiKan::N3Click()
 
 void TfrmqiKan::N2Click()
 {
-    if (!hasRows())
+    if (!hasCurrentRow())
         return;
     if (TfrmqikanMulu *w = frmqikanMulu()) {
         w->setDatabase(database());
@@ -256,7 +176,3 @@ void TfrmqiKan::N2Click()
     }
 }
 
-void TfrmqiKan::SpeedButton25Click()
-{
-    close();
-}

@@ -56,32 +56,17 @@ BoundSql where(const QString &condition, const QVariantList &binds)
 
 qint64 save(const QSqlDatabase &db, qint64 id, const QVariantMap &changes)
 {
-    QVariantMap values = changes;
-    values.remove(QStringLiteral("ID"));
-    Db::Transaction tx(db);
-    if (id > 0)
-        RowStore::updateRow(db, table(), id, values);
-    else
-        id = RowStore::insertRow(db, table(), values);
-    tx.commit();
-    return id;
+    return RowStore::storeRow(db, table(), id, changes);
 }
 
 void remove(const QSqlDatabase &db, qint64 id)
 {
-    Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(table()), q(QStringLiteral("ID"))),
-             { id });
+    RowStore::deleteRow(db, table(), id);
 }
 
 int removeMarked(const QSqlDatabase &db)
 {
-    Db::Transaction tx(db);
-    const int n
-        = Db::execCount(db,
-                        QStringLiteral("DELETE FROM %1 WHERE %2 = %3")
-                            .arg(q(table()), q(QStringLiteral("选中")), Dialect::of(db).boolLiteral(true)));
-    tx.commit();
-    return n;
+    return RowStore::deleteMarked(db, table());
 }
 
 void markAll(const QSqlDatabase &db, bool marked)

@@ -1,0 +1,125 @@
+#include "catalogue/items/ItemForm.h"
+
+#include "catalogue/items/RecordFields.h"
+#include "core/Tdm.h"
+#include "core/grid/TfrmDaoChu.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace catalogue::ItemForm {
+
+namespace {
+const char *kAqua = "background-color: aqua;";
+const char *kAquaProperty = "tsgAqua";
+} // namespace
+
+QLineEdit *lineEdit(QWidget *parent, const char *name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+QComboBox *comboBox(QWidget *parent, const char *name, const QStringList &items)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->addItems(items);
+    return c;
+}
+
+QDateEdit *dateEdit(QWidget *parent, const char *name)
+{
+    auto *d = new QDateEdit(parent);
+    d->setObjectName(QLatin1String(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setMinimumDate(QDate(1900, 1, 1));
+    d->setSpecialValueText(QStringLiteral(" ")); // no date
+    return d;
+}
+
+FieldGrid::FieldGrid(QWidget *page, QGridLayout *grid, RecordFields &fields, int columns)
+    : m_page(page), m_grid(grid), m_fields(fields), m_columns(columns)
+{ }
+
+void FieldGrid::place(const QString &caption, QWidget *field, const QString &column, QWidget *extra)
+{
+    auto *label = new QLabel(caption, m_page);
+    label->setBuddy(field);
+    m_grid->addWidget(label, m_row, m_column * 2, Qt::AlignRight);
+    if (extra) {
+        auto *pair = new QHBoxLayout;
+        pair->setSpacing(1);
+        pair->addWidget(field, 1);
+        pair->addWidget(extra);
+        m_grid->addLayout(pair, m_row, m_column * 2 + 1);
+    } else {
+        m_grid->addWidget(field, m_row, m_column * 2 + 1);
+    }
+    m_fields.add(column, field);
+    if (++m_column == m_columns) {
+        m_column = 0;
+        ++m_row;
+    }
+}
+
+void markAqua(QWidget *field)
+{
+    field->setProperty(kAquaProperty, true);
+}
+
+QWidget *followFocus(QObject *watched, QEvent *event, const QString &unfocusedStyle)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w)
+        return nullptr;
+    if (auto *combo = qobject_cast<QComboBox *>(w->parentWidget()); combo && combo->lineEdit() == w)
+        w = combo;
+    if (w->property(kAquaProperty).toBool()) {
+        if (event->type() == QEvent::FocusIn)
+            w->setStyleSheet(QLatin1String(kAqua));
+        else if (event->type() == QEvent::FocusOut)
+            w->setStyleSheet(unfocusedStyle);
+    }
+    return w;
+}
+
+void startZ3950(std::unique_ptr<TfrmDaoChu> &wait, QObject *context, const QString &waitText,
+                const QString &query, QLabel *progressLabel, int maxRecords, Z3950Search::Done done)
+{
+    Z3950Search *search = Z3950Search::instance();
+    if (!search || wait)
+        return;
+    wait = TfrmDaoChu::begin();
+    if (!wait)
+        return;
+    wait->setText(waitText);
+    wait->setMaximum(100);
+    wait->setPosition(10);
+    wait->show();
+    Z3950Search::Request request;
+    if (Tdm::exists()) {
+        const Tdm &dm = Tdm::instance();
+        request.host = dm.Z3950Host;
+        request.port = dm.Z3950Port;
+        request.database = dm.Z3950Database;
+        request.user = dm.Z3950User;
+        request.password = dm.Z3950Password;
+    }
+    request.query = query;
+    request.displayName = QStringLiteral("正在搜索:");
+    request.progressLabel = progressLabel;
+    request.maxRecords = maxRecords;
+    search->start(request, context, std::move(done));
+}
+
+} // namespace catalogue::ItemForm

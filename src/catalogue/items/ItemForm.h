@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/Z3950Search.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QEvent;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QObject;
+class QWidget;
+class TfrmDaoChu;
+
+namespace catalogue {
+
+class RecordFields;
+
+// The pieces every item dialog's form is made of (books, periodicals): its
+// fields, their grid of captions, the focus colour and the Z39.50 search
+// under the wait window.
+namespace ItemForm {
+
+QLineEdit *lineEdit(QWidget *parent, const char *name);
+// An editable box; a typed text is not added to its items.
+QComboBox *comboBox(QWidget *parent, const char *name, const QStringList &items = {});
+// A date field whose minimum date (1900-01-01) shows blank: no date.
+QDateEdit *dateEdit(QWidget *parent, const char *name);
+
+// Caption and field pairs, `columns` pairs a row; each field is the one of
+// its column in the dialog's fields.
+class FieldGrid
+{
+public:
+    FieldGrid(QWidget *page, QGridLayout *grid, RecordFields &fields, int columns);
+    // extra: a button or note at the field's right.
+    void place(const QString &caption, QWidget *field, const QString &column, QWidget *extra = nullptr);
+    // The first row below the pairs.
+    int rowBelow() const { return m_column == 0 ? m_row : m_row + 1; }
+
+private:
+    QWidget *m_page;
+    QGridLayout *m_grid;
+    RecordFields &m_fields;
+    int m_columns;
+    int m_row = 0;
+    int m_column = 0;
+};
+
+// Marks a field that turns aqua while it has the focus; the dialog's event
+// filter must watch it (an editable box's line edit too).
+void markAqua(QWidget *field);
+// For a dialog's event filter: the field the event is about (an editable
+// box's line edit speaks for its box), nullptr for no widget. A focus event
+// of an aqua field sets its colour; on leaving it takes unfocusedStyle.
+QWidget *followFocus(QObject *watched, QEvent *event, const QString &unfocusedStyle);
+
+// Starts a Z39.50 search on the data module's server under the wait window,
+// kept in `wait` until the dialog's done handler drops it. Nothing starts
+// without a registered search or while one is running.
+void startZ3950(std::unique_ptr<TfrmDaoChu> &wait, QObject *context, const QString &waitText,
+                const QString &query, QLabel *progressLabel, int maxRecords, Z3950Search::Done done);
+
+} // namespace ItemForm
+
+} // namespace catalogue
