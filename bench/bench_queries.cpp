@@ -12,6 +12,7 @@
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/grid/DBGridEh.h"
+#include "core/grid/GridQueryModel.h"
 #include "reports/BrowseWindow.h"
 #include "reports/LoanQueryWindow.h"
 
@@ -81,18 +82,29 @@ void fill(const QSqlDatabase &db)
         Db::exec(db, QStringLiteral("ANALYZE"));
 }
 
-template <class W> void time(const char *what, W &w, const std::function<void(W &)> &action)
+// The best of three: the window's first page shown (its query run and its
+// first rows painted), then how long its footers took to follow.
+template <class W>
+void time(const char *what, W &w, const std::function<void(W &)> &action, const char *target = nullptr)
 {
     QElapsedTimer t;
     double best = 1e9;
+    double footers = 1e9;
     qint64 rows = 0;
+    w.resize(1200, 700);
+    w.show();
+    QApplication::processEvents();
     for (int i = 0; i < 3; ++i) {
         t.restart();
         action(w);
-        best = std::min(best, ms(t));
+        w.DBGridEh1->viewport()->repaint();
+        const double shown = ms(t);
+        best = std::min(best, shown);
         rows = w.DBGridEh1->totalRows();
+        footers = std::min(footers, shown + ms(t));
     }
-    std::printf("%-48s %8.1f ms (%lld rows)\n", what, best, static_cast<long long>(rows));
+    std::printf("%-48s %8.1f ms to the first page%s, footers %.0f ms (%lld rows)\n", what, best,
+                target ? target : "", footers, static_cast<long long>(rows));
 }
 
 void run(TestDb::Engine engine)
@@ -127,8 +139,23 @@ void run(TestDb::Engine engine)
     time<TfrmbooklendFind>("book loans: 显示超期", loans, [](TfrmbooklendFind &w) { w.SpeedButton3Click(); });
     Tfrmbookreturnfind returns;
     returns.setDatabase(db);
-    time<Tfrmbookreturnfind>("book returns: 显示全部", returns,
-                             [](Tfrmbookreturnfind &w) { w.SpeedButton20Click(); });
+    time<Tfrmbookreturnfind>(
+        "book returns: 显示全部", returns, [](Tfrmbookreturnfind &w) { w.SpeedButton20Click(); },
+        " (target <= 200 ms)");
+    {
+        // Scrolling on through the rows: each chunk follows from where the
+        // last one ended.
+        QElapsedTimer t;
+        t.start();
+        GridQueryModel *m = returns.DBGridEh1->queryModel();
+        while (m->loadedRows() < 20000 && m->canFetchMore({}))
+            m->fetchMore({});
+        std::printf("%-48s %8.1f ms\n", "book returns: scroll on to row 20,000", ms(t));
+        t.restart();
+        returns.DBGridEh1->DBGridEh1TitleClick(returns.DBGridEh1->queryModel()->columns().size() - 1);
+        returns.DBGridEh1->viewport()->repaint();
+        std::printf("%-48s %8.1f ms\n", "book returns: sort by the last column", ms(t));
+    }
     time<Tfrmbookreturnfind>("book returns: reader R000123", returns, [](Tfrmbookreturnfind &w) {
         w.Edit2->setText(QStringLiteral("R000123"));
         w.SpeedButton2Click();

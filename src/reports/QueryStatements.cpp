@@ -40,9 +40,13 @@ QString qualified(const QString &table, const QString &column)
     return q(table) + QLatin1Char('.') + q(column);
 }
 
-QString byReader()
+// By reader number: the list's own reader column holds the same value as
+// the reader's row it is joined to, and its index gives the first rows of a
+// whole list at once, where the readers' number is indexed only without
+// regard to case.
+QString byReader(const LoanProfile &p)
 {
-    return QStringLiteral(" ORDER BY ") + qualified(kReaders, QStringLiteral("读者编号"));
+    return QStringLiteral(" ORDER BY ") + qualified(p.listTable, QStringLiteral("读者索引"));
 }
 
 } // namespace
@@ -244,7 +248,7 @@ QString select(const LoanProfile &p)
 
 Query all(const LoanProfile &p)
 {
-    return { select(p) + byReader(), {} };
+    return { select(p) + byReader(p), {} };
 }
 
 Query where(const LoanProfile &p, const QString &condition, const QVariantList &binds, const QString &order)
@@ -270,13 +274,13 @@ Query matching(const LoanProfile &p, const CompiledCondition &condition)
 Query overdue(const LoanProfile &p, const QDate &today, const Dialect &dialect)
 {
     return where(p, qualified(p.listTable, QStringLiteral("应还日期")) + QStringLiteral(" < ?"),
-                 { dialect.dateValue(today) }, byReader());
+                 { dialect.dateValue(today) }, byReader(p));
 }
 
 Query onDay(const LoanProfile &p, const QDate &day, const Dialect &dialect)
 {
     return where(p, qualified(p.listTable, p.dayColumn()) + QStringLiteral(" = ?"),
-                 { dialect.dateValue(day) }, byReader());
+                 { dialect.dateValue(day) }, byReader(p));
 }
 
 } // namespace LoanQueries

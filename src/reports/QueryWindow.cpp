@@ -83,6 +83,9 @@ QueryWindow::QueryWindow(const QueryWindowSetup &setup, const GridColumns &colum
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDesignedColumns(columns);
     DBGridEh1->setShowFooter(true);
+    // The window only reads: its footers over a whole library come after
+    // its first rows, from a connection of their own.
+    DBGridEh1->setFootersInBackground(true);
     DBGridEh1->setOddRowTint(true);
     DBGridEh1->setLentTint(false);
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);

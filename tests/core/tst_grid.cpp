@@ -12,6 +12,7 @@
 
 #include <QCollator>
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QTreeWidget>
 
 namespace {
@@ -113,6 +114,45 @@ private slots:
         QVERIFY(grid.open(t.db(), kAll));
         QCOMPARE(grid.footerText(columnOf(grid, u"书籍价格"_qs)), u"￥480.00"_qs); // 1.5 + ... + 30.5
         QCOMPARE(grid.footerText(columnOf(grid, u"书籍名称"_qs)), u"30"_qs);
+    }
+
+    // Footers worked out off the main thread: the first rows show before
+    // them, they come with the figures the window's own statement gives, and
+    // an answer for a query no longer shown is dropped.
+    void footersInTheBackgroundFollowTheFirstRows()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        GridFixture::addGenerated(t.db(), 1000);
+        DBGridEh here;
+        here.setDesignedColumns(bookColumns());
+        QVERIFY(here.open(t.db(), kAll));
+        DBGridEh grid;
+        grid.setDesignedColumns(bookColumns());
+        grid.setFootersInBackground(true);
+        GridQueryModel *model = grid.queryModel();
+        QSignalSpy ready(model, &GridQueryModel::footersReady);
+        QVERIFY(grid.open(t.db(), u"SELECT * FROM \"书籍资料\" WHERE \"书籍价格\" > 40 ORDER BY \"ID\""_qs));
+        QVERIFY(grid.open(t.db(), kAll));
+        QCOMPARE(grid.loadedRows(), 200);
+        QVERIFY(model->footersPending());
+        const int title = columnOf(grid, u"书籍名称"_qs);
+        QCOMPARE(model->shownFooter(title), QString());
+        QCOMPARE(model->shownFooter(columnOf(grid, u"书籍编号"_qs)), u"本页合计"_qs);
+        QVERIFY(ready.wait(10000));
+        QTest::qWait(50); // the first query's answer, if it came, changed nothing
+        QCOMPARE(ready.size(), 1);
+        QVERIFY(!model->footersPending());
+        for (int c = 0; c < grid.columns().size(); ++c)
+            QCOMPARE(model->shownFooter(c), here.footerText(c));
+        QCOMPARE(grid.totalRows(), 1000);
+        // Read at once, the footers are waited for.
+        QVERIFY(grid.open(t.db(), kAll));
+        QCOMPARE(grid.footerText(columnOf(grid, u"书籍价格"_qs)), u"￥25,000.00"_qs);
+        QVERIFY(!model->footersPending());
+        // The aggregate takes the query's bound values too.
+        QVERIFY(grid.open(t.db(), u"SELECT * FROM \"书籍资料\" WHERE \"书籍价格\" > ? ORDER BY \"ID\""_qs, { 1 }));
+        QCOMPARE(grid.totalRows(), 980);
     }
 
     void boundValuesAndFailingQueries()

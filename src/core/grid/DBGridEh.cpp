@@ -27,7 +27,8 @@ protected:
             const QRect cell(x, 0, w, height());
             p.setPen(line);
             p.drawRect(cell.adjusted(0, 0, -1, -1));
-            const QString text = m_grid->footerText(c);
+            // Footers still being worked out show when they come.
+            const QString text = m_grid->queryModel()->shownFooter(c);
             if (!text.isEmpty()) {
                 p.setPen(palette().windowText().color());
                 const bool number = !text.isEmpty()
@@ -62,6 +63,7 @@ DBGridEh::DBGridEh(QWidget *parent)
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DBGridEh::DBGridEh1TitleClick);
     connect(horizontalHeader(), &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
     connect(horizontalHeader(), &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    connect(m_model, &GridQueryModel::footersReady, m_footer, qOverload<>(&QWidget::update));
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 emit currentRowChanged(current.isValid() ? current.row() : -1);

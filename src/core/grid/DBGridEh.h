@@ -48,6 +48,7 @@ public:
     void setRowHeight(int pixels);
     int rowHeight() const { return m_rowHeight; }
     void setShowFooter(bool on);
+    void setFootersInBackground(bool on) { m_model->setFootersInBackground(on); }
     bool showFooter() const { return m_showFooter; }
     QString footerText(int column) const { return m_model->footerText(column); }
 

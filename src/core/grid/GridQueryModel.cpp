@@ -6,6 +6,7 @@
 #include "core/grid/NumberFormat.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -13,8 +14,11 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QPointer>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -75,6 +79,8 @@ bool GridQueryModel::setQuery(const QSqlDatabase &db, const QString &sql, const 
 {
     beginResetModel();
     acceptEdits();
+    ++m_generation;
+    m_pending = {};
     m_db = db;
     m_sql = trimmedSql(sql);
     m_binds = binds;
@@ -114,6 +120,8 @@ void GridQueryModel::clear()
 {
     beginResetModel();
     acceptEdits();
+    ++m_generation;
+    m_pending = {};
     m_open = false;
     m_atEnd = true;
     m_rows.clear();
@@ -686,11 +694,51 @@ bool GridQueryModel::sortAllLoaded(int column, Qt::SortOrder order)
     return true;
 }
 
+namespace {
+
+// One aggregate statement on a connection of its own, made and dropped in
+// the calling thread (a worker's).
+GridQueryModel::Totals aggregateOn(const QString &connection, const QString &sql, const QVariantList &binds)
+{
+    static std::atomic<int> serial { 0 };
+    const QString name = QStringLiteral("tsg_footers_%1").arg(++serial);
+    GridQueryModel::Totals totals;
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(connection, name);
+        if (!db.open()) {
+            totals.error = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            bool ok = q.prepare(sql);
+            if (ok) {
+                for (const QVariant &v : binds)
+                    q.addBindValue(v);
+                ok = q.exec();
+            }
+            if (ok && q.next()) {
+                for (int i = 0; i < q.record().count(); ++i)
+                    totals.values.append(q.value(i));
+            } else if (!ok) {
+                const QSqlError e = q.lastError();
+                totals.error = e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText().trimmed();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return totals;
+}
+
+} // namespace
+
 void GridQueryModel::refreshFooters()
 {
+    ++m_generation;
+    m_pending = {};
     m_footers = QVector<QString>(m_columns.size());
     QStringList parts { QStringLiteral("count(*)") };
-    QVector<int> sumColumns;
+    m_sumColumns.clear();
     for (int c = 0; c < m_columns.size(); ++c) {
         const GridColumn &col = m_columns.at(c);
         if (col.footer == GridColumn::Footer::Text)
@@ -703,40 +751,76 @@ void GridQueryModel::refreshFooters()
                 parts.append(QStringLiteral("sum(round(%1 * %2)) / %2.0").arg(field).arg(Money::UnitsPerYuan));
             else
                 parts.append(QStringLiteral("sum(%1)").arg(field));
-            sumColumns.append(c);
+            m_sumColumns.append(c);
         }
     }
     if (!m_open)
         return;
     QVector<QVariant> loadedSums;
-    if (m_atEnd && sumLoadedRows(sumColumns, &loadedSums)) {
-        m_totalRows = m_rows.size();
-        for (int i = 0; i < sumColumns.size(); ++i) {
-            const QVariant &v = loadedSums.at(i);
-            GridColumn shown = m_columns.at(sumColumns.at(i));
-            if (!v.isNull())
-                m_footers[sumColumns.at(i)] = displayText(v, shown);
-            else if (shown.zeroSum)
-                m_footers[sumColumns.at(i)] = displayText(QVariant(0.0), shown);
-        }
-    } else {
+    if (m_atEnd && sumLoadedRows(m_sumColumns, &loadedSums)) {
+        loadedSums.prepend(qint64(m_rows.size()));
+        applyTotals({ loadedSums, QString() });
+        return;
+    }
+    const QString sql = QStringLiteral("SELECT %1 FROM (%2) tsg_rows").arg(parts.join(QLatin1Char(',')), m_sql);
+    if (!m_background) {
+        Totals totals;
         try {
-            QSqlQuery q = Db::exec(
-                m_db, QStringLiteral("SELECT %1 FROM (%2) tsg_rows").arg(parts.join(QLatin1Char(',')), m_sql),
-                m_binds);
+            QSqlQuery q = Db::exec(m_db, sql, m_binds);
             if (q.next()) {
-                m_totalRows = q.value(0).toLongLong();
-                for (int i = 0; i < sumColumns.size(); ++i) {
-                    const QVariant v = q.value(i + 1);
-                    GridColumn shown = m_columns.at(sumColumns.at(i));
-                    if (!v.isNull())
-                        m_footers[sumColumns.at(i)] = displayText(v, shown);
-                    else if (shown.zeroSum)
-                        m_footers[sumColumns.at(i)] = displayText(QVariant(0.0), shown);
-                }
+                for (int i = 0; i < q.record().count(); ++i)
+                    totals.values.append(q.value(i));
             }
         } catch (const DbError &e) {
-            m_error = e.message();
+            totals.error = e.message();
+        }
+        applyTotals(totals);
+        return;
+    }
+    // The count stays unknown until the answer comes; the footer shows
+    // nothing meanwhile.
+    m_totalRows = -1;
+    auto task = std::make_shared<std::packaged_task<Totals()>>(
+        [connection = m_db.connectionName(), sql, binds = m_binds] { return aggregateOn(connection, sql, binds); });
+    m_pending = task->get_future().share();
+    const int generation = m_generation;
+    // The answer is handed to the main thread, where the model may be gone.
+    QThreadPool::globalInstance()->start([task, generation, guard = QPointer<GridQueryModel>(this)] {
+        (*task)();
+        QMetaObject::invokeMethod(
+            qApp,
+            [guard, generation] {
+                if (!guard || generation != guard->m_generation || !guard->m_pending.valid())
+                    return;
+                guard->settleFooters();
+                emit guard->footersReady();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void GridQueryModel::settleFooters() const
+{
+    if (!m_pending.valid())
+        return;
+    const Totals totals = m_pending.get();
+    m_pending = {};
+    applyTotals(totals);
+}
+
+void GridQueryModel::applyTotals(const Totals &totals) const
+{
+    if (!totals.error.isEmpty())
+        m_error = totals.error;
+    if (!totals.values.isEmpty()) {
+        m_totalRows = totals.values.at(0).toLongLong();
+        for (int i = 0; i < m_sumColumns.size() && i + 1 < totals.values.size(); ++i) {
+            const QVariant &v = totals.values.at(i + 1);
+            const GridColumn &shown = m_columns.at(m_sumColumns.at(i));
+            if (!v.isNull())
+                m_footers[m_sumColumns.at(i)] = displayText(v, shown);
+            else if (shown.zeroSum)
+                m_footers[m_sumColumns.at(i)] = displayText(QVariant(0.0), shown);
         }
     }
     for (int c = 0; c < m_columns.size(); ++c) {
@@ -795,5 +879,17 @@ bool GridQueryModel::sumLoadedRows(const QVector<int> &sumColumns, QVector<QVari
 
 QString GridQueryModel::footerText(int column) const
 {
+    settleFooters();
+    return shownFooter(column);
+}
+
+QString GridQueryModel::shownFooter(int column) const
+{
     return column >= 0 && column < m_footers.size() ? m_footers.at(column) : QString();
+}
+
+qint64 GridQueryModel::totalRows() const
+{
+    settleFooters();
+    return m_totalRows;
 }

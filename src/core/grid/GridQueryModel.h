@@ -11,6 +11,8 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <future>
+
 // The rows of one query (SQL text with bound values on a connection), fetched
 // lazily in chunks, shown through a column collection. A sort orders the
 // whole result in the database and shows it again from its first row.
@@ -91,8 +93,17 @@ public:
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     // The footer: counts and sums over the whole result (SQL aggregates).
+    // Reading them waits for footers still being worked out.
     QString footerText(int column) const;
-    qint64 totalRows() const { return m_totalRows; }
+    qint64 totalRows() const;
+    // The footer as it stands: empty while it is being worked out.
+    QString shownFooter(int column) const;
+    bool footersPending() const { return m_pending.valid(); }
+    // Footers of a result too large to read whole are worked out by one
+    // aggregate statement on a connection of their own, off this thread: the
+    // first rows show at once and the footers follow (footersReady). For
+    // read-only windows on a database other connections can read.
+    void setFootersInBackground(bool on) { m_background = on; }
     // The sums of the given columns over the loaded rows; false when a value
     // is not a number the database would sum the same way.
     bool sumLoadedRows(const QVector<int> &sumColumns, QVector<QVariant> *sums) const;
@@ -111,8 +122,16 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
+    // The aggregate's values: count(*), then each sum.
+    struct Totals
+    {
+        QVector<QVariant> values;
+        QString error;
+    };
+
 signals:
     void fetchFailed(const QString &error);
+    void footersReady();
     void rowEdited(int row);
 
 private:
@@ -121,6 +140,8 @@ private:
     // collator does.
     bool sortAllLoaded(int column, Qt::SortOrder order);
     void mapColumns();
+    void applyTotals(const Totals &totals) const;
+    void settleFooters() const;
     bool lessRow(int a, int b) const;
     bool isLent(int storedRow) const;
 
@@ -129,7 +150,7 @@ private:
     QVariantList m_binds;
     bool m_open = false;
     bool m_atEnd = true;
-    QString m_error;
+    mutable QString m_error;
     QStringList m_fields;
     QVector<bool> m_fieldIsText; // the result gives strings there
     GridColumns m_columns;
@@ -153,8 +174,12 @@ private:
     int m_keyField = -1;
     QString m_markTable;
     QString m_markKey;
-    qint64 m_totalRows = 0;
-    QVector<QString> m_footers;
+    mutable qint64 m_totalRows = 0;
+    mutable QVector<QString> m_footers;
+    mutable QVector<int> m_sumColumns; // the columns of the aggregate's sums
+    mutable std::shared_future<Totals> m_pending;
+    mutable int m_generation = 0; // of the footers asked for last
+    bool m_background = false;
     QStringList m_editable;
     int m_editRow = -1; // stored row with pending edits
     bool m_editNew = false;
