@@ -66,13 +66,6 @@ void TfrmAddBook::showCover(const QVariant &picture)
         Image1->clear();
 }
 
-void TfrmAddBook::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TfrmAddBook::FormShow()
 {
     if (Tdm::exists()) {
@@ -279,12 +272,8 @@ void TfrmAddBook::publisherEntered()
 
 void TfrmAddBook::SpeedButton4Click()
 {
-    const std::optional<Publisher> chosen = pickPublisher(this, database());
-    if (!chosen)
-        return;
-    setValue(QStringLiteral("出版社名"), chosen->name);
-    setValue(QStringLiteral("出版地点"), chosen->place);
-    DBEdit4->setFocus();
+    if (takePublisher())
+        DBEdit4->setFocus();
 }
 
 void TfrmAddBook::SpeedButton10Click()

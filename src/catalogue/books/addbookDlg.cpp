@@ -2,8 +2,6 @@
 // focus colour. Look-ups and the save are in addbookActions.cpp.
 #include "catalogue/books/addbookDlg.h"
 
-#include "catalogue/items/CatalogueDb.h"
-#include "catalogue/items/EditRowOwner.h"
 #include "catalogue/items/ItemForm.h"
 #include "core/FormHelpers.h"
 #include "core/TextFunctions.h"
@@ -64,7 +62,7 @@ TfrmAddBook *frmAddBook()
     return WindowRegistry::instance().get<TfrmAddBook>(QStringLiteral("frmAddBook"));
 }
 
-TfrmAddBook::TfrmAddBook(QWidget *parent) : QDialog(parent)
+TfrmAddBook::TfrmAddBook(QWidget *parent) : ItemDialog(QStringLiteral("frmbook"), QStringLiteral("添加新书籍资料"), parent)
 {
     setObjectName(QStringLiteral("frmAddBook"));
     setWindowTitle(QStringLiteral("添加修改书籍资料"));
@@ -401,14 +399,11 @@ void TfrmAddBook::setupNavigation()
     };
     m_moves = moves;
     for (auto it = m_moves.cbegin(); it != m_moves.cend(); ++it) {
-        it.key()->installEventFilter(this);
-        if (auto *combo = qobject_cast<QComboBox *>(it.key())) {
-            if (combo->lineEdit())
-                combo->lineEdit()->installEventFilter(this);
-            // Choosing an item moves on, as Enter does.
-            if (QWidget *next = it.value().enter)
-                connect(combo, &QComboBox::activated, next, [next] { next->setFocus(); });
-        }
+        ItemForm::watch(it.key(), this);
+        // Choosing an item moves on, as Enter does.
+        QWidget *next = it.value().enter;
+        if (auto *combo = qobject_cast<QComboBox *>(it.key()); combo && next)
+            connect(combo, &QComboBox::activated, next, [next] { next->setFocus(); });
     }
     DBEdit1->installEventFilter(this); // double-click: automatic number
 
@@ -419,9 +414,7 @@ void TfrmAddBook::setupNavigation()
             DBEdit22, DBEdit23, DBComboBox1, DBComboBox2, DBComboBox3, DBComboBox4, DBComboBox5, DBMemo1 };
     for (QWidget *w : aqua) {
         ItemForm::markAqua(w);
-        w->installEventFilter(this);
-        if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit())
-            combo->lineEdit()->installEventFilter(this);
+        ItemForm::watch(w, this);
     }
 }
 
@@ -479,22 +472,4 @@ bool TfrmAddBook::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-QSqlDatabase TfrmAddBook::database() const
-{
-    return catalogueDb(m_db);
-}
-
-BookRecord *TfrmAddBook::record() const
-{
-    if (m_record)
-        return m_record;
-    EditRowOwner *list = editRowOwner(QStringLiteral("frmbook"));
-    return list ? &list->editRow() : nullptr;
-}
-
-bool TfrmAddBook::isAddMode() const
-{
-    return windowTitle() == QStringLiteral("添加新书籍资料");
 }

@@ -2,6 +2,7 @@
 
 #include "catalogue/items/BookRecord.h"
 #include "catalogue/items/CopyOptions.h"
+#include "catalogue/items/ItemDialog.h"
 #include "catalogue/items/PagedList.h"
 #include "catalogue/items/RecordFields.h"
 #include "core/Z3950Search.h"
@@ -33,7 +34,7 @@ class TfrmDaoChu;
 // caption "添加新书籍资料" is the add mode, any other caption the edit mode.
 // Saving stores the row (a new book advances the number counter in the same
 // transaction); cancelling drops it.
-class TfrmAddBook : public QDialog
+class TfrmAddBook : public catalogue::ItemDialog
 {
     Q_OBJECT
 public:
@@ -41,13 +42,6 @@ public:
     ~TfrmAddBook() override;
 
     bool Saved = false;
-
-    // The row the dialog edits; the book list's row unless set.
-    void setRecord(catalogue::BookRecord *record) { m_record = record; }
-    catalogue::BookRecord *record() const;
-    void setDatabase(const QSqlDatabase &db) { m_db = db; }
-    QSqlDatabase database() const;
-    bool isAddMode() const;
 
     // The field of a column (QLineEdit, QComboBox, QPlainTextEdit or QDateEdit).
     QWidget *fieldOf(const QString &column) const { return m_fields.field(column); }
@@ -156,7 +150,7 @@ public:
     int copyCount() const;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
     void BitBtn2Click();
     void SpeedButton3Click(); // automatic number
@@ -197,7 +191,6 @@ public slots:
     void Button4Click(); // second catalogue
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
     void done(int result) override;
@@ -210,7 +203,7 @@ private:
     void copyOptionToggled(QCheckBox *box, bool on);
     void loadFields();
     void storeFields();
-    void setValue(const QString &column, const QVariant &value);
+    void setValue(const QString &column, const QVariant &value) override;
     void showCover(const QVariant &picture);
     void copyFromBook(qint64 id, const QStringList &columns);
     // The same-ISBN and same-title checks; false when the picker was cancelled.
@@ -231,8 +224,6 @@ private:
     bool validNumbers();
     void afterAdd();
 
-    catalogue::BookRecord *m_record = nullptr;
-    QSqlDatabase m_db;
     catalogue::RecordFields m_fields;
     struct Move
     {

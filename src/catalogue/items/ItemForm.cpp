@@ -77,6 +77,13 @@ void markAqua(QWidget *field)
     field->setProperty(kAquaProperty, true);
 }
 
+void watch(QWidget *field, QObject *filter)
+{
+    field->installEventFilter(filter);
+    if (auto *combo = qobject_cast<QComboBox *>(field); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(filter);
+}
+
 QWidget *followFocus(QObject *watched, QEvent *event, const QString &unfocusedStyle)
 {
     auto *w = qobject_cast<QWidget *>(watched);

@@ -55,6 +55,8 @@ private:
 // Marks a field that turns aqua while it has the focus; the dialog's event
 // filter must watch it (an editable box's line edit too).
 void markAqua(QWidget *field);
+// Installs the dialog's event filter on a field, and on an editable box's line edit.
+void watch(QWidget *field, QObject *filter);
 // For a dialog's event filter: the field the event is about (an editable
 // box's line edit speaks for its box), nullptr for no widget. A focus event
 // of an aqua field sets its colour; on leaving it takes unfocusedStyle.

@@ -80,13 +80,6 @@ void TfrmAddqikan::showPicture(const QString &fileName)
     }
 }
 
-void TfrmAddqikan::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TfrmAddqikan::FormShow()
 {
     if (Tdm::exists()) {
@@ -151,12 +144,8 @@ void TfrmAddqikan::SpeedButton1Click()
 
 void TfrmAddqikan::SpeedButton4Click()
 {
-    const std::optional<Publisher> chosen = pickPublisher(this, database());
-    if (!chosen)
-        return;
-    setValue(QStringLiteral("出版社名"), chosen->name);
-    setValue(QStringLiteral("出版地点"), chosen->place);
-    DBEdit10->setFocus();
+    if (takePublisher())
+        DBEdit10->setFocus();
 }
 
 void TfrmAddqikan::SpeedButton2Click()

@@ -3,8 +3,6 @@
 // addqikanActions.cpp.
 #include "catalogue/periodicals/addqikanDlg.h"
 
-#include "catalogue/items/CatalogueDb.h"
-#include "catalogue/items/EditRowOwner.h"
 #include "catalogue/items/ItemForm.h"
 #include "core/FormHelpers.h"
 #include "core/TextFunctions.h"
@@ -42,7 +40,7 @@ TfrmAddqikan *frmAddqikan()
     return WindowRegistry::instance().get<TfrmAddqikan>(QStringLiteral("frmAddqikan"));
 }
 
-TfrmAddqikan::TfrmAddqikan(QWidget *parent) : QDialog(parent)
+TfrmAddqikan::TfrmAddqikan(QWidget *parent) : ItemDialog(QStringLiteral("frmqiKan"), QStringLiteral("添加新期刊资料"), parent)
 {
     setObjectName(QStringLiteral("frmAddqikan"));
     setWindowTitle(QStringLiteral("添加新期刊资料"));
@@ -213,11 +211,8 @@ void TfrmAddqikan::setupNavigation()
     aqua += { DBEdit15, DBEdit16, Edit1 };
     for (QWidget *w : aqua)
         ItemForm::markAqua(w);
-    for (QWidget *w : first + second + QList<QWidget *> { Edit1, DBEdit1 }) {
-        w->installEventFilter(this);
-        if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit())
-            combo->lineEdit()->installEventFilter(this);
-    }
+    for (QWidget *w : first + second + QList<QWidget *> { Edit1, DBEdit1 })
+        ItemForm::watch(w, this);
 }
 
 bool TfrmAddqikan::eventFilter(QObject *watched, QEvent *event)
@@ -254,22 +249,4 @@ bool TfrmAddqikan::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-QSqlDatabase TfrmAddqikan::database() const
-{
-    return catalogueDb(m_db);
-}
-
-BookRecord *TfrmAddqikan::record() const
-{
-    if (m_record)
-        return m_record;
-    EditRowOwner *list = editRowOwner(QStringLiteral("frmqiKan"));
-    return list ? &list->editRow() : nullptr;
-}
-
-bool TfrmAddqikan::isAddMode() const
-{
-    return windowTitle() == QStringLiteral("添加新期刊资料");
 }

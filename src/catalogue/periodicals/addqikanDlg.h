@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/items/BookRecord.h"
+#include "catalogue/items/ItemDialog.h"
 #include "catalogue/items/RecordFields.h"
 #include "core/Z3950Search.h"
 
@@ -25,18 +26,13 @@ class TfrmDaoChu;
 // edit row (insert or edit state, set up by the list or the main window).
 // The caption "添加新期刊资料" is the add mode: its save advances the number
 // counter with the insert, in one transaction.
-class TfrmAddqikan : public QDialog
+class TfrmAddqikan : public catalogue::ItemDialog
 {
     Q_OBJECT
 public:
     explicit TfrmAddqikan(QWidget *parent = nullptr);
     ~TfrmAddqikan() override;
 
-    void setRecord(catalogue::BookRecord *record) { m_record = record; }
-    catalogue::BookRecord *record() const;
-    void setDatabase(const QSqlDatabase &db) { m_db = db; }
-    QSqlDatabase database() const;
-    bool isAddMode() const;
 
     QWidget *fieldOf(const QString &column) const { return m_fields.field(column); }
     QString text(const QString &column) const { return m_fields.text(column); }
@@ -94,7 +90,7 @@ public:
     QPushButton *BitBtn2 = nullptr; // 取消退出(&C)
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
     void BitBtn2Click();
     void SpeedButton3Click();
@@ -110,7 +106,6 @@ public slots:
     void OnIssnSearchDone(Z3950Search::Outcome outcome, const QString &error);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -118,14 +113,12 @@ protected:
 private:
     void buildFields(QWidget *page);
     void setupNavigation();
-    void setValue(const QString &column, const QVariant &value);
+    void setValue(const QString &column, const QVariant &value) override;
     void showPicture(const QString &fileName);
     void keepInitials();
     bool validNumbers();
     void cancelRow();
 
-    catalogue::BookRecord *m_record = nullptr;
-    QSqlDatabase m_db;
     catalogue::RecordFields m_fields;
     QHash<QWidget *, QPair<QWidget *, QWidget *>> m_moves; // down, up
     std::unique_ptr<TfrmDaoChu> m_wait;
