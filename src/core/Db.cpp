@@ -1,5 +1,6 @@
 #include "core/Db.h"
 
+#include "core/DbConnect.h"
 #include "core/Dialect.h"
 #include "core/SqliteHandle.h"
 
@@ -147,6 +148,11 @@ void setUpSqliteConnection(const QSqlDatabase &db)
 {
     tryExec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
     tryExec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+}
+
+QString postgresConnectOptions()
+{
+    return QStringLiteral("options='-c work_mem=64MB'");
 }
 
 sqlite3 *sqliteHandle(const QSqlDatabase &db)

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Db.h"
+#include "core/DbConnect.h"
 #include "core/Home.h"
 #include "core/InstallSettings.h"
 #include "core/Messages.h"
@@ -249,7 +250,7 @@ bool openPostgres(const QString &connection, const QString &address, const QStri
     db.setUserName(user);
     db.setPassword(password);
     db.setDatabaseName(database);
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeoutSeconds));
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;").arg(timeoutSeconds) + Db::postgresConnectOptions());
     return db.open();
 }
 } // namespace

@@ -383,15 +383,18 @@ QList<ClassRow> classStatistics(const QSqlDatabase &db, int oneToOne, const QStr
             lengths << int(codes.last().first.size());
     }
 
-    // One grouped pass per code length (one in a usual tree) gives every
-    // class's figures at once: the books grouped by their code's first
-    // characters and by title, then the titles of each prefix added up. A
-    // book counts in each class whose code begins its 中图分类, as before.
+    // Per code length (one in a usual tree), one statement gives every
+    // class's figures: the titles from the books grouped by their code's
+    // first characters and by title, then counted per prefix; the copies
+    // and value from the books grouped by prefix alone. Only the title
+    // groups' keys are held, never a sum per title (on PostgreSQL the sums'
+    // states made that hash spill to disk). A book counts in each class
+    // whose code begins its 中图分类, as before.
     const QString figures = oneToOne == 1
-        ? QStringLiteral("sum(CASE WHEN %1 = ? THEN 1 ELSE 0 END) AS a, "
-                         "sum(CASE WHEN %1 = ? THEN 1 ELSE 0 END) AS b, sum(%2) AS v")
+        ? QStringLiteral("sum(CASE WHEN %1 = ? THEN 1 ELSE 0 END), "
+                         "sum(CASE WHEN %1 = ? THEN 1 ELSE 0 END), sum(%2)")
               .arg(q(QStringLiteral("在馆状态")), q(QStringLiteral("书籍价格")))
-        : QStringLiteral("sum(%1) AS a, sum(%2 - %1) AS b, sum(%3 * %2) AS v")
+        : QStringLiteral("sum(%1), sum(%2 - %1), sum(%3 * %2)")
               .arg(q(QStringLiteral("馆内剩余")), q(QStringLiteral("藏书总量")),
                    q(QStringLiteral("书籍价格")));
     const QVariantList figureBinds
@@ -405,26 +408,33 @@ QList<ClassRow> classStatistics(const QSqlDatabase &db, int oneToOne, const QStr
     QHash<QString, Figures> byPrefix; // prefix + its length, so lengths never mix
     qint64 all = -1; // the books (in the period), from the first pass
     for (int length : lengths) {
+        const QString prefix = QStringLiteral("substr(%1, 1, %2)").arg(classCode).arg(length);
+        const QString books = q(QStringLiteral("书籍资料")) + periodCondition;
+        // Kind 0: a prefix's titles; kind 1: its books, copies in and out and value.
         const QString sql
-            = QStringLiteral("SELECT p, count(*), sum(n), sum(a), sum(b), sum(v) FROM (SELECT substr(%1, 1, %2) "
-                             "AS p, count(*) AS n, %3 FROM %4%5 GROUP BY substr(%1, 1, %2), %6) g GROUP BY p")
-                  .arg(classCode)
-                  .arg(length)
-                  .arg(figures, q(QStringLiteral("书籍资料")), periodCondition, groupBy);
-        QSqlQuery r = Db::exec(db, sql, figureBinds + periodBinds);
-        qint64 books = 0;
+            = QStringLiteral("SELECT 0, p, count(*), NULL, NULL, NULL FROM (SELECT %1 AS p FROM %2 "
+                             "GROUP BY %1, %3) g GROUP BY p UNION ALL SELECT 1, %1, count(*), %4 FROM %2 "
+                             "GROUP BY %1")
+                  .arg(prefix, books, groupBy, figures);
+        QSqlQuery r = Db::exec(db, sql, periodBinds + figureBinds + periodBinds);
+        qint64 counted = 0;
         while (r.next()) {
-            books += r.value(2).toLongLong();
-            if (r.value(0).isNull())
+            const bool titles = r.value(0).toInt() == 0;
+            if (!titles)
+                counted += r.value(2).toLongLong();
+            if (r.value(1).isNull())
                 continue;
-            Figures &f = byPrefix[QString::number(length) + QLatin1Char(':') + r.value(0).toString()];
-            f.kinds = r.value(1).toLongLong();
+            Figures &f = byPrefix[QString::number(length) + QLatin1Char(':') + r.value(1).toString()];
+            if (titles) {
+                f.kinds = r.value(2).toLongLong();
+                continue;
+            }
             f.in = r.value(3).toLongLong();
             f.out = r.value(4).toLongLong();
             f.value = Money::fromVariant(r.value(5));
         }
         if (all < 0)
-            all = books;
+            all = counted;
     }
 
     QList<ClassRow> rows;

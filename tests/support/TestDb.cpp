@@ -1,6 +1,7 @@
 #include "TestDb.h"
 
 #include "core/Db.h"
+#include "core/DbConnect.h"
 #include "core/Dialect.h"
 #include "core/InstallSettings.h"
 
@@ -90,6 +91,7 @@ QSqlDatabase TestDb::openPg(const QString &connection, const QString &database)
     db.setUserName(s.user);
     db.setPassword(s.password);
     db.setDatabaseName(database);
+    db.setConnectOptions(Db::postgresConnectOptions()); // as the program opens its connections
     if (!db.open())
         qWarning("cannot open PostgreSQL database %s: %s", qPrintable(database),
                  qPrintable(db.lastError().text()));
