@@ -13,7 +13,11 @@
 
 #include <sqlite3.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <optional>
+#include <type_traits>
 
 namespace Db {
 
@@ -84,6 +88,28 @@ int bindValue(sqlite3_stmt *stmt, int at, const QVariant &v, QStringEncoder &enc
     }
 }
 
+// A value as PostgreSQL's input functions read it: the text of an array
+// element or of a COPY field, before either's quoting.
+QString inputText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return *textOf(value);
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("t") : QStringLiteral("f");
+    case QMetaType::QByteArray:
+        return QLatin1String("\\x") + QString::fromLatin1(value.toByteArray().toHex());
+    default:
+        return value.toString();
+    }
+}
+
 // One element of a PostgreSQL array literal: NULL, or the value's text
 // quoted, read by the element type's own input as a bound value would be.
 void appendElement(QString *array, const QVariant &value)
@@ -94,26 +120,7 @@ void appendElement(QString *array, const QVariant &value)
         array->append(QLatin1String("NULL"));
         return;
     }
-    QString text;
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        text = value.toDate().toString(Qt::ISODate);
-        break;
-    case QMetaType::QDateTime:
-        text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-        break;
-    case QMetaType::QTime:
-        text = value.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
-        break;
-    case QMetaType::Bool:
-        text = value.toBool() ? QStringLiteral("t") : QStringLiteral("f");
-        break;
-    case QMetaType::QByteArray:
-        text = QLatin1String("\\x") + QString::fromLatin1(value.toByteArray().toHex());
-        break;
-    default:
-        text = value.toString();
-    }
+    const QString text = inputText(value);
     array->append(QLatin1Char('"'));
     // Whole runs between the characters that need a backslash.
     qsizetype from = 0;
@@ -127,6 +134,104 @@ void appendElement(QString *array, const QVariant &value)
     }
     array->append(QStringView(text).sliced(from));
     array->append(QLatin1Char('"'));
+}
+
+// One field of COPY's text format, in UTF-8: \N for NULL, else the value's
+// text with backslash, tab and line ends written as escapes.
+void appendCopyField(QByteArray *data, const QVariant &value, QStringEncoder &encoder)
+{
+    if (isNullValue(value)) {
+        data->append("\\N", 2);
+        return;
+    }
+    const QString *given = textOf(value);
+    const QString converted = given ? QString() : inputText(value);
+    const QString &text = given ? *given : converted;
+    auto special = [](QChar c) {
+        return c == QLatin1Char('\\') || c == QLatin1Char('\t') || c == QLatin1Char('\n')
+            || c == QLatin1Char('\r');
+    };
+    QString escaped;
+    const QString *out = &text;
+    if (std::any_of(text.cbegin(), text.cend(), special)) {
+        escaped.reserve(text.size() + 8);
+        for (QChar c : text) {
+            if (!special(c)) {
+                escaped.append(c);
+                continue;
+            }
+            escaped.append(QLatin1Char('\\'));
+            escaped.append(c == QLatin1Char('\t')   ? QLatin1Char('t')
+                               : c == QLatin1Char('\n') ? QLatin1Char('n')
+                               : c == QLatin1Char('\r') ? QLatin1Char('r')
+                                                        : QLatin1Char('\\'));
+        }
+        out = &escaped;
+    }
+    const qsizetype at = data->size();
+    data->resize(at + encoder.requiredSpace(out->size()));
+    char *end = encoder.appendToBuffer(data->data() + at, *out);
+    data->resize(end - data->constData());
+}
+
+// The few calls of PostgreSQL's client library that COPY needs, taken from
+// the library the Qt driver has loaded (never loaded here): nothing when it
+// is not loaded or lacks one of them.
+struct pg_conn;
+struct pg_result;
+
+struct Libpq
+{
+    // The library's ExecStatusType, PGTransactionStatusType and field codes.
+    enum { CommandOk = 1, CopyIn = 4 };
+    enum { TransactionActive = 1 };
+    static constexpr int SqlState = 'C';
+
+    pg_result *(*exec)(pg_conn *, const char *);
+    int (*resultStatus)(const pg_result *);
+    void (*clear)(pg_result *);
+    int (*putCopyData)(pg_conn *, const char *, int);
+    int (*putCopyEnd)(pg_conn *, const char *);
+    pg_result *(*getResult)(pg_conn *);
+    char *(*resultErrorField)(const pg_result *, int);
+    char *(*errorMessage)(const pg_conn *);
+    int (*transactionStatus)(const pg_conn *);
+
+    static const Libpq *get()
+    {
+        static const std::optional<Libpq> resolved = []() -> std::optional<Libpq> {
+            void *lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+            if (!lib)
+                return std::nullopt;
+            Libpq l {};
+            bool ok = true;
+            auto take = [&](auto &fn, const char *name) {
+                fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+                ok = ok && fn;
+            };
+            take(l.exec, "PQexec");
+            take(l.resultStatus, "PQresultStatus");
+            take(l.clear, "PQclear");
+            take(l.putCopyData, "PQputCopyData");
+            take(l.putCopyEnd, "PQputCopyEnd");
+            take(l.getResult, "PQgetResult");
+            take(l.resultErrorField, "PQresultErrorField");
+            take(l.errorMessage, "PQerrorMessage");
+            take(l.transactionStatus, "PQtransactionStatus");
+            // The library stays loaded with the driver: its handle is not closed.
+            return ok ? std::optional<Libpq>(l) : std::nullopt;
+        }();
+        return resolved ? &*resolved : nullptr;
+    }
+};
+
+pg_conn *pgHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<pg_conn *const *>(handle.constData());
 }
 
 // The element type of each column's bound array: the base type without its
@@ -174,6 +279,9 @@ BulkInsert::BulkInsert(const QSqlDatabase &db, const QString &table, const QStri
             arrays.append(QStringLiteral("?::%1[]").arg(types.value(c, QStringLiteral("text"))));
             names.append(Dialect::quote(c));
         }
+        m_copySql = QStringLiteral("COPY %1 (%2) FROM STDIN")
+                        .arg(Dialect::quote(table), names.join(QStringLiteral(", ")))
+                        .toUtf8();
         QSqlQuery insert(db);
         insert.setForwardOnly(true);
         if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
@@ -205,8 +313,11 @@ bool BulkInsert::insert(const QVariantList &values)
     Q_ASSERT(values.size() == qsizetype(rows) * w);
     if (rows == 0)
         return true;
-    if (m_postgres)
-        return insertArrays(values);
+    if (m_postgres) {
+        bool copied = false;
+        const bool ok = copyRows(values, &copied);
+        return copied ? ok : insertArrays(values);
+    }
     for (int from = 0; from < rows; from += m_rowsPerStatement) {
         if (!insertRows(values, from, std::min(m_rowsPerStatement, rows - from)))
             return false;
@@ -300,6 +411,56 @@ bool BulkInsert::insertArrays(const QVariantList &values)
     if (!ok)
         m_error = insert.lastError().databaseText();
     insert.finish();
+    return ok;
+}
+
+bool BulkInsert::copyRows(const QVariantList &values, bool *copied)
+{
+    *copied = false;
+    const Libpq *pq = Libpq::get();
+    pg_conn *conn = pq ? pgHandle(m_db) : nullptr;
+    // A statement still running (a result the driver reads row by row) would
+    // lose its rows to ours.
+    if (!conn || pq->transactionStatus(conn) == Libpq::TransactionActive)
+        return false;
+    *copied = true;
+    const int w = width();
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    m_copyData.clear();
+    for (int i = 0; i < values.size(); ++i) {
+        appendCopyField(&m_copyData, values.at(i), encoder);
+        m_copyData.append((i + 1) % w == 0 ? '\n' : '\t');
+    }
+    auto failed = [&](pg_result *r) {
+        QString why = QString::fromUtf8(pq->errorMessage(conn)).trimmed();
+        if (const char *state = r ? pq->resultErrorField(r, Libpq::SqlState) : nullptr)
+            why += QStringLiteral("(%1)").arg(QString::fromLatin1(state));
+        if (m_error.isEmpty())
+            m_error = why.isEmpty() ? Db::connectionErrorText() : why;
+    };
+    pg_result *start = pq->exec(conn, m_copySql.constData());
+    const bool copying = start && pq->resultStatus(start) == Libpq::CopyIn;
+    if (!copying)
+        failed(start);
+    if (start)
+        pq->clear(start);
+    if (!copying)
+        return false;
+    bool sent = true;
+    constexpr qsizetype kPiece = 1 << 20;
+    for (qsizetype at = 0; sent && at < m_copyData.size(); at += kPiece)
+        sent = pq->putCopyData(conn, m_copyData.constData() + at, int(std::min(kPiece, m_copyData.size() - at))) == 1;
+    sent = pq->putCopyEnd(conn, sent ? nullptr : "the client could not send the rows") == 1 && sent;
+    bool ok = sent;
+    while (pg_result *r = pq->getResult(conn)) {
+        if (pq->resultStatus(r) != Libpq::CommandOk) {
+            ok = false;
+            failed(r);
+        }
+        pq->clear(r);
+    }
+    if (!ok && m_error.isEmpty())
+        failed(nullptr);
     return ok;
 }
 

@@ -20,7 +20,10 @@ bool isNullValue(const QVariant &v);
 //
 // SQLite: one prepared statement per row count, bound straight through the
 // SQLite library under the Qt connection (QSqlQuery's binding costs more than
-// SQLite's own insert). PostgreSQL: one statement for any number of rows, a
+// SQLite's own insert). PostgreSQL: COPY of the rows as text, each value read
+// by its column's own input, through the client library under the Qt
+// connection; where that library cannot be reached (or a statement of the
+// connection is still running), one statement for any number of rows, a
 // bound array a column unnested into rows, each element read by the column's
 // own type. Other drivers: multi-row statements through QSqlQuery.
 //
@@ -50,6 +53,8 @@ private:
     struct Native;
     bool insertRows(const QVariantList &values, int from, int rows);
     bool insertArrays(const QVariantList &values);
+    // false with *copied false when COPY cannot be used here
+    bool copyRows(const QVariantList &values, bool *copied);
     QString valuesSql(int rows) const; // INSERT ... VALUES of `rows` rows
     QSqlQuery &statement(int rows);
 
@@ -60,6 +65,8 @@ private:
     int m_rowsPerStatement = 1;
     std::unique_ptr<Native> m_native;
     QHash<int, QSqlQuery> m_queries;
+    QByteArray m_copySql; // PostgreSQL: COPY ... FROM STDIN
+    QByteArray m_copyData; // the rows of the COPY running, kept from call to call
     QString m_error;
 };
 

@@ -712,6 +712,9 @@ private:
     QHash<int, QSqlQuery> m_queries;
 };
 
+// Numbers taken in one go: one statement checks them all.
+constexpr int kNumbersPerTake = 2000;
+
 struct Refusal
 {
     int row;
@@ -901,6 +904,16 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
                         throw;
                 }
             }
+            // The batch's numbers at once (a few statements per block),
+            // outside every chunk's savepoint: a refused row uses up its
+            // number, as the counter does for it.
+            const int batchFirst = row;
+            QStringList batchNumbers;
+            for (int want = autoNumbers ? batchEnd - row : 0; want > 0;) {
+                const int block = std::min(want, kNumbersPerTake);
+                batchNumbers += taker->take(block);
+                want -= block;
+            }
             while (row < batchEnd) {
                 // A chunk: whole preview rows up to chunkRecords records.
                 const int first = row;
@@ -913,9 +926,8 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
                     for (int r = first; r < row; ++r)
                         progress(r + 1, total);
                 }
-                // Taken outside the chunk's savepoint: a refused row uses up
-                // its number, as the counter does for it.
-                const QStringList numbers = autoNumbers ? taker->take(row - first) : QStringList();
+                const QStringList numbers
+                    = autoNumbers ? batchNumbers.mid(first - batchFirst, row - first) : QStringList();
                 QStringList::const_iterator number = numbers.cbegin();
                 if (returning) {
                     for (int r = first; r < row; ++r)

@@ -76,6 +76,9 @@ private slots:
                      Dialect::of(db).dateTimeValue(stamp), QVariant(), QVariant() }),
             row(5, { u"'; --"_qs, u"\"\\\"x\\"_qs, qlonglong(-3), qlonglong(1) << 40, QVariant(), QVariant(), QVariant(),
                      QVariant() }),
+            // What the text form of a copy escapes, and its end-of-data mark.
+            row(7, { u"tab\there\r\n\\N"_qs, u"\\.\n\\."_qs, QVariant(), QVariant(), QVariant(), QVariant(),
+                     QVariant(), QByteArray("\t\n\\", 3) }),
             // Characters beyond the first plane (two UTF-16 units each).
             row(6, { u"\U00020BB7\U00020000 ü"_qs, u"\U00020BB7"_qs, u"-0"_qs, QVariant(), QVariant(), QVariant(),
                      QVariant(), QVariant() }),
@@ -131,6 +134,28 @@ private slots:
             QCOMPARE(Db::scalar(db, u"SELECT v FROM bulk WHERE k = 6001"_qs).toString(), u"六个字太长了"_qs);
         QVERIFY2(narrow.insert({ 6002, u"五个字正好"_qs }), qPrintable(narrow.lastError()));
         QCOMPARE(Db::scalar(db, u"SELECT v FROM bulk WHERE k = 6002"_qs).toString(), u"五个字正好"_qs);
+    }
+
+    // Beside a read of the same connection still open (its rows fetched as
+    // read, which the driver gives up for any later statement), the rows are
+    // stored all the same.
+    void besideAnOpenRead()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        QSqlDatabase db = t.db();
+        createTable(db, u"bulk"_qs);
+        Db::BulkInsert bulk(db, u"bulk"_qs, { u"k"_qs, u"t"_qs });
+        QVariantList values;
+        for (int k = 0; k < 3000; ++k)
+            values << k << QString::number(k);
+        QVERIFY2(bulk.insert(values), qPrintable(bulk.lastError()));
+        {
+            QSqlQuery read = Db::exec(db, u"SELECT k FROM bulk ORDER BY k"_qs);
+            QVERIFY(read.next());
+            QVERIFY2(bulk.insert({ 5000, u"x"_qs, 5001, u"y"_qs }), qPrintable(bulk.lastError()));
+        }
+        QCOMPARE(Db::scalar(db, u"SELECT count(*) FROM bulk"_qs).toInt(), 3002);
+        QCOMPARE(Db::scalar(db, u"SELECT t FROM bulk WHERE k = 5001"_qs).toString(), u"y"_qs);
     }
 };
 
