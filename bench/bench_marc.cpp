@@ -203,12 +203,12 @@ int main(int argc, char *argv[])
         return 0;
 
     const double sqlite = importRate(TestDb::Engine::SQLite, file, count);
-    std::printf("%-40s %8.0f records/s  (target >= 50000)%s\n", "import into books, SQLite", sqlite,
-                sqlite >= 50000 ? "" : "  BELOW TARGET");
+    std::printf("%-40s %8.0f records/s  (target >= 60000)%s\n", "import into books, SQLite", sqlite,
+                sqlite >= 60000 ? "" : "  BELOW TARGET");
     if (TestDb::postgresAvailable()) {
         const double pg = importRate(TestDb::Engine::PostgreSQL, file, count);
-        std::printf("%-40s %8.0f records/s  (target >= 20000; %.2fx of SQLite)%s\n",
-                    "import into books, PostgreSQL", pg, pg / sqlite, pg >= 20000 ? "" : "  BELOW TARGET");
+        std::printf("%-40s %8.0f records/s  (target >= 30000; %.2fx of SQLite)%s\n",
+                    "import into books, PostgreSQL", pg, pg / sqlite, pg >= 30000 ? "" : "  BELOW TARGET");
     } else {
         std::printf("%-40s no server given (TUSHUGUAN_TEST_PG or --pg)\n", "import into books, PostgreSQL");
     }

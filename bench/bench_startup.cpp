@@ -97,13 +97,17 @@ void run(TestDb::Engine engine)
     }
     if (ownSecondCatalogue)
         TestDb::dropPgDatabase(QStringLiteral("masternew"));
-    std::printf(
-        "[%s] start to the log-in window shown: %.1f ms; bare Qt window (one QWidget shown): %.1f ms; "
-        "ratio %.2fx (target <= 1.5x); medians of %d rounds, the ratio taken in each round\n",
-        qPrintable(TestDb::engineName(engine)), median(ours), median(bare), median(ratios), kRounds);
-    std::printf("[%s] stock Qt log-in form, same widgets and captions, nothing else: %.1f ms, %.2fx the bare "
-                "window; the program %.2fx the stock form\n",
-                qPrintable(TestDb::engineName(engine)), median(stock), median(stockRatios), median(oursToStock));
+    // What is ours: the program against the stock form, whose start is Qt's
+    // for the same window; PostgreSQL adds the client library and a server.
+    const double target = engine == TestDb::Engine::PostgreSQL ? 1.30 : 1.10;
+    const double ratio = median(oursToStock);
+    std::printf("[%s] start to the log-in window shown: %.1f ms; bare Qt window (one QWidget shown): %.1f ms, "
+                "%.2fx; stock Qt log-in form, same widgets and captions, nothing else: %.1f ms, %.2fx the bare "
+                "window; medians of %d rounds, each ratio taken in its round\n",
+                qPrintable(TestDb::engineName(engine)), median(ours), median(bare), median(ratios), median(stock),
+                median(stockRatios), kRounds);
+    std::printf("[%s] the program against the stock form: %.2fx  (target <= %.2fx)%s\n",
+                qPrintable(TestDb::engineName(engine)), ratio, target, ratio <= target ? "" : "  MISSED");
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -721,6 +722,16 @@ struct Refusal
     QString why;
 };
 
+// The records of a chunk as they go to the database.
+struct Chunk
+{
+    QList<Refusal> refusals; // records refused before writing (manual numbers)
+    QList<QPair<QString, QString>> counted; // titles new to their class, undone on failure
+    QVariantList values;
+    int rows = 0; // records in values
+    bool counterRead = true; // false: the shelf counter could not read
+};
+
 } // namespace
 
 MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget target,
@@ -811,9 +822,11 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
         for (const Assignment &a : plan.assignments)
             columns.append(a.column);
         Db::BulkInsert bulk(m_db, plan.table, columns);
-        // Records per insert; one where each row's stored title columns must
-        // come back.
-        const int chunkRecords = returning ? 1 : bulk.rowsPerCall();
+        // Records per chunk (the unit retried row by row when the database
+        // refuses one): at least a few statements' worth, so that making the
+        // next chunk meanwhile pays; one where each row's stored title columns
+        // must come back.
+        const int chunkRecords = returning ? 1 : std::max(bulk.rowsPerCall(), 1000);
         // Which typed numbers an item already has, or an earlier one of the
         // same chunk has, compared as the number look-ups compare.
         StatementCache taken(m_db, [&](int count) {
@@ -892,12 +905,14 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
             Db::Transaction transaction(m_db);
             int pending = 0;
             const int batchEnd = std::min(total, row + std::max(1, batchSize));
+            bool shelfRead = false; // the batch's classes: read once, or each when needed
             if (plan.shelfNumbers) {
                 QStringList classes;
                 for (int r = row; r < batchEnd; ++r)
                     classes.append(preview.rows[r].value(plan.classCell));
                 try {
                     shelf.beginBatch(classes);
+                    shelfRead = true;
                 } catch (const DbError &) {
                     // The classes stay unread: each chunk reads those it needs.
                     if (!unitOutlivesFailure)
@@ -914,20 +929,78 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
                 batchNumbers += taker->take(block);
                 want -= block;
             }
-            while (row < batchEnd) {
-                // A chunk: whole preview rows up to chunkRecords records.
-                const int first = row;
-                int records = 0;
-                for (; row < batchEnd && records < chunkRecords; ++row)
+            // A chunk: whole preview rows from `first` up to chunkRecords records.
+            auto chunkEnd = [&](int first) {
+                int end = first;
+                for (int records = 0; end < batchEnd && records < chunkRecords; ++end)
                     records += plan.manual
-                        ? int(preview.rows[row].value(plan.numberCell).count(QLatin1Char(','))) + 1
+                        ? int(preview.rows[end].value(plan.numberCell).count(QLatin1Char(','))) + 1
                         : 1;
+                return end;
+            };
+            auto numbersOf = [&](int first, int end) {
+                return autoNumbers ? batchNumbers.mid(first - batchFirst, end - first) : QStringList();
+            };
+            // The values of a chunk's records, its shelf numbers counted.
+            // Reads nothing once the batch's classes are read: the next
+            // chunk is made on a thread of its own while one is written.
+            const bool ahead = !plan.manual && !returning && (!plan.shelfNumbers || shelfRead);
+            auto prepare = [&](int first, int end, const QStringList &numbers, const QSet<int> &duplicate) {
+                Chunk c;
+                c.values.reserve(qsizetype(end - first) * width);
+                int typedAt = 0;
+                try {
+                    for (int r = first; r < end; ++r) {
+                        const QStringList &cells = preview.rows[r];
+                        const QString classCode = cells.value(plan.classCell);
+                        const QStringList rowNumbers
+                            = plan.manual ? manualNumbers(cells) : QStringList { QString() };
+                        for (QString n : rowNumbers) {
+                            if (autoNumbers) {
+                                n = numbers[r - first];
+                            } else if (plan.manual) {
+                                if (n.isEmpty()) {
+                                    c.refusals.append(
+                                        { r, QStringLiteral("没有%1！").arg(m_profile.numberColumn) });
+                                    continue;
+                                }
+                                if (duplicate.contains(typedAt++)) {
+                                    c.refusals.append(
+                                        { r,
+                                          n + QLatin1Char(' ')
+                                              + catalogue::duplicateNumberMessage(m_profile.numberKind) });
+                                    continue;
+                                }
+                            }
+                            const QString shelfNumber = plan.shelfNumbers ? shelf.next(classCode) : QString();
+                            const qsizetype at = c.values.size();
+                            fill(cells, n, classCode, shelfNumber, c.values);
+                            if (plan.shelfNumbers) {
+                                const QString key = shelf.key(plan.kindAssignments, c.values, at);
+                                if (shelf.stored(classCode, key))
+                                    c.counted.append({ classCode, key });
+                            }
+                            ++c.rows;
+                        }
+                    }
+                } catch (const DbError &) {
+                    // The shelf counter could not read: the chunk goes row by
+                    // row, where each record reads its class again or fails.
+                    if (!unitOutlivesFailure)
+                        throw;
+                    c.counterRead = false;
+                }
+                return c;
+            };
+            std::future<Chunk> following; // the next chunk, made meanwhile
+            while (row < batchEnd) {
+                const int first = row;
+                row = chunkEnd(first);
                 if (progress) {
                     for (int r = first; r < row; ++r)
                         progress(r + 1, total);
                 }
-                const QStringList numbers
-                    = autoNumbers ? batchNumbers.mid(first - batchFirst, row - first) : QStringList();
+                const QStringList numbers = numbersOf(first, row);
                 QStringList::const_iterator number = numbers.cbegin();
                 if (returning) {
                     for (int r = first; r < row; ++r)
@@ -956,59 +1029,15 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
                     }
                 }
 
-                QList<Refusal> refusals;
-                QList<QPair<QString, QString>> counted; // titles new to their class, undone on failure
-                QVariantList values;
-                values.reserve(records * width);
-                int chunkRows = 0;
-                int typedAt = 0;
-                bool counterRead = true;
-                try {
-                    for (int r = first; r < row; ++r) {
-                        const QStringList &cells = preview.rows[r];
-                        const QString classCode = cells.value(plan.classCell);
-                        const QStringList rowNumbers
-                            = plan.manual ? manualNumbers(cells) : QStringList { QString() };
-                        for (QString n : rowNumbers) {
-                            if (autoNumbers) {
-                                n = numbers[r - first];
-                            } else if (plan.manual) {
-                                if (n.isEmpty()) {
-                                    refusals.append(
-                                        { r, QStringLiteral("没有%1！").arg(m_profile.numberColumn) });
-                                    continue;
-                                }
-                                if (duplicate.contains(typedAt++)) {
-                                    refusals.append(
-                                        { r,
-                                          n + QLatin1Char(' ')
-                                              + catalogue::duplicateNumberMessage(m_profile.numberKind) });
-                                    continue;
-                                }
-                            }
-                            const QString shelfNumber = plan.shelfNumbers ? shelf.next(classCode) : QString();
-                            const qsizetype at = values.size();
-                            fill(cells, n, classCode, shelfNumber, values);
-                            if (plan.shelfNumbers) {
-                                const QString key = shelf.key(plan.kindAssignments, values, at);
-                                if (shelf.stored(classCode, key))
-                                    counted.append({ classCode, key });
-                            }
-                            ++chunkRows;
-                        }
-                    }
-                } catch (const DbError &) {
-                    // The shelf counter could not read: the chunk goes row by
-                    // row, where each record reads its class again or fails.
-                    if (!unitOutlivesFailure)
-                        throw;
-                    counterRead = false;
+                const Chunk chunk = following.valid() ? following.get() : prepare(first, row, numbers, duplicate);
+                if (ahead && row < batchEnd) {
+                    const int end = chunkEnd(row);
+                    following = std::async(std::launch::async, prepare, row, end, numbersOf(row, end), QSet<int>());
                 }
-
-                bool inserted = counterRead && chunkRows == 0;
-                if (counterRead && !inserted) {
+                bool inserted = chunk.counterRead && chunk.rows == 0;
+                if (chunk.counterRead && !inserted) {
                     plain(m_db, QStringLiteral("SAVEPOINT marc_chunk"));
-                    inserted = bulk.insert(values);
+                    inserted = bulk.insert(chunk.values);
                     plain(m_db,
                           inserted ? QStringLiteral("RELEASE SAVEPOINT marc_chunk")
                                    : QStringLiteral("ROLLBACK TO SAVEPOINT marc_chunk"));
@@ -1016,14 +1045,19 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
                         plain(m_db, QStringLiteral("RELEASE SAVEPOINT marc_chunk"));
                 }
                 if (inserted) {
-                    pending += chunkRows;
-                    for (const Refusal &f : refusals)
+                    pending += chunk.rows;
+                    for (const Refusal &f : chunk.refusals)
                         refuse(f.row, f.why);
                     continue;
                 }
                 // Some record of the chunk was refused: again row by row, so
-                // that it fails alone and the others are stored.
-                for (const auto &[classCode, key] : counted)
+                // that it fails alone and the others are stored. The next
+                // chunk, counted as if this one were stored, is made again.
+                if (following.valid()) {
+                    for (const auto &[classCode, key] : following.get().counted)
+                        shelf.forget(classCode, key);
+                }
+                for (const auto &[classCode, key] : chunk.counted)
                     shelf.forget(classCode, key);
                 for (int r = first; r < row; ++r)
                     pending += importRowAlone(r, number);
