@@ -4,6 +4,8 @@
 #include "core/Gbk.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <optional>
@@ -25,6 +27,21 @@ struct Settings
 QString q(const QString &identifier)
 {
     return Dialect::quote(identifier);
+}
+
+// The GBK bytes of a number's prefix and suffix, which its width includes.
+int fixedWidth(const QString &prefix, const QString &suffix)
+{
+    return Gbk::byteLength(prefix) + Gbk::byteLength(suffix);
+}
+
+// The value padded with zeros to `digits` digits, between prefix and suffix.
+QString withDigits(int digits, const QString &prefix, const QString &suffix, qint64 value)
+{
+    QString text = QString::number(value);
+    if (text.size() < digits)
+        text.prepend(QString(digits - int(text.size()), QLatin1Char('0')));
+    return prefix + text + suffix;
 }
 
 QString settingsSql(const NumberColumns &c)
@@ -138,11 +155,7 @@ void incNum(const QSqlDatabase &db, NumberKind kind)
 
 QString BookNumbering::formatNumber(int width, const QString &prefix, const QString &suffix, qint64 value)
 {
-    QString digits = QString::number(value);
-    const int fixed = Gbk::byteLength(prefix) + Gbk::byteLength(suffix);
-    if (fixed + digits.size() < width)
-        digits.prepend(QString(width - fixed - int(digits.size()), QLatin1Char('0')));
-    return prefix + digits + suffix;
+    return withDigits(width - fixedWidth(prefix, suffix), prefix, suffix, value);
 }
 
 bool BookNumbering::numberExists(const QSqlDatabase &db, NumberKind kind, const QString &number)
@@ -163,7 +176,7 @@ struct NumberTaker::Statements
     QSqlQuery settings;
     QSqlQuery exists;
     std::optional<QSqlQuery> advanceBy; // prepared on first use, as the taken queries
-    QHash<int, QSqlQuery> taken; // by block size
+    QHash<int, QSqlQuery> taken; // the check of numbers in use (one, key 0)
 };
 
 NumberTaker::NumberTaker(const QSqlDatabase &db, NumberKind kind)
@@ -222,19 +235,24 @@ QStringList NumberTaker::take(int count)
         run(s.settings);
         const Settings settings = settingsOf(s.settings, s.columns);
         s.settings.finish();
+        // The candidates, and which of them items already carry, compared as
+        // the look-ups compare: all of them bound as one JSON array.
         QStringList candidates;
-        QStringList rows;
+        QJsonArray bound;
+        const int digits = settings.width - fixedWidth(settings.prefix, settings.suffix);
         for (int i = 0; i < want; ++i) {
-            candidates.append(BookNumbering::formatNumber(settings.width, settings.prefix, settings.suffix,
-                                                          settings.value - want + i));
-            rows.append(QStringLiteral("(%1, ?)").arg(i));
+            candidates.append(withDigits(digits, settings.prefix, settings.suffix, settings.value - want + i));
+            bound.append(candidates.last());
         }
-        // Which of them items already carry, compared as the look-ups compare.
         auto sql = [&] {
-            return QStringLiteral("WITH c(k, n) AS (VALUES %1) SELECT k FROM c WHERE EXISTS "
-                                  "(SELECT 1 FROM %2 WHERE %3)")
-                .arg(rows.join(QStringLiteral(", ")), q(s.columns.itemTable),
-                     Dialect::of(db).equalsIgnoreCase(q(s.columns.itemColumn), QStringLiteral("c.n")));
+            const bool postgres = Dialect::of(db).isPostgres();
+            return QStringLiteral("SELECT %1 FROM %2 WHERE EXISTS (SELECT 1 FROM %3 WHERE %4)")
+                .arg(postgres ? QStringLiteral("c.k - 1") : QStringLiteral("c.key"),
+                     postgres ? QStringLiteral("json_array_elements_text(CAST(? AS json)) WITH ORDINALITY AS c(n, k)")
+                              : QStringLiteral("json_each(?) c"),
+                     q(s.columns.itemTable),
+                     Dialect::of(db).equalsIgnoreCase(q(s.columns.itemColumn),
+                                                       postgres ? QStringLiteral("c.n") : QStringLiteral("c.value")));
         };
         // PostgreSQL keeps one plan for a statement run again and again, made
         // while the table was small: during a large import that plan scans the
@@ -242,12 +260,11 @@ QStringList NumberTaker::take(int count)
         std::optional<QSqlQuery> fresh;
         if (Dialect::of(db).isPostgres())
             fresh.emplace(prepared(db, sql()));
-        auto it = fresh ? s.taken.end() : s.taken.find(want);
+        auto it = fresh ? s.taken.end() : s.taken.find(0);
         if (!fresh && it == s.taken.end())
-            it = s.taken.insert(want, prepared(db, sql()));
+            it = s.taken.insert(0, prepared(db, sql()));
         QSqlQuery &taken = fresh ? *fresh : *it;
-        for (int i = 0; i < want; ++i)
-            taken.bindValue(i, candidates[i]);
+        taken.bindValue(0, QString::fromUtf8(QJsonDocument(bound).toJson(QJsonDocument::Compact)));
         run(taken);
         QList<bool> skip(want, false);
         while (taken.next())
