@@ -1,6 +1,7 @@
 #include "shell/loginDlg.h"
 
 #include "core/Db.h"
+#include "core/Dialect.h"
 #include "core/FormHelpers.h"
 #include "core/Home.h"
 #include "core/Messages.h"
@@ -17,6 +18,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFormLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 using namespace Qt::Literals::StringLiterals;
@@ -182,25 +188,75 @@ void Tfrmlogin::showEvent(QShowEvent *event)
         FormShow();
 }
 
-void Tfrmlogin::readParameters()
-{
-    const QSqlDatabase db = Tdm::instance().ADOConnection1();
-    QSqlQuery info = Db::exec(db, u"SELECT \"图书馆名称\" FROM \"系统信息\""_s);
-    LibraryName = info.next() ? info.value(0).toString() : QString();
+namespace {
 
+// What the form reads from the database each time it is shown.
+struct LoginFigures
+{
+    QString libraryName;
+    std::optional<QVariantMap> parameters; // the 参数设置 row by its columns; none without one
+    QStringList operators; // in the order they were added
+};
+
+// On PostgreSQL one statement, one round trip to the server, which the form
+// waits for: the parameter row as JSON under whichever columns this
+// database's version has, the operators ordered by their key where there is
+// one (a database from before it has only its rows' order).
+LoginFigures readLoginFigures(const QSqlDatabase &db)
+{
+    LoginFigures f;
+    if (Dialect::of(db).isPostgres()) {
+        QSqlQuery q = Db::exec(
+            db, u"SELECT (SELECT \"图书馆名称\" FROM \"系统信息\" LIMIT 1), "
+                "(SELECT CAST(row_to_json(p) AS text) FROM \"参数设置\" p LIMIT 1), "
+                "(SELECT CAST(json_agg(o.n ORDER BY o.k, o.c) AS text) FROM (SELECT u.\"用户名\" AS n, "
+                "CAST((SELECT v.value FROM jsonb_each_text(to_jsonb(u)) v WHERE lower(v.key) = 'id') AS bigint) AS k, "
+                "u.ctid AS c FROM \"管理员\" u) o)"_s);
+        if (!q.next())
+            return f;
+        f.libraryName = q.value(0).toString();
+        if (!q.isNull(1))
+            f.parameters = QJsonDocument::fromJson(q.value(1).toString().toUtf8()).object().toVariantMap();
+        for (const QJsonValue &name : QJsonDocument::fromJson(q.value(2).toString().toUtf8()).array())
+            f.operators.append(name.toString());
+        return f;
+    }
+    QSqlQuery info = Db::exec(db, u"SELECT \"图书馆名称\" FROM \"系统信息\""_s);
+    f.libraryName = info.next() ? info.value(0).toString() : QString();
     QSqlQuery q = Db::exec(db, u"SELECT * FROM \"参数设置\""_s);
-    if (!q.next())
-        return;
-    const QSqlRecord r = q.record();
+    if (q.next()) {
+        const QSqlRecord r = q.record();
+        QVariantMap row;
+        for (int i = 0; i < r.count(); ++i)
+            row.insert(r.fieldName(i), r.value(i));
+        f.parameters = row;
+    }
+    QSqlQuery names
+        = Db::exec(db, u"SELECT \"用户名\" FROM \"管理员\""_s + FormHelpers::insertionOrder(db, u"管理员"_s));
+    while (names.next())
+        f.operators.append(names.value(0).toString());
+    return f;
+}
+
+} // namespace
+
+QStringList Tfrmlogin::readParameters()
+{
+    const LoginFigures f = readLoginFigures(Tdm::instance().ADOConnection1());
+    LibraryName = f.libraryName;
+    if (!f.parameters)
+        return f.operators;
+    const QVariantMap &r = *f.parameters;
     ShowOverdueAtStart = r.value(u"显示超期"_s).toString();
     OneToOne = r.value(u"一对一"_s).toInt();
     KindCondition = r.value(u"种类条件"_s).toString();
     CardValidYears = r.value(u"有效期"_s).toInt();
     // Before the upgrade the column is missing; right after it, empty.
     bool ok = false;
-    const QVariant stored = r.indexOf(u"还书"_s) >= 0 ? r.value(u"还书"_s) : QVariant();
+    const QVariant stored = r.value(u"还书"_s);
     const int mode = stored.isNull() ? 0 : stored.toString().trimmed().toInt(&ok);
     ReturnMode = ok ? mode : 1;
+    return f.operators;
 }
 
 void Tfrmlogin::FormShow()
@@ -219,12 +275,7 @@ void Tfrmlogin::FormShow()
 
     if (dm.mainConnected()) {
         try {
-            readParameters();
-            const QSqlDatabase db = dm.ADOConnection1();
-            QSqlQuery q
-                = Db::exec(db, u"SELECT \"用户名\" FROM \"管理员\""_s + FormHelpers::insertionOrder(db, u"管理员"_s));
-            while (q.next())
-                ComboBox1->addItem(q.value(0).toString());
+            ComboBox1->addItems(readParameters());
         } catch (const DbError &e) {
             Messages::instance().error(e.message());
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include "core/LoginState.h"
@@ -54,7 +55,9 @@ protected:
 
 private:
     void loadBanner();
-    void readParameters();
+    // The library's name and the parameters into the log-in state; returns
+    // the operators in the order they were added.
+    QStringList readParameters();
 
     QLabel *Image3;
     QToolButton *Image1;
