@@ -479,14 +479,23 @@ BulkUpdate::BulkUpdate(const QSqlDatabase &db, const QString &table, const QStri
         QStringList sets;
         QStringList arrays { array(key) };
         QStringList names { QStringLiteral("k") };
+        QStringList stored;
+        QStringList given;
         for (int i = 0; i < columns.size(); ++i) {
             sets.append(QStringLiteral("%1 = u.v%2").arg(Dialect::quote(columns[i])).arg(i));
             arrays.append(array(columns[i]));
             names.append(QStringLiteral("v%1").arg(i));
+            stored.append(QStringLiteral("%1.%2").arg(Dialect::quote(table), Dialect::quote(columns[i])));
+            given.append(QStringLiteral("u.v%1").arg(i));
         }
-        sql = QStringLiteral("UPDATE %1 SET %2 FROM unnest(%3) AS u(%4) WHERE %1.%5 = u.k")
+        // A row that already holds its values is left as it is: rewriting it
+        // would store the same values as a new row version with its index
+        // entries, which is most of the work when a job runs again.
+        sql = QStringLiteral("UPDATE %1 SET %2 FROM unnest(%3) AS u(%4) WHERE %1.%5 = u.k AND ROW(%6) IS DISTINCT "
+                             "FROM ROW(%7)")
                   .arg(Dialect::quote(table), sets.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", ")),
-                       names.join(QStringLiteral(", ")), Dialect::quote(key));
+                       names.join(QStringLiteral(", ")), Dialect::quote(key), stored.join(QStringLiteral(", ")),
+                       given.join(QStringLiteral(", ")));
     } else {
         QStringList sets;
         for (const QString &c : columns)

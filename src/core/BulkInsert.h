@@ -76,7 +76,8 @@ private:
 //
 // SQLite: that statement, prepared once, run for each row (in-process, there
 // is no round trip to save). PostgreSQL: one statement a call, the keys and
-// values bound as arrays, unnested and joined to the table by the key.
+// values bound as arrays, unnested and joined to the table by the key; a
+// row that holds its values already is not written again.
 class BulkUpdate
 {
 public:
