@@ -157,6 +157,66 @@ qreal widen(QVector<qreal> &widths, const QVector<qreal> &targets, const QVector
     return std::max<qreal>(0, extra);
 }
 
+// One font's glyphs for the printout's texts: the font as the paint engine
+// takes it, and for the texts that come again on every page (the heading,
+// the header lines, the titles) each one's glyphs and advances worked out
+// once: a bold font the family lacks is made up glyph by glyph at every
+// look-up. The values, mostly different from row to row, are looked up as
+// they come.
+class GlyphSet
+{
+public:
+    struct Shaped
+    {
+        QVector<quint32> glyphs;
+        QVector<qreal> advances;
+        qreal width = 0;
+        bool whole = false; // every character has its glyph
+    };
+
+    GlyphSet(const QFont &font, qreal pixelSize, bool keep) : m_font(font), m_keep(keep)
+    {
+        m_raw = QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese);
+        if (m_raw.isValid())
+            m_raw.setPixelSize(pixelSize);
+    }
+
+    const QFont &font() const { return m_font; }
+    const QRawFont &raw() const { return m_raw; }
+
+    const Shaped &shape(const QString &text)
+    {
+        if (m_keep) {
+            auto it = m_shaped.constFind(text);
+            if (it != m_shaped.constEnd())
+                return *it;
+        }
+        Shaped &s = m_keep ? m_shaped[text] : m_last;
+        s = Shaped();
+        if (m_raw.isValid())
+            s.glyphs = m_raw.glyphIndexesForString(text);
+        s.whole = !s.glyphs.isEmpty();
+        for (quint32 g : std::as_const(s.glyphs))
+            s.whole = s.whole && g != 0;
+        if (s.whole) {
+            const QVector<QPointF> advances = m_raw.advancesForGlyphIndexes(s.glyphs);
+            s.advances.reserve(advances.size());
+            for (const QPointF &a : advances) {
+                s.advances.append(a.x());
+                s.width += a.x();
+            }
+        }
+        return s;
+    }
+
+private:
+    QFont m_font;
+    bool m_keep;
+    QRawFont m_raw;
+    QHash<QString, Shaped> m_shaped;
+    Shaped m_last;
+};
+
 const qreal kSlack = 1.02; // measures scaled to a smaller size, rounded up
 
 // One slice of a row on a page: its lines from first to last (exclusive);
@@ -194,6 +254,8 @@ struct GridPrintout::Layout
     std::unique_ptr<Advances> measured; // at the largest size
     std::unique_ptr<Advances> measuredBold;
     QFont font; // at the chosen size, for the layout's device
+    // The painted texts' glyphs: heading, header lines, titles, values.
+    mutable std::unique_ptr<GlyphSet> headingGlyphs, headerGlyphs, titleGlyphs, textGlyphs;
     QPaintDevice *device = nullptr; // wrapping only; valid while laying out
 
     // Placing: the next row, the page being filled and its height so far.
@@ -438,6 +500,11 @@ void GridPrintout::beginLayout(QPagedPaintDevice *device)
     // Heights: titles may wrap in any column.
     l.font = printFont(l.points);
     const QFont titleFont = printFont(l.points, true);
+    auto px = [dpi](double points) { return points * dpi / 72.0; };
+    l.headingGlyphs = std::make_unique<GlyphSet>(printFont(16, true), px(16), true);
+    l.headerGlyphs = std::make_unique<GlyphSet>(printFont(kLargestFont), px(kLargestFont), true);
+    l.titleGlyphs = std::make_unique<GlyphSet>(titleFont, px(l.points), true);
+    l.textGlyphs = std::make_unique<GlyphSet>(l.font, px(l.points), false);
     l.line = QFontMetricsF(l.font, device).height();
     l.rowPad = l.line / 4;
     l.scale = l.points / kLargestFont;
@@ -550,14 +617,10 @@ namespace {
 class PageText
 {
 public:
-    PageText(QPainter &p, const QFont &font, qreal pixelSize, qreal fontScale)
-        : m_p(p), m_font(font)
+    PageText(QPainter &p, GlyphSet &glyphs, qreal fontScale) : m_p(p), m_set(glyphs), m_font(glyphs.font())
     {
-        m_raw = QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese);
-        if (m_raw.isValid())
-            m_raw.setPixelSize(pixelSize);
         // Fonts given in points are resolved at the painter's device.
-        m_font.setPointSizeF(font.pointSizeF() * fontScale);
+        m_font.setPointSizeF(m_font.pointSizeF() * fontScale);
     }
     ~PageText() { flush(); }
 
@@ -565,31 +628,25 @@ public:
     {
         if (text.isEmpty())
             return;
-        QVector<quint32> glyphs = m_raw.isValid() ? m_raw.glyphIndexesForString(text) : QVector<quint32>();
-        bool whole = !glyphs.isEmpty();
-        for (quint32 g : std::as_const(glyphs))
-            whole = whole && g != 0;
-        if (!whole) {
+        const GlyphSet::Shaped &shaped = m_set.shape(text);
+        if (!shaped.whole) {
             const QFont before = m_p.font();
             m_p.setFont(m_font);
             m_p.drawText(at, align, text);
             m_p.setFont(before);
             return;
         }
-        const QVector<QPointF> advances = m_raw.advancesForGlyphIndexes(glyphs);
-        qreal width = 0;
-        for (const QPointF &a : advances)
-            width += a.x();
         qreal x = at.left();
         if (align & Qt::AlignRight)
-            x = at.right() - width;
+            x = at.right() - shaped.width;
         else if (align & Qt::AlignHCenter)
-            x = at.left() + (at.width() - width) / 2;
-        const qreal y = at.top() + (at.height() - (m_raw.ascent() + m_raw.descent())) / 2 + m_raw.ascent();
-        for (int i = 0; i < glyphs.size(); ++i) {
-            m_glyphs.append(glyphs.at(i));
+            x = at.left() + (at.width() - shaped.width) / 2;
+        const QRawFont &raw = m_set.raw();
+        const qreal y = at.top() + (at.height() - (raw.ascent() + raw.descent())) / 2 + raw.ascent();
+        for (int i = 0; i < shaped.glyphs.size(); ++i) {
+            m_glyphs.append(shaped.glyphs.at(i));
             m_positions.append(QPointF(x, y));
-            x += advances.at(i).x();
+            x += shaped.advances.at(i);
         }
     }
 
@@ -598,7 +655,7 @@ public:
         if (m_glyphs.isEmpty())
             return;
         QGlyphRun run;
-        run.setRawFont(m_raw);
+        run.setRawFont(m_set.raw());
         run.setGlyphIndexes(m_glyphs);
         run.setPositions(m_positions);
         m_p.drawGlyphRun(QPointF(0, 0), run);
@@ -608,8 +665,8 @@ public:
 
 private:
     QPainter &m_p;
+    GlyphSet &m_set;
     QFont m_font;
-    QRawFont m_raw;
     QVector<quint32> m_glyphs;
     QVector<QPointF> m_positions;
 };
@@ -630,20 +687,17 @@ void GridPrintout::paintPage(QPainter &p, int pageNo) const
     p.save();
     const qreal mm = l.dpi / 25.4;
     const QRectF area(0, 0, l.page.width(), l.page.height());
-    auto px = [&l](double points) { return points * l.dpi / 72.0; };
-    const QFont font = printFont(l.points);
-    const QFont titleFont = printFont(l.points, true);
     const qreal headerLine = l.headerLine;
     const QStringList right = rightLines();
     const int pages = pageCount();
     const qreal titleHeight = l.titleLines * l.line + 2 * l.rowPad;
 
     {
-        PageText heading(p, printFont(16, true), px(16), fontScale);
+        PageText heading(p, *l.headingGlyphs, fontScale);
         heading.draw(QRectF(0, 0, area.width(), l.headerHeight), Qt::AlignHCenter | Qt::AlignVCenter, m_heading);
     }
     {
-        PageText header(p, printFont(kLargestFont), px(kLargestFont), fontScale);
+        PageText header(p, *l.headerGlyphs, fontScale);
         for (int i = 0; i < right.size(); ++i)
             header.draw(QRectF(0, mm + i * headerLine, area.width(), headerLine), Qt::AlignRight | Qt::AlignVCenter,
                         right.at(i));
@@ -654,7 +708,7 @@ void GridPrintout::paintPage(QPainter &p, int pageNo) const
     const QPen pen(Qt::black, 0);
     p.setPen(pen);
     {
-        PageText titles(p, titleFont, px(l.points), fontScale);
+        PageText titles(p, *l.titleGlyphs, fontScale);
         qreal x = 0;
         for (int c : cols) {
             const QRectF cell(x, l.headerHeight, l.widths.at(c), titleHeight);
@@ -676,7 +730,7 @@ void GridPrintout::paintPage(QPainter &p, int pageNo) const
     y += titleHeight;
     lines.append(QLineF(0, y, width, y));
     {
-        PageText text(p, font, px(l.points), fontScale);
+        PageText text(p, *l.textGlyphs, fontScale);
         for (const Slice &s : l.bands.at(band)) {
             const qreal height = (s.last - s.first) * l.line + 2 * l.rowPad;
             const bool footer = s.row < 0;
