@@ -4,6 +4,8 @@
 #include "catalogue/books/RegisterBooks.h"
 #include "catalogue/periodicals/RegisterQikan.h"
 #include "catalogue/pictures/RegisterCamera.h"
+#include "catalogue/precatalogue/RegisterPreCatalogue.h"
+#include "catalogue/writeoffs/RegisterWriteOffs.h"
 
 #include "catalogue/pickers/selbookDlg.h"
 #include "catalogue/pickers/selbookldDlg.h"
@@ -82,7 +84,9 @@ void registerAll()
     registerCameraWindow();
     registerBookWindows();
     registerQikanWindows();
-    registerAudioVisualAndWriteOffs();
+    registerAudioVisual();
+    registerPreCatalogue();
+    registerWriteOffs();
 }
 
 } // namespace catalogue

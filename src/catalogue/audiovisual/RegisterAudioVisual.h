@@ -2,8 +2,7 @@
 
 namespace catalogue {
 
-// The audio-visual list and dialog, the pre-catalogue, and the write-off
-// dialogs and lists, with their main-window commands.
-void registerAudioVisualAndWriteOffs();
+// The audio-visual list and dialog, with their main-window commands.
+void registerAudioVisual();
 
 } // namespace catalogue
