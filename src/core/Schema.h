@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SchemaDatabase.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -7,8 +9,6 @@
 // The tables of the main database, of the catalogue server ("allmarc") and
 // of the second catalogue ("masternew"), as DDL for SQLite and PostgreSQL.
 namespace Schema {
-
-enum class Database { Main, CatalogueServer, SecondCatalogue };
 
 struct Options {
     // userlogin's first row (the web catalogue's initial password).

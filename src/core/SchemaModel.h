@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Schema.h"
+#include "core/SchemaDatabase.h"
 
 #include <QList>
 #include <QString>

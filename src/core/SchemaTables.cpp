@@ -1,3 +1,4 @@
+#include "core/Schema.h"
 #include "core/SchemaModel.h"
 
 // Every table of the three databases, columns in table order.

@@ -2,6 +2,7 @@
 
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/Schema.h"
 #include "core/SchemaModel.h"
 
 #include <QDir>

@@ -10,8 +10,8 @@
 #include "core/WindowRegistry.h"
 #include "platform/CardReaderWriter.h"
 #include "shell/MenuGate.h"
+#include "shell/SessionWindow.h"
 #include "shell/Skins.h"
-#include "shell/mainDlg.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -333,15 +333,8 @@ void Tfrmlogin::BitBtn1Click()
     OperatorName = name;
     State.Rights = OperatorRights::fromRecord(row);
     hide();
-    if (auto *main = WindowRegistry::instance().get<Tfrmmain>(u"frmmain"_s)) {
-        main->applyRights(State.Rights);
-        main->applyBranding(Tdm::instance().NeutralBranding == 1);
-        main->setWindowTitle(LibraryName);
-        if (main->isVisible())
-            main->FormShow();
-        else
-            main->showMaximized();
-    }
+    if (auto *main = dynamic_cast<SessionWindow *>(WindowRegistry::instance().window(u"frmmain"_s)))
+        main->enterSession(State.Rights, LibraryName);
 }
 
 void Tfrmlogin::BitBtn2Click()

@@ -290,6 +290,17 @@ void Tfrmmain::applyBranding(bool neutral)
     Panel4->setVisible(!neutral);
 }
 
+void Tfrmmain::enterSession(const OperatorRights &rights, const QString &libraryName)
+{
+    applyRights(rights);
+    applyBranding(Tdm::instance().NeutralBranding == 1);
+    setWindowTitle(libraryName);
+    if (isVisible())
+        FormShow();
+    else
+        showMaximized();
+}
+
 void Tfrmmain::refreshCommands()
 {
     const WindowRegistry &r = WindowRegistry::instance();

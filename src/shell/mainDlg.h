@@ -2,6 +2,7 @@
 
 #include "core/Workspace.h"
 #include "shell/MenuGate.h"
+#include "shell/SessionWindow.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -18,7 +19,7 @@ class QWidget;
 // and function keys, the work area with its background picture, and the
 // footer. Every command goes through the gate and then the command table of
 // the window registry.
-class Tfrmmain : public QMainWindow, public Workspace::Host
+class Tfrmmain : public QMainWindow, public Workspace::Host, public SessionWindow
 {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ public:
     void applyRights(const OperatorRights &rights);
     // Neutral branding hides the help and skin menus and the footer.
     void applyBranding(bool neutral);
+    void enterSession(const OperatorRights &rights, const QString &libraryName) override;
     // Enables each menu item and button whose command is registered.
     void refreshCommands();
     // The gate, then the registered command; false when nothing ran.

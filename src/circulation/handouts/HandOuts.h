@@ -1,7 +1,7 @@
 #pragma once
 
 #include "circulation/Money.h"
-#include "circulation/loans/Lending.h"
+#include "circulation/loans/CommitParts.h"
 
 #include <QDate>
 #include <QList>

@@ -5,6 +5,7 @@
 #include "circulation/desks/DeskParts.h"
 #include "circulation/desks/ReaderCheck.h"
 #include "circulation/loans/DeskRefusal.h"
+#include "circulation/loans/Lending.h"
 #include "circulation/readers/selreaderDlg.h"
 #include "core/Clock.h"
 #include "core/Db.h"

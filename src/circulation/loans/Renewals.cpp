@@ -1,9 +1,9 @@
 #include "circulation/loans/Renewals.h"
 
 #include "circulation/Money.h"
+#include "circulation/loans/CommitParts.h"
 #include "circulation/loans/DeskRefusal.h"
 #include "circulation/loans/ItemKind.h"
-#include "circulation/loans/Lending.h"
 #include "circulation/readers/ReaderRow.h"
 #include "core/Db.h"
 #include "core/Dialect.h"

@@ -1,6 +1,7 @@
 #include "circulation/loans/Returns.h"
 
 #include "circulation/loans/DeskRefusal.h"
+#include "circulation/loans/Lending.h"
 #include "circulation/readers/ReaderRow.h"
 #include "core/Db.h"
 #include "core/Dialect.h"

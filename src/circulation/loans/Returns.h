@@ -1,6 +1,6 @@
 #pragma once
 
-#include "circulation/loans/Lending.h"
+#include "circulation/loans/CommitParts.h"
 #include "circulation/money/RentFine.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "circulation/readers/Readers.h"
+#include "circulation/readers/Reader.h"
 
 #include <QDate>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "circulation/Money.h"
+#include "circulation/readers/Reader.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -12,34 +12,6 @@
 #include <optional>
 
 namespace circulation {
-
-// One row of 读者资料.
-struct Reader
-{
-    QString number;
-    QString name;
-    QString pinyin;
-    QString sex;
-    QString type;
-    QString department;
-    QString idNumber;
-    QDate birthDate;
-    QDate issueDate;
-    QDate expiryDate;
-    QString unlimited = QStringLiteral("是");
-    QString state = QStringLiteral("正常");
-    Money deposit;
-    int loanCount = 0;
-    QString phone;
-    QString address;
-    QString email;
-    QString remarks;
-    QString photoName;
-    QByteArray image; // JPEG; empty when the reader has no photo
-    bool marked = false;
-
-    bool isUnlimited() const { return unlimited == QStringLiteral("是"); }
-};
 
 // Why a reader cannot be deleted (or renumbered): open loans of some kind,
 // or the reader is no longer there.

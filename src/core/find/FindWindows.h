@@ -3,11 +3,14 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QWidget;
+
 // The connection the condition windows work on: the one a caller set, else
 // the data module's main connection.
 QSqlDatabase conditionDatabase(const QSqlDatabase &set);
 
-// Made on first use and kept for the run (the Parts' globals).
+// Made on first use and kept for the run (the Parts' globals); each is
+// defined beside its window.
 class TfrmFindTy;
 class TfrmZhtj;
 class TfrmFindTySel;
@@ -16,3 +19,8 @@ TfrmFindTy *frmFindTy();
 TfrmZhtj *frmZhtj();
 TfrmFindTySel *frmFindTySel();
 TfrmFind *frmFind();
+
+// The window registered under this name, registered first (made by `make` on
+// first use) when nobody has: the accessors may run before the subsystems
+// register their windows, as in tests.
+QWidget *conditionWindow(const char *name, QWidget *(*make)(), bool atStartup = false);

@@ -270,3 +270,8 @@ void TfrmFind::BitBtn2Click()
     Accepted = false;
     reject();
 }
+
+TfrmFind *frmFind()
+{
+    return qobject_cast<TfrmFind *>(conditionWindow("frmFind", []() -> QWidget * { return new TfrmFind; }));
+}

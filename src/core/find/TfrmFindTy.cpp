@@ -364,3 +364,9 @@ void TfrmFindTy::SpeedButton8Click()
     if (saved->Picked)
         Memo1->setPlainText(saved->pickedText());
 }
+
+TfrmFindTy *frmFindTy()
+{
+    return qobject_cast<TfrmFindTy *>(
+        conditionWindow("frmFindTy", []() -> QWidget * { return new TfrmFindTy; }));
+}

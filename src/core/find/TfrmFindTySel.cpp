@@ -1,5 +1,6 @@
 #include "core/find/TfrmFindTySel.h"
 
+#include "core/find/FindWindows.h"
 #include "core/grid/DBGridEh.h"
 
 #include <QHBoxLayout>
@@ -72,4 +73,10 @@ void TfrmFindTySel::BitBtn2Click()
 {
     Picked = false;
     reject();
+}
+
+TfrmFindTySel *frmFindTySel()
+{
+    return qobject_cast<TfrmFindTySel *>(conditionWindow(
+        "frmFindTySel", []() -> QWidget * { return new TfrmFindTySel; }, true));
 }

@@ -87,3 +87,8 @@ void TfrmZhtj::BitBtn3Click()
     Picked = false;
     reject();
 }
+
+TfrmZhtj *frmZhtj()
+{
+    return qobject_cast<TfrmZhtj *>(conditionWindow("frmZhtj", []() -> QWidget * { return new TfrmZhtj; }));
+}
