@@ -43,35 +43,20 @@ TfrmbookLend::TfrmbookLend(const QSqlDatabase &db, QWidget *parent)
 
 TfrmbookLend::TfrmbookLend(const ItemKind &items, const Profile &profile, int height, const QSqlDatabase &db,
                            QWidget *parent)
-    : DeskFrame(profile, db, parent), m_items(items)
+    : LendingDesk(profile, db, parent), m_items(items)
 {
     using namespace DeskParts;
-    ComboBox1 = readerNameBox();
-    Edit5 = edit(this, "Edit5", true);
-    Edit6 = edit(this, "Edit6", true);
-    Edit10 = edit(this, "Edit10", true);
-    Edit10->setStyleSheet(QStringLiteral("QLineEdit { color: red; }"));
     Edit12 = edit(this, "Edit12", true);
     Edit9 = edit(this, "Edit9");
     Edit8 = edit(this, "Edit8");
     SpeedButton12 = tool(this, "SpeedButton12", QStringLiteral("已借信息"));
     SpeedButton9 = tool(this, "SpeedButton9", QStringLiteral("…"));
     SpeedButton9->setToolTip(QStringLiteral("选择") + items.noun);
-    BitBtn1 = button(this, "BitBtn1", QStringLiteral("借阅【F5】"));
-    BitBtn2 = button(this, "BitBtn2", QStringLiteral("删除【F6】"));
+    addCommands();
 
-    QGridLayout *g = readerGrid();
-    QHBoxLayout *loansRow = row({ Edit10, SpeedButton12 });
-    QHBoxLayout *renewRow = row({ Edit12, new QLabel(QStringLiteral("次"), this) });
-    place(g, QStringLiteral("读者编号【F2】"), numberRow(), 0, 0);
-    place(g, QStringLiteral("读者姓名"), ComboBox1, 0, 2);
-    place(g, QStringLiteral("读者性别"), Edit3, 1, 0);
-    place(g, QStringLiteral("读者类型"), Edit4, 1, 2);
-    place(g, QStringLiteral("身份证号"), idRow(), 2, 0, 3);
-    place(g, QStringLiteral("可借数量"), Edit5, 3, 0);
-    place(g, QStringLiteral("可借天数"), Edit6, 3, 2);
-    place(g, QStringLiteral("已借数量"), loansRow, 4, 0);
-    place(g, QStringLiteral("允许续借"), renewRow, 4, 2);
+    QGridLayout *g = lendingReaderGrid();
+    place(g, QStringLiteral("已借数量"), row({ Edit10, SpeedButton12 }), 4, 0);
+    place(g, QStringLiteral("允许续借"), row({ Edit12, new QLabel(QStringLiteral("次"), this) }), 4, 2);
 
     auto *bookBox = new QGroupBox(items.noun + QStringLiteral("信息"), this);
     auto *b = new QHBoxLayout(bookBox);
@@ -90,10 +75,6 @@ TfrmbookLend::TfrmbookLend(const ItemKind &items, const Profile &profile, int he
     connect(Edit7, &QLineEdit::returnPressed, this, &TfrmbookLend::Edit7Enter);
     connect(Edit8, &QLineEdit::returnPressed, this, &TfrmbookLend::Edit8Enter);
     connect(Edit9, &QLineEdit::returnPressed, this, &TfrmbookLend::Edit9Enter);
-    connect(BitBtn1, &QPushButton::clicked, this, &TfrmbookLend::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TfrmbookLend::BitBtn2Click);
-    addKey(Qt::Key_F5, [this] { BitBtn1Click(); });
-    addKey(Qt::Key_F6, [this] { BitBtn2Click(); });
 }
 
 QList<qint64> TfrmbookLend::pendingIds() const
@@ -121,8 +102,8 @@ void TfrmbookLend::readerDropped()
 {
     m_rules = LoanRules();
     m_loans = 0;
-    for (QLineEdit *e : { Edit5, Edit6, Edit10, Edit12 })
-        e->clear();
+    clearReaderCounts();
+    Edit12->clear();
 }
 
 std::function<void()> TfrmbookLend::readReader(const Reader &reader)

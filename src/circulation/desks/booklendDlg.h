@@ -1,32 +1,24 @@
 #pragma once
 
-#include "circulation/desks/DeskFrame.h"
+#include "circulation/desks/LendingDesk.h"
 #include "circulation/loans/Lending.h"
 
 #include <QDate>
 #include <QList>
 
-class QComboBox;
-
 // "书籍借阅": lends books to one reader at a time. The reader passes the desk
 // check, books join a pending list within the reader's quota, and one
 // commit writes them all. The periodical desk is the same desk over the
 // periodical tables.
-class TfrmbookLend : public DeskFrame
+class TfrmbookLend : public LendingDesk
 {
     Q_OBJECT
 public:
     explicit TfrmbookLend(const QSqlDatabase &db = {}, QWidget *parent = nullptr);
 
-    QComboBox *ComboBox1; // reader names
-    QLineEdit *Edit5; // 可借数量
-    QLineEdit *Edit6; // 可借天数
-    QLineEdit *Edit10; // 已借数量
     QLineEdit *Edit12; // 允许续借
     QLineEdit *Edit9; // 标准ISBN (标准ISSN)
     QLineEdit *Edit8; // 书籍名称 (期刊名称)
-    QPushButton *BitBtn1; // 借阅【F5】
-    QPushButton *BitBtn2; // 删除【F6】
     QToolButton *SpeedButton9; // item picker
     QToolButton *SpeedButton12; // current loans
 
@@ -39,8 +31,8 @@ public slots:
     void Edit7Enter();
     void Edit8Enter();
     void Edit9Enter();
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void BitBtn1Click() override;
+    void BitBtn2Click() override;
 
 protected:
     TfrmbookLend(const circulation::ItemKind &items, const Profile &profile, int height,

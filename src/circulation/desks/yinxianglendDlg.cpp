@@ -37,28 +37,15 @@ DeskFrame::Profile profile()
 }
 } // namespace
 
-TfrmYinXiangLend::TfrmYinXiangLend(const QSqlDatabase &db, QWidget *parent) : DeskFrame(profile(), db, parent)
+TfrmYinXiangLend::TfrmYinXiangLend(const QSqlDatabase &db, QWidget *parent)
+    : LendingDesk(profile(), db, parent)
 {
     using namespace DeskParts;
-    ComboBox1 = readerNameBox();
-    Edit5 = edit(this, "Edit5", true);
-    Edit6 = edit(this, "Edit6", true);
-    Edit10 = edit(this, "Edit10", true);
-    Edit10->setStyleSheet(QStringLiteral("QLineEdit { color: red; }"));
     SpeedButton2 = tool(this, "SpeedButton2", QStringLiteral("添加"));
     SpeedButton2->hide();
-    BitBtn1 = button(this, "BitBtn1", QStringLiteral("借阅【F5】"));
-    BitBtn2 = button(this, "BitBtn2", QStringLiteral("删除【F6】"));
+    addCommands();
 
-    QGridLayout *g = readerGrid();
-    place(g, QStringLiteral("读者编号【F2】"), numberRow(), 0, 0);
-    place(g, QStringLiteral("读者姓名"), ComboBox1, 0, 2);
-    place(g, QStringLiteral("读者性别"), Edit3, 1, 0);
-    place(g, QStringLiteral("读者类型"), Edit4, 1, 2);
-    place(g, QStringLiteral("身份证号"), idRow(), 2, 0, 3);
-    place(g, QStringLiteral("可借数量"), Edit5, 3, 0);
-    place(g, QStringLiteral("可借天数"), Edit6, 3, 2);
-    place(g, QStringLiteral("已借数量"), Edit10, 4, 0);
+    place(lendingReaderGrid(), QStringLiteral("已借数量"), Edit10, 4, 0);
 
     auto *itemBox = new QGroupBox(QStringLiteral("音像资料物品信息"), this);
     auto *b = new QHBoxLayout(itemBox);
@@ -72,10 +59,6 @@ TfrmYinXiangLend::TfrmYinXiangLend(const QSqlDatabase &db, QWidget *parent) : De
 
     connect(Edit7, &QLineEdit::returnPressed, this, &TfrmYinXiangLend::SpeedButton2Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TfrmYinXiangLend::SpeedButton2Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TfrmYinXiangLend::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TfrmYinXiangLend::BitBtn2Click);
-    addKey(Qt::Key_F5, [this] { BitBtn1Click(); });
-    addKey(Qt::Key_F6, [this] { BitBtn2Click(); });
 }
 
 QList<qint64> TfrmYinXiangLend::pendingIds() const
@@ -95,8 +78,7 @@ void TfrmYinXiangLend::cleared()
 void TfrmYinXiangLend::readerDropped()
 {
     m_loans = 0;
-    for (QLineEdit *e : { Edit5, Edit6, Edit10 })
-        e->clear();
+    clearReaderCounts();
 }
 
 std::function<void()> TfrmYinXiangLend::readReader(const Reader &reader)
