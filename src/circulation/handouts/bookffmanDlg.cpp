@@ -13,9 +13,6 @@
 #include "core/find/FindWindows.h"
 #include "core/find/TfrmFind.h"
 #include "core/grid/DBGridEh.h"
-#include "core/grid/GridExport.h"
-#include "core/grid/GridReport.h"
-#include "core/grid/Tfmselectitem.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -60,27 +57,19 @@ const QString kSelect = QStringLiteral("SELECT \"ID\", \"读者编号\", \"读�
                                        "\"分类名称\", \"出版社名\", \"出版地点\", \"出版日期\", "
                                        "\"书籍页码\", \"读者类型\" FROM \"书籍发放\"");
 
-QFrame *separator(QWidget *parent, const char *name)
-{
-    auto *f = new QFrame(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setFrameShape(QFrame::VLine);
-    return f;
-}
-
 } // namespace
 
-TfrmBookFFman::TfrmBookFFman(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+TfrmBookFFman::TfrmBookFFman(const QSqlDatabase &db, QWidget *parent) : ListWindow(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmBookFFman"));
     setWindowTitle(QStringLiteral("书籍发放管理"));
     resize(960, 560);
     ToolButton2 = FormHelpers::toolButton(this, "ToolButton2", QStringLiteral("书籍发放"), true);
-    ToolButton4 = separator(this, "ToolButton4");
+    ToolButton4 = separator("ToolButton4");
     ToolButton3 = FormHelpers::toolButton(this, "ToolButton3", QStringLiteral("删除记录"), true);
     ToolButton12 = FormHelpers::toolButton(this, "ToolButton12", QStringLiteral("批量删除"), true);
     ToolButton12->hide();
-    ToolButton13 = separator(this, "ToolButton13");
+    ToolButton13 = separator("ToolButton13");
     ToolButton5 = FormHelpers::toolButton(this, "ToolButton5", QStringLiteral("高级查询"), true);
     ToolButton6 = FormHelpers::toolButton(this, "ToolButton6", QStringLiteral("显示全部"), true);
     ToolButton7 = FormHelpers::toolButton(this, "ToolButton7", QStringLiteral("选择输出列"), true);
@@ -266,22 +255,4 @@ void TfrmBookFFman::ToolButton5Click()
         return;
     const CompiledCondition c = find->compiled();
     open(c.isEmpty() ? QString() : c.wrapped(), c.binds);
-}
-
-void TfrmBookFFman::ToolButton7Click()
-{
-    if (Tfmselectitem *chooser = fmselectitem()) {
-        chooser->GridColumns = DBGridEh1;
-        chooser->exec();
-    }
-}
-
-void TfrmBookFFman::ToolButton8Click()
-{
-    ExportGridToFile(DBGridEh1, ExportKind::Excel);
-}
-
-void TfrmBookFFman::ToolButton9Click()
-{
-    PrintGridReport(DBGridEh1, QStringLiteral("书籍发放报表"));
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "core/ListWindow.h"
+
 #include <QSqlDatabase>
 #include <QVariantList>
 
-class DBGridEh;
 namespace catalogue {
 class GridRowEditor;
 }
@@ -14,7 +14,7 @@ class QToolButton;
 
 // "书籍发放管理": the hand-out rows. The managing command shows the buttons
 // that write ("书籍发放", "删除记录"); the query command hides them.
-class TfrmBookFFman : public QDialog
+class TfrmBookFFman : public ListWindow
 {
     Q_OBJECT
 public:
@@ -24,7 +24,6 @@ public:
     void setManageMode(bool manage);
     catalogue::GridRowEditor *rowEditor() const { return m_editor; }
 
-    DBGridEh *DBGridEh1;
     QToolButton *ToolButton2; // 书籍发放
     QFrame *ToolButton4; // separator
     QToolButton *ToolButton3; // 删除记录
@@ -47,9 +46,6 @@ public slots:
     void ToolButton3Click();
     void ToolButton5Click();
     void ToolButton6Click();
-    void ToolButton7Click();
-    void ToolButton8Click();
-    void ToolButton9Click();
     void SpeedButton1Click();
     void SpeedButton2Click();
 
@@ -57,6 +53,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    QString reportHeading() const override { return QStringLiteral("书籍发放报表"); }
 
 private:
     QSqlDatabase db() const;
