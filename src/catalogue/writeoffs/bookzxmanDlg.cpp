@@ -11,9 +11,6 @@
 #include "core/find/FindWindows.h"
 #include "core/find/TfrmFind.h"
 #include "core/grid/DBGridEh.h"
-#include "core/grid/GridExport.h"
-#include "core/grid/GridReport.h"
-#include "core/grid/Tfmselectitem.h"
 #include "core/grid/TfrmDaoChu.h"
 
 #include <QEventLoop>
@@ -29,21 +26,9 @@
 
 namespace catalogue {
 
-namespace {
-
-QFrame *separator(QWidget *parent, const char *name)
-{
-    auto *f = new QFrame(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setFrameShape(QFrame::VLine);
-    return f;
-}
-
-} // namespace
-
 WriteOffList::WriteOffList(const WriteOffTables &tables, const Texts &texts, const GridColumns &columns,
                            bool tint, QWidget *parent)
-    : QDialog(parent), m_tables(tables), m_texts(texts)
+    : ListWindow(parent), m_tables(tables), m_texts(texts)
 {
     setObjectName(QString::fromLatin1(texts.objectName));
     setWindowTitle(texts.caption);
@@ -55,11 +40,11 @@ WriteOffList::WriteOffList(const WriteOffTables &tables, const Texts &texts, con
         return FormHelpers::toolButton(this, name, caption, true);
     };
     ToolButton2 = tool("ToolButton2", texts.writeOffButton);
-    ToolButton4 = separator(this, "ToolButton4");
+    ToolButton4 = separator("ToolButton4");
     ToolButton14 = tool("ToolButton14", texts.restoreButton);
     ToolButton15 = tool("ToolButton15", QStringLiteral("批量上架"));
     ToolButton3 = tool("ToolButton3", QStringLiteral("删除记录"));
-    ToolButton13 = separator(this, "ToolButton13");
+    ToolButton13 = separator("ToolButton13");
     ToolButton5 = tool("ToolButton5", QStringLiteral("高级查询"));
     ToolButton6 = tool("ToolButton6", QStringLiteral("显示全部"));
     ToolButton7 = tool("ToolButton7", QStringLiteral("选择输出列"));
@@ -294,24 +279,6 @@ void WriteOffList::ToolButton5Click()
         ToolButton6Click();
     else
         open(WriteOffs::where(m_tables, c.wrapped(), c.binds));
-}
-
-void WriteOffList::ToolButton7Click()
-{
-    if (Tfmselectitem *chooser = fmselectitem()) {
-        chooser->GridColumns = DBGridEh1;
-        chooser->exec();
-    }
-}
-
-void WriteOffList::ToolButton8Click()
-{
-    ExportGridToFile(DBGridEh1, ExportKind::Excel);
-}
-
-void WriteOffList::ToolButton9Click()
-{
-    PrintGridReport(DBGridEh1, m_texts.heading);
 }
 
 } // namespace catalogue

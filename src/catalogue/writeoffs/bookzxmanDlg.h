@@ -1,12 +1,11 @@
 #pragma once
 
 #include "catalogue/writeoffs/WriteOffs.h"
+#include "core/ListWindow.h"
 #include "core/grid/GridColumn.h"
 
-#include <QDialog>
 #include <QSqlDatabase>
 
-class DBGridEh;
 class QFrame;
 class QLineEdit;
 class QToolButton;
@@ -19,7 +18,7 @@ class WriteOffDialog;
 // The write-off lists of books and periodicals: browse, search, print and
 // export the written-off items; in the managing mode also correct their
 // reason and note, delete them for good and put them back on the shelf.
-class WriteOffList : public QDialog
+class WriteOffList : public ListWindow
 {
     Q_OBJECT
 public:
@@ -39,7 +38,6 @@ public:
     QToolButton *ToolButton11 = nullptr; // 退出操作
     QLineEdit *Edit1 = nullptr; // quick search
     QToolButton *SpeedButton1 = nullptr;
-    DBGridEh *DBGridEh1 = nullptr;
 
     void setDatabase(const QSqlDatabase &db) { m_db = db; }
     // Set by the main window before each showing.
@@ -58,9 +56,6 @@ public slots:
     void ToolButton3Click();
     void ToolButton5Click();
     void ToolButton6Click();
-    void ToolButton7Click();
-    void ToolButton8Click();
-    void ToolButton9Click();
 
 protected:
     struct Texts
@@ -83,6 +78,7 @@ protected:
                  QWidget *parent);
     void showEvent(QShowEvent *event) override;
     void reject() override;
+    QString reportHeading() const override { return m_texts.heading; }
 
 private:
     QSqlDatabase database() const;
