@@ -76,16 +76,6 @@ qint64 store(const QSqlDatabase &db, qint64 id, const QVariantMap &values)
     return RowStore::storeRow(db, table(), id, values);
 }
 
-void remove(const QSqlDatabase &db, qint64 id)
-{
-    RowStore::deleteRow(db, table(), id);
-}
-
-int removeMarked(const QSqlDatabase &db)
-{
-    return RowStore::deleteMarked(db, table());
-}
-
 void markAll(const QSqlDatabase &db, bool marked)
 {
     const Dialect d = Dialect::of(db);

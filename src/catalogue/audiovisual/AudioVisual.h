@@ -25,10 +25,9 @@ BoundSql byTitle(const QString &text);
 BoundSql marked(const QSqlDatabase &db);
 BoundSql where(const QString &condition, const QVariantList &binds);
 
-// Inserts (id 0) or updates one row; returns its ID. Throws DbError.
+// Inserts (id 0) or updates one row; returns its ID. Throws DbError. Rows
+// are deleted through RowStore (deleteRow, deleteMarked).
 qint64 store(const QSqlDatabase &db, qint64 id, const QVariantMap &values);
-void remove(const QSqlDatabase &db, qint64 id);
-int removeMarked(const QSqlDatabase &db);
 void markAll(const QSqlDatabase &db, bool marked);
 
 // The first row with this 编号 (every column); empty when none.

@@ -2,6 +2,7 @@
 
 #include "catalogue/audiovisual/AudioVisual.h"
 #include "catalogue/audiovisual/addyxDlg.h"
+#include "catalogue/items/BookRecord.h"
 #include "catalogue/items/CatalogueDb.h"
 #include "catalogue/trees/ClassTreeView.h"
 #include "core/Clock.h"
@@ -363,7 +364,7 @@ void TfrmYinXiang::ToolButton12Click()
                                       QStringLiteral("确认"), Messages::Icon::Question))
         return;
     try {
-        AudioVisual::remove(database(), DBGridEh1->currentValue(QStringLiteral("ID")).toLongLong());
+        RowStore::deleteRow(database(), AudioVisual::table(), DBGridEh1->currentValue(QStringLiteral("ID")).toLongLong());
     } catch (const DbError &e) {
         Messages::instance().error(e.message());
         return;
@@ -380,7 +381,7 @@ void TfrmYinXiang::ToolButton13Click()
                                       QStringLiteral("提示"), Messages::Icon::Warning))
         return;
     try {
-        AudioVisual::removeMarked(database());
+        RowStore::deleteMarked(database(), AudioVisual::table());
     } catch (const DbError &e) {
         Messages::instance().error(e.message());
         return;

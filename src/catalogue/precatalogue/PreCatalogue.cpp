@@ -59,16 +59,6 @@ qint64 save(const QSqlDatabase &db, qint64 id, const QVariantMap &changes)
     return RowStore::storeRow(db, table(), id, changes);
 }
 
-void remove(const QSqlDatabase &db, qint64 id)
-{
-    RowStore::deleteRow(db, table(), id);
-}
-
-int removeMarked(const QSqlDatabase &db)
-{
-    return RowStore::deleteMarked(db, table());
-}
-
 void markAll(const QSqlDatabase &db, bool marked)
 {
     const Dialect d = Dialect::of(db);

@@ -25,11 +25,9 @@ BoundSql marked(const QSqlDatabase &db);
 BoundSql where(const QString &condition, const QVariantList &binds);
 
 // Writes one edited row (the columns typed into it) and returns its ID: a
-// new row is inserted, an existing one updated. Throws DbError.
+// new row is inserted, an existing one updated. Throws DbError. Rows are
+// deleted through RowStore (deleteRow, deleteMarked).
 qint64 save(const QSqlDatabase &db, qint64 id, const QVariantMap &changes);
-void remove(const QSqlDatabase &db, qint64 id);
-// Deletes the marked rows in one transaction; returns how many.
-int removeMarked(const QSqlDatabase &db);
 void markAll(const QSqlDatabase &db, bool marked);
 
 // "【批量修改ISBN为标准13位】": every row whose 标准ISBN holds a "-" is

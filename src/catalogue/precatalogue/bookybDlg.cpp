@@ -1,5 +1,6 @@
 #include "catalogue/precatalogue/bookybDlg.h"
 
+#include "catalogue/items/BookRecord.h"
 #include "catalogue/items/CatalogueDb.h"
 #include "catalogue/items/GridRowEditor.h"
 #include "catalogue/precatalogue/PreCatalogue.h"
@@ -308,7 +309,7 @@ void TfrmbookYb::SpeedButton16Click()
     }
     m_editor->cancel();
     try {
-        PreCatalogue::remove(database(), DBGridEh1->value(row, QStringLiteral("ID")).toLongLong());
+        RowStore::deleteRow(database(), PreCatalogue::table(), DBGridEh1->value(row, QStringLiteral("ID")).toLongLong());
     } catch (const DbError &e) {
         m.error(e.message());
         return;
@@ -330,7 +331,7 @@ void TfrmbookYb::SpeedButton17Click()
                    QStringLiteral("提示"), Messages::Icon::Information))
         return;
     try {
-        PreCatalogue::removeMarked(database());
+        RowStore::deleteMarked(database(), PreCatalogue::table());
     } catch (const DbError &e) {
         m.error(e.message());
         return;
