@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 namespace {
 
@@ -49,6 +50,12 @@ GridQueryModel::GridQueryModel(QObject *parent)
     : QAbstractTableModel(parent), m_collator(QLocale(QLocale::Chinese, QLocale::China))
 {
     m_collator.setNumericMode(true);
+}
+
+GridQueryModel::~GridQueryModel()
+{
+    for (const std::shared_future<Totals> &f : std::as_const(m_running))
+        f.wait();
 }
 
 const QColor &GridQueryModel::oddRowColor()
@@ -783,6 +790,10 @@ void GridQueryModel::refreshFooters()
     auto task = std::make_shared<std::packaged_task<Totals()>>(
         [connection = m_db.connectionName(), sql, binds = m_binds] { return aggregateOn(connection, sql, binds); });
     m_pending = task->get_future().share();
+    m_running.removeIf([](const std::shared_future<Totals> &f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    m_running.append(m_pending);
     const int generation = m_generation;
     // The answer is handed to the main thread, where the model may be gone.
     QThreadPool::globalInstance()->start([task, generation, guard = QPointer<GridQueryModel>(this)] {

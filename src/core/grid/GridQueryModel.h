@@ -21,6 +21,9 @@ class GridQueryModel : public QAbstractTableModel
     Q_OBJECT
 public:
     explicit GridQueryModel(QObject *parent = nullptr);
+    // Waits for footers still being worked out: no worker outlives its model
+    // (nor the connection it cloned).
+    ~GridQueryModel() override;
 
     // Runs the query and loads its first chunk; false (and lastError) when it fails.
     bool setQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
@@ -178,6 +181,7 @@ private:
     mutable QVector<QString> m_footers;
     mutable QVector<int> m_sumColumns; // the columns of the aggregate's sums
     mutable std::shared_future<Totals> m_pending;
+    QList<std::shared_future<Totals>> m_running; // every aggregate not yet finished
     mutable int m_generation = 0; // of the footers asked for last
     bool m_background = false;
     QStringList m_editable;
