@@ -9,7 +9,6 @@
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "platform/CardReaderWriter.h"
-#include "shell/MenuGate.h"
 #include "shell/SessionWindow.h"
 #include "shell/Skins.h"
 
