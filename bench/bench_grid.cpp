@@ -67,7 +67,30 @@ double ms(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-void run(TestDb::Engine engine)
+// The printout: every row read, laid out and painted, as the preview's
+// "打印" to a PDF file does it.
+void printout(DBGridEh &grid, const QTemporaryDir &dir, const QString &keep)
+{
+    QElapsedTimer timer;
+    timer.start();
+    GridPrintout report;
+    report.load(&grid);
+    const double read = ms(timer);
+    const QString pdf = keep.isEmpty() ? dir.filePath(QStringLiteral("books.pdf")) : keep;
+    QPdfWriter writer(pdf);
+    writer.setResolution(1200);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                     QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+    report.setHeading(QStringLiteral("书籍资料报表"));
+    const int pages = report.paint(&writer);
+    const double total = ms(timer);
+    std::printf("printout of %d rows to PDF: %d pages in %.0f ms (rows read in %.0f ms), %.2f ms a page "
+                "(target <= 2 ms), %.1f MB\n",
+                report.rowCount(), pages, total, read, total / std::max(1, pages),
+                QFileInfo(pdf).size() / 1048576.0);
+}
+
+void run(TestDb::Engine engine, bool printOnly, const QString &keep)
 {
     TestDb t(engine, false);
     QElapsedTimer timer;
@@ -79,6 +102,12 @@ void run(TestDb::Engine engine)
     DBGridEh grid;
     grid.resize(1200, 700);
     grid.setDesignedColumns(bookColumns());
+    QTemporaryDir dir;
+    if (printOnly) {
+        grid.open(t.db(), QStringLiteral("SELECT * FROM \"书籍资料\" ORDER BY \"ID\""));
+        printout(grid, dir, keep);
+        return;
+    }
     timer.restart();
     grid.open(t.db(), QStringLiteral("SELECT * FROM \"书籍资料\" ORDER BY \"ID\""));
     grid.show();
@@ -103,7 +132,6 @@ void run(TestDb::Engine engine)
 
     // Exports run from a grid that holds only its first rows.
     grid.open(t.db(), QStringLiteral("SELECT * FROM \"书籍资料\" ORDER BY \"ID\""));
-    QTemporaryDir dir;
     for (ExportKind kind : { ExportKind::Excel, ExportKind::Word, ExportKind::Text, ExportKind::Web }) {
         const QString path = dir.filePath(QStringLiteral("books") + GridExport::kindOf(kind).extension);
         timer.restart();
@@ -117,23 +145,7 @@ void run(TestDb::Engine engine)
                     error.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + error + QLatin1Char(')')));
     }
 
-    // The printout: every row read, laid out and painted, as the preview's
-    // "打印" to a PDF file does it.
-    timer.restart();
-    GridPrintout report;
-    report.load(&grid);
-    const double read = ms(timer);
-    const QString pdf = dir.filePath(QStringLiteral("books.pdf"));
-    QPdfWriter writer(pdf);
-    writer.setResolution(1200);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                     QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
-    report.setHeading(QStringLiteral("书籍资料报表"));
-    const int pages = report.paint(&writer);
-    const double total = ms(timer);
-    std::printf("printout of %d rows to PDF: %d pages in %.0f ms (rows read in %.0f ms), %.2f ms a page "
-                "(target <= 2 ms)\n",
-                report.rowCount(), pages, total, read, total / std::max(1, pages));
+    printout(grid, dir, keep);
 }
 
 } // namespace
@@ -143,8 +155,12 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    run(TestDb::Engine::SQLite);
+    // --print [FILE]: only the printout, for profiling it; the PDF is kept in FILE
+    const QStringList args = app.arguments();
+    const qsizetype print = args.indexOf(QStringLiteral("--print"));
+    const QString keep = print > 0 ? args.value(print + 1) : QString();
+    run(TestDb::Engine::SQLite, print > 0, keep);
     if (TestDb::postgresAvailable())
-        run(TestDb::Engine::PostgreSQL);
+        run(TestDb::Engine::PostgreSQL, print > 0, keep);
     return 0;
 }

@@ -19,6 +19,10 @@
 #include <cmath>
 #include <numeric>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 const QString kFamily = QStringLiteral("宋体");
@@ -642,10 +646,13 @@ public:
         else if (align & Qt::AlignHCenter)
             x = at.left() + (at.width() - shaped.width) / 2;
         const QRawFont &raw = m_set.raw();
-        const qreal y = at.top() + (at.height() - (raw.ascent() + raw.descent())) / 2 + raw.ascent();
+        // Whole device units (a fiftieth of a millimetre at the printer's
+        // resolution): the PDF writer spells every glyph's position with
+        // all its decimals, and short numbers make the page a third smaller.
+        const qreal y = std::round(at.top() + (at.height() - (raw.ascent() + raw.descent())) / 2 + raw.ascent());
         for (int i = 0; i < shaped.glyphs.size(); ++i) {
             m_glyphs.append(shaped.glyphs.at(i));
-            m_positions.append(QPointF(x, y));
+            m_positions.append(QPointF(std::round(x), y));
             x += shaped.advances.at(i);
         }
     }
@@ -669,6 +676,39 @@ private:
     QFont m_font;
     QVector<quint32> m_glyphs;
     QVector<QPointF> m_positions;
+};
+
+// Qt's PDF writer compresses each finished page through two buffers of
+// ten megabytes. glibc serves them from the top of the heap and gives the
+// memory back as soon as they are freed, so every page paid for growing
+// the heap and trimming it again (page faults, page tables), more than
+// for its text. While pages are written the heap keeps what it has; then
+// the usual limits return and what is left over goes back.
+class HeapKeptWhilePrinting
+{
+public:
+    HeapKeptWhilePrinting()
+    {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+    }
+    ~HeapKeptWhilePrinting()
+    {
+#ifdef __GLIBC__
+        mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+        mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+        malloc_trim(0);
+#endif
+    }
+    HeapKeptWhilePrinting(const HeapKeptWhilePrinting &) = delete;
+    HeapKeptWhilePrinting &operator=(const HeapKeptWhilePrinting &) = delete;
+
+private:
+    // glibc's defaults
+    static constexpr int kTrimThreshold = 128 * 1024;
+    static constexpr int kMmapThreshold = 128 * 1024;
 };
 
 } // namespace
@@ -776,6 +816,7 @@ void GridPrintout::paintPage(QPainter &p, int pageNo) const
 
 int GridPrintout::paintPages(QPagedPaintDevice *device, const std::function<bool(int)> &keepGoing) const
 {
+    const HeapKeptWhilePrinting heap;
     QPainter p;
     if (!p.begin(device))
         return 0;
