@@ -6,11 +6,13 @@
 #include "TestDb.h"
 #include "core/Clock.h"
 #include "core/grid/DBGridEh.h"
+#include "core/grid/GridPrintout.h"
 #include "core/grid/GridReport.h"
 #include "core/grid/TfrmDaoChu.h"
 #include "core/grid/TfrmYulan2.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QPrinterInfo>
 #include <QProgressBar>
@@ -23,6 +25,45 @@ GridColumns columns()
     return { GridColumn::rowNumber(), GridColumn::of(u"书籍编号"_qs),
              GridColumn::of(u"书籍名称"_qs, QString(), 180), GridColumn::of(u"出版社名"_qs, QString(), 140),
              GridColumn::of(u"书籍价格"_qs).withFormat(u"0.00"_qs) };
+}
+
+// The share of dark pixels in the box around the page's first line of text
+// (the heading), with the page drawn at `scale` as the preview draws it.
+qreal headingInk(const GridPrintout &report, qreal scale)
+{
+    const QRectF paper = report.paperRect();
+    QImage img((paper.size() * scale).toSize(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(scale, scale);
+        p.translate(report.printableRect().topLeft() - paper.topLeft());
+        report.paintPage(p, 0);
+    }
+    auto dark = [&](int x, int y) { return qGray(img.pixel(x, y)) < 128; };
+    int top = -1, bottom = -1, left = img.width(), right = -1;
+    for (int y = 0; y < img.height() && (top < 0 || bottom < 0); ++y) {
+        bool any = false;
+        for (int x = 0; x < img.width(); ++x) {
+            if (dark(x, y)) {
+                any = true;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        if (any && top < 0)
+            top = y;
+        else if (!any && top >= 0)
+            bottom = y;
+    }
+    if (top < 0 || bottom <= top || right < left)
+        return 0;
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            count += dark(x, y);
+    return qreal(count) / ((bottom - top) * (right - left + 1));
 }
 
 } // namespace
@@ -145,6 +186,11 @@ private slots:
         // The page shown is painted: some of the box is white paper.
         const QImage shot = w.previewBox()->grab().toImage();
         QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(Qt::white));
+        // The bold heading stays readable on the scaled-down sheet: drawn
+        // smaller, its glyphs keep their share of ink and do not fill in.
+        const qreal large = headingInk(w.report(), 0.3);
+        const qreal small = headingInk(w.report(), 0.08);
+        QVERIFY2(large > 0.05 && small < large * 1.15, qPrintable(u"%1 %2"_qs.arg(large).arg(small)));
         if (!QPrinterInfo::availablePrinters().isEmpty())
             QSKIP("a printer is installed here; the no-printer path is not reachable");
         MessagesRecorder::Scope rec;

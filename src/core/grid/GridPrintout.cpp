@@ -662,10 +662,28 @@ public:
         if (m_glyphs.isEmpty())
             return;
         QGlyphRun run;
-        run.setRawFont(m_set.raw());
         run.setGlyphIndexes(m_glyphs);
-        run.setPositions(m_positions);
-        m_p.drawGlyphRun(QPointF(0, 0), run);
+        const QTransform t = m_p.worldTransform();
+        if (t.type() == QTransform::TxScale && !qFuzzyCompare(t.m11(), qreal(1))) {
+            // A scaled-down page (the preview): a made-up bold drawn through
+            // the scale keeps the stroke of its full size and fills the
+            // glyphs in, so the glyphs are drawn at their shown size instead,
+            // at the same places.
+            QRawFont shown = m_set.raw();
+            shown.setPixelSize(shown.pixelSize() * t.m11());
+            for (QPointF &at : m_positions)
+                at = t.map(at);
+            run.setRawFont(shown);
+            run.setPositions(m_positions);
+            m_p.save();
+            m_p.resetTransform();
+            m_p.drawGlyphRun(QPointF(0, 0), run);
+            m_p.restore();
+        } else {
+            run.setRawFont(m_set.raw());
+            run.setPositions(m_positions);
+            m_p.drawGlyphRun(QPointF(0, 0), run);
+        }
         m_glyphs.clear();
         m_positions.clear();
     }
