@@ -1,15 +1,21 @@
 #pragma once
 
+#include "core/grid/GridColumn.h"
+
 #include <QDialog>
 #include <QString>
 
 class DBGridEh;
 class QFrame;
+class QToolButton;
+enum class ExportKind;
 
-// What the record lists (hand-outs, write-offs) have alike: their grid
-// `DBGridEh1` and the toolbar commands over it that do not depend on what
-// it lists: 选择输出列 (ToolButton7), 导出数据 (ToolButton8) and 报表打印
-// (ToolButton9, under the list's heading).
+// What the record lists (hand-outs, write-offs, the pre-catalogue and the
+// audio-visual items) have alike: their grid `DBGridEh1` and the commands
+// over it that do not depend on what it lists: the column chooser, the
+// export and the report under the list's heading. The hand-out and write-off
+// lists run them from ToolButton7 (选择输出列), ToolButton8 (导出数据) and
+// ToolButton9 (报表打印).
 class ListWindow : public QDialog
 {
     Q_OBJECT
@@ -17,14 +23,30 @@ public:
     DBGridEh *DBGridEh1 = nullptr;
 
 public slots:
+    // What the list does at each showing (not when it comes back from the
+    // task bar).
+    virtual void FormShow() { }
     void ToolButton7Click();
     void ToolButton8Click();
     void ToolButton9Click();
 
 protected:
     using QDialog::QDialog;
+    // A list that opens maximized, in the size it has when restored.
+    ListWindow(const char *objectName, const QString &caption, QWidget *parent);
+
     // The printed report's heading.
     virtual QString reportHeading() const = 0;
+    void showEvent(QShowEvent *event) override;
+
+    // The grid DBGridEh1 with its columns and footer; odd rows tinted or not.
+    DBGridEh *makeGrid(const GridColumns &columns, bool oddRowTint);
+    // A flat toolbar button.
+    QToolButton *tool(const char *name, const QString &caption);
     // A toolbar separator (the lists' separators are named as buttons).
     QFrame *separator(const char *name);
+
+    void chooseColumns();
+    void exportList(ExportKind kind);
+    void printList();
 };

@@ -9,25 +9,6 @@
 
 namespace catalogue::AudioVisual {
 
-namespace {
-
-QString q(const QString &name)
-{
-    return Dialect::quote(name);
-}
-
-QString from()
-{
-    return QStringLiteral("SELECT * FROM ") + q(table());
-}
-
-QString byNumberOrder()
-{
-    return QStringLiteral(" ORDER BY ") + q(QStringLiteral("编号"));
-}
-
-} // namespace
-
 QString table()
 {
     return QStringLiteral("音像制品");
@@ -41,34 +22,21 @@ QVariantMap presets(const QDate &today)
              { QStringLiteral("剩余数量"), 1 } };
 }
 
-BoundSql all()
+ListQueries list()
 {
-    return { from() + byNumberOrder(), {} };
+    return { table(), QStringLiteral("编号"), QStringLiteral("编号") };
 }
 
 BoundSql byNumber(const QString &text)
 {
-    return { from() + QStringLiteral(" WHERE ") + Dialect().equalsIgnoreCase(q(QStringLiteral("编号")))
-                 + byNumberOrder(),
-             { text } };
+    return list().filtered(
+        { QStringLiteral(" WHERE ") + Dialect().equalsIgnoreCase(Dialect::quote(QStringLiteral("编号"))),
+          { text } });
 }
 
 BoundSql byTitle(const QString &text)
 {
-    const ListFilter f = quickSearchFilter(q(QStringLiteral("名称")), text, true);
-    return { from() + f.where + byNumberOrder(), f.binds };
-}
-
-BoundSql marked(const QSqlDatabase &db)
-{
-    return { from() + QStringLiteral(" WHERE ") + q(QStringLiteral("选中")) + QStringLiteral(" = ")
-                 + Dialect::of(db).boolLiteral(true) + byNumberOrder(),
-             {} };
-}
-
-BoundSql where(const QString &condition, const QVariantList &binds)
-{
-    return { from() + QStringLiteral(" WHERE (") + condition + QLatin1Char(')') + byNumberOrder(), binds };
+    return list().filtered(quickSearchFilter(Dialect::quote(QStringLiteral("名称")), text, true));
 }
 
 qint64 store(const QSqlDatabase &db, qint64 id, const QVariantMap &values)
@@ -76,25 +44,13 @@ qint64 store(const QSqlDatabase &db, qint64 id, const QVariantMap &values)
     return RowStore::storeRow(db, table(), id, values);
 }
 
-void markAll(const QSqlDatabase &db, bool marked)
-{
-    const Dialect d = Dialect::of(db);
-    if (marked)
-        Db::exec(db,
-                 QStringLiteral("UPDATE %1 SET %2 = %3")
-                     .arg(q(table()), q(QStringLiteral("选中")), d.boolLiteral(true)));
-    else
-        Db::exec(db,
-                 QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 = %4")
-                     .arg(q(table()), q(QStringLiteral("选中")), d.boolLiteral(false), d.boolLiteral(true)));
-}
-
 QVariantMap firstWithNumber(const QSqlDatabase &db, const QString &number)
 {
     QSqlQuery query = Db::exec(db,
-                               from() + QStringLiteral(" WHERE ") + q(QStringLiteral("编号"))
-                                   + QStringLiteral(" = ? ORDER BY ") + q(QStringLiteral("ID"))
-                                   + QLatin1Char(' ') + Dialect::limitOffset(1),
+                               QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3 ")
+                                       .arg(Dialect::quote(table()), Dialect::quote(QStringLiteral("编号")),
+                                            Dialect::quote(QStringLiteral("ID")))
+                                   + Dialect::limitOffset(1),
                                { number });
     QVariantMap row;
     if (query.next()) {

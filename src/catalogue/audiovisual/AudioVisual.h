@@ -17,18 +17,15 @@ QString table(); // "音像制品"
 // A new row: 入库时间 today, 在馆状态 "在馆", 总数量 1, 剩余数量 1.
 QVariantMap presets(const QDate &today);
 
-// Every row by 编号; 编号 equal to the text as typed; 名称 containing it;
-// the marked rows; a condition of the caller's own. All by 编号.
-BoundSql all();
+// The list's statements, all by 编号; the quick searches: 编号 equal to the
+// text as typed, 名称 containing it.
+ListQueries list();
 BoundSql byNumber(const QString &text);
 BoundSql byTitle(const QString &text);
-BoundSql marked(const QSqlDatabase &db);
-BoundSql where(const QString &condition, const QVariantList &binds);
 
 // Inserts (id 0) or updates one row; returns its ID. Throws DbError. Rows
-// are deleted through RowStore (deleteRow, deleteMarked).
+// are deleted and marked through RowStore.
 qint64 store(const QSqlDatabase &db, qint64 id, const QVariantMap &values);
-void markAll(const QSqlDatabase &db, bool marked);
 
 // The first row with this 编号 (every column); empty when none.
 QVariantMap firstWithNumber(const QSqlDatabase &db, const QString &number);

@@ -2,12 +2,9 @@
 
 #include "catalogue/audiovisual/AudioVisual.h"
 #include "catalogue/audiovisual/addyxDlg.h"
-#include "catalogue/items/BookRecord.h"
-#include "catalogue/items/CatalogueDb.h"
-#include "catalogue/trees/ClassTreeView.h"
+#include "catalogue/items/GridLabels.h"
 #include "core/Clock.h"
 #include "core/Db.h"
-#include "core/Dialect.h"
 #include "core/FormHelpers.h"
 #include "core/Home.h"
 #include "core/LoginState.h"
@@ -17,10 +14,6 @@
 #include "core/find/TfrmFind.h"
 #include "core/grid/DBGridEh.h"
 #include "core/grid/GridExport.h"
-#include "core/grid/GridReport.h"
-#include "core/grid/Tfmselectitem.h"
-#include "core/report/ReportData.h"
-#include "core/report/ReportEngine.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -28,8 +21,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
-#include <QShowEvent>
-#include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -76,23 +67,13 @@ TfrmYinXiang *frmYinXiang()
     return WindowRegistry::instance().get<TfrmYinXiang>(QStringLiteral("frmYinXiang"));
 }
 
-TfrmYinXiang::TfrmYinXiang(QWidget *parent) : QDialog(parent)
+TfrmYinXiang::TfrmYinXiang(QWidget *parent)
+    : TreeListWindow(
+        { "frmYinXiang", QStringLiteral("音像制品管理"), AudioVisual::list(), ClassKind::AudioVisual,
+          // The catalogue shares the periodical lists' show-all word.
+          QStringLiteral("分类号"), QStringLiteral("全部期刊"), QStringLiteral("音像资料报表"), QString() },
+        parent)
 {
-    setObjectName(QStringLiteral("frmYinXiang"));
-    setWindowTitle(QStringLiteral("音像制品管理"));
-    setWindowState(Qt::WindowMaximized);
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1000, 600);
-
-    auto tool = [this](const char *name, const QString &caption) {
-        return FormHelpers::toolButton(this, name, caption, true);
-    };
-    auto separator = [this](const char *name) {
-        auto *f = new QFrame(this);
-        f->setObjectName(QString::fromLatin1(name));
-        f->setFrameShape(QFrame::VLine);
-        return f;
-    };
     ToolButton14 = tool("ToolButton14", QStringLiteral("隐藏类型"));
     ToolButton1 = tool("ToolButton1", QStringLiteral("添加资料"));
     ToolButton3 = tool("ToolButton3", QStringLiteral("修改资料"));
@@ -110,11 +91,6 @@ TfrmYinXiang::TfrmYinXiang(QWidget *parent) : QDialog(parent)
     ToolButton8 = tool("ToolButton8", QStringLiteral("导出数据"));
     ToolButton11 = tool("ToolButton11", QStringLiteral("退出操作"));
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addAction(QStringLiteral("【只显示选中记录】"), this, &TfrmYinXiang::N1Click);
-    N2 = PopupMenu1->addAction(QStringLiteral("【选中全部记录】"), this, &TfrmYinXiang::N2Click);
-    N3 = PopupMenu1->addAction(QStringLiteral("【把选中记录变为不选中】"), this, &TfrmYinXiang::N3Click);
     ToolButton18->setMenu(PopupMenu1);
     ToolButton18->setPopupMode(QToolButton::InstantPopup);
     PopupMenu2 = new QMenu(this);
@@ -141,17 +117,9 @@ TfrmYinXiang::TfrmYinXiang(QWidget *parent) : QDialog(parent)
     Panel2->setObjectName(QStringLiteral("Panel2"));
     auto *treeLayout = new QVBoxLayout(Panel2);
     treeLayout->setContentsMargins(0, 0, 0, 0);
-    TreeView1 = new QTreeWidget(Panel2);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    treeLayout->addWidget(TreeView1);
+    treeLayout->addWidget(makeTree(Panel2));
 
-    DBGridEh1 = new DBGridEh(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setDesignedColumns(avColumns());
-    DBGridEh1->setShowFooter(true);
-    DBGridEh1->setOddRowTint(true);
+    makeGrid(avColumns(), true);
     // Lent out, or no copy left in the library.
     DBGridEh1->setStockField(QStringLiteral("剩余数量"));
     Image1 = new QLabel(this);
@@ -159,13 +127,6 @@ TfrmYinXiang::TfrmYinXiang(QWidget *parent) : QDialog(parent)
     Image1->setFixedSize(130, 168);
     Image1->setScaledContents(true);
 
-    auto *bar = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *> {
-             ToolButton14, ToolButton19, ToolButton1, ToolButton3, ToolButton12, ToolButton13, ToolButton18,
-             ToolButton4, ToolButton5, ToolButton6, ToolButton2, ToolButton16, ToolButton17, ToolButton9,
-             ToolButton8, ToolButton11 })
-        bar->addWidget(w);
-    bar->addStretch();
     auto *search = new QHBoxLayout;
     search->addWidget(new QLabel(QStringLiteral("编号："), this));
     search->addWidget(Edit1);
@@ -174,21 +135,10 @@ TfrmYinXiang::TfrmYinXiang(QWidget *parent) : QDialog(parent)
     search->addWidget(Edit2);
     search->addWidget(SpeedButton2);
     search->addStretch();
-    auto *right = new QWidget(this);
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->addLayout(search);
-    auto *gridRow = new QHBoxLayout;
-    gridRow->addWidget(DBGridEh1, 1);
-    gridRow->addWidget(Image1, 0, Qt::AlignTop);
-    rightLayout->addLayout(gridRow, 1);
-    auto *split = new QSplitter(this);
-    split->addWidget(Panel2);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    auto *top = new QVBoxLayout(this);
-    top->addLayout(bar);
-    top->addWidget(split, 1);
+    layOut({ ToolButton14, ToolButton19, ToolButton1, ToolButton3, ToolButton12, ToolButton13, ToolButton18,
+             ToolButton4, ToolButton5, ToolButton6, ToolButton2, ToolButton16, ToolButton17, ToolButton9,
+             ToolButton8, ToolButton11 },
+           search, Panel2, Image1);
 
     connect(ToolButton14, &QToolButton::clicked, this, &TfrmYinXiang::ToolButton14Click);
     connect(ToolButton1, &QToolButton::clicked, this, &TfrmYinXiang::ToolButton1Click);
@@ -206,15 +156,9 @@ TfrmYinXiang::TfrmYinXiang(QWidget *parent) : QDialog(parent)
     connect(Edit1, &QLineEdit::returnPressed, this, &TfrmYinXiang::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TfrmYinXiang::SpeedButton2Click);
     connect(Edit2, &QLineEdit::returnPressed, this, &TfrmYinXiang::SpeedButton2Click);
-    connect(TreeView1, &QTreeWidget::itemClicked, this, &TfrmYinXiang::TreeView1Click);
     connect(DBGridEh1, &DBGridEh::currentRowChanged, this, &TfrmYinXiang::DataSource1DataChange);
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this] { ToolButton3Click(); });
     setManageMode(true);
-}
-
-QSqlDatabase TfrmYinXiang::database() const
-{
-    return catalogueDb(m_db);
 }
 
 void TfrmYinXiang::setManageMode(bool manage)
@@ -227,13 +171,6 @@ void TfrmYinXiang::setManageMode(bool manage)
     }
 }
 
-void TfrmYinXiang::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TfrmYinXiang::FormShow()
 {
     const int oneToOne = LoginState::instance().oneToOne(database());
@@ -243,19 +180,10 @@ void TfrmYinXiang::FormShow()
             c.visible = oneToOne == 1;
     }
     DBGridEh1->applyColumns(cols);
-    LoadClassTree(TreeView1, database(), ClassKind::AudioVisual);
+    loadTree();
     ToolButton6Click();
     Edit1->clear();
     Edit2->clear();
-}
-
-bool TfrmYinXiang::open(const BoundSql &query, bool quiet)
-{
-    const bool ok = DBGridEh1->open(database(), query.sql, query.binds);
-    if (!ok && !quiet)
-        Messages::instance().error(DBGridEh1->lastError());
-    DataSource1DataChange();
-    return ok;
 }
 
 bool TfrmYinXiang::hasRows() const
@@ -265,7 +193,7 @@ bool TfrmYinXiang::hasRows() const
 
 void TfrmYinXiang::ToolButton6Click()
 {
-    open(AudioVisual::all());
+    showAll();
 }
 
 void TfrmYinXiang::ToolButton14Click()
@@ -287,23 +215,6 @@ void TfrmYinXiang::SpeedButton1Click()
 void TfrmYinXiang::SpeedButton2Click()
 {
     open(AudioVisual::byTitle(Edit2->text()));
-}
-
-void TfrmYinXiang::TreeView1Click()
-{
-    // The catalogue shares the periodical lists' show-all word.
-    const ClassFilter f = selectedClassFilter(TreeView1, QStringLiteral("分类号"), QStringLiteral("全部期刊"),
-                                              Dialect::of(database()));
-    switch (f.action) {
-    case ClassFilter::Action::None:
-        return;
-    case ClassFilter::Action::ShowAll:
-        ToolButton6Click();
-        return;
-    case ClassFilter::Action::Filter:
-        open(AudioVisual::where(f.where, f.binds), true);
-        return;
-    }
 }
 
 TfrmAddYx *TfrmYinXiang::dialog()
@@ -364,61 +275,14 @@ void TfrmYinXiang::ToolButton12Click()
                                       QStringLiteral("确认"), Messages::Icon::Question))
         return;
     try {
-        RowStore::deleteRow(database(), AudioVisual::table(), DBGridEh1->currentValue(QStringLiteral("ID")).toLongLong());
+        RowStore::deleteRow(database(), AudioVisual::table(),
+                            DBGridEh1->currentValue(QStringLiteral("ID")).toLongLong());
     } catch (const DbError &e) {
         Messages::instance().error(e.message());
         return;
     }
     DBGridEh1->reopen();
     DataSource1DataChange();
-}
-
-void TfrmYinXiang::ToolButton13Click()
-{
-    if (!m_manage || DBGridEh1->loadedRows() == 0)
-        return;
-    if (!Messages::instance().confirm(QStringLiteral("是否确定批量删除所选中的记录？"),
-                                      QStringLiteral("提示"), Messages::Icon::Warning))
-        return;
-    try {
-        RowStore::deleteMarked(database(), AudioVisual::table());
-    } catch (const DbError &e) {
-        Messages::instance().error(e.message());
-        return;
-    }
-    ToolButton6Click();
-}
-
-void TfrmYinXiang::N1Click()
-{
-    if (m_manage)
-        open(AudioVisual::marked(database()));
-}
-
-void TfrmYinXiang::N2Click()
-{
-    if (!m_manage)
-        return;
-    try {
-        AudioVisual::markAll(database(), true);
-    } catch (const DbError &e) {
-        Messages::instance().error(e.message());
-        return;
-    }
-    ToolButton6Click();
-}
-
-void TfrmYinXiang::N3Click()
-{
-    if (!m_manage)
-        return;
-    try {
-        AudioVisual::markAll(database(), false);
-    } catch (const DbError &e) {
-        Messages::instance().error(e.message());
-        return;
-    }
-    ToolButton6Click();
 }
 
 void TfrmYinXiang::ToolButton5Click()
@@ -436,52 +300,32 @@ void TfrmYinXiang::ToolButton5Click()
     find->setFields(AudioVisual::table(), text, { QStringLiteral("总数量"), QStringLiteral("剩余数量") },
                     { QStringLiteral("入库时间") });
     find->exec();
-    if (!find->Accepted)
-        return;
-    const CompiledCondition c = find->compiled();
-    if (c.isEmpty())
-        ToolButton6Click();
-    else
-        open(AudioVisual::where(c.sql, c.binds));
+    showCondition(find->Accepted, find->compiled());
+}
+
+void TfrmYinXiang::ToolButton13Click()
+{
+    deleteMarked();
 }
 
 void TfrmYinXiang::ToolButton2Click()
 {
-    if (Tfmselectitem *chooser = fmselectitem()) {
-        chooser->GridColumns = DBGridEh1;
-        chooser->exec();
-    }
+    chooseColumns();
 }
 
 void TfrmYinXiang::ToolButton16Click()
 {
-    GridQueryModel *m = DBGridEh1->queryModel();
-    m->fetchAll();
-    QList<QVariantList> rows;
-    for (int r = 0; r < m->loadedRows(); ++r) {
-        QVariantList row;
-        for (int f = 0; f < m->fieldNames().size(); ++f)
-            row.append(m->value(r, f));
-        rows.append(row);
-    }
-    ReportEngine::preview(QStringLiteral("report/yxCode.frf"), ReportData(m->fieldNames(), rows));
+    printGridLabels(DBGridEh1, QStringLiteral("report/yxCode.frf"));
 }
 
 void TfrmYinXiang::ToolButton17Click()
 {
-    if (const auto fields
-        = designFields(DBGridEh1->queryModel()->fieldNames(), database(), AudioVisual::table()))
-        ReportEngine::design(QStringLiteral("report/yxCode.frf"), *fields);
-}
-
-void TfrmYinXiang::ToolButton9Click()
-{
-    PrintGridReport(DBGridEh1, QStringLiteral("音像资料报表"));
+    designGridLabels(DBGridEh1, database(), AudioVisual::table(), QStringLiteral("report/yxCode.frf"));
 }
 
 void TfrmYinXiang::exportRows(int kind)
 {
-    ExportGridToFile(DBGridEh1, ExportKind(kind));
+    exportList(ExportKind(kind));
 }
 
 void TfrmYinXiang::DataSource1DataChange()

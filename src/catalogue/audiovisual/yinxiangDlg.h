@@ -2,35 +2,23 @@
 
 #include "catalogue/items/BookRecord.h"
 #include "catalogue/items/EditRowOwner.h"
+#include "catalogue/items/TreeListWindow.h"
 
-#include <QDialog>
-#include <QSqlDatabase>
-
-class DBGridEh;
-class QAction;
-class QFrame;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QToolButton;
-class QTreeWidget;
 class TfrmAddYx;
-
-namespace catalogue {
-struct BoundSql;
-}
 
 // "音像制品管理": the audio-visual items beside their type tree. The managing
 // mode shows the commands that change data; the query mode hides them and
 // refuses them. Lives for the whole run.
-class TfrmYinXiang : public QDialog, public catalogue::EditRowOwner
+class TfrmYinXiang : public catalogue::TreeListWindow, public catalogue::EditRowOwner
 {
     Q_OBJECT
 public:
     explicit TfrmYinXiang(QWidget *parent = nullptr);
 
-    void setDatabase(const QSqlDatabase &db) { m_db = db; }
-    QSqlDatabase database() const override;
+    QSqlDatabase database() const override { return TreeListWindow::database(); }
     // Set by the main window before each showing.
     void setManageMode(bool manage);
     bool manageMode() const { return m_manage; }
@@ -59,16 +47,12 @@ public:
     QToolButton *SpeedButton1 = nullptr;
     QLineEdit *Edit2 = nullptr; // 名称
     QToolButton *SpeedButton2 = nullptr;
-    QTreeWidget *TreeView1 = nullptr;
     QWidget *Panel2 = nullptr; // the tree panel
-    DBGridEh *DBGridEh1 = nullptr;
     QLabel *Image1 = nullptr;
-    QMenu *PopupMenu1 = nullptr; // marks
     QMenu *PopupMenu2 = nullptr; // exports
-    QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton14Click();
     void ToolButton1Click();
     void ToolButton3Click();
@@ -79,27 +63,21 @@ public slots:
     void ToolButton2Click();
     void ToolButton16Click();
     void ToolButton17Click();
-    void ToolButton9Click();
     void SpeedButton1Click();
     void SpeedButton2Click();
-    void TreeView1Click();
-    void N1Click();
-    void N2Click();
-    void N3Click();
     void exportRows(int kind);
     void DataSource1DataChange();
     // After the dialog stored a row: the list again, on that row.
     void rowStored(qint64 id) override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    bool mayChange() override { return m_manage; }
+    void listChanged() override { DataSource1DataChange(); }
 
 private:
-    bool open(const catalogue::BoundSql &query, bool quiet = false);
     bool hasRows() const;
     TfrmAddYx *dialog();
 
-    QSqlDatabase m_db;
     bool m_manage = true;
 };
 

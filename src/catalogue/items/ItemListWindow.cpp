@@ -1,6 +1,6 @@
 #include "catalogue/items/ItemListWindow.h"
 
-#include "catalogue/items/CatalogueDb.h"
+#include "catalogue/items/GridLabels.h"
 #include "catalogue/trees/ClassTreeView.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
@@ -12,8 +12,6 @@
 #include "core/grid/GridLayout.h"
 #include "core/grid/GridReport.h"
 #include "core/grid/TfrmDaoChu.h"
-#include "core/report/ReportData.h"
-#include "core/report/ReportEngine.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -491,24 +489,12 @@ void ItemListWindow::N12Click()
 
 void ItemListWindow::printLabelTemplate(const QString &templateName)
 {
-    GridQueryModel *m = DBGridEh1->queryModel();
-    m->fetchAll();
-    QList<QVariantList> rows;
-    const int width = int(m->fieldNames().size());
-    for (int r = 0; r < m->loadedRows(); ++r) {
-        QVariantList row;
-        row.reserve(width);
-        for (int f = 0; f < width; ++f)
-            row.append(m->value(r, f));
-        rows.append(row);
-    }
-    ReportEngine::preview(templateName, ReportData(m->fieldNames(), rows));
+    printGridLabels(DBGridEh1, templateName);
 }
 
 void ItemListWindow::designLabelTemplate(const QString &templateName)
 {
-    if (const auto fields = designFields(DBGridEh1->queryModel()->fieldNames(), database(), m_profile.table))
-        ReportEngine::design(templateName, *fields);
+    designGridLabels(DBGridEh1, database(), m_profile.table, templateName);
 }
 
 void ItemListWindow::runBatch(

@@ -31,6 +31,33 @@ ListFilter quickSearchFilter(const QString &quotedColumn, const QString &text, b
     return ListFilter::of(d.equalsIgnoreCase(quotedColumn), { text });
 }
 
+BoundSql ListQueries::all() const
+{
+    return {
+        QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(Dialect::quote(table), Dialect::quote(allOrder)),
+        {}
+    };
+}
+
+BoundSql ListQueries::filtered(const ListFilter &filter) const
+{
+    return { QStringLiteral("SELECT * FROM %1%2 ORDER BY %3")
+                 .arg(Dialect::quote(table), filter.where, Dialect::quote(order)),
+             filter.binds };
+}
+
+BoundSql ListQueries::where(const QString &condition, const QVariantList &binds) const
+{
+    return filtered(ListFilter::of(condition, binds));
+}
+
+BoundSql ListQueries::marked(const QSqlDatabase &db) const
+{
+    return where(Dialect::quote(QStringLiteral("选中")) + QStringLiteral(" = ")
+                     + Dialect::of(db).boolLiteral(true),
+                 {});
+}
+
 KeysetPager::KeysetPager(const QString &table, const QString &key) : m_table(table), m_key(key) { }
 
 BoundSql KeysetPager::pageQuery(const ListFilter &filter, int page, int pageSize) const

@@ -37,6 +37,21 @@ struct ListFilter
 // be a real column of the table (checked by the caller) and comes quoted.
 ListFilter quickSearchFilter(const QString &quotedColumn, const QString &text, bool fuzzy);
 
+// The statements of a list that shows one table without pages (the
+// pre-catalogue, the audio-visual items): every row, and the rows of a
+// filter, a condition or the marks, each in the list's order.
+struct ListQueries
+{
+    QString table;
+    QString allOrder; // the column every row is ordered by
+    QString order; // the column the rows of a filter are ordered by
+
+    BoundSql all() const;
+    BoundSql filtered(const ListFilter &filter) const;
+    BoundSql where(const QString &condition, const QVariantList &binds) const;
+    BoundSql marked(const QSqlDatabase &db) const;
+};
+
 // Pages of one table by its key column, with a select list ("*" or quoted
 // columns) and a filter.
 class KeysetPager

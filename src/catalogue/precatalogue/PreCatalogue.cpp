@@ -16,11 +16,6 @@ QString q(const QString &name)
     return Dialect::quote(name);
 }
 
-QString from()
-{
-    return QStringLiteral("SELECT * FROM ") + q(table());
-}
-
 } // namespace
 
 QString table()
@@ -28,30 +23,15 @@ QString table()
     return QStringLiteral("书籍预编");
 }
 
-BoundSql all()
+ListQueries list()
 {
-    return { from() + QStringLiteral(" ORDER BY ") + q(QStringLiteral("标准ISBN")), {} };
+    return { table(), QStringLiteral("标准ISBN"), QStringLiteral("ID") };
 }
 
 BoundSql quick(const QString &text, bool byTitle, bool fuzzy)
 {
-    const ListFilter f = quickSearchFilter(
-        q(byTitle ? QStringLiteral("书籍名称") : QStringLiteral("标准ISBN")), text, fuzzy);
-    return { from() + f.where + QStringLiteral(" ORDER BY ") + q(QStringLiteral("ID")), f.binds };
-}
-
-BoundSql marked(const QSqlDatabase &db)
-{
-    return { from() + QStringLiteral(" WHERE ") + q(QStringLiteral("选中")) + QStringLiteral(" = ")
-                 + Dialect::of(db).boolLiteral(true) + QStringLiteral(" ORDER BY ") + q(QStringLiteral("ID")),
-             {} };
-}
-
-BoundSql where(const QString &condition, const QVariantList &binds)
-{
-    return { from() + QStringLiteral(" WHERE (") + condition + QStringLiteral(") ORDER BY ")
-                 + q(QStringLiteral("ID")),
-             binds };
+    return list().filtered(
+        quickSearchFilter(q(byTitle ? QStringLiteral("书籍名称") : QStringLiteral("标准ISBN")), text, fuzzy));
 }
 
 qint64 save(const QSqlDatabase &db, qint64 id, const QVariantMap &changes)
@@ -61,14 +41,10 @@ qint64 save(const QSqlDatabase &db, qint64 id, const QVariantMap &changes)
 
 void markAll(const QSqlDatabase &db, bool marked)
 {
-    const Dialect d = Dialect::of(db);
-    Db::exec(db,
-             QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 = %4")
-                 .arg(q(table()), q(QStringLiteral("选中")), d.boolLiteral(marked), d.boolLiteral(!marked)));
     if (marked)
-        Db::exec(db,
-                 QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL")
-                     .arg(q(table()), q(QStringLiteral("选中")), d.boolLiteral(true)));
+        RowStore::markAll(db, table());
+    else
+        RowStore::unmarkAll(db, table());
 }
 
 int normalizeIsbns(const QSqlDatabase &db, const std::function<void(int)> &total,

@@ -16,18 +16,17 @@ namespace catalogue::PreCatalogue {
 
 QString table(); // "书籍预编"
 
-// The statements of the window: every row by ISBN; the quick search on
-// 标准ISBN (byTitle false) or 书籍名称, contained (fuzzy) or equal; the
-// marked rows; a condition of the caller's own. Values are bound.
-BoundSql all();
+// The statements of the window: every row by ISBN, the rows of a filter by
+// ID; the quick search on 标准ISBN (byTitle false) or 书籍名称, contained
+// (fuzzy) or equal. Values are bound.
+ListQueries list();
 BoundSql quick(const QString &text, bool byTitle, bool fuzzy);
-BoundSql marked(const QSqlDatabase &db);
-BoundSql where(const QString &condition, const QVariantList &binds);
 
 // Writes one edited row (the columns typed into it) and returns its ID: a
 // new row is inserted, an existing one updated. Throws DbError. Rows are
 // deleted through RowStore (deleteRow, deleteMarked).
 qint64 save(const QSqlDatabase &db, qint64 id, const QVariantMap &changes);
+// "【选中全部记录】" (true) and "【把选中记录变为不选中】" (false).
 void markAll(const QSqlDatabase &db, bool marked);
 
 // "【批量修改ISBN为标准13位】": every row whose 标准ISBN holds a "-" is

@@ -1,19 +1,15 @@
 #include "catalogue/precatalogue/bookybDlg.h"
 
 #include "catalogue/items/BookRecord.h"
-#include "catalogue/items/CatalogueDb.h"
 #include "catalogue/items/GridRowEditor.h"
 #include "catalogue/precatalogue/PreCatalogue.h"
-#include "catalogue/trees/ClassTreeView.h"
 #include "core/Db.h"
-#include "core/Dialect.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
 #include "core/find/FindWindows.h"
 #include "core/find/TfrmFindTy.h"
 #include "core/grid/DBGridEh.h"
 #include "core/grid/GridExport.h"
-#include "core/grid/GridReport.h"
 #include "core/grid/TfrmDaoChu.h"
 
 #include <QCheckBox>
@@ -24,11 +20,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
-#include <QShowEvent>
-#include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 using namespace catalogue;
 
@@ -71,17 +64,12 @@ QStringList editableFields()
 
 } // namespace
 
-TfrmbookYb::TfrmbookYb(QWidget *parent) : QDialog(parent)
+TfrmbookYb::TfrmbookYb(QWidget *parent)
+    : TreeListWindow({ "frmbookYb", QStringLiteral("书籍预编管理"), PreCatalogue::list(), ClassKind::Book,
+                       QStringLiteral("中图分类"), QStringLiteral("全部图书"), QStringLiteral("书籍预编报表"),
+                       QStringLiteral("请再次确认是否批量删除所选中的记录？删除后将不能恢复！") },
+                     parent)
 {
-    setObjectName(QStringLiteral("frmbookYb"));
-    setWindowTitle(QStringLiteral("书籍预编管理"));
-    setWindowState(Qt::WindowMaximized);
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1000, 600);
-
-    auto tool = [this](const char *name, const QString &caption) {
-        return FormHelpers::toolButton(this, name, caption, true);
-    };
     SpeedButton14 = tool("SpeedButton14", QStringLiteral("添加预编"));
     SpeedButton15 = tool("SpeedButton15", QStringLiteral("保存资料"));
     SpeedButton16 = tool("SpeedButton16", QStringLiteral("删除书籍"));
@@ -93,15 +81,7 @@ TfrmbookYb::TfrmbookYb(QWidget *parent) : QDialog(parent)
     SpeedButton24 = tool("SpeedButton24", QStringLiteral("导出数据"));
     SpeedButton25 = tool("SpeedButton25", QStringLiteral("退出操作"));
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addAction(QStringLiteral("【只显示选中记录】"), this, &TfrmbookYb::N1Click);
-    N2 = PopupMenu1->addAction(QStringLiteral("【选中全部记录】"), this, &TfrmbookYb::N2Click);
-    N3 = PopupMenu1->addAction(QStringLiteral("【把选中记录变为不选中】"), this, &TfrmbookYb::N3Click);
     N4 = PopupMenu1->addAction(QStringLiteral("【批量修改ISBN为标准13位】"), this, &TfrmbookYb::N4Click);
-    N1->setObjectName(QStringLiteral("N1"));
-    N2->setObjectName(QStringLiteral("N2"));
-    N3->setObjectName(QStringLiteral("N3"));
     N4->setObjectName(QStringLiteral("N4"));
 
     Edit1 = FormHelpers::edit(this, "Edit1");
@@ -115,17 +95,8 @@ TfrmbookYb::TfrmbookYb(QWidget *parent) : QDialog(parent)
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setChecked(true);
 
-    TreeView1 = new QTreeWidget(this);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-
-    DBGridEh1 = new DBGridEh(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setDesignedColumns(preCatalogueColumns());
-    DBGridEh1->setShowFooter(true);
-    DBGridEh1->setOddRowTint(true);
-    DBGridEh1->setLentTint(false);
+    makeTree(this);
+    makeGrid(preCatalogueColumns(), true)->setLentTint(false);
     DBGridEh1->setMarkTarget(PreCatalogue::table(), QStringLiteral("ID"));
     DBGridEh1->setEditableFields(editableFields());
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -139,32 +110,16 @@ TfrmbookYb::TfrmbookYb(QWidget *parent) : QDialog(parent)
             return PreCatalogue::save(database(), id, values);
         });
 
-    auto *bar = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *> {
-             SpeedButton14, SpeedButton15, SpeedButton16, SpeedButton17, SpeedButton18, SpeedButton19,
-             SpeedButton20, SpeedButton23, SpeedButton24, SpeedButton25 })
-        bar->addWidget(w);
-    bar->addStretch();
     auto *search = new QHBoxLayout;
     search->addWidget(RadioButton1);
     search->addWidget(RadioButton2);
     search->addWidget(CheckBox1);
     search->addWidget(Edit1, 1);
     search->addWidget(SpeedButton1);
-    auto *right = new QWidget(this);
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->addLayout(search);
-    rightLayout->addWidget(DBGridEh1, 1);
-    auto *split = new QSplitter(this);
-    split->addWidget(TreeView1);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    auto *top = new QVBoxLayout(this);
-    top->addLayout(bar);
-    top->addWidget(split, 1);
+    layOut({ SpeedButton14, SpeedButton15, SpeedButton16, SpeedButton17, SpeedButton18, SpeedButton19,
+             SpeedButton20, SpeedButton23, SpeedButton24, SpeedButton25 },
+           search, TreeView1);
 
-    connect(TreeView1, &QTreeWidget::itemClicked, this, &TfrmbookYb::TreeView1Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &TfrmbookYb::SpeedButton1Click);
     connect(Edit1, &QLineEdit::returnPressed, this, &TfrmbookYb::SpeedButton1Click);
     connect(SpeedButton14, &QToolButton::clicked, this, &TfrmbookYb::SpeedButton14Click);
@@ -177,18 +132,6 @@ TfrmbookYb::TfrmbookYb(QWidget *parent) : QDialog(parent)
     connect(SpeedButton23, &QToolButton::clicked, this, &TfrmbookYb::SpeedButton23Click);
     connect(SpeedButton24, &QToolButton::clicked, this, &TfrmbookYb::SpeedButton24Click);
     connect(SpeedButton25, &QToolButton::clicked, this, &TfrmbookYb::reject);
-}
-
-QSqlDatabase TfrmbookYb::database() const
-{
-    return catalogueDb(m_db);
-}
-
-void TfrmbookYb::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmbookYb::closeEvent(QCloseEvent *event)
@@ -221,16 +164,9 @@ bool TfrmbookYb::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool TfrmbookYb::open(const BoundSql &query, bool quiet)
+bool TfrmbookYb::leaveEdit()
 {
-    if (m_editor->editing() && !m_editor->post())
-        return false;
-    if (!DBGridEh1->open(database(), query.sql, query.binds)) {
-        if (!quiet)
-            Messages::instance().error(DBGridEh1->lastError());
-        return false;
-    }
-    return true;
+    return !m_editor->editing() || m_editor->post();
 }
 
 bool TfrmbookYb::hasRows() const
@@ -240,30 +176,14 @@ bool TfrmbookYb::hasRows() const
 
 void TfrmbookYb::FormShow()
 {
-    LoadClassTree(TreeView1, database(), ClassKind::Book);
+    loadTree();
     SpeedButton20Click();
     Edit1->clear();
 }
 
 void TfrmbookYb::SpeedButton20Click()
 {
-    open(PreCatalogue::all());
-}
-
-void TfrmbookYb::TreeView1Click()
-{
-    const ClassFilter f = selectedClassFilter(TreeView1, QStringLiteral("中图分类"),
-                                              QStringLiteral("全部图书"), Dialect::of(database()));
-    switch (f.action) {
-    case ClassFilter::Action::None:
-        return;
-    case ClassFilter::Action::ShowAll:
-        SpeedButton20Click();
-        return;
-    case ClassFilter::Action::Filter:
-        open({ QStringLiteral("SELECT * FROM \"书籍预编\" WHERE ") + f.where, f.binds }, true);
-        return;
-    }
+    showAll();
 }
 
 void TfrmbookYb::SpeedButton1Click()
@@ -279,9 +199,9 @@ void TfrmbookYb::SpeedButton1Click()
 
 void TfrmbookYb::SpeedButton14Click()
 {
-    if (m_editor->editing() && !m_editor->post())
+    if (!leaveEdit())
         return;
-    if (!DBGridEh1->isOpen() && !open(PreCatalogue::all()))
+    if (!DBGridEh1->isOpen() && !open(PreCatalogue::list().all()))
         return;
     const int row = DBGridEh1->queryModel()->appendRow({ { QStringLiteral("选中"), false } });
     DBGridEh1->setCurrentRow(row);
@@ -309,7 +229,8 @@ void TfrmbookYb::SpeedButton16Click()
     }
     m_editor->cancel();
     try {
-        RowStore::deleteRow(database(), PreCatalogue::table(), DBGridEh1->value(row, QStringLiteral("ID")).toLongLong());
+        RowStore::deleteRow(database(), PreCatalogue::table(),
+                            DBGridEh1->value(row, QStringLiteral("ID")).toLongLong());
     } catch (const DbError &e) {
         m.error(e.message());
         return;
@@ -319,60 +240,12 @@ void TfrmbookYb::SpeedButton16Click()
 
 void TfrmbookYb::SpeedButton17Click()
 {
-    if (!hasRows())
-        return;
-    if (m_editor->editing() && !m_editor->post())
-        return;
-    Messages &m = Messages::instance();
-    if (!m.confirm(QStringLiteral("是否确定批量删除所选中的记录？"), QStringLiteral("提示"),
-                   Messages::Icon::Warning))
-        return;
-    if (!m.confirm(QStringLiteral("请再次确认是否批量删除所选中的记录？删除后将不能恢复！"),
-                   QStringLiteral("提示"), Messages::Icon::Information))
-        return;
-    try {
-        RowStore::deleteMarked(database(), PreCatalogue::table());
-    } catch (const DbError &e) {
-        m.error(e.message());
-        return;
-    }
-    SpeedButton20Click();
+    deleteMarked();
 }
 
 void TfrmbookYb::SpeedButton18Click()
 {
     PopupMenu1->popup(SpeedButton18->mapToGlobal(QPoint(0, SpeedButton18->height())));
-}
-
-void TfrmbookYb::N1Click()
-{
-    open(PreCatalogue::marked(database()));
-}
-
-void TfrmbookYb::N2Click()
-{
-    if (m_editor->editing() && !m_editor->post())
-        return;
-    try {
-        PreCatalogue::markAll(database(), true);
-    } catch (const DbError &e) {
-        Messages::instance().error(e.message());
-        return;
-    }
-    SpeedButton20Click();
-}
-
-void TfrmbookYb::N3Click()
-{
-    if (m_editor->editing() && !m_editor->post())
-        return;
-    try {
-        PreCatalogue::markAll(database(), false);
-    } catch (const DbError &e) {
-        Messages::instance().error(e.message());
-        return;
-    }
-    SpeedButton20Click();
 }
 
 void TfrmbookYb::N4Click()
@@ -381,7 +254,7 @@ void TfrmbookYb::N4Click()
     if (!m.confirm(QStringLiteral("是否确定执行【批量修改ISBN为13位】？"), QStringLiteral("提示"),
                    Messages::Icon::Information))
         return;
-    if (m_editor->editing() && !m_editor->post())
+    if (!leaveEdit())
         return;
     std::unique_ptr<TfrmDaoChu> wait = TfrmDaoChu::begin();
     if (!wait)
@@ -404,21 +277,15 @@ void TfrmbookYb::SpeedButton19Click()
     find->setDatabase(database());
     find->TableNames = PreCatalogue::table();
     find->exec();
-    if (!find->Accepted)
-        return;
-    const CompiledCondition c = find->compiled();
-    if (c.isEmpty())
-        SpeedButton20Click();
-    else
-        open(PreCatalogue::where(c.sql, c.binds));
+    showCondition(find->Accepted, find->compiled());
 }
 
 void TfrmbookYb::SpeedButton23Click()
 {
-    PrintGridReport(DBGridEh1, QStringLiteral("书籍预编报表"));
+    printList();
 }
 
 void TfrmbookYb::SpeedButton24Click()
 {
-    ExportGridToFile(DBGridEh1, ExportKind::Excel);
+    exportList(ExportKind::Excel);
 }

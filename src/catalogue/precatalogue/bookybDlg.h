@@ -1,36 +1,28 @@
 #pragma once
 
-#include <QDialog>
-#include <QSqlDatabase>
+#include "catalogue/items/TreeListWindow.h"
 
-class DBGridEh;
 class QAction;
 class QCheckBox;
 class QLineEdit;
-class QMenu;
 class QRadioButton;
 class QToolButton;
-class QTreeWidget;
 
 namespace catalogue {
 class GridRowEditor;
-struct BoundSql;
-} // namespace catalogue
+}
 
 // "书籍预编管理": the pre-catalogue, edited in place in its grid, filtered by
 // the book-type tree, searched, marked, deleted, printed and exported, with
 // the batch repair of its ISBNs. Lives for the whole run.
-class TfrmbookYb : public QDialog
+class TfrmbookYb : public catalogue::TreeListWindow
 {
     Q_OBJECT
 public:
     explicit TfrmbookYb(QWidget *parent = nullptr);
 
-    void setDatabase(const QSqlDatabase &db) { m_db = db; }
     catalogue::GridRowEditor *rowEditor() const { return m_editor; }
 
-    QTreeWidget *TreeView1 = nullptr;
-    DBGridEh *DBGridEh1 = nullptr;
     QLineEdit *Edit1 = nullptr;
     QToolButton *SpeedButton1 = nullptr;
     QRadioButton *RadioButton1 = nullptr; // 按ISBN查询
@@ -46,15 +38,10 @@ public:
     QToolButton *SpeedButton23 = nullptr; // 报表打印
     QToolButton *SpeedButton24 = nullptr; // 导出数据
     QToolButton *SpeedButton25 = nullptr; // 退出操作
-    QMenu *PopupMenu1 = nullptr;
-    QAction *N1 = nullptr; // 【只显示选中记录】
-    QAction *N2 = nullptr; // 【选中全部记录】
-    QAction *N3 = nullptr; // 【把选中记录变为不选中】
     QAction *N4 = nullptr; // 【批量修改ISBN为标准13位】
 
 public slots:
-    void FormShow();
-    void TreeView1Click();
+    void FormShow() override;
     void SpeedButton1Click();
     void SpeedButton14Click();
     void SpeedButton15Click();
@@ -65,22 +52,16 @@ public slots:
     void SpeedButton20Click();
     void SpeedButton23Click();
     void SpeedButton24Click();
-    void N1Click();
-    void N2Click();
-    void N3Click();
     void N4Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool leaveEdit() override;
 
 private:
-    QSqlDatabase database() const;
-    bool open(const catalogue::BoundSql &query, bool quiet = false);
     bool hasRows() const;
 
-    QSqlDatabase m_db;
     catalogue::GridRowEditor *m_editor = nullptr;
 };

@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShowEvent>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -28,17 +27,8 @@ namespace catalogue {
 
 WriteOffList::WriteOffList(const WriteOffTables &tables, const Texts &texts, const GridColumns &columns,
                            bool tint, QWidget *parent)
-    : ListWindow(parent), m_tables(tables), m_texts(texts)
+    : ListWindow(texts.objectName, texts.caption, parent), m_tables(tables), m_texts(texts)
 {
-    setObjectName(QString::fromLatin1(texts.objectName));
-    setWindowTitle(texts.caption);
-    setWindowState(Qt::WindowMaximized);
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1000, 600);
-
-    auto tool = [this](const char *name, const QString &caption) {
-        return FormHelpers::toolButton(this, name, caption, true);
-    };
     ToolButton2 = tool("ToolButton2", texts.writeOffButton);
     ToolButton4 = separator("ToolButton4");
     ToolButton14 = tool("ToolButton14", texts.restoreButton);
@@ -57,12 +47,7 @@ WriteOffList::WriteOffList(const WriteOffTables &tables, const Texts &texts, con
     Edit1 = FormHelpers::edit(this, "Edit1");
     SpeedButton1 = FormHelpers::toolButton(this, "SpeedButton1", QStringLiteral("查询"));
 
-    DBGridEh1 = new DBGridEh(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setDesignedColumns(columns);
-    DBGridEh1->setShowFooter(true);
-    DBGridEh1->setOddRowTint(tint);
-    DBGridEh1->setLentTint(false);
+    makeGrid(columns, tint)->setLentTint(false);
     m_editor = new GridRowEditor(
         DBGridEh1, QStringLiteral("ID"), [this](int row, const QVariantMap &changes, bool) {
             const qint64 id = DBGridEh1->value(row, QStringLiteral("ID")).toLongLong();
@@ -120,13 +105,6 @@ void WriteOffList::setMode(Mode mode)
     ToolButton15->setVisible(manage && m_texts.batchRestore);
     ToolButton15->setEnabled(manage && m_texts.batchRestore);
     DBGridEh1->setEditableFields(manage ? WriteOffs::editableColumns(m_tables) : QStringList());
-}
-
-void WriteOffList::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void WriteOffList::reject()

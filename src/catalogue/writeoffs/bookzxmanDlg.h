@@ -48,7 +48,7 @@ public:
     GridRowEditor *rowEditor() const { return m_editor; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void SpeedButton1Click();
     void ToolButton2Click();
     void ToolButton14Click();
@@ -76,7 +76,6 @@ protected:
     };
     WriteOffList(const WriteOffTables &tables, const Texts &texts, const GridColumns &columns, bool tint,
                  QWidget *parent);
-    void showEvent(QShowEvent *event) override;
     void reject() override;
     QString reportHeading() const override { return m_texts.heading; }
 

@@ -41,7 +41,7 @@ public:
     QToolButton *SpeedButton2;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton2Click();
     void ToolButton3Click();
     void ToolButton5Click();
