@@ -6,7 +6,6 @@
 #include "circulation/desks/DeskParts.h"
 #include "circulation/loans/DeskRefusal.h"
 #include "circulation/readers/ReaderPhoto.h"
-#include "circulation/readers/selreaderDlg.h"
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
@@ -52,7 +51,7 @@ void collectTabStops(QLayout *layout, QList<QWidget *> &stops)
 } // namespace
 
 DeskFrame::DeskFrame(const Profile &profile, const QSqlDatabase &db, QWidget *parent)
-    : QDialog(parent), m_check(profile.check), m_db(db)
+    : DeskWindow(parent), m_check(profile.check), m_db(db)
 {
     using namespace DeskParts;
     setObjectName(QString::fromLatin1(profile.objectName));
@@ -76,11 +75,6 @@ DeskFrame::DeskFrame(const Profile &profile, const QSqlDatabase &db, QWidget *pa
     ListView1 = listView(this, "ListView1", profile.columns);
     BitBtn3 = button(this, "BitBtn3", QStringLiteral("清空【F7】"));
     BitBtn4 = button(this, "BitBtn4", QStringLiteral("关闭ESC"));
-    Label12 = label("Label12");
-    Label13 = label("Label13");
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
 
     connect(Edit1, &QLineEdit::returnPressed, SpeedButton1, &QToolButton::click);
     connect(Edit1, &QLineEdit::textEdited, this, &DeskFrame::dropReader);
@@ -89,7 +83,6 @@ DeskFrame::DeskFrame(const Profile &profile, const QSqlDatabase &db, QWidget *pa
     connect(SpeedButton13, &QToolButton::clicked, this, &DeskFrame::SpeedButton13Click);
     connect(BitBtn3, &QPushButton::clicked, this, &DeskFrame::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &DeskFrame::BitBtn4Click);
-    connect(Timer1, &QTimer::timeout, this, &DeskFrame::Timer1Timer);
 
     addKey(Qt::Key_F2, [this] { Edit1->setFocus(); });
     addKey(Qt::Key_F3, [this] { Edit7->setFocus(); });
@@ -120,19 +113,6 @@ QLabel *DeskFrame::label(const char *name)
 void DeskFrame::addKey(int key, std::function<void()> action)
 {
     m_keys.insert(key, std::move(action));
-}
-
-void DeskFrame::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void DeskFrame::hideEvent(QHideEvent *event)
-{
-    Timer1->stop();
-    QDialog::hideEvent(event);
 }
 
 void DeskFrame::keyPressEvent(QKeyEvent *event)
@@ -220,11 +200,6 @@ void DeskFrame::FormShow()
     Timer1->start();
 }
 
-void DeskFrame::Timer1Timer()
-{
-    Label13->setText(DeskParts::clockText());
-}
-
 void DeskFrame::dropReader()
 {
     // The fields shown are always those of the reader the desk would act on.
@@ -238,8 +213,7 @@ void DeskFrame::dropReader()
 void DeskFrame::BitBtn3Click()
 {
     dropReader();
-    Label13->setText(DeskParts::clockText());
-    Label12->setText(LoginState::instance().OperatorName);
+    showOperatorAndTime();
     Edit1->clear();
     Edit7->clear();
     if (m_nameBox)
@@ -285,10 +259,7 @@ void DeskFrame::SpeedButton1Click()
 
 void DeskFrame::SpeedButton5Click()
 {
-    if (const std::optional<QString> number = TfrmSelReader::pickBelow(Edit1)) {
-        Edit1->setText(*number);
-        SpeedButton1Click();
-    }
+    pickReader(Edit1, [this] { SpeedButton1Click(); });
 }
 
 void DeskFrame::SpeedButton13Click()
@@ -317,21 +288,8 @@ std::optional<qint64> DeskFrame::chooseAmong(BookField field, const QString &tex
 void DeskFrame::commit(const std::function<void()> &write, const QString &success,
                        const std::function<void(const DeskRefusal &)> &refused)
 {
-    Messages &m = Messages::instance();
-    try {
-        write();
-    } catch (const DeskRefusal &refusal) {
-        // Nothing was written: the desk stays as it was.
-        if (refused)
-            refused(refusal);
-        m.warning(refusal.message());
-        return;
-    } catch (const DbError &e) {
-        m.error(e.message());
-        return;
-    }
-    m.info(success);
-    BitBtn3Click();
+    if (runCommit(write, success, refused))
+        BitBtn3Click();
 }
 
 QGridLayout *DeskFrame::readerGrid()
@@ -400,12 +358,6 @@ void DeskFrame::layOut(const QList<QPushButton *> &commands, QWidget *aboveList,
     commandRow->addStretch();
     for (QPushButton *c : commands)
         commandRow->addWidget(c);
-    auto *footer = new QHBoxLayout;
-    footer->addWidget(new QLabel(QStringLiteral("操作员："), this));
-    footer->addWidget(Label12);
-    footer->addStretch();
-    footer->addWidget(Label13);
-
     auto *top = new QVBoxLayout(this);
     top->addLayout(toolbar);
     top->addLayout(upper);
@@ -415,7 +367,7 @@ void DeskFrame::layOut(const QList<QPushButton *> &commands, QWidget *aboveList,
     if (belowList)
         top->addLayout(belowList);
     top->addLayout(commandRow);
-    top->addLayout(footer);
+    top->addLayout(footer());
     DeskParts::makeDesk(this, width, height);
 
     // Tab goes through the fields as they are laid out, whatever order the

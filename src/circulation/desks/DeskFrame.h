@@ -1,12 +1,12 @@
 #pragma once
 
+#include "circulation/desks/DeskWindow.h"
 #include "circulation/desks/ReaderCheck.h"
 #include "circulation/loans/Lending.h"
 #include "circulation/readers/Readers.h"
 #include "core/Clock.h"
 #include "core/LoginState.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -24,7 +24,6 @@ class QLabel;
 class QLayout;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 class QToolButton;
 class QTreeWidget;
 
@@ -40,7 +39,7 @@ class DeskRefusal;
 //
 // A desk is a profile of this frame: it names its window, its check, its
 // list columns, and adds the fields, commands and commit that are its own.
-class DeskFrame : public QDialog
+class DeskFrame : public DeskWindow
 {
     Q_OBJECT
 public:
@@ -56,6 +55,8 @@ public:
     // The columns the lending and return desks' lists begin with: 书籍编号,
     // 书籍名称, 书籍类型, 书籍价格, 出版社 (期刊编号, ... on the periodical desks).
     static QList<QPair<QString, int>> itemListColumns(const QString &noun);
+    // Those columns by number; a desk's own columns follow from ItemColumns.
+    enum ItemColumn { ColNumber, ColTitle, ColClass, ColPrice, ColPublisher, ItemColumns };
 
     QLineEdit *Edit1; // 读者编号【F2】
     QLineEdit *Edit3; // 读者性别
@@ -64,21 +65,18 @@ public:
     QLineEdit *Edit7; // 书籍编号【F3】
     QLabel *Image1; // reader photo
     QTreeWidget *ListView1;
-    QLabel *Label12; // operator
-    QLabel *Label13; // clock
     QPushButton *BitBtn3; // 清空【F7】
     QPushButton *BitBtn4; // 关闭ESC
     QToolButton *SpeedButton1; // hidden: the reader check
     QToolButton *SpeedButton5; // reader picker
     QToolButton *SpeedButton8; // hidden: contactless card
     QToolButton *SpeedButton13; // 读身份证
-    QTimer *Timer1;
 
     // The reader who passed the check, if any.
     const std::optional<circulation::Reader> &reader() const { return m_reader; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void SpeedButton1Click();
     void SpeedButton5Click();
     void SpeedButton13Click();
@@ -87,7 +85,6 @@ public slots:
     void ComboBox1Select();
     void BitBtn3Click();
     void BitBtn4Click();
-    void Timer1Timer();
 
 protected:
     DeskFrame(const Profile &profile, const QSqlDatabase &db, QWidget *parent);
@@ -147,8 +144,6 @@ protected:
     void layOut(const QList<QPushButton *> &commands, QWidget *aboveList, QLayout *belowList, int width,
                 int height, const QStringList &toolbarNames = {});
 
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

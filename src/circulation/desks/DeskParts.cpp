@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -93,6 +94,11 @@ void makeDesk(QDialog *desk, int width, int height)
 QString clockText()
 {
     return Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QString dateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace circulation::DeskParts

@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 
+class QDate;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -33,5 +34,7 @@ void makeDesk(QDialog *desk, int width, int height);
 
 // The footer clock's text: the time now.
 QString clockText();
+// A date of a desk's list: "yyyy-MM-dd".
+QString dateText(const QDate &date);
 
 } // namespace circulation::DeskParts

@@ -13,37 +13,17 @@
 using namespace circulation;
 
 namespace {
-enum Column {
-    ColNumber,
-    ColTitle,
-    ColClass,
-    ColPrice,
-    ColPublisher,
-    ColDue,
-    ColId,
-    ColLent,
-    ColAllowed,
-    ColUsed
-};
+enum Column { ColDue = DeskFrame::ItemColumns, ColId, ColLent, ColAllowed, ColUsed };
 
 QList<QPair<QString, int>> columns(LoanKind kind)
 {
-    const bool books = kind == LoanKind::Book;
-    return { { books ? QStringLiteral("书籍编号") : QStringLiteral("期刊编号"), 150 },
-             { books ? QStringLiteral("书籍名称") : QStringLiteral("期刊名称"), 250 },
-             { books ? QStringLiteral("书籍类型") : QStringLiteral("期刊类型"), 150 },
-             { books ? QStringLiteral("书籍价格") : QStringLiteral("期刊价格"), 100 },
-             { QStringLiteral("出版社"), 200 },
-             { QStringLiteral("应还日期"), 100 },
-             { QStringLiteral("ID"), 0 },
-             { QStringLiteral("借阅日期"), 100 },
-             { QStringLiteral("允许续借"), 80 },
-             { QStringLiteral("已经续借"), 80 } };
-}
-
-QString dateText(const QDate &d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
+    return DeskFrame::itemListColumns(kind == LoanKind::Book ? QStringLiteral("书籍")
+                                                             : QStringLiteral("期刊"))
+        + QList<QPair<QString, int>> { { QStringLiteral("应还日期"), 100 },
+                                       { QStringLiteral("ID"), 0 },
+                                       { QStringLiteral("借阅日期"), 100 },
+                                       { QStringLiteral("允许续借"), 80 },
+                                       { QStringLiteral("已经续借"), 80 } };
 }
 } // namespace
 
@@ -116,9 +96,9 @@ std::function<void()> RenewalDesk::readReader(const Reader &reader)
             item->setText(ColClass, r.className);
             item->setText(ColPrice, r.price);
             item->setText(ColPublisher, r.publisher);
-            item->setText(ColDue, dateText(r.dueDate));
+            item->setText(ColDue, DeskParts::dateText(r.dueDate));
             item->setText(ColId, QString::number(r.itemId));
-            item->setText(ColLent, dateText(r.loanDate));
+            item->setText(ColLent, DeskParts::dateText(r.loanDate));
             item->setText(ColAllowed, QString::number(r.allowed));
             item->setText(ColUsed, QString::number(r.used));
         }

@@ -24,7 +24,7 @@
 using namespace circulation;
 
 namespace {
-enum Column { ColNumber, ColTitle, ColClass, ColPrice, ColPublisher, ColDue, ColId, ColSecrecy };
+enum Column { ColDue = DeskFrame::ItemColumns, ColId, ColSecrecy };
 const int kBookDeskHeight = 504;
 
 DeskFrame::Profile profile()

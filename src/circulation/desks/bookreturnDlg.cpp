@@ -22,29 +22,11 @@
 using namespace circulation;
 
 namespace {
-enum Column {
-    ColNumber,
-    ColTitle,
-    ColClass,
-    ColPrice,
-    ColPublisher,
-    ColLent,
-    ColDue,
-    ColDays,
-    ColRent,
-    ColOverdue,
-    ColFine,
-    ColId
-};
+enum Column { ColLent = DeskFrame::ItemColumns, ColDue, ColDays, ColRent, ColOverdue, ColFine, ColId };
 
 DeskFrame::Profile profile()
 {
     return Tfrmbookreturn::profileFor("frmbookreturn", ItemKind::books());
-}
-
-QString dateText(const QDate &d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 } // namespace
 
@@ -164,8 +146,8 @@ void Tfrmbookreturn::appendLoan(const LoanRow &row)
     item->setText(ColClass, row.book.className);
     item->setText(ColPrice, row.book.price);
     item->setText(ColPublisher, row.book.publisher);
-    item->setText(ColLent, dateText(row.loanDate));
-    item->setText(ColDue, dateText(row.dueDate));
+    item->setText(ColLent, DeskParts::dateText(row.loanDate));
+    item->setText(ColDue, DeskParts::dateText(row.dueDate));
     item->setText(ColDays, QString::number(row.charge.loanDays));
     item->setText(ColRent, row.charge.rent.toString());
     item->setText(ColOverdue, row.charge.overdueText());

@@ -20,7 +20,7 @@
 using namespace circulation;
 
 namespace {
-enum Column { ColNumber, ColTitle, ColClass, ColPrice, ColPublisher, ColDue, ColId };
+enum Column { ColDue = DeskFrame::ItemColumns, ColId };
 
 DeskFrame::Profile profile()
 {

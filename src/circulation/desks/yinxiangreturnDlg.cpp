@@ -16,7 +16,7 @@
 using namespace circulation;
 
 namespace {
-enum Column { ColNumber, ColTitle, ColClass, ColPrice, ColPublisher, ColLent, ColDue, ColDays, ColId = 11 };
+enum Column { ColLent = DeskFrame::ItemColumns, ColDue, ColDays, ColId = 11 };
 
 DeskFrame::Profile profile()
 {
@@ -35,11 +35,6 @@ DeskFrame::Profile profile()
                { QString(), 1 },
                { QString(), 1 },
                { QStringLiteral("ID"), 1 } } };
-}
-
-QString dateText(const QDate &d)
-{
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 } // namespace
 
@@ -120,8 +115,8 @@ void TfrmYinXiangReturn::appendLoan(const AvLoan &loan)
     item->setText(ColClass, loan.item.className);
     item->setText(ColPrice, loan.item.price);
     item->setText(ColPublisher, loan.item.publisher);
-    item->setText(ColLent, dateText(loan.loanDate));
-    item->setText(ColDue, dateText(loan.dueDate));
+    item->setText(ColLent, DeskParts::dateText(loan.loanDate));
+    item->setText(ColDue, DeskParts::dateText(loan.dueDate));
     item->setText(ColDays, QString::number(loan.days));
     item->setText(ColId, QString::number(loan.item.id));
     m_rows.append(loan);

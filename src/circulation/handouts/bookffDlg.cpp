@@ -4,9 +4,7 @@
 #include "circulation/desks/DeskBookPickers.h"
 #include "circulation/desks/DeskParts.h"
 #include "circulation/desks/ReaderCheck.h"
-#include "circulation/loans/DeskRefusal.h"
 #include "circulation/loans/Lending.h"
-#include "circulation/readers/selreaderDlg.h"
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/LoginState.h"
@@ -30,7 +28,7 @@ namespace {
 enum Column { ColNumber, ColTitle, ColQuantity, ColClass, ColPrice, ColPublisher, ColId };
 }
 
-TfrmBookFF::TfrmBookFF(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+TfrmBookFF::TfrmBookFF(const QSqlDatabase &db, QWidget *parent) : DeskWindow(parent), m_db(db)
 {
     using namespace DeskParts;
     setObjectName(QStringLiteral("frmBookFF"));
@@ -60,13 +58,6 @@ TfrmBookFF::TfrmBookFF(const QSqlDatabase &db, QWidget *parent) : QDialog(parent
                            { QStringLiteral("书籍价格"), 80 },
                            { QStringLiteral("出版社"), 150 },
                            { QStringLiteral("ID"), 1 } });
-    Label12 = new QLabel(this);
-    Label12->setObjectName(QStringLiteral("Label12"));
-    Label13 = new QLabel(this);
-    Label13->setObjectName(QStringLiteral("Label13"));
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
 
     auto *readerBox = new QGroupBox(QStringLiteral("发放人信息"), this);
     auto *rg = new QGridLayout(readerBox);
@@ -92,17 +83,12 @@ TfrmBookFF::TfrmBookFF(const QSqlDatabase &db, QWidget *parent) : QDialog(parent
     commands->addStretch();
     for (QPushButton *b : { BitBtn1, BitBtn2, BitBtn3, BitBtn4 })
         commands->addWidget(b);
-    auto *footer = new QHBoxLayout;
-    footer->addWidget(new QLabel(QStringLiteral("操作员："), this));
-    footer->addWidget(Label12);
-    footer->addStretch();
-    footer->addWidget(Label13);
     auto *top = new QVBoxLayout(this);
     top->addWidget(readerBox);
     top->addWidget(bookBox);
     top->addWidget(ListView1, 1);
     top->addLayout(commands);
-    top->addLayout(footer);
+    top->addLayout(footer());
 
     connect(Edit1, &QLineEdit::returnPressed, SpeedButton1, &QToolButton::click);
     connect(Edit2, &QLineEdit::returnPressed, Edit4, qOverload<>(&QWidget::setFocus));
@@ -117,25 +103,11 @@ TfrmBookFF::TfrmBookFF(const QSqlDatabase &db, QWidget *parent) : QDialog(parent
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmBookFF::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TfrmBookFF::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Timer1, &QTimer::timeout, this, [this] { Label13->setText(clockText()); });
 }
 
 QSqlDatabase TfrmBookFF::db() const
 {
     return circulationDb(m_db);
-}
-
-void TfrmBookFF::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void TfrmBookFF::hideEvent(QHideEvent *event)
-{
-    Timer1->stop();
-    QDialog::hideEvent(event);
 }
 
 void TfrmBookFF::keyPressEvent(QKeyEvent *event)
@@ -166,8 +138,7 @@ void TfrmBookFF::FormShow()
 
 void TfrmBookFF::BitBtn3Click()
 {
-    Label13->setText(DeskParts::clockText());
-    Label12->setText(LoginState::instance().OperatorName);
+    showOperatorAndTime();
     for (QLineEdit *e : { Edit1, Edit2, Edit4, Edit7 })
         e->clear();
     ListView1->clear();
@@ -201,10 +172,7 @@ void TfrmBookFF::SpeedButton1Click()
 
 void TfrmBookFF::SpeedButton2Click()
 {
-    if (const std::optional<QString> number = TfrmSelReader::pickBelow(Edit1)) {
-        Edit1->setText(*number);
-        SpeedButton1Click();
-    }
+    pickReader(Edit1, [this] { SpeedButton1Click(); });
 }
 
 void TfrmBookFF::SpeedButton3Click()
@@ -310,16 +278,7 @@ void TfrmBookFF::BitBtn1Click()
     c.operatorName = LoginState::instance().OperatorName;
     c.today = Clock::today();
     c.lines = m_lines;
-    try {
-        HandOuts::commit(db(), c);
-    } catch (const DeskRefusal &refusal) {
-        // Nothing was written: the pending list stays for a retry.
-        m.warning(refusal.message());
-        return;
-    } catch (const DbError &e) {
-        m.error(e.message());
-        return;
-    }
-    m.info(QStringLiteral("书籍发放成功！"));
-    BitBtn3Click();
+    // A refusal writes nothing: the pending list stays for a retry.
+    if (runCommit([&] { HandOuts::commit(db(), c); }, QStringLiteral("书籍发放成功！")))
+        BitBtn3Click();
 }

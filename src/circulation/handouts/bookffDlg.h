@@ -1,21 +1,19 @@
 #pragma once
 
+#include "circulation/desks/DeskWindow.h"
 #include "circulation/handouts/HandOuts.h"
 
-#include <QDialog>
 #include <QList>
 #include <QSqlDatabase>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 class QToolButton;
 class QTreeWidget;
 
 // "书籍发放": gives books to a reader for good. Books are collected with
 // their quantities and recorded in one transaction, lowering the stock.
-class TfrmBookFF : public QDialog
+class TfrmBookFF : public DeskWindow
 {
     Q_OBJECT
 public:
@@ -35,14 +33,11 @@ public:
     QPushButton *BitBtn3; // 清空【F7】
     QPushButton *BitBtn4; // 关闭ESC
     QTreeWidget *ListView1;
-    QLabel *Label12; // operator
-    QLabel *Label13; // clock
-    QTimer *Timer1;
 
     const QList<circulation::HandOutLine> &lines() const { return m_lines; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButton3Click();
@@ -52,8 +47,6 @@ public slots:
     void BitBtn3Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
