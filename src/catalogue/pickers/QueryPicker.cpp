@@ -1,5 +1,6 @@
 #include "catalogue/pickers/QueryPicker.h"
 
+#include "core/FormHelpers.h"
 #include "core/Messages.h"
 #include "core/grid/DBGridEh.h"
 
@@ -10,18 +11,11 @@
 namespace catalogue {
 
 QueryPicker::QueryPicker(const QString &caption, const GridColumns &columns, QWidget *parent)
-    : QDialog(parent)
+    : PickerDialog(parent)
 {
     setWindowTitle(caption);
-    auto makeButton = [this](const char *name, const QString &text) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setAutoRaise(true);
-        return b;
-    };
-    SpeedButton2 = makeButton("SpeedButton2", QStringLiteral("选中"));
-    SpeedButton3 = makeButton("SpeedButton3", QStringLiteral("取消"));
+    SpeedButton2 = FormHelpers::toolButton(this, "SpeedButton2", QStringLiteral("选中"), true);
+    SpeedButton3 = FormHelpers::toolButton(this, "SpeedButton3", QStringLiteral("取消"), true);
     connect(SpeedButton2, &QToolButton::clicked, this, &QueryPicker::SpeedButton2Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &QueryPicker::SpeedButton3Click);
     DBGridEh1 = new DBGridEh(this);
@@ -57,12 +51,6 @@ int QueryPicker::chosenRow() const
     return DBGridEh1->currentRow();
 }
 
-void QueryPicker::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
-}
-
 void QueryPicker::FormShow()
 {
     Picked = false;
@@ -71,12 +59,6 @@ void QueryPicker::FormShow()
 void QueryPicker::SpeedButton2Click()
 {
     Picked = true;
-    close();
-}
-
-void QueryPicker::SpeedButton3Click()
-{
-    Picked = false;
     close();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "catalogue/pickers/PickerDialog.h"
 #include "core/grid/GridColumn.h"
 
-#include <QDialog>
 #include <QSqlDatabase>
 #include <QVariant>
 
@@ -14,12 +14,10 @@ namespace catalogue {
 // A picker over rows its caller chose (several books with one ISBN, several
 // catalogue-server records): the caller hands over the query, shows the
 // picker modally and, when Picked, reads the chosen row's values.
-class QueryPicker : public QDialog
+class QueryPicker : public PickerDialog
 {
     Q_OBJECT
 public:
-    bool Picked = false;
-
     QToolButton *SpeedButton2 = nullptr; // pick
     QToolButton *SpeedButton3 = nullptr; // cancel
     DBGridEh *DBGridEh1 = nullptr;
@@ -31,13 +29,11 @@ public:
     int chosenRow() const;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void SpeedButton2Click();
-    void SpeedButton3Click();
 
 protected:
     QueryPicker(const QString &caption, const GridColumns &columns, QWidget *parent);
-    void showEvent(QShowEvent *event) override;
 };
 
 } // namespace catalogue

@@ -1,6 +1,7 @@
 #include "catalogue/pickers/SearchingPicker.h"
 
 #include "catalogue/items/CatalogueDb.h"
+#include "core/FormHelpers.h"
 #include "core/Messages.h"
 #include "core/grid/DBGridEh.h"
 
@@ -15,19 +16,12 @@ namespace catalogue {
 
 SearchingPicker::SearchingPicker(const PickerDefinition &pickerDef, const QString &caption,
                                  const GridColumns &columns, QWidget *parent)
-    : QDialog(parent), m_definition(pickerDef)
+    : PickerDialog(parent), m_definition(pickerDef)
 {
     setWindowTitle(caption);
-    auto makeButton = [this](const char *name, const QString &text) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setAutoRaise(true);
-        return b;
-    };
-    SpeedButton1 = makeButton("SpeedButton1", QStringLiteral("查询"));
-    SpeedButton2 = makeButton("SpeedButton2", QStringLiteral("选中"));
-    SpeedButton3 = makeButton("SpeedButton3", QStringLiteral("取消"));
+    SpeedButton1 = FormHelpers::toolButton(this, "SpeedButton1", QStringLiteral("查询"), true);
+    SpeedButton2 = FormHelpers::toolButton(this, "SpeedButton2", QStringLiteral("选中"), true);
+    SpeedButton3 = FormHelpers::toolButton(this, "SpeedButton3", QStringLiteral("取消"), true);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItems(pickerDef.fields);
@@ -59,12 +53,6 @@ SearchingPicker::SearchingPicker(const PickerDefinition &pickerDef, const QStrin
     layout->addLayout(bar);
     layout->addWidget(DBGridEh1, 1);
     resize(760, 460);
-}
-
-void SearchingPicker::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void SearchingPicker::openQuery(const PickerQuery &query)
@@ -103,12 +91,6 @@ void SearchingPicker::SpeedButton2Click()
         return;
     Picked = true;
     SelectedNo = DBGridEh1->currentValue(m_definition.numberColumn).toString();
-    close();
-}
-
-void SearchingPicker::SpeedButton3Click()
-{
-    Picked = false;
     close();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "catalogue/pickers/PickerDialog.h"
 #include "catalogue/pickers/PickerSearch.h"
 #include "core/grid/GridColumn.h"
 
-#include <QDialog>
 #include <QSqlDatabase>
 
 class DBGridEh;
@@ -16,11 +16,10 @@ namespace catalogue {
 // A picker that owns its query: the first 1,000 rows by number when shown,
 // a search by one field of its own list, and the chosen number in
 // SelectedNo.
-class SearchingPicker : public QDialog
+class SearchingPicker : public PickerDialog
 {
     Q_OBJECT
 public:
-    bool Picked = false;
     QString SelectedNo;
 
     QToolButton *SpeedButton1 = nullptr; // search
@@ -35,15 +34,13 @@ public:
     const PickerDefinition &pickerDef() const { return m_definition; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void SpeedButton1Click();
     void SpeedButton2Click();
-    void SpeedButton3Click();
 
 protected:
     SearchingPicker(const PickerDefinition &pickerDef, const QString &caption, const GridColumns &columns,
                     QWidget *parent);
-    void showEvent(QShowEvent *event) override;
 
 private:
     void openQuery(const PickerQuery &query);
