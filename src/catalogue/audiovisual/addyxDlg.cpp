@@ -2,6 +2,7 @@
 
 #include "catalogue/audiovisual/AudioVisual.h"
 #include "catalogue/items/BookRecord.h"
+#include "catalogue/items/EditRowOwner.h"
 #include "catalogue/publishers/Publishers.h"
 #include "catalogue/publishers/chubansheDlg.h"
 #include "catalogue/trees/ClassTree.h"
@@ -10,7 +11,6 @@
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Home.h"
-#include "core/LoginState.h"
 #include "core/Messages.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
@@ -29,7 +29,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -89,7 +88,8 @@ TfrmAddYx *frmAddYx()
     return WindowRegistry::instance().get<TfrmAddYx>(QStringLiteral("frmAddYx"));
 }
 
-TfrmAddYx::TfrmAddYx(QWidget *parent) : QDialog(parent)
+TfrmAddYx::TfrmAddYx(QWidget *parent)
+    : ItemDialog(QString(), QStringLiteral("添加"), parent, RecordFields::DateMode::AlwaysDated)
 {
     setObjectName(QStringLiteral("frmAddYx"));
     setWindowTitle(QStringLiteral("添加"));
@@ -178,55 +178,45 @@ TfrmAddYx::TfrmAddYx(QWidget *parent) : QDialog(parent)
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmAddYx::BitBtn2Click);
 }
 
-void TfrmAddYx::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TfrmAddYx::FormShow()
 {
-    const QSqlDatabase db = m_list ? m_list->database() : QSqlDatabase();
     for (const QString &c : comboColumns()) {
         auto *box = qobject_cast<QComboBox *>(m_fields.field(c));
         const QString keep = box->currentText();
-        Tdm::FillComboFromDictionary(box, c, db);
+        Tdm::FillComboFromDictionary(box, c, database());
         box->setEditText(keep);
     }
     fromRecord();
-    const bool oneToOne = LoginState::instance().oneToOne(db) == 1;
-    for (const char *c : { "总数量", "剩余数量" })
-        qobject_cast<QLineEdit *>(m_fields.field(QString::fromUtf8(c)))->setReadOnly(oneToOne);
-    const bool adding = windowTitle() == QStringLiteral("添加");
-    showPicture(adding || !m_list ? QString() : textOf(m_list->editRow().value(QStringLiteral("图片"))));
+    lockCopyCounts({ fieldOf(QStringLiteral("总数量")), fieldOf(QStringLiteral("剩余数量")) });
+    const BookRecord *r = record();
+    showPicture(isAddMode() || !r ? QString() : textOf(r->value(QStringLiteral("图片"))));
     if (PageControl1->currentIndex() == 0)
         m_fields.field(QStringLiteral("编号"))->setFocus();
 }
 
 void TfrmAddYx::fromRecord()
 {
-    if (!m_list)
+    const BookRecord *r = record();
+    if (!r)
         return;
-    const BookRecord &r = m_list->editRow();
     for (const QString &column : m_fields.columns())
-        setText(column, textOf(r.value(column)));
+        setText(column, textOf(r->value(column)));
 }
 
 void TfrmAddYx::toRecord()
 {
-    if (!m_list)
+    BookRecord *r = record();
+    if (!r)
         return;
-    BookRecord &r = m_list->editRow();
     for (const QString &column : m_fields.columns()) {
         if (column == QStringLiteral("入库时间")) {
-            r.setValue(column, qobject_cast<QDateEdit *>(m_fields.field(column))->date());
+            r->setValue(column, qobject_cast<QDateEdit *>(m_fields.field(column))->date());
             continue;
         }
         const QString t = text(column);
-        const QVariant old = r.value(column);
+        const QVariant old = r->value(column);
         // A field left empty that was NULL stays NULL.
-        r.setValue(column, t.isEmpty() && (old.isNull() || !old.isValid()) ? QVariant() : QVariant(t));
+        r->setValue(column, t.isEmpty() && (old.isNull() || !old.isValid()) ? QVariant() : QVariant(t));
     }
 }
 
@@ -265,8 +255,8 @@ void TfrmAddYx::SpeedButton4Click()
     auto *p = WindowRegistry::instance().get<Tfrmchubanshe>(QStringLiteral("frmchubanshe"));
     if (!p)
         return;
-    if (m_list)
-        p->setDatabase(m_list->database());
+    if (owner())
+        p->setDatabase(database());
     p->Button1->show();
     p->exec();
     if (!p->Picked)
@@ -307,15 +297,15 @@ void TfrmAddYx::SpeedButton2Click()
         Messages::instance().warning(QStringLiteral("图片保存失败！"));
         return;
     }
-    if (m_list)
-        m_list->editRow().setValue(QStringLiteral("图片"), name);
+    if (BookRecord *r = record())
+        r->setValue(QStringLiteral("图片"), name);
     showPicture(name);
 }
 
 void TfrmAddYx::SpeedButton7Click()
 {
-    if (m_list)
-        m_list->editRow().setValue(QStringLiteral("图片"), QString());
+    if (BookRecord *r = record())
+        r->setValue(QStringLiteral("图片"), QString());
     showPicture(QString());
 }
 
@@ -332,22 +322,23 @@ void TfrmAddYx::BitBtn1Click()
         m_fields.field(QStringLiteral("名称"))->setFocus();
         return;
     }
-    if (!m_list)
+    BookRecord *r = record();
+    if (!r)
         return;
     toRecord();
-    BookRecord &r = m_list->editRow();
-    const bool adding = windowTitle() == QStringLiteral("添加");
+    const bool adding = isAddMode();
     qint64 id = 0;
     try {
-        id = AudioVisual::store(m_list->database(), adding ? 0 : r.id(), adding ? r.values() : r.changes());
+        id = AudioVisual::store(database(), adding ? 0 : r->id(), adding ? r->values() : r->changes());
     } catch (const DbError &e) {
         // The row stays in the dialog, unsaved, with the reason shown.
         m.error(e.message());
         return;
     }
     const QString savedNumber = text(QStringLiteral("编号"));
-    r.stored(id);
-    m_list->rowStored(id);
+    r->stored(id);
+    if (owner())
+        owner()->rowStored(id);
     if (!adding) {
         m.info(QStringLiteral("保存成功！"));
         accept();
@@ -360,7 +351,7 @@ void TfrmAddYx::BitBtn1Click()
             return;
         }
         setWindowTitle(QStringLiteral("添加"));
-        r.beginInsert(AudioVisual::presets(Clock::today()));
+        r->beginInsert(AudioVisual::presets(Clock::today()));
         fromRecord();
         showPicture(QString());
         m_fields.field(QStringLiteral("编号"))->setFocus();
@@ -370,26 +361,14 @@ void TfrmAddYx::BitBtn1Click()
     QVariantMap next { { QStringLiteral("入库时间"), Clock::today() },
                        { QStringLiteral("在馆状态"), QStringLiteral("在馆") } };
     try {
-        const QVariantMap saved = AudioVisual::firstWithNumber(m_list->database(), savedNumber);
+        const QVariantMap saved = AudioVisual::firstWithNumber(database(), savedNumber);
         for (const QString &c : AudioVisual::copyColumns())
             next.insert(c, saved.value(c));
     } catch (const DbError &e) {
         m.error(e.message());
     }
-    r.beginInsert(next);
+    r->beginInsert(next);
     fromRecord();
     showPicture(QString());
     m_fields.field(QStringLiteral("编号"))->setFocus();
-}
-
-void TfrmAddYx::BitBtn2Click()
-{
-    reject();
-}
-
-void TfrmAddYx::reject()
-{
-    if (m_list)
-        m_list->editRow().cancel();
-    QDialog::reject();
 }

@@ -1,36 +1,23 @@
 #pragma once
 
-#include "catalogue/items/EditRowOwner.h"
-#include "catalogue/items/RecordFields.h"
-
-#include <QDialog>
-#include <QHash>
-#include <QSqlDatabase>
+#include "catalogue/items/ItemDialog.h"
 
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
 
 // The audio-visual item dialog: adds and changes rows of the list's edit
-// row. The list sets the caption ("添加" or "修改") before showing it.
-class TfrmAddYx : public QDialog
+// row. The list sets the caption ("添加" or "修改") before showing it; its
+// date field always holds a date.
+class TfrmAddYx : public catalogue::ItemDialog
 {
     Q_OBJECT
 public:
     explicit TfrmAddYx(QWidget *parent = nullptr);
 
-    void setList(catalogue::EditRowOwner *list) { m_list = list; }
-
-    // The field of a column (a QLineEdit, QComboBox, QDateEdit or QPlainTextEdit).
-    QWidget *fieldOf(const QString &column) const { return m_fields.field(column); }
-    QString text(const QString &column) const { return m_fields.text(column); }
-    void setText(const QString &column, const QString &text) { m_fields.setText(column, text); }
+    void setList(catalogue::EditRowOwner *list) { setOwner(list); }
 
     QTabWidget *PageControl1 = nullptr;
     QToolButton *SpeedButton1 = nullptr; // class
@@ -44,26 +31,19 @@ public:
     QPushButton *BitBtn2 = nullptr; // 取消退出(&C)
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void SpeedButton1Click();
     void SpeedButton4Click();
     void SpeedButton3Click();
     void SpeedButton2Click();
     void SpeedButton7Click();
     void BitBtn1Click();
-    void BitBtn2Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void reject() override;
 
 private:
     void fromRecord();
     void toRecord();
     void showPicture(const QString &name);
 
-    catalogue::EditRowOwner *m_list = nullptr;
-    catalogue::RecordFields m_fields { catalogue::RecordFields::DateMode::AlwaysDated };
     QString m_picture;
 };
 

@@ -35,12 +35,9 @@ using namespace catalogue;
 
 void TfrmAddBook::setValue(const QString &column, const QVariant &value)
 {
-    if (BookRecord *r = record())
-        r->setValue(column, value);
+    NumberedItemDialog::setValue(column, value);
     if (column == QStringLiteral("bookimage"))
         showCover(value);
-    else if (m_fields.contains(column))
-        setText(column, RecordFields::shownText(value));
 }
 
 void TfrmAddBook::loadFields()
@@ -85,9 +82,7 @@ void TfrmAddBook::FormShow()
         }
     }
     Panel3->setVisible(isAddMode());
-    const bool oneToOne = LoginState::instance().oneToOne(database()) == 1;
-    DBEdit12->setReadOnly(oneToOne);
-    DBEdit13->setReadOnly(oneToOne);
+    lockCopyCounts({ DBEdit12, DBEdit13 });
     CheckBox2->setChecked(false);
     loadFields();
     const BookRecord *r = record();
@@ -109,15 +104,6 @@ QString TfrmAddBook::getNum()
 QString TfrmAddBook::getSsh(const QString &classCode)
 {
     return catalogue::getSsh(database(), classCode, LoginState::instance().kindCondition(database()));
-}
-
-void TfrmAddBook::SpeedButton3Click()
-{
-    try {
-        setValue(QStringLiteral("书籍编号"), getNum());
-    } catch (const DbError &e) {
-        Messages::instance().error(e.message());
-    }
 }
 
 bool TfrmAddBook::LookupPublisherByIsbn(QLineEdit *field)
@@ -276,12 +262,6 @@ void TfrmAddBook::SpeedButton4Click()
         DBEdit4->setFocus();
 }
 
-void TfrmAddBook::SpeedButton10Click()
-{
-    if (auto *w = WindowRegistry::instance().get<QDialog>(QStringLiteral("frmSetNumLength")))
-        w->exec();
-}
-
 void TfrmAddBook::SpeedButton11Click()
 {
     auto *p = registryOrOwnPicker<TfrmSelBookLd>(QStringLiteral("frmSelBookLd"), this);
@@ -318,34 +298,12 @@ void TfrmAddBook::SpeedButton11Click()
 
 bool TfrmAddBook::validNumbers()
 {
-    Messages &msg = Messages::instance();
-    bool ok = true;
-    const QString price = DBEdit5->text().trimmed();
-    if (!price.isEmpty()) {
-        price.toDouble(&ok);
-        if (!ok) {
-            msg.warning(QStringLiteral("书籍价格必须是数字！"));
-            DBEdit5->setFocus();
-            return false;
-        }
-    }
-    for (QLineEdit *count : { DBEdit12, DBEdit13 }) {
-        const QString t = count->text().trimmed();
-        if (t.isEmpty())
-            continue;
-        t.toInt(&ok);
-        if (!ok) {
-            msg.warning(
-                QStringLiteral("%1必须是整数！")
-                    .arg(count == DBEdit12 ? QStringLiteral("藏书总量") : QStringLiteral("馆内剩余")));
-            count->setFocus();
-            return false;
-        }
-    }
+    if (!validFigures(QStringLiteral("书籍价格"), QStringLiteral("藏书总量")))
+        return false;
     const CopyOption option = copyOption();
     if ((option == CopyOption::Copies || option == CopyOption::Volumes)
         && (copyCount() < 1 || copyCount() > kMaxCopies)) {
-        msg.warning(QStringLiteral("册数必须在1到%1之间！").arg(kMaxCopies));
+        Messages::instance().warning(QStringLiteral("册数必须在1到%1之间！").arg(kMaxCopies));
         (option == CopyOption::Copies ? Edit1 : Edit10)->setFocus();
         return false;
     }
@@ -358,17 +316,8 @@ void TfrmAddBook::BitBtn1Click()
     BookRecord *r = record();
     if (!r || !r->isEditing())
         return;
-    if (DBEdit1->text().isEmpty()) {
-        msg.warning(QStringLiteral("请输入书籍编号！"));
-        DBEdit1->setFocus();
-        return;
-    }
-    if (DBEdit2->text().isEmpty()) {
-        msg.warning(QStringLiteral("请输入书籍名称！"));
-        DBEdit2->setFocus();
-        return;
-    }
-    if (!validNumbers())
+    if (!filled(DBEdit1, QStringLiteral("请输入书籍编号！"))
+        || !filled(DBEdit2, QStringLiteral("请输入书籍名称！")) || !validNumbers())
         return;
     storeFields();
     const bool adding = r->state() == BookRecord::State::Insert;
@@ -431,23 +380,4 @@ void TfrmAddBook::afterAdd()
     Edit2->clear();
     Edit12->clear();
     DBEdit1->setFocus();
-}
-
-void TfrmAddBook::BitBtn2Click()
-{
-    reject();
-}
-
-void TfrmAddBook::reject()
-{
-    if (BookRecord *r = record(); r && r->isEditing())
-        r->cancel();
-    QDialog::reject();
-}
-
-void TfrmAddBook::closeEvent(QCloseEvent *event)
-{
-    if (BookRecord *r = record(); r && r->isEditing())
-        r->cancel();
-    QDialog::closeEvent(event);
 }

@@ -4,7 +4,6 @@
 
 #include "catalogue/items/ItemForm.h"
 #include "core/FormHelpers.h"
-#include "core/TextFunctions.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/TfrmDaoChu.h"
 
@@ -14,7 +13,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,8 +26,6 @@
 using namespace catalogue;
 
 namespace {
-
-const char *kKeyField = "background-color: #FBFBC6;";
 
 using ItemForm::comboBox;
 using ItemForm::lineEdit;
@@ -62,11 +58,12 @@ TfrmAddBook *frmAddBook()
     return WindowRegistry::instance().get<TfrmAddBook>(QStringLiteral("frmAddBook"));
 }
 
-TfrmAddBook::TfrmAddBook(QWidget *parent) : ItemDialog(QStringLiteral("frmbook"), QStringLiteral("添加新书籍资料"), parent)
+TfrmAddBook::TfrmAddBook(QWidget *parent)
+    : NumberedItemDialog(QStringLiteral("frmbook"), QStringLiteral("添加新书籍资料"),
+                         QStringLiteral("书籍编号"), parent)
 {
     setObjectName(QStringLiteral("frmAddBook"));
     setWindowTitle(QStringLiteral("添加修改书籍资料"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     // The outside sources: ISBN and title search.
     GroupBox4
@@ -154,12 +151,9 @@ TfrmAddBook::TfrmAddBook(QWidget *parent) : ItemDialog(QStringLiteral("frmbook")
     bottom->addWidget(BitBtn1);
     bottom->addWidget(SpeedButton6);
     bottom->addWidget(BitBtn2);
-    connect(SpeedButton10, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton10Click);
-    connect(SpeedButton11, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton11Click);
+    connectBottomButtons();
     connect(SpeedButton5, &QToolButton::clicked, this, &TfrmAddBook::BitBtn1Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TfrmAddBook::BitBtn1Click);
     connect(SpeedButton6, &QToolButton::clicked, this, &TfrmAddBook::BitBtn2Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TfrmAddBook::BitBtn2Click);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox4);
@@ -210,28 +204,15 @@ void TfrmAddBook::buildFields(QWidget *page)
     DBComboBox7 = comboBox(page, "DBComboBox7");
     DBComboBox7->addItems({ QStringLiteral("在馆"), QStringLiteral("不可借"), QStringLiteral("借出") });
     DBDateTimeEditEh1 = ItemForm::dateEdit(page, "DBDateTimeEditEh1");
-    DBMemo2 = new QPlainTextEdit(page);
-    DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
-    DBMemo1 = new QPlainTextEdit(page);
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBEdit14 = lineEdit(page, "DBEdit14");
-    DBEdit14->hide();
-    DBEdit18 = lineEdit(page, "DBEdit18");
-    DBEdit18->hide();
+    DBMemo2 = ItemForm::memo(page, "DBMemo2");
+    DBMemo1 = ItemForm::memo(page, "DBMemo1");
+    DBEdit18 = addHiddenFields(page, "DBEdit18");
+    addRowButtons(page, { RowButton::Number, RowButton::Publisher, RowButton::Class });
 
-    SpeedButton3 = FormHelpers::toolButton(page, "SpeedButton3", QStringLiteral("自动编号"));
-    SpeedButton4 = FormHelpers::toolButton(page, "SpeedButton4", QStringLiteral("..."));
-    SpeedButton1 = FormHelpers::toolButton(page, "SpeedButton1", QStringLiteral("..."));
-    connect(SpeedButton3, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton3Click);
-    connect(SpeedButton4, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton4Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton1Click);
-
-    for (QLineEdit *e : { DBEdit1, DBEdit2, DBEdit3 })
-        e->setStyleSheet(QLatin1String(kKeyField));
+    markKeyFields({ DBEdit1, DBEdit2, DBEdit3 });
     DBEdit2->setToolTip(QStringLiteral("敲回车键，进行书名查重！"));
     DBEdit3->setToolTip(QStringLiteral("敲回车键，检查相同ISBN！"));
-    connect(DBEdit2, &QLineEdit::textChanged, this,
-            [this](const QString &title) { DBEdit14->setText(PinyinInitials(title)); });
+    initialsFollow(DBEdit2);
 
     auto *sshNote = new QLabel(QStringLiteral("回车修改"), page);
     fields.place(QStringLiteral("书籍编号："), DBEdit1, QStringLiteral("书籍编号"), SpeedButton3);
@@ -261,8 +242,6 @@ void TfrmAddBook::buildFields(QWidget *page)
     fields.place(QStringLiteral("馆 藏 地："), DBComboBox6, QStringLiteral("馆藏地"));
     fields.place(QStringLiteral("入库时间："), DBDateTimeEditEh1, QStringLiteral("入库时间"));
     fields.place(QStringLiteral("在馆状态："), DBComboBox7, QStringLiteral("在馆状态"));
-    m_fields.add(QStringLiteral("拼音"), DBEdit14);
-    m_fields.add(QStringLiteral("图片"), DBEdit18);
     const int row = fields.rowBelow();
     auto *memos = new QHBoxLayout;
     auto *summary = new QVBoxLayout;
@@ -277,13 +256,8 @@ void TfrmAddBook::buildFields(QWidget *page)
     m_fields.add(QStringLiteral("内容简介"), DBMemo2);
     m_fields.add(QStringLiteral("备注信息"), DBMemo1);
 
-    auto *cover = new QGroupBox(QStringLiteral("封面图片"), page);
-    auto *coverLayout = new QVBoxLayout(cover);
-    Image1 = new QLabel(cover);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(150, 200);
-    Image1->setScaledContents(true);
-    coverLayout->addWidget(Image1);
+    QVBoxLayout *coverLayout = nullptr;
+    QGroupBox *cover = addCoverBox(page, coverLayout);
     buildCoverButtons(cover);
     grid->addWidget(cover, 0, 6, row + 1, 1, Qt::AlignTop);
 }
@@ -368,7 +342,7 @@ int TfrmAddBook::copyCount() const
 void TfrmAddBook::setupNavigation()
 {
     // Enter, Down and Up from each field, after the dialog's form.
-    const QHash<QWidget *, Move> moves = {
+    setMoves({
         { Edit2, { DBEdit1, DBEdit1, nullptr } },
         { DBEdit1, { nullptr, DBEdit3, nullptr } },
         { DBEdit3, { nullptr, DBEdit2, DBEdit1 } },
@@ -396,80 +370,31 @@ void TfrmAddBook::setupNavigation()
         { DBComboBox5, { DBComboBox6, DBComboBox1, nullptr } },
         { DBComboBox6, { DBMemo2, nullptr, nullptr } },
         { BitBtn1, { nullptr, BitBtn2, Edit2 } },
-    };
-    m_moves = moves;
-    for (auto it = m_moves.cbegin(); it != m_moves.cend(); ++it) {
-        ItemForm::watch(it.key(), this);
-        // Choosing an item moves on, as Enter does.
-        QWidget *next = it.value().enter;
-        if (auto *combo = qobject_cast<QComboBox *>(it.key()); combo && next)
-            connect(combo, &QComboBox::activated, next, [next] { next->setFocus(); });
-    }
-    DBEdit1->installEventFilter(this); // double-click: automatic number
+    });
 
-    // The fields that turn aqua while they have the focus.
-    const QList<QWidget *> aqua
-        = { Edit2,    Edit12,   DBEdit4,     DBEdit5,     DBEdit6,     DBEdit7,     DBEdit8,     DBEdit9,
-            DBEdit10, DBEdit11, DBEdit12,    DBEdit13,    DBEdit15,    DBEdit16,    DBEdit17,    DBEdit19,
-            DBEdit22, DBEdit23, DBComboBox1, DBComboBox2, DBComboBox3, DBComboBox4, DBComboBox5, DBMemo1 };
-    for (QWidget *w : aqua) {
-        ItemForm::markAqua(w);
-        ItemForm::watch(w, this);
-    }
+    markAqua(
+        { Edit2,    Edit12,   DBEdit4,     DBEdit5,     DBEdit6,     DBEdit7,     DBEdit8,     DBEdit9,
+          DBEdit10, DBEdit11, DBEdit12,    DBEdit13,    DBEdit15,    DBEdit16,    DBEdit17,    DBEdit19,
+          DBEdit22, DBEdit23, DBComboBox1, DBComboBox2, DBComboBox3, DBComboBox4, DBComboBox5, DBMemo1 });
 }
 
-bool TfrmAddBook::eventFilter(QObject *watched, QEvent *event)
+bool TfrmAddBook::enterPressed(QWidget *field)
 {
-    QWidget *w = ItemForm::followFocus(watched, event, QString());
-    if (!w)
-        return QDialog::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonDblClick:
-        if (w == DBEdit1)
-            SpeedButton3Click();
-        break;
-    case QEvent::MouseButtonRelease:
-        if (w == Image1)
-            SpeedButton14Click();
-        break;
-    case QEvent::KeyPress: {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const auto move = m_moves.find(w);
-        if (move == m_moves.end() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            break;
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (w == Edit2 && !Edit2->text().trimmed().isEmpty())
-                SpeedButton8Click();
-            else if (w == DBEdit1)
-                numberEntered();
-            else if (w == DBEdit3)
-                isbnEntered();
-            else if (w == DBEdit2)
-                titleEntered();
-            else if (w == DBEdit6)
-                classEntered();
-            else if (w == DBEdit23)
-                sshEntered();
-            else if (w == DBEdit8)
-                publisherEntered();
-            else if (move->enter)
-                move->enter->setFocus();
-            else
-                break;
-            return true;
-        }
-        if (key->key() == Qt::Key_Down && move->down) {
-            move->down->setFocus();
-            return true;
-        }
-        if (key->key() == Qt::Key_Up && move->up) {
-            move->up->setFocus();
-            return true;
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return QDialog::eventFilter(watched, event);
+    if (field == Edit2 && !Edit2->text().trimmed().isEmpty())
+        SpeedButton8Click();
+    else if (field == DBEdit1)
+        numberEntered();
+    else if (field == DBEdit3)
+        isbnEntered();
+    else if (field == DBEdit2)
+        titleEntered();
+    else if (field == DBEdit6)
+        classEntered();
+    else if (field == DBEdit23)
+        sshEntered();
+    else if (field == DBEdit8)
+        publisherEntered();
+    else
+        return false;
+    return true;
 }

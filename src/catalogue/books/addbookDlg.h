@@ -2,13 +2,10 @@
 
 #include "catalogue/items/BookRecord.h"
 #include "catalogue/items/CopyOptions.h"
-#include "catalogue/items/ItemDialog.h"
+#include "catalogue/items/NumberedItemDialog.h"
 #include "catalogue/items/PagedList.h"
-#include "catalogue/items/RecordFields.h"
 #include "core/Z3950Search.h"
 
-#include <QDialog>
-#include <QHash>
 #include <QSqlDatabase>
 #include <QUrl>
 
@@ -16,15 +13,8 @@
 #include <optional>
 
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 class QRadioButton;
-class QToolButton;
 class QTreeWidget;
 class Tfra_dbimg;
 class TfrmDaoChu;
@@ -34,7 +24,7 @@ class TfrmDaoChu;
 // caption "添加新书籍资料" is the add mode, any other caption the edit mode.
 // Saving stores the row (a new book advances the number counter in the same
 // transaction); cancelling drops it.
-class TfrmAddBook : public catalogue::ItemDialog
+class TfrmAddBook : public catalogue::NumberedItemDialog
 {
     Q_OBJECT
 public:
@@ -43,17 +33,9 @@ public:
 
     bool Saved = false;
 
-    // The field of a column (QLineEdit, QComboBox, QPlainTextEdit or QDateEdit).
-    QWidget *fieldOf(const QString &column) const { return m_fields.field(column); }
-    QString text(const QString &column) const { return m_fields.text(column); }
-    void setText(const QString &column, const QString &value) { m_fields.setText(column, value); }
-
     // Services other windows call on the global dialog.
-    QString getNum();
+    QString getNum() override;
     QString getSsh(const QString &classCode);
-    // Puts values into the row being edited and its fields (the second
-    // catalogue's choice, the camera's still).
-    void applyValues(const QVariantMap &values);
 
     // The catalogue server of the ISBN chain; dm's ADOConnection3 unless set.
     QSqlDatabase catalogueServer() const;
@@ -61,42 +43,24 @@ public:
     // The ISBN of the last ISBN look-up; names the cover files.
     QString LastIsbn;
 
-    QLineEdit *DBEdit1 = nullptr; // 书籍编号
     QLineEdit *DBEdit2 = nullptr; // 书籍名称
     QLineEdit *DBEdit3 = nullptr; // 标准ISBN
     QLineEdit *DBEdit19 = nullptr; // 当前本数
-    QLineEdit *DBEdit8 = nullptr; // 出版社名
     QLineEdit *DBEdit4 = nullptr; // 作者信息
-    QLineEdit *DBEdit9 = nullptr; // 出版地点
     QLineEdit *DBEdit10 = nullptr; // 出版日期
-    QLineEdit *DBEdit5 = nullptr; // 书籍价格
     QLineEdit *DBEdit11 = nullptr; // 书籍页码
     QComboBox *DBComboBox4 = nullptr; // 书籍开本
-    QComboBox *DBComboBox2 = nullptr; // 所属语种
     QComboBox *DBComboBox3 = nullptr; // 印刷版面
-    QLineEdit *DBEdit15 = nullptr; // 配送物品
     QLineEdit *DBEdit16 = nullptr; // 书籍版次
     QLineEdit *DBEdit17 = nullptr; // 所属丛书
-    QLineEdit *DBEdit12 = nullptr; // 藏书总量
-    QLineEdit *DBEdit13 = nullptr; // 馆内剩余
     QComboBox *DBComboBox1 = nullptr; // 密级
-    QLineEdit *DBEdit6 = nullptr; // 中图分类
-    QLineEdit *DBEdit7 = nullptr; // 分类名称
     QLineEdit *DBEdit23 = nullptr; // 种次号
     QLineEdit *DBEdit22 = nullptr; // 索书号
     QComboBox *DBComboBox5 = nullptr; // 存放位置
     QComboBox *DBComboBox6 = nullptr; // 馆藏地
     QPlainTextEdit *DBMemo2 = nullptr; // 内容简介
-    QPlainTextEdit *DBMemo1 = nullptr; // 备注信息
-    QDateEdit *DBDateTimeEditEh1 = nullptr; // 入库时间
     QComboBox *DBComboBox7 = nullptr; // 在馆状态
-    QLineEdit *DBEdit14 = nullptr; // 拼音 (hidden)
     QLineEdit *DBEdit18 = nullptr; // 图片 (hidden)
-    QLabel *Image1 = nullptr; // bookimage
-
-    QToolButton *SpeedButton1 = nullptr; // class picker
-    QToolButton *SpeedButton3 = nullptr; // 自动编号
-    QToolButton *SpeedButton4 = nullptr; // publisher picker
 
     // The ISBN and title search of the outside sources.
     QGroupBox *GroupBox4 = nullptr;
@@ -136,14 +100,9 @@ public:
 
     QRadioButton *RadioButton1 = nullptr; // 递增
     QRadioButton *RadioButton2 = nullptr; // 不变
-    QToolButton *SpeedButton10 = nullptr; // numbering widths
-    QToolButton *SpeedButton11 = nullptr; // copy from an existing book
-    QToolButton *SpeedButton13 = nullptr; // second catalogue
     QPushButton *Button4 = nullptr; // second catalogue
     QToolButton *SpeedButton5 = nullptr;
-    QPushButton *BitBtn1 = nullptr; // 保存信息(&S)
     QToolButton *SpeedButton6 = nullptr;
-    QPushButton *BitBtn2 = nullptr; // 取消退出(&C)
 
     // The option ticked, and its count (0 when the count is not a number).
     catalogue::CopyOption copyOption() const;
@@ -151,13 +110,10 @@ public:
 
 public slots:
     void FormShow() override;
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void SpeedButton3Click(); // automatic number
-    void SpeedButton1Click(); // class picker
-    void SpeedButton4Click(); // publisher picker
-    void SpeedButton10Click(); // numbering widths
-    void SpeedButton11Click(); // copy from an existing book
+    void BitBtn1Click() override; // the save, with the copy options
+    void SpeedButton1Click() override; // the class, its shelf-sequence and call numbers
+    void SpeedButton4Click() override;
+    void SpeedButton11Click() override; // copy from an existing book
 
     // Enter in the fields that look something up.
     void numberEntered();
@@ -191,10 +147,9 @@ public slots:
     void Button4Click(); // second catalogue
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
     void done(int result) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool enterPressed(QWidget *field) override;
+    void coverClicked() override { SpeedButton14Click(); }
 
 private:
     void buildFields(QWidget *page);
@@ -224,14 +179,6 @@ private:
     bool validNumbers();
     void afterAdd();
 
-    catalogue::RecordFields m_fields;
-    struct Move
-    {
-        QWidget *enter = nullptr;
-        QWidget *down = nullptr;
-        QWidget *up = nullptr;
-    };
-    QHash<QWidget *, Move> m_moves;
     QList<QCheckBox *> m_copyBoxes;
     QSqlDatabase m_server;
     bool m_serverSet = false;

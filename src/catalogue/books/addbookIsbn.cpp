@@ -48,12 +48,6 @@ bool TfrmAddBook::catalogueServerOpen() const
     return server.isValid() && server.isOpen();
 }
 
-void TfrmAddBook::applyValues(const QVariantMap &values)
-{
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        setValue(it.key(), it.value());
-}
-
 void TfrmAddBook::fillShelfNumber()
 {
     const QString code = text(QStringLiteral("中图分类"));

@@ -47,11 +47,11 @@ public:
     static QStringList labelTemplates();
 
     // Commands (bookCommands.cpp).
-    void SpeedButton14Click() override;
-    void SpeedButton15Click() override;
-    void SpeedButton16Click() override;
-    void SpeedButton17Click() override;
-    void N14Click() override;
+    void SpeedButton14Click() override; // 添加新书: the dialog on a new row
+    void SpeedButton15Click() override; // 修改资料: the dialog on the current book
+    void SpeedButton16Click() override; // 删除书籍, into the write-offs
+    void SpeedButton17Click() override; // 删除选中, into the write-offs
+    void N14Click() override; // the initials of every title
 
 public slots:
     void ISBN131Click();

@@ -4,26 +4,30 @@
 #include "catalogue/items/CatalogueDb.h"
 #include "catalogue/items/EditRowOwner.h"
 #include "catalogue/pickers/FieldPickers.h"
+#include "core/LoginState.h"
 
+#include <QCloseEvent>
+#include <QLineEdit>
 #include <QShowEvent>
 
 namespace catalogue {
 
-ItemDialog::ItemDialog(const QString &listName, const QString &addCaption, QWidget *parent)
-    : QDialog(parent), m_listName(listName), m_addCaption(addCaption)
+ItemDialog::ItemDialog(const QString &listName, const QString &addCaption, QWidget *parent,
+                       RecordFields::DateMode dates)
+    : QDialog(parent), m_fields(dates), m_listName(listName), m_addCaption(addCaption)
 { }
 
 BookRecord *ItemDialog::record() const
 {
     if (m_record)
         return m_record;
-    EditRowOwner *list = editRowOwner(m_listName);
+    EditRowOwner *list = m_owner ? m_owner : m_listName.isEmpty() ? nullptr : editRowOwner(m_listName);
     return list ? &list->editRow() : nullptr;
 }
 
 QSqlDatabase ItemDialog::database() const
 {
-    return catalogueDb(m_db);
+    return m_owner ? m_owner->database() : catalogueDb(m_db);
 }
 
 bool ItemDialog::isAddMode() const
@@ -38,6 +42,14 @@ void ItemDialog::showEvent(QShowEvent *event)
         FormShow();
 }
 
+void ItemDialog::setValue(const QString &column, const QVariant &value)
+{
+    if (BookRecord *r = record())
+        r->setValue(column, value);
+    if (m_fields.contains(column))
+        m_fields.setText(column, RecordFields::shownText(value));
+}
+
 bool ItemDialog::takePublisher()
 {
     const std::optional<Publisher> chosen = pickPublisher(this, database());
@@ -46,6 +58,38 @@ bool ItemDialog::takePublisher()
     setValue(QStringLiteral("出版社名"), chosen->name);
     setValue(QStringLiteral("出版地点"), chosen->place);
     return true;
+}
+
+void ItemDialog::lockCopyCounts(std::initializer_list<QWidget *> counts)
+{
+    const bool oneToOne = LoginState::instance().oneToOne(database()) == 1;
+    for (QWidget *count : counts) {
+        if (auto *e = qobject_cast<QLineEdit *>(count))
+            e->setReadOnly(oneToOne);
+    }
+}
+
+void ItemDialog::cancelRow()
+{
+    if (BookRecord *r = record(); r && r->isEditing())
+        r->cancel();
+}
+
+void ItemDialog::BitBtn2Click()
+{
+    reject();
+}
+
+void ItemDialog::reject()
+{
+    cancelRow();
+    QDialog::reject();
+}
+
+void ItemDialog::closeEvent(QCloseEvent *event)
+{
+    cancelRow();
+    QDialog::closeEvent(event);
 }
 
 } // namespace catalogue

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace catalogue::ItemForm {
 
@@ -45,6 +46,13 @@ QDateEdit *dateEdit(QWidget *parent, const char *name)
     d->setMinimumDate(QDate(1900, 1, 1));
     d->setSpecialValueText(QStringLiteral(" ")); // no date
     return d;
+}
+
+QPlainTextEdit *memo(QWidget *parent, const char *name)
+{
+    auto *m = new QPlainTextEdit(parent);
+    m->setObjectName(QLatin1String(name));
+    return m;
 }
 
 FieldGrid::FieldGrid(QWidget *page, QGridLayout *grid, RecordFields &fields, int columns)

@@ -14,6 +14,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QObject;
+class QPlainTextEdit;
 class QWidget;
 class TfrmDaoChu;
 
@@ -21,7 +22,7 @@ namespace catalogue {
 
 class RecordFields;
 
-// The pieces every item dialog's form is made of (books, periodicals): its
+// The pieces an item dialog's form is made of (books, periodicals): its
 // fields, their grid of captions, the focus colour and the Z39.50 search
 // under the wait window.
 namespace ItemForm {
@@ -31,6 +32,7 @@ QLineEdit *lineEdit(QWidget *parent, const char *name);
 QComboBox *comboBox(QWidget *parent, const char *name, const QStringList &items = {});
 // A date field whose minimum date (1900-01-01) shows blank: no date.
 QDateEdit *dateEdit(QWidget *parent, const char *name);
+QPlainTextEdit *memo(QWidget *parent, const char *name);
 
 // Caption and field pairs, `columns` pairs a row; each field is the one of
 // its column in the dialog's fields.

@@ -1,5 +1,6 @@
 // The periodical dialog's work: showing and storing the row, the number,
 // the pickers, pictures, the ISSN search and the save.
+#include "catalogue/items/BookRecord.h"
 #include "catalogue/items/ItemForm.h"
 #include "catalogue/numbering/BookNumbering.h"
 #include "catalogue/periodicals/QikanList.h"
@@ -50,14 +51,6 @@ bool sameFile(const QString &a, const QString &b)
 
 } // namespace
 
-void TfrmAddqikan::setValue(const QString &column, const QVariant &value)
-{
-    if (BookRecord *r = record())
-        r->setValue(column, value);
-    if (m_fields.contains(column))
-        m_fields.setText(column, RecordFields::shownText(value));
-}
-
 void TfrmAddqikan::keepInitials()
 {
     // The fields load in no fixed order: a stored value stays, otherwise the
@@ -92,9 +85,7 @@ void TfrmAddqikan::FormShow()
             }
         }
     }
-    const bool oneToOne = LoginState::instance().oneToOne(database()) == 1;
-    DBEdit12->setReadOnly(oneToOne);
-    DBEdit13->setReadOnly(oneToOne);
+    lockCopyCounts({ DBEdit12, DBEdit13 });
     CheckBox1->setChecked(false);
     const BookRecord *r = record();
     m_fields.load(r);
@@ -121,15 +112,6 @@ QString TfrmAddqikan::getNum()
 void TfrmAddqikan::incNum()
 {
     catalogue::incNum(database(), NumberKind::Periodical);
-}
-
-void TfrmAddqikan::SpeedButton3Click()
-{
-    try {
-        setValue(QStringLiteral("期刊编号"), getNum());
-    } catch (const DbError &e) {
-        Messages::instance().error(e.message());
-    }
 }
 
 void TfrmAddqikan::SpeedButton1Click()
@@ -201,13 +183,6 @@ void TfrmAddqikan::SpeedButton6Click()
 void TfrmAddqikan::SpeedButton13Click()
 {
     WindowRegistry::instance().run(QStringLiteral("frmAddqikan.secondCatalogue"));
-}
-
-void TfrmAddqikan::SpeedButton10Click()
-{
-    if (auto *w
-        = qobject_cast<QDialog *>(WindowRegistry::instance().window(QStringLiteral("frmSetNumLength"))))
-        w->exec();
 }
 
 void TfrmAddqikan::SpeedButton11Click()
@@ -312,51 +287,15 @@ void TfrmAddqikan::OnIssnSearchDone(Z3950Search::Outcome outcome, const QString 
 
 // ---- save and cancel -------------------------------------------------------
 
-bool TfrmAddqikan::validNumbers()
-{
-    // A number column refuses other text on PostgreSQL and would keep it on
-    // SQLite: refuse it here on both.
-    bool ok = true;
-    const QString price = DBEdit5->text().trimmed();
-    if (!price.isEmpty())
-        price.toDouble(&ok);
-    if (!ok) {
-        Messages::instance().warning(QStringLiteral("期刊价格必须是数字！"));
-        DBEdit5->setFocus();
-        return false;
-    }
-    for (QLineEdit *count : { DBEdit12, DBEdit13 }) {
-        const QString t = count->text().trimmed();
-        if (!t.isEmpty())
-            t.toInt(&ok);
-        if (!ok) {
-            Messages::instance().warning(
-                QStringLiteral("%1必须是整数！")
-                    .arg(count == DBEdit12 ? QStringLiteral("馆藏总量") : QStringLiteral("馆内剩余")));
-            count->setFocus();
-            return false;
-        }
-    }
-    return true;
-}
-
 void TfrmAddqikan::BitBtn1Click()
 {
     Messages &msg = Messages::instance();
     BookRecord *r = record();
     if (!r || !r->isEditing())
         return;
-    if (DBEdit1->text().isEmpty()) {
-        msg.warning(QStringLiteral("请输入期刊编号！"));
-        DBEdit1->setFocus();
-        return;
-    }
-    if (DBEdit3->text().isEmpty()) {
-        msg.warning(QStringLiteral("请输入期刊名称！"));
-        DBEdit3->setFocus();
-        return;
-    }
-    if (!validNumbers())
+    if (!filled(DBEdit1, QStringLiteral("请输入期刊编号！"))
+        || !filled(DBEdit3, QStringLiteral("请输入期刊名称！"))
+        || !validFigures(QStringLiteral("期刊价格"), QStringLiteral("馆藏总量")))
         return;
     QVariantMap remembered;
     for (const QString &c : rememberedQikanColumns())
@@ -398,27 +337,4 @@ void TfrmAddqikan::BitBtn1Click()
     keepInitials();
     showPicture({});
     DBEdit1->setFocus();
-}
-
-void TfrmAddqikan::cancelRow()
-{
-    if (BookRecord *r = record(); r && r->isEditing())
-        r->cancel();
-}
-
-void TfrmAddqikan::BitBtn2Click()
-{
-    reject();
-}
-
-void TfrmAddqikan::reject()
-{
-    cancelRow();
-    QDialog::reject();
-}
-
-void TfrmAddqikan::closeEvent(QCloseEvent *event)
-{
-    cancelRow();
-    QDialog::closeEvent(event);
 }

@@ -5,7 +5,6 @@
 
 #include "catalogue/items/ItemForm.h"
 #include "core/FormHelpers.h"
-#include "core/TextFunctions.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/TfrmDaoChu.h"
 
@@ -15,7 +14,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,9 +25,6 @@ using namespace catalogue;
 
 namespace {
 
-const char *kWhite = "background-color: white;";
-const char *kKeyField = "background-color: #FBFBC6;";
-
 using ItemForm::comboBox;
 using ItemForm::lineEdit;
 
@@ -40,11 +35,12 @@ TfrmAddqikan *frmAddqikan()
     return WindowRegistry::instance().get<TfrmAddqikan>(QStringLiteral("frmAddqikan"));
 }
 
-TfrmAddqikan::TfrmAddqikan(QWidget *parent) : ItemDialog(QStringLiteral("frmqiKan"), QStringLiteral("添加新期刊资料"), parent)
+TfrmAddqikan::TfrmAddqikan(QWidget *parent)
+    : NumberedItemDialog(QStringLiteral("frmqiKan"), QStringLiteral("添加新期刊资料"),
+                         QStringLiteral("期刊编号"), parent)
 {
     setObjectName(QStringLiteral("frmAddqikan"));
     setWindowTitle(QStringLiteral("添加新期刊资料"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     auto *GroupBox2 = new QGroupBox(QStringLiteral("特色功能：输入ISSN号自动通过互联网查找期刊信息"), this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
@@ -78,11 +74,8 @@ TfrmAddqikan::TfrmAddqikan(QWidget *parent) : ItemDialog(QStringLiteral("frmqiKa
     auto *bottom = FormHelpers::buttonRow({ SpeedButton10, SpeedButton11, CheckBox1, SpeedButton13 },
                                           { BitBtn1, BitBtn2 });
     Panel1->setLayout(bottom);
-    connect(SpeedButton10, &QToolButton::clicked, this, &TfrmAddqikan::SpeedButton10Click);
-    connect(SpeedButton11, &QToolButton::clicked, this, &TfrmAddqikan::SpeedButton11Click);
+    connectBottomButtons();
     connect(SpeedButton13, &QToolButton::clicked, this, &TfrmAddqikan::SpeedButton13Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TfrmAddqikan::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TfrmAddqikan::BitBtn2Click);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox2);
@@ -125,24 +118,12 @@ void TfrmAddqikan::buildFields(QWidget *page)
     DBEdit16 = lineEdit(page, "DBEdit16");
     DBComboBox4 = comboBox(page, "DBComboBox4");
     DBDateTimeEditEh1 = ItemForm::dateEdit(page, "DBDateTimeEditEh1");
-    DBMemo1 = new QPlainTextEdit(page);
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBEdit14 = lineEdit(page, "DBEdit14");
-    DBEdit14->hide();
-    DBEdit17 = lineEdit(page, "DBEdit17");
-    DBEdit17->hide();
+    DBMemo1 = ItemForm::memo(page, "DBMemo1");
+    DBEdit17 = addHiddenFields(page, "DBEdit17");
+    addRowButtons(page, { RowButton::Number, RowButton::Class, RowButton::Publisher });
 
-    SpeedButton3 = FormHelpers::toolButton(page, "SpeedButton3", QStringLiteral("自动编号"));
-    SpeedButton1 = FormHelpers::toolButton(page, "SpeedButton1", QStringLiteral("..."));
-    SpeedButton4 = FormHelpers::toolButton(page, "SpeedButton4", QStringLiteral("..."));
-    connect(SpeedButton3, &QToolButton::clicked, this, &TfrmAddqikan::SpeedButton3Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TfrmAddqikan::SpeedButton1Click);
-    connect(SpeedButton4, &QToolButton::clicked, this, &TfrmAddqikan::SpeedButton4Click);
-
-    DBEdit1->setStyleSheet(QLatin1String(kKeyField));
-    DBEdit3->setStyleSheet(QLatin1String(kKeyField));
-    connect(DBEdit3, &QLineEdit::textChanged, this,
-            [this](const QString &title) { DBEdit14->setText(PinyinInitials(title)); });
+    markKeyFields({ DBEdit1, DBEdit3 });
+    initialsFollow(DBEdit3);
 
     fields.place(QStringLiteral("期刊编号："), DBEdit1, QStringLiteral("期刊编号"), SpeedButton3);
     fields.place(QStringLiteral("标准ISSN："), DBEdit2, QStringLiteral("标准ISSN"));
@@ -164,8 +145,6 @@ void TfrmAddqikan::buildFields(QWidget *page)
     fields.place(QStringLiteral("期刊页数："), DBEdit16, QStringLiteral("期刊页数"));
     fields.place(QStringLiteral("存放位置："), DBComboBox4, QStringLiteral("存放位置"));
     fields.place(QStringLiteral("入库时间："), DBDateTimeEditEh1, QStringLiteral("入库时间"));
-    m_fields.add(QStringLiteral("拼音"), DBEdit14);
-    m_fields.add(QStringLiteral("图片"), DBEdit17);
     const int row = fields.rowBelow();
     auto *notes = new QLabel(QStringLiteral("内容附注："), page);
     notes->setBuddy(DBMemo1);
@@ -173,13 +152,8 @@ void TfrmAddqikan::buildFields(QWidget *page)
     grid->addWidget(DBMemo1, row, 1, 1, 3);
     m_fields.add(QStringLiteral("备注信息"), DBMemo1);
 
-    auto *picture = new QGroupBox(QStringLiteral("封面图片"), page);
-    auto *pictureLayout = new QVBoxLayout(picture);
-    Image1 = new QLabel(picture);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(150, 200);
-    Image1->setScaledContents(true);
-    pictureLayout->addWidget(Image1);
+    QVBoxLayout *pictureLayout = nullptr;
+    QGroupBox *picture = addCoverBox(page, pictureLayout);
     SpeedButton2 = FormHelpers::toolButton(picture, "SpeedButton2", QStringLiteral("选择图片"));
     SpeedButton5 = FormHelpers::toolButton(picture, "SpeedButton5", QStringLiteral("取消图片"));
     SpeedButton6 = FormHelpers::toolButton(picture, "SpeedButton6", QStringLiteral("视频照相"));
@@ -199,54 +173,25 @@ void TfrmAddqikan::setupNavigation()
         = { DBEdit1, DBEdit2,  DBEdit3,  DBEdit4,  DBEdit5,  DBEdit6,     DBEdit7,     DBEdit8,
             DBEdit9, DBEdit10, DBEdit11, DBEdit12, DBEdit13, DBComboBox1, DBComboBox2, DBComboBox3 };
     const QList<QWidget *> second = { DBEdit15, DBEdit16, DBComboBox4 };
+    QHash<QWidget *, Move> moves;
     for (const QList<QWidget *> &chain : { first, second }) {
         for (int i = 0; i < chain.size(); ++i)
-            m_moves.insert(chain.at(i), { chain.value(i + 1), i > 0 ? chain.at(i - 1) : nullptr });
+            moves.insert(chain.at(i), { nullptr, chain.value(i + 1), i > 0 ? chain.at(i - 1) : nullptr });
     }
-    m_moves.insert(DBComboBox4, { nullptr, nullptr });
+    moves.insert(DBComboBox4, {});
+    setMoves(moves);
     connect(DBComboBox4, &QComboBox::activated, DBMemo1, [this] { DBMemo1->setFocus(); });
 
     QList<QWidget *> aqua = first.mid(1);
     aqua.removeOne(DBEdit3);
     aqua += { DBEdit15, DBEdit16, Edit1 };
-    for (QWidget *w : aqua)
-        ItemForm::markAqua(w);
-    for (QWidget *w : first + second + QList<QWidget *> { Edit1, DBEdit1 })
-        ItemForm::watch(w, this);
+    markAqua(aqua, QStringLiteral("background-color: white;"));
 }
 
-bool TfrmAddqikan::eventFilter(QObject *watched, QEvent *event)
+bool TfrmAddqikan::enterPressed(QWidget *field)
 {
-    QWidget *w = ItemForm::followFocus(watched, event, QLatin1String(kWhite));
-    if (!w)
-        return QDialog::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonDblClick:
-        if (w == DBEdit1)
-            SpeedButton3Click();
-        break;
-    case QEvent::KeyPress: {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            break;
-        if (w == Edit1 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            SpeedButton7Click();
-            return true;
-        }
-        const auto move = m_moves.constFind(w);
-        if (move == m_moves.cend())
-            break;
-        QWidget *to = key->key() == Qt::Key_Down ? move->first
-            : key->key() == Qt::Key_Up           ? move->second
-                                                 : nullptr;
-        if (to) {
-            to->setFocus();
-            return true;
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return QDialog::eventFilter(watched, event);
+    if (field != Edit1)
+        return false;
+    SpeedButton7Click();
+    return true;
 }

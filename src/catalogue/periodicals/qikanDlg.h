@@ -23,11 +23,11 @@ public:
     QAction *N3 = nullptr; // 目录管理
 
     // Commands (qikanCommands.cpp).
-    void SpeedButton14Click() override;
-    void SpeedButton15Click() override;
-    void SpeedButton16Click() override;
-    void SpeedButton17Click() override;
-    void N14Click() override;
+    void SpeedButton14Click() override; // 添加期刊: the dialog on a new row
+    void SpeedButton15Click() override; // 修改资料: the dialog on the current periodical
+    void SpeedButton16Click() override; // 删除期刊
+    void SpeedButton17Click() override; // 删除选中
+    void N14Click() override; // the initials of every title
 
 public slots:
     void SpeedButton21Click();
