@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStringEncoder>
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <thread>
 #include <type_traits>
 
 namespace Db {
@@ -307,6 +310,25 @@ int BulkInsert::rowsPerCall() const
 
 bool BulkInsert::insert(const QVariantList &values)
 {
+    return insert(values, QByteArray());
+}
+
+QByteArray BulkInsert::copyText(const QVariantList &values) const
+{
+    QByteArray data;
+    if (!m_postgres)
+        return data;
+    const int w = std::max(1, width());
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    for (int i = 0; i < values.size(); ++i) {
+        appendCopyField(&data, values.at(i), encoder);
+        data.append((i + 1) % w == 0 ? '\n' : '\t');
+    }
+    return data;
+}
+
+bool BulkInsert::insert(const QVariantList &values, const QByteArray &copyText)
+{
     m_error.clear();
     const int w = std::max(1, width());
     const int rows = int(values.size() / w);
@@ -315,7 +337,7 @@ bool BulkInsert::insert(const QVariantList &values)
         return true;
     if (m_postgres) {
         bool copied = false;
-        const bool ok = copyRows(values, &copied);
+        const bool ok = copyRows(values, copyText, &copied);
         return copied ? ok : insertArrays(values);
     }
     for (int from = 0; from < rows; from += m_rowsPerStatement) {
@@ -414,7 +436,7 @@ bool BulkInsert::insertArrays(const QVariantList &values)
     return ok;
 }
 
-bool BulkInsert::copyRows(const QVariantList &values, bool *copied)
+bool BulkInsert::copyRows(const QVariantList &values, const QByteArray &given, bool *copied)
 {
     *copied = false;
     const Libpq *pq = Libpq::get();
@@ -424,13 +446,9 @@ bool BulkInsert::copyRows(const QVariantList &values, bool *copied)
     if (!conn || pq->transactionStatus(conn) == Libpq::TransactionActive)
         return false;
     *copied = true;
-    const int w = width();
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    m_copyData.clear();
-    for (int i = 0; i < values.size(); ++i) {
-        appendCopyField(&m_copyData, values.at(i), encoder);
-        m_copyData.append((i + 1) % w == 0 ? '\n' : '\t');
-    }
+    if (given.isEmpty())
+        m_copyData = copyText(values);
+    const QByteArray &data = given.isEmpty() ? m_copyData : given;
     auto failed = [&](pg_result *r) {
         QString why = QString::fromUtf8(pq->errorMessage(conn)).trimmed();
         if (const char *state = r ? pq->resultErrorField(r, Libpq::SqlState) : nullptr)
@@ -448,8 +466,8 @@ bool BulkInsert::copyRows(const QVariantList &values, bool *copied)
         return false;
     bool sent = true;
     constexpr qsizetype kPiece = 1 << 20;
-    for (qsizetype at = 0; sent && at < m_copyData.size(); at += kPiece)
-        sent = pq->putCopyData(conn, m_copyData.constData() + at, int(std::min(kPiece, m_copyData.size() - at))) == 1;
+    for (qsizetype at = 0; sent && at < data.size(); at += kPiece)
+        sent = pq->putCopyData(conn, data.constData() + at, int(std::min(kPiece, data.size() - at))) == 1;
     sent = pq->putCopyEnd(conn, sent ? nullptr : "the client could not send the rows") == 1 && sent;
     bool ok = sent;
     while (pg_result *r = pq->getResult(conn)) {
@@ -462,6 +480,62 @@ bool BulkInsert::copyRows(const QVariantList &values, bool *copied)
     if (!ok && m_error.isEmpty())
         failed(nullptr);
     return ok;
+}
+
+// ---- BulkWriteSession ----------------------------------------------------------
+
+namespace {
+
+// Pages of cache while many rows are written: 64 MiB, given in KiB.
+constexpr int kBulkCacheKiB = 64 * 1024;
+
+QVariant pragmaValue(const QSqlDatabase &db, const QString &name)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("PRAGMA ") + name) && q.next() ? q.value(0) : QVariant();
+}
+
+} // namespace
+
+BulkWriteSession::BulkWriteSession(const QSqlDatabase &db) : m_db(db)
+{
+    if (!Dialect::of(db).isSqlite())
+        return;
+    m_cacheSize = pragmaValue(db, QStringLiteral("cache_size"));
+    m_autoCheckpoint = pragmaValue(db, QStringLiteral("wal_autocheckpoint"));
+    if (m_cacheSize.isValid() && m_cacheSize.toLongLong() > -kBulkCacheKiB)
+        tryExec(db, QStringLiteral("PRAGMA cache_size = %1").arg(-kBulkCacheKiB));
+    if (m_autoCheckpoint.isValid())
+        tryExec(db, QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+}
+
+BulkWriteSession::~BulkWriteSession()
+{
+    if (m_cacheSize.isValid())
+        tryExec(m_db, QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize.toLongLong()));
+    if (!m_autoCheckpoint.isValid())
+        return;
+    const qint64 pages = m_autoCheckpoint.toLongLong();
+    tryExec(m_db, QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(pages));
+    sqlite3 *h = pages > 0 ? sqliteHandle(m_db) : nullptr;
+    const char *file = h ? sqlite3_db_filename(h, "main") : nullptr;
+    if (!file || !*file)
+        return;
+    // Only a log longer than the connection would have let it grow.
+    const qint64 pageSize = pragmaValue(m_db, QStringLiteral("page_size")).toLongLong();
+    if (QFileInfo(QString::fromUtf8(file) + QStringLiteral("-wal")).size() <= pages * (pageSize + 24))
+        return;
+    // Copied back by a connection of its own, so that neither the caller
+    // nor the next commit waits for it; it takes no lock that a reader or
+    // writer waits for, and one cut short leaves the log as it was. The
+    // statement, unlike the bare call, first reads the file, which tells the
+    // new connection that it has a log.
+    std::thread([path = std::string(file)] {
+        sqlite3 *own = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            sqlite3_exec(own, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+        sqlite3_close(own);
+    }).detach();
 }
 
 // ---- BulkUpdate ----------------------------------------------------------------

@@ -47,6 +47,12 @@ public:
     // values: row after row, width() values each. False with lastError()
     // when the database refused them.
     bool insert(const QVariantList &values);
+    // The same, given the rows' copyText(values) made beforehand.
+    bool insert(const QVariantList &values, const QByteArray &copyText);
+    // The rows as PostgreSQL's COPY reads them, for a caller that makes them
+    // on another thread while an earlier call runs (nothing of the
+    // connection is used); empty on other engines.
+    QByteArray copyText(const QVariantList &values) const;
     QString lastError() const { return m_error; }
 
 private:
@@ -54,7 +60,7 @@ private:
     bool insertRows(const QVariantList &values, int from, int rows);
     bool insertArrays(const QVariantList &values);
     // false with *copied false when COPY cannot be used here
-    bool copyRows(const QVariantList &values, bool *copied);
+    bool copyRows(const QVariantList &values, const QByteArray &given, bool *copied);
     QString valuesSql(int rows) const; // INSERT ... VALUES of `rows` rows
     QSqlQuery &statement(int rows);
 
@@ -68,6 +74,26 @@ private:
     QByteArray m_copySql; // PostgreSQL: COPY ... FROM STDIN
     QByteArray m_copyData; // the rows of the COPY running, kept from call to call
     QString m_error;
+};
+
+// While it lives, the SQLite connection is set for writing many rows in
+// long units: a page cache that holds the indexes being filled, and no
+// checkpoint after each commit (each would copy the pages of the log into
+// the file once more). At its end the connection's settings are restored
+// and the log is copied back once, without waiting for readers. Nothing
+// about durability changes. Does nothing on other engines.
+class BulkWriteSession
+{
+public:
+    explicit BulkWriteSession(const QSqlDatabase &db);
+    ~BulkWriteSession();
+    BulkWriteSession(const BulkWriteSession &) = delete;
+    BulkWriteSession &operator=(const BulkWriteSession &) = delete;
+
+private:
+    QSqlDatabase m_db;
+    QVariant m_cacheSize;
+    QVariant m_autoCheckpoint;
 };
 
 // Many rows of one table changed by their key in few statements, each as

@@ -728,6 +728,7 @@ struct Chunk
     QList<Refusal> refusals; // records refused before writing (manual numbers)
     QList<QPair<QString, QString>> counted; // titles new to their class, undone on failure
     QVariantList values;
+    QByteArray copyText; // the values as the bulk insert sends them, made with them
     int rows = 0; // records in values
     bool counterRead = true; // false: the shelf counter could not read
 };
@@ -745,6 +746,8 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
     QString error;
     const Plan plan = makePlan(m_db, m_profile, tableOf(target), preview.columns, target, options, &error);
 
+    // Held to the end, after the last batch's unit.
+    std::optional<Db::BulkWriteSession> session(std::in_place, m_db);
     const QVariant today = Dialect::of(m_db).dateValue(Clock::today());
     catalogue::ShelfCounter shelf(m_db, plan.kind);
     const bool autoNumbers = plan.numbered && !plan.manual;
@@ -752,6 +755,7 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
     // A failed statement leaves SQLite's unit open; PostgreSQL has ended it.
     const bool unitOutlivesFailure = Dialect::of(m_db).isSqlite();
     const int width = int(plan.assignments.size());
+    const int rowsPerUnit = batchSize > 0 ? batchSize : Dialect::of(m_db).isPostgres() ? 100000 : 20000;
     auto refuse = [&](int row, const QString &why) {
         ++result.refused;
         if (result.firstError.isEmpty())
@@ -904,7 +908,7 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
         while (row < total) {
             Db::Transaction transaction(m_db);
             int pending = 0;
-            const int batchEnd = std::min(total, row + std::max(1, batchSize));
+            const int batchEnd = std::min(total, row + std::max(1, rowsPerUnit));
             bool shelfRead = false; // the batch's classes: read once, or each when needed
             if (plan.shelfNumbers) {
                 QStringList classes;
@@ -990,6 +994,7 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
                         throw;
                     c.counterRead = false;
                 }
+                c.copyText = bulk.copyText(c.values);
                 return c;
             };
             std::future<Chunk> following; // the next chunk, made meanwhile
@@ -1037,7 +1042,7 @@ MarcImportResult MarcImporter::import(const MarcPreview &preview, MarcTarget tar
                 bool inserted = chunk.counterRead && chunk.rows == 0;
                 if (chunk.counterRead && !inserted) {
                     plain(m_db, QStringLiteral("SAVEPOINT marc_chunk"));
-                    inserted = bulk.insert(chunk.values);
+                    inserted = bulk.insert(chunk.values, chunk.copyText);
                     plain(m_db,
                           inserted ? QStringLiteral("RELEASE SAVEPOINT marc_chunk")
                                    : QStringLiteral("ROLLBACK TO SAVEPOINT marc_chunk"));

@@ -152,7 +152,11 @@ public:
     MarcImportResult import(const MarcPreview &preview, MarcTarget target, const MarcImportOptions &options,
                             const Progress &progress = {});
 
-    int batchSize = 20000;
+    // Preview rows a transaction; 0 takes the engine's own: on SQLite, where
+    // every other workstation's writes wait for the open one, 20,000; on
+    // PostgreSQL, where only another import waits and each transaction reads
+    // its classes' titles again, 100,000.
+    int batchSize = 0;
 
 private:
     QString tableOf(MarcTarget target) const;

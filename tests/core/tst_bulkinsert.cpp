@@ -92,12 +92,49 @@ private slots:
             Db::exec(db, QStringLiteral("INSERT INTO one (%1) VALUES (%2)")
                              .arg(names.join(u", "_qs), marks.join(u", "_qs)), r);
 
-        Db::BulkInsert bulk(db, u"bulk"_qs, kColumns);
         QVariantList values;
         for (const QVariantList &r : rows)
             values += r;
+        Db::BulkInsert bulk(db, u"bulk"_qs, kColumns);
         QVERIFY2(bulk.insert(values), qPrintable(bulk.lastError()));
         QCOMPARE(dump(db, u"bulk"_qs), dump(db, u"one"_qs));
+        // The same with the rows' text made beforehand, as on another thread.
+        createTable(db, u"made"_qs);
+        Db::BulkInsert made(db, u"made"_qs, kColumns);
+        QVERIFY2(made.insert(values, made.copyText(values)), qPrintable(made.lastError()));
+        QCOMPARE(dump(db, u"made"_qs), dump(db, u"one"_qs));
+    }
+
+    // A write session leaves the connection's settings as it found them,
+    // and the long log it let grow is copied back into the file after it.
+    void writeSessionRestoresTheConnection()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        QSqlDatabase db = t.db();
+        if (!Dialect::of(db).isSqlite())
+            QSKIP("SQLite's connection settings");
+        Db::setUpSqliteConnection(db);
+        createTable(db, u"bulk"_qs);
+        const auto pragma = [&db](const char *name) { return Db::scalar(db, u"PRAGMA "_qs + QLatin1String(name)); };
+        const QVariant cache = pragma("cache_size");
+        const QVariant checkpoints = pragma("wal_autocheckpoint");
+        const qint64 before = QFileInfo(t.databaseName()).size();
+        {
+            Db::BulkWriteSession session(db);
+            QCOMPARE(pragma("wal_autocheckpoint").toInt(), 0);
+            Db::Transaction tx(db);
+            Db::BulkInsert bulk(db, u"bulk"_qs, { u"k"_qs, u"t"_qs });
+            QVariantList values;
+            for (int k = 0; k < 20000; ++k)
+                values << k << QString(300, QChar(u'a' + k % 26));
+            QVERIFY2(bulk.insert(values), qPrintable(bulk.lastError()));
+            tx.commit();
+            QCOMPARE(QFileInfo(t.databaseName()).size(), before); // all still in the log
+        }
+        QCOMPARE(pragma("cache_size"), cache);
+        QCOMPARE(pragma("wal_autocheckpoint"), checkpoints);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(t.databaseName()).size() > 6000000, 20000);
+        QCOMPARE(Db::scalar(db, u"SELECT count(*) FROM bulk"_qs).toInt(), 20000);
     }
 
     // More rows than one statement holds, in order; a refused row refuses
