@@ -31,9 +31,13 @@ struct Fixture
 template <class T> void onDialog(std::function<void(T *)> fn, int triesLeft = 500)
 {
     QTimer::singleShot(10, [fn, triesLeft] {
-        if (auto *dlg = qobject_cast<T *>(QApplication::activeModalWidget()))
+        if (auto *dlg = qobject_cast<T *>(QApplication::activeModalWidget())) {
             fn(dlg);
-        else if (triesLeft > 0)
+            // A failed check returns early: close the dialog so the test
+            // reports instead of waiting in its modal loop.
+            if (QTest::currentTestFailed() && dlg->isVisible())
+                static_cast<QDialog *>(dlg)->reject();
+        } else if (triesLeft > 0)
             onDialog<T>(fn, triesLeft - 1);
     });
 }
@@ -151,7 +155,9 @@ private slots:
             dlg->DBEdit2->setText(u"浙江文艺出版社"_qs);
             dlg->BitBtn1Click();
             QCOMPARE(rec->lastText(), u"请输入ISBN！"_qs);
-            QCOMPARE(QApplication::focusWidget(), dlg->DBEdit1);
+            // The dialog's own focus: the application's lags while a loaded
+            // machine has not made the window active yet.
+            QCOMPARE(dlg->focusWidget(), dlg->DBEdit1);
             dlg->DBEdit1->setText(u"7-02"_qs);
             dlg->DBEdit2->clear();
             dlg->BitBtn1Click();
