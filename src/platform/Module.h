@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The program's own modules: the pieces that need a large library (Qt
+// The program's own modules: the parts that need a large library (Qt
 // Multimedia, Qt Network, Qt Charts, the spreadsheet readers, YAZ) are built
 // as modules and loaded when first used, so that starting the program does
 // not load and link those libraries. A module is libtsg_<name>.so in the

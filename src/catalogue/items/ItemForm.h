@@ -22,7 +22,7 @@ namespace catalogue {
 
 class RecordFields;
 
-// The pieces an item dialog's form is made of (books, periodicals): its
+// The parts an item dialog's form is made of (books, periodicals): its
 // fields, their grid of captions, the focus colour and the Z39.50 search
 // under the wait window.
 namespace ItemForm {

@@ -85,7 +85,7 @@ bool breakable(const QString &text)
     return false;
 }
 
-// The widest piece a line break must not split: a run of letters, digits and
+// The widest stretch a line break must not split: a run of letters, digits and
 // signs (a number, a date, an ISBN); a Chinese character stands alone.
 template <class Measure> qreal widestToken(const QString &text, const Measure &fm)
 {
@@ -664,7 +664,7 @@ public:
         QGlyphRun run;
         run.setGlyphIndexes(m_glyphs);
         const QTransform t = m_p.worldTransform();
-        if (t.type() == QTransform::TxScale && !qFuzzyCompare(t.m11(), qreal(1))) {
+        if (t.type() == QTransform::TxScale && t.m11() < 1) {
             // A scaled-down page (the preview): a made-up bold drawn through
             // the scale keeps the stroke of its full size and fills the
             // glyphs in, so the glyphs are drawn at their shown size instead,

@@ -155,9 +155,9 @@ private slots:
             dlg->DBEdit2->setText(u"浙江文艺出版社"_qs);
             dlg->BitBtn1Click();
             QCOMPARE(rec->lastText(), u"请输入ISBN！"_qs);
-            // The dialog's own focus: the application's lags while a loaded
-            // machine has not made the window active yet.
-            QCOMPARE(dlg->focusWidget(), dlg->DBEdit1);
+            // A loaded machine may not have made the window active yet.
+            dlg->activateWindow();
+            QTRY_COMPARE(QApplication::focusWidget(), dlg->DBEdit1);
             dlg->DBEdit1->setText(u"7-02"_qs);
             dlg->DBEdit2->clear();
             dlg->BitBtn1Click();
