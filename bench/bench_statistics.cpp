@@ -114,6 +114,8 @@ void run(TestDb::Engine engine)
 {
     TestDb t(engine);
     const QSqlDatabase db = t.db();
+    if (engine == TestDb::Engine::SQLite)
+        Db::setUpSqliteConnection(db); // as the program opens its database file
     QElapsedTimer timer;
     timer.start();
     fill(db);

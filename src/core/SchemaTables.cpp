@@ -99,16 +99,17 @@ Table books()
     };
     t.indexes = itemNumber(QStringLiteral("书籍编号"));
     t.indexes += {plain({QStringLiteral("中图分类")}), lower(QStringLiteral("标准ISBN"))};
-    // The book list's totals and the all-time title ranking: the index gives
-    // SQLite the groups of the default 种类条件, and of the ranking's six
-    // title columns (a GROUP BY may list them in any order), in order (no
-    // sort of the whole table) and holds the summed columns, so the sums
-    // read it instead of the rows with their pictures. PostgreSQL groups by
-    // hashing.
+    // The book list's totals, the all-time title ranking and the class
+    // statistics: the index gives SQLite the groups of the default 种类条件,
+    // each title's class codes in order, and the ranking's six title columns
+    // (a GROUP BY may list them in any order), in order (no sort of the
+    // whole table) and holds the summed columns and the date of a period,
+    // so the figures read it instead of the rows with their pictures.
+    // PostgreSQL groups by hashing.
     Index kinds = plain({QStringLiteral("书籍名称"), QStringLiteral("标准ISBN"), QStringLiteral("作者信息"),
                          QStringLiteral("出版社名"), QStringLiteral("中图分类"), QStringLiteral("分类名称"),
                          QStringLiteral("借出次数"), QStringLiteral("在馆状态"), QStringLiteral("藏书总量"),
-                         QStringLiteral("馆内剩余"), QStringLiteral("书籍价格")});
+                         QStringLiteral("馆内剩余"), QStringLiteral("书籍价格"), QStringLiteral("入库时间")});
     kinds.sqliteOnly = true;
     t.indexes += kinds;
     return t;

@@ -122,12 +122,12 @@ QList<Step> steps()
 }
 
 // Indexes this version reads that older databases lack, each made in place
-// of the narrower index it widens (when that one is there).
+// of the narrower indexes it widens (those that are there).
 struct IndexStep
 {
     QString table;
     QStringList columns; // of the schema's index
-    QStringList replaces; // the columns of the index it widens; empty: none
+    QList<QStringList> replaces; // the columns of each index it widens
 };
 
 QList<IndexStep> indexSteps()
@@ -138,13 +138,12 @@ QList<IndexStep> indexSteps()
                                 QStringLiteral("出版社名") };
     const QStringList summed = { QStringLiteral("在馆状态"), QStringLiteral("藏书总量"), QStringLiteral("馆内剩余"),
                                  QStringLiteral("书籍价格") };
+    const QStringList ranked = kinds
+        + QStringList { QStringLiteral("中图分类"), QStringLiteral("分类名称"), QStringLiteral("借出次数") } + summed;
     return {
-        { QStringLiteral("书籍资料"),
-          kinds + QStringList { QStringLiteral("中图分类"), QStringLiteral("分类名称"), QStringLiteral("借出次数") }
-              + summed,
-          kinds + summed },
-        { QStringLiteral("书籍归还清单"), { date, QStringLiteral("书籍索引"), reader }, { date } },
-        { QStringLiteral("期刊归还清单"), { date, QStringLiteral("期刊索引"), reader }, { date } },
+        { QStringLiteral("书籍资料"), ranked + QStringList { QStringLiteral("入库时间") }, { kinds + summed, ranked } },
+        { QStringLiteral("书籍归还清单"), { date, QStringLiteral("书籍索引"), reader }, { { date } } },
+        { QStringLiteral("期刊归还清单"), { date, QStringLiteral("期刊索引"), reader }, { { date } } },
     };
 }
 
@@ -290,9 +289,9 @@ Result run(const QSqlDatabase &db, const Options &options)
         }
         unit(name, [&] {
             Db::exec(db, create.first());
-            if (!step.replaces.isEmpty()) {
+            for (const QStringList &replaced : step.replaces) {
                 Schema::Index old = one.indexes.first();
-                old.columns = step.replaces;
+                old.columns = replaced;
                 Db::exec(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(Schema::indexName(one, old))));
             }
         });

@@ -151,6 +151,7 @@ struct RankingDef
     QString catalogueKey; // the linked column of the catalogue table
     QStringList columns; // grouped and shown, the label first
     QString count; // the count column's name
+    QStringList groupOrder = {}; // the GROUP BY's order where it differs (an index's)
 };
 
 RankingDef rankingDef(RankingKind kind)
@@ -165,7 +166,11 @@ RankingDef rankingDef(RankingKind kind)
                  QStringLiteral("ID"),
                  { QStringLiteral("书籍名称"), QStringLiteral("标准ISBN"), QStringLiteral("作者信息"),
                    QStringLiteral("中图分类"), QStringLiteral("分类名称"), QStringLiteral("出版社名") },
-                 QStringLiteral("借出次数") };
+                 QStringLiteral("借出次数"),
+                 // The title index's order: SQLite then compares the groups
+                 // as they come, without reordering.
+                 { QStringLiteral("书籍名称"), QStringLiteral("标准ISBN"), QStringLiteral("作者信息"),
+                   QStringLiteral("出版社名"), QStringLiteral("中图分类"), QStringLiteral("分类名称") } };
     case RankingKind::Periodicals:
         return { QStringLiteral("期刊资料"),
                  QStringLiteral("借出次数"),
@@ -209,16 +214,40 @@ catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n
                                  const std::optional<RankingPeriod> &period)
 {
     const RankingDef def = rankingDef(kind);
-    QStringList select, group;
-    for (const QString &c : def.columns) {
+    const bool sqlite = Dialect::of(db).isSqlite();
+    QStringList select;
+    for (const QString &c : def.columns)
         select << QStringLiteral("c.") + q(c) + QStringLiteral(" AS ") + q(c);
-        group << QStringLiteral("c.") + q(c);
-    }
+    auto groupOf = [&](const QString &table) {
+        QStringList group;
+        for (const QString &c : def.groupOrder.isEmpty() ? def.columns : def.groupOrder)
+            group << table + QStringLiteral(".") + q(c);
+        return group.join(QStringLiteral(", "));
+    };
     catalogue::BoundSql out;
     QString sql;
+    QString having;
     if (!period) {
         sql = QStringLiteral("SELECT sum(c.%1) AS %2, %3 FROM %4 c")
                   .arg(q(def.counter), q(def.count), select.join(QStringLiteral(", ")), q(def.catalogue));
+        if (sqlite) {
+            // Most groups cannot reach the top N: only those whose sum
+            // reaches x go on to the ordering, which on SQLite costs more
+            // than the grouping itself. x is a sum that N groups reach for
+            // certain: the N-th largest counter among the distinct groups of
+            // the 4N rows with the largest counters (a group's sum is at
+            // least its largest counter while no counter is negative). With
+            // fewer groups there, or a negative counter, x is NULL and every
+            // group goes on, as without it.
+            sql = QStringLiteral("WITH t(x) AS (SELECT CASE WHEN (SELECT min(%1) FROM %2) >= 0 THEN (SELECT m FROM "
+                                 "(SELECT max(b.%1) AS m FROM %2 b WHERE b.rowid IN (SELECT rowid FROM %2 "
+                                 "ORDER BY %1 DESC LIMIT ?) GROUP BY %3) ORDER BY m DESC LIMIT 1 OFFSET ?) END) ")
+                      .arg(q(def.counter), q(def.catalogue), groupOf(QStringLiteral("b")))
+                + sql;
+            having = QStringLiteral(" HAVING (SELECT x FROM t) IS NULL OR sum(c.%1) >= (SELECT x FROM t)")
+                         .arg(q(def.counter));
+            out.binds << qint64(n) * 4 << n - 1;
+        }
     } else {
         // The period's returns counted per item (or reader) first, from the
         // index on (归还日期, item, reader) alone; only those counts meet the
@@ -226,7 +255,7 @@ catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n
         // joins in the order written with CROSS JOIN: it reads the catalogue
         // in the order of its title index, so the groups need no sort, and a
         // period never costs more than all time.
-        const QString join = Dialect::of(db).isSqlite() ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN");
+        const QString join = sqlite ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN");
         sql = QStringLiteral("SELECT CAST(sum(r.n) AS BIGINT) AS %1, %2 FROM %3 c %4 (SELECT %5 AS k, count(*) AS n "
                              "FROM %6 WHERE %7 GROUP BY %5) r ON r.k = c.%8")
                   .arg(q(def.count), select.join(QStringLiteral(", ")), q(def.catalogue), join, q(def.returnKey),
@@ -238,7 +267,7 @@ catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n
     QStringList order = { QStringLiteral("1 DESC NULLS LAST") };
     for (int i = 0; i < def.columns.size(); ++i)
         order << QString::number(i + 2);
-    sql += QStringLiteral(" GROUP BY ") + group.join(QStringLiteral(", ")) + QStringLiteral(" ORDER BY ")
+    sql += QStringLiteral(" GROUP BY ") + groupOf(QStringLiteral("c")) + having + QStringLiteral(" ORDER BY ")
         + order.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ?");
     out.binds << n;
     out.sql = sql;
@@ -383,23 +412,20 @@ QList<ClassRow> classStatistics(const QSqlDatabase &db, int oneToOne, const QStr
             lengths << int(codes.last().first.size());
     }
 
-    // Per code length (one in a usual tree), one statement gives every
-    // class's figures: the titles from the books grouped by their code's
-    // first characters and by title, then counted per prefix; the copies
-    // and value from the books grouped by prefix alone. Only the title
-    // groups' keys are held, never a sum per title (on PostgreSQL the sums'
-    // states made that hash spill to disk). A book counts in each class
+    // Per book: copies in, copies out, value. A book counts in each class
     // whose code begins its 中图分类, as before.
-    const QString figures = oneToOne == 1
-        ? QStringLiteral("sum(CASE WHEN %1 = ? THEN 1 ELSE 0 END), "
-                         "sum(CASE WHEN %1 = ? THEN 1 ELSE 0 END), sum(%2)")
-              .arg(q(QStringLiteral("在馆状态")), q(QStringLiteral("书籍价格")))
-        : QStringLiteral("sum(%1), sum(%2 - %1), sum(%3 * %2)")
-              .arg(q(QStringLiteral("馆内剩余")), q(QStringLiteral("藏书总量")),
-                   q(QStringLiteral("书籍价格")));
+    const QStringList perBook = oneToOne == 1
+        ? QStringList { QStringLiteral("CASE WHEN %1 = ? THEN 1 ELSE 0 END").arg(q(QStringLiteral("在馆状态"))),
+                        QStringLiteral("CASE WHEN %1 = ? THEN 1 ELSE 0 END").arg(q(QStringLiteral("在馆状态"))),
+                        q(QStringLiteral("书籍价格")) }
+        : QStringList { q(QStringLiteral("馆内剩余")),
+                        QStringLiteral("%1 - %2").arg(q(QStringLiteral("藏书总量")), q(QStringLiteral("馆内剩余"))),
+                        QStringLiteral("%1 * %2").arg(q(QStringLiteral("书籍价格")), q(QStringLiteral("藏书总量"))) };
     const QVariantList figureBinds
         = oneToOne == 1 ? QVariantList { QStringLiteral("在馆"), QStringLiteral("借出") } : QVariantList {};
     const QString groupBy = KindCondition::quotedList(*kindColumns);
+    const QString books = q(QStringLiteral("书籍资料")) + periodCondition;
+    const bool sqlite = Dialect::of(db).isSqlite();
     struct Figures
     {
         qint64 kinds = 0, in = 0, out = 0;
@@ -409,29 +435,45 @@ QList<ClassRow> classStatistics(const QSqlDatabase &db, int oneToOne, const QStr
     qint64 all = -1; // the books (in the period), from the first pass
     for (int length : lengths) {
         const QString prefix = QStringLiteral("substr(%1, 1, %2)").arg(classCode).arg(length);
-        const QString books = q(QStringLiteral("书籍资料")) + periodCondition;
-        // Kind 0: a prefix's titles; kind 1: its books, copies in and out and value.
-        const QString sql
-            = QStringLiteral("SELECT 0, p, count(*), NULL, NULL, NULL FROM (SELECT %1 AS p FROM %2 "
-                             "GROUP BY %1, %3) g GROUP BY p UNION ALL SELECT 1, %1, count(*), %4 FROM %2 "
-                             "GROUP BY %1")
-                  .arg(prefix, books, groupBy, figures);
-        QSqlQuery r = Db::exec(db, sql, periodBinds + figureBinds + periodBinds);
+        // Each row: the prefix, its books, copies in and out, value, titles.
+        QString sql;
+        QVariantList binds;
+        if (sqlite) {
+            // One grouping by title and prefix, whose groups then sum per
+            // prefix. The title index holds every column read, the date of
+            // a period too, so no book row is read.
+            sql = QStringLiteral("SELECT p, sum(n), sum(i), sum(o), sum(v), count(*) FROM (SELECT %1 AS p, "
+                                 "count(*) AS n, sum(%2) AS i, sum(%3) AS o, sum(%4) AS v FROM %5 GROUP BY %6, %1) g "
+                                 "GROUP BY p")
+                      .arg(prefix, perBook[0], perBook[1], perBook[2], books, groupBy);
+            binds = figureBinds + periodBinds;
+        } else {
+            // Two groupings: the books by prefix alone, and the titles by
+            // prefix and title, counted per prefix. The title groups hold
+            // only their keys, never a sum per title (those sums' states
+            // made the hash of every title spill to disk).
+            sql = QStringLiteral("SELECT %1, count(*), sum(%2), sum(%3), sum(%4), NULL FROM %5 GROUP BY %1 "
+                                 "UNION ALL SELECT p, NULL, NULL, NULL, NULL, count(*) FROM (SELECT %1 AS p "
+                                 "FROM %5 GROUP BY %1, %6) g GROUP BY p")
+                      .arg(prefix, perBook[0], perBook[1], perBook[2], books, groupBy);
+            binds = figureBinds + periodBinds + periodBinds;
+        }
+        QSqlQuery r = Db::exec(db, sql, binds);
         qint64 counted = 0;
         while (r.next()) {
-            const bool titles = r.value(0).toInt() == 0;
+            const bool titles = r.value(1).isNull();
             if (!titles)
-                counted += r.value(2).toLongLong();
-            if (r.value(1).isNull())
+                counted += r.value(1).toLongLong();
+            if (r.value(0).isNull())
                 continue;
-            Figures &f = byPrefix[QString::number(length) + QLatin1Char(':') + r.value(1).toString()];
-            if (titles) {
-                f.kinds = r.value(2).toLongLong();
-                continue;
+            Figures &f = byPrefix[QString::number(length) + QLatin1Char(':') + r.value(0).toString()];
+            if (!titles) {
+                f.in = r.value(2).toLongLong();
+                f.out = r.value(3).toLongLong();
+                f.value = Money::fromVariant(r.value(4));
             }
-            f.in = r.value(3).toLongLong();
-            f.out = r.value(4).toLongLong();
-            f.value = Money::fromVariant(r.value(5));
+            if (!r.value(5).isNull())
+                f.kinds = r.value(5).toLongLong();
         }
         if (all < 0)
             all = counted;

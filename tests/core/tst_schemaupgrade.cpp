@@ -170,28 +170,29 @@ private slots:
         struct Case
         {
             QString table;
-            QStringList now, before;
+            QStringList now;
+            QList<QStringList> before; // each made by an earlier version
         };
         QList<Case> cases;
+        const QStringList ranked = kinds + QStringList { u"中图分类"_s, u"分类名称"_s, u"借出次数"_s } + summed;
         if (sqlite) // PostgreSQL groups by hashing; the title index is SQLite's
-            cases.append({ u"书籍资料"_s,
-                           kinds + QStringList { u"中图分类"_s, u"分类名称"_s, u"借出次数"_s } + summed,
-                           kinds + summed });
-        cases.append({ u"书籍归还清单"_s, { u"归还日期"_s, u"书籍索引"_s, u"读者索引"_s }, { u"归还日期"_s } });
-        cases.append({ u"期刊归还清单"_s, { u"归还日期"_s, u"期刊索引"_s, u"读者索引"_s }, { u"归还日期"_s } });
+            cases.append({ u"书籍资料"_s, ranked + QStringList { u"入库时间"_s }, { kinds + summed, ranked } });
+        cases.append({ u"书籍归还清单"_s, { u"归还日期"_s, u"书籍索引"_s, u"读者索引"_s }, { { u"归还日期"_s } } });
+        cases.append({ u"期刊归还清单"_s, { u"归还日期"_s, u"期刊索引"_s, u"读者索引"_s }, { { u"归还日期"_s } } });
         QStringList made;
         for (const Case &c : cases) {
             Schema::Table table;
             table.name = c.table;
             const QString now = Schema::indexName(table, { c.now });
-            const QString before = Schema::indexName(table, { c.before });
             QVERIFY2(exists(now), qPrintable(now));
             Db::exec(db, u"DROP INDEX %1"_s.arg(Dialect::quote(now)));
-            QStringList cols;
-            for (const QString &col : c.before)
-                cols << Dialect::quote(col);
-            Db::exec(db, u"CREATE INDEX %1 ON %2 (%3)"_s.arg(Dialect::quote(before), Dialect::quote(c.table),
-                                                              cols.join(u", "_s)));
+            for (const QStringList &before : c.before) {
+                QStringList cols;
+                for (const QString &col : before)
+                    cols << Dialect::quote(col);
+                Db::exec(db, u"CREATE INDEX %1 ON %2 (%3)"_s.arg(Dialect::quote(Schema::indexName(table, { before })),
+                                                                  Dialect::quote(c.table), cols.join(u", "_s)));
+            }
             made << now;
         }
         const SchemaUpgrade::Result r = SchemaUpgrade::run(db, {});
@@ -201,7 +202,8 @@ private slots:
             Schema::Table table;
             table.name = c.table;
             QVERIFY(exists(Schema::indexName(table, { c.now })));
-            QVERIFY(!exists(Schema::indexName(table, { c.before })));
+            for (const QStringList &before : c.before)
+                QVERIFY(!exists(Schema::indexName(table, { before })));
         }
         QCOMPARE(SchemaUpgrade::run(db, {}).added, QStringList());
     }

@@ -191,6 +191,31 @@ private slots:
         QCOMPARE(cell(w.DBGridEh1, 1, u"比例"_qs).toDouble(), 50.0);
     }
 
+    // A title counts once in each class that holds any of its books, however
+    // many codes of that class they carry.
+    void classStatisticsCountATitleOncePerClass()
+    {
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        clearClasses(db);
+        topClass(db, u"T"_qs, u"工业技术"_qs);
+        topClass(db, u"TP"_qs, u"自动化"_qs);
+        topClass(db, u"A"_qs, u"马列"_qs);
+        const QList<QPair<QString, QVariant>> books = { { u"甲"_qs, u"TP32"_qs }, { u"甲"_qs, u"TP31"_qs },
+                                                        { u"甲"_qs, u"A1"_qs },   { u"乙"_qs, u"TP31"_qs },
+                                                        { u"乙"_qs, QVariant() }, { u"丙"_qs, u"T9"_qs },
+                                                        { u"甲"_qs, u"TP32"_qs } };
+        for (const auto &[title, code] : books)
+            insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, title }, { u"中图分类"_qs, code } });
+        QList<qint64> kinds, totals;
+        for (const reports::ClassRow &r : reports::classStatistics(db, 1, u"[书籍名称]"_qs, std::nullopt)) {
+            kinds << r.kinds;
+            totals << r.total();
+        }
+        QCOMPARE(kinds, (QList<qint64> { 3, 2, 1 }));
+        QCOMPARE(totals, (QList<qint64> { 5, 4, 1 }));
+    }
+
     void classStatisticsByCountsAndPeriod()
     {
         TestDb t(TestDb::currentEngine());

@@ -81,6 +81,46 @@ private slots:
         QVERIFY(r.pageTexts(0).join(QLatin1Char('|')).contains(u"2026-03-10"_qs));
     }
 
+    // The all-time top N over counters that make groups small and large
+    // sums: many small counters adding up, a negative one, ties at the cut,
+    // groups of no counter.
+    void allTimeTopNOfEveryCounterShape()
+    {
+        struct Case
+        {
+            const char *name;
+            QList<QPair<QString, QVariant>> books; // title, 借出次数
+            int n;
+            QStringList top; // "count title"
+        };
+        const QVariant none;
+        const QList<Case> cases = {
+            { "small counters add up",
+              { { u"A"_qs, 2 }, { u"A"_qs, 2 }, { u"A"_qs, 2 }, { u"A"_qs, 2 }, { u"A"_qs, 2 }, { u"B"_qs, 9 },
+                { u"C"_qs, 8 }, { u"D"_qs, 1 } },
+              2,
+              { u"10 A"_qs, u"9 B"_qs } },
+            { "a negative counter", { { u"A"_qs, 9 }, { u"A"_qs, -9 }, { u"B"_qs, 5 } }, 1, { u"5 B"_qs } },
+            { "ties at the cut",
+              { { u"D"_qs, 5 }, { u"C"_qs, 5 }, { u"A"_qs, 3 }, { u"A"_qs, 2 }, { u"B"_qs, 4 } },
+              2,
+              { u"5 A"_qs, u"5 C"_qs } },
+            { "no counter", { { u"B"_qs, none }, { u"A"_qs, none }, { u"C"_qs, 1 } }, 2, { u"1 C"_qs, u"NULL A"_qs } },
+        };
+        for (const Case &c : cases) {
+            TestDb t(TestDb::currentEngine());
+            const QSqlDatabase db = t.db();
+            for (const auto &[title, count] : c.books)
+                insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, title }, { u"借出次数"_qs, count } });
+            const catalogue::BoundSql s = reports::rankingQuery(db, reports::RankingKind::Books, c.n, std::nullopt);
+            QSqlQuery r = Db::exec(db, s.sql, s.binds);
+            QStringList top;
+            while (r.next())
+                top << (r.value(0).isNull() ? u"NULL"_qs : r.value(0).toString()) + u' ' + r.value(1).toString();
+            QVERIFY2(top == c.top, qPrintable(QLatin1String(c.name) + u": "_qs + top.join(u", "_qs)));
+        }
+    }
+
     void badNIsRefused_data()
     {
         QTest::addColumn<QString>("n");
