@@ -224,30 +224,31 @@ catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n
             group << table + QStringLiteral(".") + q(c);
         return group.join(QStringLiteral(", "));
     };
+    // Most groups cannot reach the top N. On SQLite, where ordering the
+    // groups with their tie-breaking columns costs more than the grouping,
+    // only those whose sum reaches x are ordered. x is a sum that N groups
+    // reach for certain: the N-th largest value among the distinct groups of
+    // the 4N rows with the largest values (a group's sum is at least its
+    // largest value while none is negative). With fewer groups there, or a
+    // negative counter, x is NULL and every group is ordered, as without it.
+    auto atLeast = [&](const QString &value, const QString &rows, const QString &key, const QString &top) {
+        return QStringLiteral("(SELECT m FROM (SELECT max(%1) AS m FROM %2 WHERE %3 IN (%4 DESC LIMIT ?) GROUP BY %5) "
+                              "ORDER BY m DESC LIMIT 1 OFFSET ?)")
+            .arg(value, rows, key, top, groupOf(QStringLiteral("b")));
+    };
     catalogue::BoundSql out;
     QString sql;
-    QString having;
+    QString total; // the ranked sum
     if (!period) {
-        sql = QStringLiteral("SELECT sum(c.%1) AS %2, %3 FROM %4 c")
-                  .arg(q(def.counter), q(def.count), select.join(QStringLiteral(", ")), q(def.catalogue));
-        if (sqlite) {
-            // Most groups cannot reach the top N: only those whose sum
-            // reaches x go on to the ordering, which on SQLite costs more
-            // than the grouping itself. x is a sum that N groups reach for
-            // certain: the N-th largest counter among the distinct groups of
-            // the 4N rows with the largest counters (a group's sum is at
-            // least its largest counter while no counter is negative). With
-            // fewer groups there, or a negative counter, x is NULL and every
-            // group goes on, as without it.
-            sql = QStringLiteral("WITH t(x) AS (SELECT CASE WHEN (SELECT min(%1) FROM %2) >= 0 THEN (SELECT m FROM "
-                                 "(SELECT max(b.%1) AS m FROM %2 b WHERE b.rowid IN (SELECT rowid FROM %2 "
-                                 "ORDER BY %1 DESC LIMIT ?) GROUP BY %3) ORDER BY m DESC LIMIT 1 OFFSET ?) END) ")
-                      .arg(q(def.counter), q(def.catalogue), groupOf(QStringLiteral("b")))
-                + sql;
-            having = QStringLiteral(" HAVING (SELECT x FROM t) IS NULL OR sum(c.%1) >= (SELECT x FROM t)")
-                         .arg(q(def.counter));
-            out.binds << qint64(n) * 4 << n - 1;
-        }
+        total = QStringLiteral("sum(c.%1)").arg(q(def.counter));
+        if (sqlite)
+            sql = QStringLiteral("WITH t(x) AS (SELECT CASE WHEN (SELECT min(%1) FROM %2) >= 0 THEN %3 END) ")
+                      .arg(q(def.counter), q(def.catalogue),
+                           atLeast(QStringLiteral("b.") + q(def.counter), q(def.catalogue) + QStringLiteral(" b"),
+                                   QStringLiteral("b.rowid"),
+                                   QStringLiteral("SELECT rowid FROM %1 ORDER BY %2").arg(q(def.catalogue), q(def.counter))));
+        sql += QStringLiteral("SELECT %1 AS %2, %3 FROM %4 c")
+                   .arg(total, q(def.count), select.join(QStringLiteral(", ")), q(def.catalogue));
     } else {
         // The period's returns counted per item (or reader) first, from the
         // index on (归还日期, item, reader) alone; only those counts meet the
@@ -255,12 +256,28 @@ catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n
         // joins in the order written with CROSS JOIN: it reads the catalogue
         // in the order of its title index, so the groups need no sort, and a
         // period never costs more than all time.
-        const QString join = sqlite ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN");
-        sql = QStringLiteral("SELECT CAST(sum(r.n) AS BIGINT) AS %1, %2 FROM %3 c %4 (SELECT %5 AS k, count(*) AS n "
-                             "FROM %6 WHERE %7 GROUP BY %5) r ON r.k = c.%8")
-                  .arg(q(def.count), select.join(QStringLiteral(", ")), q(def.catalogue), join, q(def.returnKey),
-                       q(def.returns), dayRange(q(QStringLiteral("归还日期"))), q(def.catalogueKey));
+        const QString counts = QStringLiteral("SELECT %1 AS k, count(*) AS n FROM %2 WHERE %3 GROUP BY %1")
+                                   .arg(q(def.returnKey), q(def.returns), dayRange(q(QStringLiteral("归还日期"))));
+        total = QStringLiteral("sum(r.n)");
+        if (sqlite)
+            sql = QStringLiteral("WITH r AS (%1), t(x) AS (SELECT %2) SELECT CAST(%3 AS BIGINT) AS %4, %5 FROM %6 c "
+                                 "CROSS JOIN r ON r.k = c.%7")
+                      .arg(counts,
+                           atLeast(QStringLiteral("r.n"),
+                                   QStringLiteral("r JOIN %1 b ON b.%2 = r.k").arg(q(def.catalogue), q(def.catalogueKey)),
+                                   QStringLiteral("r.k"), QStringLiteral("SELECT k FROM r ORDER BY n")),
+                           total, q(def.count), select.join(QStringLiteral(", ")), q(def.catalogue),
+                           q(def.catalogueKey));
+        else
+            sql = QStringLiteral("SELECT CAST(%1 AS BIGINT) AS %2, %3 FROM %4 c JOIN (%5) r ON r.k = c.%6")
+                      .arg(total, q(def.count), select.join(QStringLiteral(", ")), q(def.catalogue), counts,
+                           q(def.catalogueKey));
         out.binds = dayBinds(db, period->from, period->to);
+    }
+    QString having;
+    if (sqlite) {
+        having = QStringLiteral(" HAVING (SELECT x FROM t) IS NULL OR %1 >= (SELECT x FROM t)").arg(total);
+        out.binds << qint64(n) * 4 << n - 1;
     }
     // The other columns break ties, so that the chart and the grid, which
     // each run the query, list the same rows.

@@ -223,6 +223,12 @@ private slots:
         QCOMPARE(chart[0].values, (QList<double> { 3, 2 }));
         QCOMPARE(gridColumn(w.DBGridEh1, u"借出次数"_qs), (QStringList { u"3"_qs, u"2"_qs }));
         QCOMPARE(w.DBGridEh1->footerText(1), u"5"_qs);
+
+        // The top one: copies counted 2 and 1 beat one copy counted 2, on
+        // their sum.
+        w.Edit1->setText(u"1"_qs);
+        w.Button1Click();
+        QCOMPARE(gridColumn(w.DBGridEh1, u"借出次数"_qs), (QStringList { u"3"_qs }));
     }
 
     void aThousandBarsAreOneSeriesOfAThousandValues()
