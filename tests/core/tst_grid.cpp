@@ -155,6 +155,31 @@ private slots:
         QCOMPARE(grid.totalRows(), 980);
     }
 
+    // A grid that goes, or shows another query, while its footers are still
+    // being worked out stops their statement rather than waiting for it: on
+    // a query without end the test would never finish otherwise.
+    void footersStillRunningAreCancelled()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        const QString endless
+            = u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i AS \"序号\" FROM n"_qs;
+        {
+            DBGridEh grid;
+            grid.setFootersInBackground(true);
+            QVERIFY2(grid.open(t.db(), endless), qPrintable(grid.lastError()));
+            QCOMPARE(grid.loadedRows(), 200);
+            QVERIFY(grid.queryModel()->footersPending());
+            QTest::qWait(200); // the aggregate is under way
+        }
+        DBGridEh grid;
+        grid.setFootersInBackground(true);
+        QVERIFY(grid.open(t.db(), endless));
+        QVERIFY(grid.open(t.db(), u"SELECT 1 AS \"序号\" UNION ALL SELECT 2"_qs));
+        QCOMPARE(grid.totalRows(), 2);
+        QVERIFY(grid.open(t.db(), endless));
+        QTest::qWait(200);
+    }
+
     void boundValuesAndFailingQueries()
     {
         TestDb t(TestDb::currentEngine(), false);

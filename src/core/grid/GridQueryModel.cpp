@@ -4,6 +4,7 @@
 #include "core/Dialect.h"
 #include "core/grid/GridSort.h"
 #include "core/grid/NumberFormat.h"
+#include "core/grid/StatementCancel.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -54,8 +55,19 @@ GridQueryModel::GridQueryModel(QObject *parent)
 
 GridQueryModel::~GridQueryModel()
 {
-    for (const std::shared_future<Totals> &f : std::as_const(m_running))
-        f.wait();
+    cancelRunning();
+    for (const Running &r : std::as_const(m_running)) {
+        // A cancel that reached the server before the statement did is
+        // missed there: it is sent again until the statement ends.
+        while (r.done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            r.cancel->cancel();
+    }
+}
+
+void GridQueryModel::cancelRunning()
+{
+    for (const Running &r : std::as_const(m_running))
+        r.cancel->cancel();
 }
 
 const QColor &GridQueryModel::oddRowColor()
@@ -88,6 +100,7 @@ bool GridQueryModel::setQuery(const QSqlDatabase &db, const QString &sql, const 
     acceptEdits();
     ++m_generation;
     m_pending = {};
+    cancelRunning();
     m_db = db;
     m_sql = trimmedSql(sql);
     m_binds = binds;
@@ -129,6 +142,7 @@ void GridQueryModel::clear()
     acceptEdits();
     ++m_generation;
     m_pending = {};
+    cancelRunning();
     m_open = false;
     m_atEnd = true;
     m_rows.clear();
@@ -705,7 +719,8 @@ namespace {
 
 // One aggregate statement on a connection of its own, made and dropped in
 // the calling thread (a worker's).
-GridQueryModel::Totals aggregateOn(const QString &connection, const QString &sql, const QVariantList &binds)
+GridQueryModel::Totals aggregateOn(const QString &connection, const QString &sql, const QVariantList &binds,
+                                   StatementCancel &cancel)
 {
     static std::atomic<int> serial { 0 };
     const QString name = QStringLiteral("tsg_footers_%1").arg(++serial);
@@ -714,7 +729,7 @@ GridQueryModel::Totals aggregateOn(const QString &connection, const QString &sql
         QSqlDatabase db = QSqlDatabase::cloneDatabase(connection, name);
         if (!db.open()) {
             totals.error = db.lastError().text();
-        } else {
+        } else if (cancel.begin(db)) {
             QSqlQuery q(db);
             q.setForwardOnly(true);
             bool ok = q.prepare(sql);
@@ -730,6 +745,8 @@ GridQueryModel::Totals aggregateOn(const QString &connection, const QString &sql
                 const QSqlError e = q.lastError();
                 totals.error = e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText().trimmed();
             }
+            q.finish();
+            cancel.end();
         }
         db.close();
     }
@@ -743,6 +760,7 @@ void GridQueryModel::refreshFooters()
 {
     ++m_generation;
     m_pending = {};
+    cancelRunning();
     m_footers = QVector<QString>(m_columns.size());
     QStringList parts { QStringLiteral("count(*)") };
     m_sumColumns.clear();
@@ -787,13 +805,16 @@ void GridQueryModel::refreshFooters()
     // The count stays unknown until the answer comes; the footer shows
     // nothing meanwhile.
     m_totalRows = -1;
+    auto cancel = std::make_shared<StatementCancel>();
     auto task = std::make_shared<std::packaged_task<Totals()>>(
-        [connection = m_db.connectionName(), sql, binds = m_binds] { return aggregateOn(connection, sql, binds); });
+        [connection = m_db.connectionName(), sql, binds = m_binds, cancel] {
+            return aggregateOn(connection, sql, binds, *cancel);
+        });
     m_pending = task->get_future().share();
-    m_running.removeIf([](const std::shared_future<Totals> &f) {
-        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    m_running.removeIf([](const Running &r) {
+        return r.done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
-    m_running.append(m_pending);
+    m_running.append({ m_pending, cancel });
     const int generation = m_generation;
     // The answer is handed to the main thread, where the model may be gone.
     QThreadPool::globalInstance()->start([task, generation, guard = QPointer<GridQueryModel>(this)] {

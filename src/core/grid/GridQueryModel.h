@@ -12,6 +12,9 @@
 #include <QVector>
 
 #include <future>
+#include <memory>
+
+class StatementCancel;
 
 // The rows of one query (SQL text with bound values on a connection), fetched
 // lazily in chunks, shown through a column collection. A sort orders the
@@ -21,8 +24,8 @@ class GridQueryModel : public QAbstractTableModel
     Q_OBJECT
 public:
     explicit GridQueryModel(QObject *parent = nullptr);
-    // Waits for footers still being worked out: no worker outlives its model
-    // (nor the connection it cloned).
+    // Cancels the footers' statements still running and waits for them: no
+    // worker outlives its model (nor the connection it cloned).
     ~GridQueryModel() override;
 
     // Runs the query and loads its first chunk; false (and lastError) when it fails.
@@ -145,6 +148,8 @@ private:
     void mapColumns();
     void applyTotals(const Totals &totals) const;
     void settleFooters() const;
+    // Stops the aggregates still running; their answers would be dropped.
+    void cancelRunning();
     bool lessRow(int a, int b) const;
     bool isLent(int storedRow) const;
 
@@ -181,7 +186,12 @@ private:
     mutable QVector<QString> m_footers;
     mutable QVector<int> m_sumColumns; // the columns of the aggregate's sums
     mutable std::shared_future<Totals> m_pending;
-    QList<std::shared_future<Totals>> m_running; // every aggregate not yet finished
+    struct Running
+    {
+        std::shared_future<Totals> done;
+        std::shared_ptr<StatementCancel> cancel;
+    };
+    QList<Running> m_running; // every aggregate not yet finished
     mutable int m_generation = 0; // of the footers asked for last
     bool m_background = false;
     QStringList m_editable;
