@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 
@@ -465,9 +466,9 @@ bool BulkInsert::copyRows(const QVariantList &values, const QByteArray &given, b
     if (!copying)
         return false;
     bool sent = true;
-    constexpr qsizetype kPiece = 1 << 20;
-    for (qsizetype at = 0; sent && at < data.size(); at += kPiece)
-        sent = pq->putCopyData(conn, data.constData() + at, int(std::min(kPiece, data.size() - at))) == 1;
+    constexpr qsizetype kChunk = 1 << 20;
+    for (qsizetype at = 0; sent && at < data.size(); at += kChunk)
+        sent = pq->putCopyData(conn, data.constData() + at, int(std::min(kChunk, data.size() - at))) == 1;
     sent = pq->putCopyEnd(conn, sent ? nullptr : "the client could not send the rows") == 1 && sent;
     bool ok = sent;
     while (pg_result *r = pq->getResult(conn)) {
@@ -486,8 +487,11 @@ bool BulkInsert::copyRows(const QVariantList &values, const QByteArray &given, b
 
 namespace {
 
-// Pages of cache while many rows are written: 64 MiB, given in KiB.
-constexpr int kBulkCacheKiB = 64 * 1024;
+// Cache while many rows are written: 64 MiB, given in KiB.
+constexpr qint64 kBulkCacheKiB = 64 * 1024;
+// The log may grow to this before it is copied back during the writing:
+// far fewer copies than every 1,000 pages, and a bounded file on the disk.
+constexpr qint64 kBulkLogBytes = 256 * 1024 * 1024;
 
 QVariant pragmaValue(const QSqlDatabase &db, const QString &name)
 {
@@ -503,10 +507,16 @@ BulkWriteSession::BulkWriteSession(const QSqlDatabase &db) : m_db(db)
         return;
     m_cacheSize = pragmaValue(db, QStringLiteral("cache_size"));
     m_autoCheckpoint = pragmaValue(db, QStringLiteral("wal_autocheckpoint"));
-    if (m_cacheSize.isValid() && m_cacheSize.toLongLong() > -kBulkCacheKiB)
+    const qint64 pageSize = std::max<qint64>(512, pragmaValue(db, QStringLiteral("page_size")).toLongLong());
+    // A negative size is in KiB, a positive one in pages.
+    const qint64 cache = m_cacheSize.toLongLong();
+    const qint64 cacheKiB = cache < 0 ? -cache : cache * pageSize / 1024;
+    if (m_cacheSize.isValid() && cacheKiB < kBulkCacheKiB)
         tryExec(db, QStringLiteral("PRAGMA cache_size = %1").arg(-kBulkCacheKiB));
+    else
+        m_cacheSize = QVariant();
     if (m_autoCheckpoint.isValid())
-        tryExec(db, QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        tryExec(db, QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kBulkLogBytes / pageSize));
 }
 
 BulkWriteSession::~BulkWriteSession()
@@ -530,12 +540,17 @@ BulkWriteSession::~BulkWriteSession()
     // writer waits for, and one cut short leaves the log as it was. The
     // statement, unlike the bare call, first reads the file, which tells the
     // new connection that it has a log.
-    std::thread([path = std::string(file)] {
-        sqlite3 *own = nullptr;
-        if (sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-            sqlite3_exec(own, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
-        sqlite3_close(own);
-    }).detach();
+    // A process that ends meanwhile cuts it short, which is harmless too.
+    try {
+        std::thread([path = std::string(file)] {
+            sqlite3 *own = nullptr;
+            if (sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+                sqlite3_exec(own, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+            sqlite3_close(own);
+        }).detach();
+    } catch (const std::system_error &) {
+        // No thread to be had: the next automatic checkpoint copies it.
+    }
 }
 
 // ---- BulkUpdate ----------------------------------------------------------------

@@ -77,9 +77,9 @@ private:
 };
 
 // While it lives, the SQLite connection is set for writing many rows in
-// long units: a page cache that holds the indexes being filled, and no
-// checkpoint after each commit (each would copy the pages of the log into
-// the file once more). At its end the connection's settings are restored
+// long units: a page cache that holds the indexes being filled, and a
+// checkpoint only every 256 MiB of log instead of every 1,000 pages (each
+// copies the pages of the log into the file once more). At its end the connection's settings are restored
 // and the log is copied back once, without waiting for readers. Nothing
 // about durability changes. Does nothing on other engines.
 class BulkWriteSession

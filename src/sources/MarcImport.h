@@ -154,8 +154,10 @@ public:
 
     // Preview rows a transaction; 0 takes the engine's own: on SQLite, where
     // every other workstation's writes wait for the open one, 20,000; on
-    // PostgreSQL, where only another import waits and each transaction reads
-    // its classes' titles again, 100,000.
+    // PostgreSQL, where each transaction reads its classes' titles again,
+    // 100,000. There a new book or periodical saved at another workstation
+    // waits for the number counter until the transaction ends (a few
+    // seconds at the most).
     int batchSize = 0;
 
 private:

@@ -121,7 +121,9 @@ private slots:
         const qint64 before = QFileInfo(t.databaseName()).size();
         {
             Db::BulkWriteSession session(db);
-            QCOMPARE(pragma("wal_autocheckpoint").toInt(), 0);
+            // Copied back far more seldom than usual, but not never.
+            const int during = pragma("wal_autocheckpoint").toInt();
+            QVERIFY2(during > 10 * checkpoints.toInt(), qPrintable(QString::number(during)));
             Db::Transaction tx(db);
             Db::BulkInsert bulk(db, u"bulk"_qs, { u"k"_qs, u"t"_qs });
             QVariantList values;
