@@ -2,22 +2,19 @@
 
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/PostgresHandle.h"
 #include "core/SqliteHandle.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QStringEncoder>
 #include <QTime>
 
 #include <sqlite3.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -178,65 +175,6 @@ void appendCopyField(QByteArray *data, const QVariant &value, QStringEncoder &en
     data->resize(end - data->constData());
 }
 
-// The few calls of PostgreSQL's client library that COPY needs, taken from
-// the library the Qt driver has loaded (never loaded here): nothing when it
-// is not loaded or lacks one of them.
-struct pg_conn;
-struct pg_result;
-
-struct Libpq
-{
-    // The library's ExecStatusType, PGTransactionStatusType and field codes.
-    enum { CommandOk = 1, CopyIn = 4 };
-    enum { TransactionActive = 1 };
-    static constexpr int SqlState = 'C';
-
-    pg_result *(*exec)(pg_conn *, const char *);
-    int (*resultStatus)(const pg_result *);
-    void (*clear)(pg_result *);
-    int (*putCopyData)(pg_conn *, const char *, int);
-    int (*putCopyEnd)(pg_conn *, const char *);
-    pg_result *(*getResult)(pg_conn *);
-    char *(*resultErrorField)(const pg_result *, int);
-    char *(*errorMessage)(const pg_conn *);
-    int (*transactionStatus)(const pg_conn *);
-
-    static const Libpq *get()
-    {
-        static const std::optional<Libpq> resolved = []() -> std::optional<Libpq> {
-            void *lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
-            if (!lib)
-                return std::nullopt;
-            Libpq l {};
-            bool ok = true;
-            auto take = [&](auto &fn, const char *name) {
-                fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-                ok = ok && fn;
-            };
-            take(l.exec, "PQexec");
-            take(l.resultStatus, "PQresultStatus");
-            take(l.clear, "PQclear");
-            take(l.putCopyData, "PQputCopyData");
-            take(l.putCopyEnd, "PQputCopyEnd");
-            take(l.getResult, "PQgetResult");
-            take(l.resultErrorField, "PQresultErrorField");
-            take(l.errorMessage, "PQerrorMessage");
-            take(l.transactionStatus, "PQtransactionStatus");
-            // The library stays loaded with the driver: its handle is not closed.
-            return ok ? std::optional<Libpq>(l) : std::nullopt;
-        }();
-        return resolved ? &*resolved : nullptr;
-    }
-};
-
-pg_conn *pgHandle(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid()
-        || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<pg_conn *const *>(handle.constData());
-}
 
 // The element type of each column's bound array: the base type without its
 // length, so that a text too long for its column is refused by the write,
@@ -441,7 +379,7 @@ bool BulkInsert::copyRows(const QVariantList &values, const QByteArray &given, b
 {
     *copied = false;
     const Libpq *pq = Libpq::get();
-    pg_conn *conn = pq ? pgHandle(m_db) : nullptr;
+    pg_conn *conn = pq ? postgresHandle(m_db) : nullptr;
     // A statement still running (a result the driver reads row by row) would
     // lose its rows to ours.
     if (!conn || pq->transactionStatus(conn) == Libpq::TransactionActive)
