@@ -40,6 +40,15 @@ void topClass(const QSqlDatabase &db, const QString &code, const QString &name, 
     insert(db, u"图书类型"_qs, { { u"父号"_qs, parent }, { u"分类号"_qs, code }, { u"分类名称"_qs, name } });
 }
 
+// A class tree of three top-level classes: T, TP and A.
+void threeTopClasses(const QSqlDatabase &db)
+{
+    clearClasses(db);
+    topClass(db, u"T"_qs, u"工业技术"_qs);
+    topClass(db, u"TP"_qs, u"自动化"_qs);
+    topClass(db, u"A"_qs, u"马列"_qs);
+}
+
 QVariant cell(DBGridEh *grid, int row, const QString &field)
 {
     return grid->value(row, field);
@@ -156,10 +165,7 @@ private slots:
     {
         TestDb t(TestDb::currentEngine());
         const QSqlDatabase db = t.db();
-        clearClasses(db);
-        topClass(db, u"T"_qs, u"工业技术"_qs);
-        topClass(db, u"TP"_qs, u"自动化"_qs);
-        topClass(db, u"A"_qs, u"马列"_qs);
+        threeTopClasses(db);
         topClass(db, u"TP3"_qs, u"计算机"_qs, 2); // not top level
         for (int i = 0; i < 3; ++i)
             insert(db, u"书籍资料"_qs, book(u"TP31"_qs, u"在馆"_qs, 1, 1, u"10.25"_qs));
@@ -197,10 +203,7 @@ private slots:
     {
         TestDb t(TestDb::currentEngine());
         const QSqlDatabase db = t.db();
-        clearClasses(db);
-        topClass(db, u"T"_qs, u"工业技术"_qs);
-        topClass(db, u"TP"_qs, u"自动化"_qs);
-        topClass(db, u"A"_qs, u"马列"_qs);
+        threeTopClasses(db);
         const QList<QPair<QString, QVariant>> books = { { u"甲"_qs, u"TP32"_qs }, { u"甲"_qs, u"TP31"_qs },
                                                         { u"甲"_qs, u"A1"_qs },   { u"乙"_qs, u"TP31"_qs },
                                                         { u"乙"_qs, QVariant() }, { u"丙"_qs, u"T9"_qs },
