@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -10,7 +11,8 @@
 // Acts on the next modal dialog once exec() has shown it, so a test drives a
 // modal window without hanging: the action runs when a dialog of type T is
 // the active modal widget; after `timeoutMs` every modal dialog is rejected
-// and the action never runs.
+// and the action never runs. A check that fails inside the action closes the
+// dialog.
 namespace ModalDriver {
 
 template <class T> void onNext(std::function<void(T *)> action, int timeoutMs = 5000)
@@ -24,6 +26,10 @@ template <class T> void onNext(std::function<void(T *)> action, int timeoutMs = 
             timer->stop();
             timer->deleteLater();
             action(dialog);
+            // A failed check returns from the action early: the dialog is
+            // closed so that the test reports instead of waiting in exec().
+            if (QTest::currentTestFailed() && dialog->isVisible())
+                static_cast<QDialog *>(dialog)->reject();
             return;
         }
         if (*started >= timeoutMs) {

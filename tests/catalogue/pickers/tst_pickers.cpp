@@ -2,6 +2,7 @@
 
 #include "CatalogueFixture.h"
 #include "MessagesRecorder.h"
+#include "ModalDriver.h"
 #include "TestDb.h"
 #include "catalogue/pickers/selbookDlg.h"
 #include "catalogue/pickers/selbookldDlg.h"
@@ -26,21 +27,6 @@ struct Fixture
     QSqlDatabase db;
     Fixture() : test(TestDb::currentEngine()), db(test.db()) { }
 };
-
-// Runs fn on the modal dialog of type T as soon as it is shown.
-template <class T> void onDialog(std::function<void(T *)> fn, int triesLeft = 500)
-{
-    QTimer::singleShot(10, [fn, triesLeft] {
-        if (auto *dlg = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            fn(dlg);
-            // A failed check returns early: close the dialog so the test
-            // reports instead of waiting in its modal loop.
-            if (QTest::currentTestFailed() && dlg->isVisible())
-                static_cast<QDialog *>(dlg)->reject();
-        } else if (triesLeft > 0)
-            onDialog<T>(fn, triesLeft - 1);
-    });
-}
 
 // Types Chinese text one character at a time (keyClicks aborts on it).
 void typeText(QWidget *w, const QString &text)
@@ -151,7 +137,7 @@ private slots:
 
         // Refusals keep the dialog open with what was typed; the database's
         // refusal of a duplicate key too.
-        onDialog<TfrmAddCbs>([&rec](TfrmAddCbs *dlg) {
+        ModalDriver::onNext<TfrmAddCbs>([&rec](TfrmAddCbs *dlg) {
             dlg->DBEdit2->setText(u"浙江文艺出版社"_qs);
             dlg->BitBtn1Click();
             QCOMPARE(rec->lastText(), u"请输入ISBN！"_qs);
@@ -177,14 +163,14 @@ private slots:
         QCOMPARE(list.current().isbn, u"7-5339"_qs);
 
         // Edit under the row's key; cancel changes nothing.
-        onDialog<TfrmAddCbs>([](TfrmAddCbs *dlg) {
+        ModalDriver::onNext<TfrmAddCbs>([](TfrmAddCbs *dlg) {
             QCOMPARE(dlg->DBEdit1->text(), u"7-5339"_qs);
             dlg->DBEdit3->setText(u"杭州市"_qs);
             dlg->BitBtn1Click();
         });
         list.Button4Click();
         QCOMPARE(list.current().place, u"杭州市"_qs);
-        onDialog<TfrmAddCbs>([](TfrmAddCbs *dlg) {
+        ModalDriver::onNext<TfrmAddCbs>([](TfrmAddCbs *dlg) {
             dlg->DBEdit2->setText(u"不存"_qs);
             QTest::keyClick(dlg, Qt::Key_Escape);
         });
