@@ -1,15 +1,19 @@
 #include "reports/Statistics.h"
 
+#include "core/BulkInsert.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/KindCondition.h"
+#include "core/SqliteRead.h"
 
-#include <QHash>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace reports {
 
@@ -400,6 +404,132 @@ std::optional<QString> groupedQuery(GroupedKind kind, const QString &column)
 
 // ---- class statistics -----------------------------------------------------
 
+namespace {
+
+// The figures of one class code (two top-level classes may share one).
+struct ClassFigures
+{
+    qint64 kinds = 0, in = 0, out = 0;
+    Money value;
+    qint64 lastTitle = -1; // the title the pass last counted here
+};
+
+// The top-level classes' codes, each once, with their figures.
+struct ClassCodes
+{
+    QList<int> lengths; // in characters, as substr counts them; each once
+    std::unordered_map<std::string, int> byCode; // UTF-8 code -> figures
+    QList<ClassFigures> figures;
+
+    int add(const QString &code)
+    {
+        const auto [at, added] = byCode.try_emplace(code.toStdString(), int(figures.size()));
+        if (added) {
+            figures.append(ClassFigures());
+            const int length = int(code.toUcs4().size());
+            if (!lengths.contains(length))
+                lengths << length;
+        }
+        return at->second;
+    }
+    ClassFigures *find(const std::string &code)
+    {
+        const auto at = byCode.find(code);
+        return at == byCode.end() ? nullptr : &figures[at->second];
+    }
+};
+
+// The bytes of the first n characters of UTF-8 text; -1 when it has fewer.
+qsizetype utf8Prefix(QByteArrayView text, int n)
+{
+    qsizetype at = 0;
+    for (int i = 0; i < n; ++i) {
+        if (at >= text.size())
+            return -1;
+        ++at;
+        while (at < text.size() && (uchar(text[at]) & 0xC0) == 0x80)
+            ++at;
+    }
+    return at;
+}
+
+Money moneyOf(const Db::SqliteRead &r, int column)
+{
+    using T = Db::SqliteRead::Type;
+    switch (r.type(column)) {
+    case T::Null:
+        return Money();
+    case T::Integer:
+        return Money::fromVariant(r.integer(column));
+    case T::Real:
+        return Money::fromVariant(r.real(column));
+    default:
+        return Money::fromVariant(QString::fromUtf8(r.bytes(column)));
+    }
+}
+
+// Tells where a title begins in rows read in title order: a row whose
+// first n values differ from the row before's, as GROUP BY tells values
+// apart (NULLs alike, numbers by value, texts and blobs by their bytes).
+class TitleBreaks
+{
+public:
+    explicit TitleBreaks(int n) : m_last(n) { }
+
+    bool isNew(const Db::SqliteRead &r)
+    {
+        bool changed = m_first;
+        m_first = false;
+        for (int c = 0; c < int(m_last.size()); ++c) {
+            if (!changed && same(m_last[c], r, c))
+                continue;
+            changed = true;
+            keep(m_last[c], r, c);
+        }
+        return changed;
+    }
+
+private:
+    using Type = Db::SqliteRead::Type;
+    struct Value
+    {
+        Type type = Type::Null;
+        qint64 whole = 0;
+        double number = 0;
+        std::string bytes;
+    };
+
+    static bool isNumber(Type t) { return t == Type::Integer || t == Type::Real; }
+
+    static bool same(const Value &v, const Db::SqliteRead &r, int c)
+    {
+        const Type t = r.type(c);
+        if (isNumber(t) && isNumber(v.type))
+            return t == Type::Integer && v.type == Type::Integer ? r.integer(c) == v.whole
+                                                                  : r.real(c) == v.number;
+        if (t != v.type)
+            return false;
+        return t == Type::Null || r.bytes(c) == QByteArrayView(v.bytes.data(), qsizetype(v.bytes.size()));
+    }
+
+    static void keep(Value &v, const Db::SqliteRead &r, int c)
+    {
+        v.type = r.type(c);
+        if (isNumber(v.type)) {
+            v.whole = r.integer(c);
+            v.number = r.real(c);
+        } else if (v.type != Type::Null) {
+            const QByteArrayView b = r.bytes(c);
+            v.bytes.assign(b.data(), size_t(b.size()));
+        }
+    }
+
+    std::vector<Value> m_last;
+    bool m_first = true;
+};
+
+} // namespace
+
 QList<ClassRow> classStatistics(const QSqlDatabase &db, int oneToOne, const QString &kindCondition,
                                 const std::optional<RankingPeriod> &period)
 {
@@ -421,13 +551,18 @@ QList<ClassRow> classStatistics(const QSqlDatabase &db, int oneToOne, const QStr
                                      .arg(q(QStringLiteral("分类号")), q(QStringLiteral("分类名称")),
                                           q(QStringLiteral("图书类型")), q(QStringLiteral("父号")),
                                           q(QStringLiteral("ID"))));
-    QList<QPair<QString, QString>> codes;
-    QList<int> lengths; // the class codes' lengths, each once, in order
+    struct TopClass
+    {
+        QString code, name;
+        int slot;
+    };
+    QList<TopClass> tops;
+    ClassCodes codes;
     while (classes.next()) {
-        codes.append({ classes.value(0).toString(), classes.value(1).toString() });
-        if (!lengths.contains(int(codes.last().first.size())))
-            lengths << int(codes.last().first.size());
+        const QString code = classes.value(0).toString();
+        tops.append({ code, classes.value(1).toString(), codes.add(code) });
     }
+    classes.finish();
 
     // Per book: copies in, copies out, value. A book counts in each class
     // whose code begins its 中图分类, as before.
@@ -442,80 +577,112 @@ QList<ClassRow> classStatistics(const QSqlDatabase &db, int oneToOne, const QStr
         = oneToOne == 1 ? QVariantList { QStringLiteral("在馆"), QStringLiteral("借出") } : QVariantList {};
     const QString groupBy = KindCondition::quotedList(*kindColumns);
     const QString books = q(QStringLiteral("书籍资料")) + periodCondition;
-    const bool sqlite = Dialect::of(db).isSqlite();
-    struct Figures
-    {
-        qint64 kinds = 0, in = 0, out = 0;
-        Money value;
-    };
-    QHash<QString, Figures> byPrefix; // prefix + its length, so lengths never mix
-    qint64 all = -1; // the books (in the period), from the first pass
-    for (int length : lengths) {
-        const QString prefix = QStringLiteral("substr(%1, 1, %2)").arg(classCode).arg(length);
-        // Each row: the prefix, its books, copies in and out, value, titles.
-        QString sql;
-        QVariantList binds;
-        if (sqlite) {
-            // One grouping by title and prefix, whose groups then sum per
-            // prefix. The title index holds every column read, the date of
-            // a period too, so no book row is read.
-            sql = QStringLiteral("SELECT p, sum(n), sum(i), sum(o), sum(v), count(*) FROM (SELECT %1 AS p, "
-                                 "count(*) AS n, sum(%2) AS i, sum(%3) AS o, sum(%4) AS v FROM %5 GROUP BY %6, %1) g "
-                                 "GROUP BY p")
-                      .arg(prefix, perBook[0], perBook[1], perBook[2], books, groupBy);
-            binds = figureBinds + periodBinds;
-        } else {
-            // Two groupings: the books by prefix alone, and the titles by
-            // prefix and title, counted per prefix. The title groups hold
-            // only their keys, never a sum per title (those sums' states
-            // made the hash of every title spill to disk).
-            sql = QStringLiteral("SELECT %1, count(*), sum(%2), sum(%3), sum(%4), NULL FROM %5 GROUP BY %1 "
-                                 "UNION ALL SELECT p, NULL, NULL, NULL, NULL, count(*) FROM (SELECT %1 AS p "
-                                 "FROM %5 GROUP BY %1, %6) g GROUP BY p")
-                      .arg(prefix, perBook[0], perBook[1], perBook[2], books, groupBy);
-            binds = figureBinds + periodBinds + periodBinds;
-        }
-        QSqlQuery r = Db::exec(db, sql, binds);
-        qint64 counted = 0;
-        while (r.next()) {
-            const bool titles = r.value(1).isNull();
-            if (!titles)
-                counted += r.value(1).toLongLong();
-            if (r.value(0).isNull())
+    qint64 all = 0; // the books (in the period)
+
+    // SQLite: one pass over the books in title order, which the title index
+    // gives with every column read (the date of a period too) and no sort;
+    // each book is added to the class of each code length, and a title
+    // counts once in each class it reaches. Grouping by title and prefix
+    // instead sorted the whole catalogue twice.
+    std::unique_ptr<Db::SqliteRead> pass;
+    if (!codes.lengths.isEmpty())
+        pass = Db::SqliteRead::open(db,
+                                    QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 ORDER BY %1")
+                                        .arg(groupBy, classCode, perBook[0], perBook[1], perBook[2], books),
+                                    figureBinds + periodBinds);
+    if (pass) {
+        const int k = int(kindColumns->size());
+        TitleBreaks titles(k);
+        qint64 title = 0;
+        std::string prefix;
+        while (pass->next()) {
+            ++all;
+            if (titles.isNew(*pass))
+                ++title;
+            if (pass->type(k) == Db::SqliteRead::Type::Null)
                 continue;
-            Figures &f = byPrefix[QString::number(length) + QLatin1Char(':') + r.value(0).toString()];
-            if (!titles) {
-                f.in = r.value(2).toLongLong();
-                f.out = r.value(3).toLongLong();
-                f.value = Money::fromVariant(r.value(4));
+            const QByteArrayView code = pass->bytes(k);
+            const qint64 in = pass->integer(k + 1);
+            const qint64 out = pass->integer(k + 2);
+            const Money value = moneyOf(*pass, k + 3);
+            for (int length : std::as_const(codes.lengths)) {
+                const qsizetype end = utf8Prefix(code, length);
+                if (end < 0)
+                    continue;
+                prefix.assign(code.data(), size_t(end));
+                ClassFigures *f = codes.find(prefix);
+                if (!f)
+                    continue;
+                f->in += in;
+                f->out += out;
+                f->value = f->value + value;
+                if (f->lastTitle != title) {
+                    f->lastTitle = title;
+                    ++f->kinds;
+                }
             }
-            if (!r.value(5).isNull())
-                f.kinds = r.value(5).toLongLong();
         }
-        if (all < 0)
-            all = counted;
+        pass.reset();
+    } else {
+        // One statement per length of the codes, two groupings joined: the
+        // books by prefix alone, and the titles by prefix and title, counted
+        // per prefix. The title groups hold only their keys, never a sum per
+        // title (on PostgreSQL those sums' states made the hash of every
+        // title spill to disk).
+        for (int i = 0; i < codes.lengths.size(); ++i) {
+            const QString prefix = QStringLiteral("substr(%1, 1, %2)").arg(classCode).arg(codes.lengths[i]);
+            QSqlQuery r = Db::exec(
+                db,
+                QStringLiteral("SELECT %1, count(*), sum(%2), sum(%3), sum(%4), NULL FROM %5 GROUP BY %1 "
+                               "UNION ALL SELECT p, NULL, NULL, NULL, NULL, count(*) FROM (SELECT %1 AS p "
+                               "FROM %5 GROUP BY %1, %6) g GROUP BY p")
+                    .arg(prefix, perBook[0], perBook[1], perBook[2], books, groupBy),
+                figureBinds + periodBinds + periodBinds);
+            while (r.next()) {
+                const bool titles = r.value(1).isNull();
+                if (!titles && i == 0)
+                    all += r.value(1).toLongLong();
+                // A shorter code is its own prefix: it belongs to its own length.
+                const QString p = r.value(0).toString();
+                ClassFigures *f = r.value(0).isNull() || p.toUcs4().size() != codes.lengths[i]
+                    ? nullptr
+                    : codes.find(p.toStdString());
+                if (!f)
+                    continue;
+                if (titles) {
+                    f->kinds = r.value(5).toLongLong();
+                } else {
+                    f->in = r.value(2).toLongLong();
+                    f->out = r.value(3).toLongLong();
+                    f->value = Money::fromVariant(r.value(4));
+                }
+            }
+        }
     }
 
     QList<ClassRow> rows;
-    for (const auto &[code, name] : codes) {
-        const Figures f = byPrefix.value(QString::number(code.size()) + QLatin1Char(':') + code);
+    QVariantList values;
+    for (const TopClass &top : std::as_const(tops)) {
+        const ClassFigures &f = codes.figures[top.slot];
         ClassRow row;
-        row.bookType = code + QLatin1Char('-') + name;
+        row.bookType = top.code + QLatin1Char('-') + top.name;
         row.kinds = f.kinds;
         row.inLibrary = f.in;
         row.lent = f.out;
         row.value = f.value;
         if (all > 0)
             row.share = double(std::llround(double(row.total()) * 10000.0 / double(all))) / 100.0;
-        Db::exec(db,
-                 QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8) VALUES (?, ?, ?, ?, ?, ?, ?)")
-                     .arg(q(QStringLiteral("书籍分类统计")), q(QStringLiteral("书籍类型")),
-                          q(QStringLiteral("种类")), q(QStringLiteral("总数量")), q(QStringLiteral("总价格")),
-                          q(QStringLiteral("借出数量")), q(QStringLiteral("在馆数量")),
-                          q(QStringLiteral("比例"))),
-                 { row.bookType, row.kinds, row.total(), row.value.toDb(), row.lent, row.inLibrary,
-                   QString::number(row.share, 'f', 2) });
+        values << row.bookType << row.kinds << row.total() << row.value.toDb() << row.lent << row.inLibrary
+               << QString::number(row.share, 'f', 2);
         rows.append(row);
+    }
+    if (!rows.isEmpty()) {
+        Db::BulkInsert insert(db, QStringLiteral("书籍分类统计"),
+                              { QStringLiteral("书籍类型"), QStringLiteral("种类"), QStringLiteral("总数量"),
+                                QStringLiteral("总价格"), QStringLiteral("借出数量"), QStringLiteral("在馆数量"),
+                                QStringLiteral("比例") });
+        if (!insert.insert(values))
+            throw DbError(insert.lastError());
     }
     tx.commit();
     return rows;

@@ -219,6 +219,83 @@ private slots:
         QCOMPARE(totals, (QList<qint64> { 5, 4, 1 }));
     }
 
+    // Every class's figures are those of the database's own grouping of
+    // the class's books, whatever the title grouping: NULL apart from '',
+    // several columns, columns out of the title index's order, a number
+    // column; codes of two lengths and of Chinese characters, a code that
+    // two classes share, mixed whole and decimal prices.
+    void classStatisticsAsTheDatabaseGroups()
+    {
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        threeTopClasses(db);
+        topClass(db, u"中"_qs, u"中文"_qs);
+        topClass(db, u"TP"_qs, u"自动化（二）"_qs);
+        struct Book
+        {
+            QVariant title, isbn, code, price;
+            const char16_t *status;
+        };
+        const QList<Book> books = {
+            { u"甲"_qs, QVariant(), u"TP31"_qs, 10, u"在馆" },    { u"甲"_qs, u""_qs, u"TP31"_qs, 10, u"借出" },
+            { u"甲"_qs, u""_qs, u"TP32"_qs, 10.25, u"在馆" },     { u"甲"_qs, u"7"_qs, u"T1"_qs, 2, u"在馆" },
+            { QVariant(), u"7"_qs, u"TP"_qs, 10.25, u"借出" },     { QVariant(), u"7"_qs, u"A"_qs, 3, u"已被预定" },
+            { u""_qs, QVariant(), u"中文"_qs, 10, u"在馆" },       { u"乙"_qs, u"8"_qs, u"中"_qs, 0.5, u"借出" },
+            { u"乙"_qs, u"8"_qs, u"中国"_qs, QVariant(), u"在馆" }, { u"乙"_qs, u"8"_qs, u"T"_qs, 1, u"在馆" },
+            { u"乙"_qs, u"8"_qs, QVariant(), 1, u"在馆" },         { u"丙"_qs, u"7"_qs, u"Z"_qs, 1, u"在馆" },
+        };
+        for (const Book &b : books)
+            insert(db, u"书籍资料"_qs,
+                   { { u"书籍名称"_qs, b.title }, { u"标准ISBN"_qs, b.isbn }, { u"中图分类"_qs, b.code },
+                     { u"书籍价格"_qs, b.price }, { u"在馆状态"_qs, QString::fromUtf16(b.status) } });
+
+        const QList<QPair<QString, QStringList>> groupings
+            = { { u"[书籍名称]"_qs, { u"书籍名称"_qs } },
+                { u"[书籍名称],[标准ISBN]"_qs, { u"书籍名称"_qs, u"标准ISBN"_qs } },
+                { u"[标准ISBN],[书籍名称]"_qs, { u"标准ISBN"_qs, u"书籍名称"_qs } },
+                { u"[书籍价格]"_qs, { u"书籍价格"_qs } } };
+        const QString inClass = u" FROM \"书籍资料\" WHERE substr(\"中图分类\", 1, ?) = ?"_qs;
+        for (const auto &[kinds, columns] : groupings) {
+            const QList<reports::ClassRow> rows = reports::classStatistics(db, 1, kinds, std::nullopt);
+            QCOMPARE(rows.size(), 5);
+            for (const reports::ClassRow &r : rows) {
+                const QString code = r.bookType.section(u'-', 0, 0);
+                const QVariantList binds = { int(code.size()), code };
+                QStringList quoted;
+                for (const QString &c : columns)
+                    quoted << Dialect::quote(c);
+                const QString what = kinds + u" "_qs + r.bookType + u" "_qs + QString::number(r.kinds);
+                QVERIFY2(r.kinds
+                             == Db::scalar(db,
+                                           u"SELECT count(*) FROM (SELECT 1"_qs + inClass + u" GROUP BY "_qs
+                                               + quoted.join(u", "_qs) + u") g"_qs,
+                                           binds)
+                                    .toLongLong(),
+                         qPrintable(what));
+                QSqlQuery sums = Db::exec(db,
+                                          u"SELECT sum(CASE WHEN \"在馆状态\" = '在馆' THEN 1 ELSE 0 END), "
+                                          "sum(CASE WHEN \"在馆状态\" = '借出' THEN 1 ELSE 0 END), "
+                                          "sum(\"书籍价格\")"_qs
+                                              + inClass,
+                                          binds);
+                QVERIFY(sums.next());
+                QVERIFY2(r.inLibrary == sums.value(0).toLongLong(), qPrintable(what));
+                QVERIFY2(r.lent == sums.value(1).toLongLong(), qPrintable(what));
+                QVERIFY2(r.value == Money::fromVariant(sums.value(2)), qPrintable(what));
+            }
+        }
+        // Two classes of one code show the same figures; a class takes its
+        // subclasses, "中" its two-character codes.
+        const QList<reports::ClassRow> rows = reports::classStatistics(db, 1, u"[书籍名称]"_qs, std::nullopt);
+        QCOMPARE(rows[1].total(), qint64(4));
+        QCOMPARE(rows[4].total(), rows[1].total());
+        QCOMPARE(rows[4].kinds, rows[1].kinds);
+        QCOMPARE(rows[0].total(), qint64(6));
+        QCOMPARE(rows[3].total(), qint64(3));
+        QCOMPARE(rows[3].value.toString(), u"10.5"_qs);
+        QCOMPARE(rows[1].value.toString(), u"40.5"_qs);
+    }
+
     void classStatisticsByCountsAndPeriod()
     {
         TestDb t(TestDb::currentEngine());

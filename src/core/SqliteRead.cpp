@@ -1,0 +1,128 @@
+#include "core/SqliteRead.h"
+
+#include "core/BulkInsert.h"
+#include "core/Db.h"
+#include "core/SqliteHandle.h"
+
+#include <QSqlError>
+
+#include <sqlite3.h>
+
+namespace Db {
+
+namespace {
+
+int bind(sqlite3_stmt *statement, int at, const QVariant &v)
+{
+    if (isNullValue(v))
+        return sqlite3_bind_null(statement, at);
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(statement, at, v.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, at, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob(statement, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString text = v.toString();
+        return sqlite3_bind_text16(statement, at, text.utf16(), int(text.size() * sizeof(QChar)),
+                                   SQLITE_TRANSIENT);
+    }
+    }
+}
+
+DbError errorOf(const QSqlDatabase &db, sqlite3 *handle)
+{
+    // Through failure(), so that an open transaction of db knows it failed.
+    return failure(db, QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::StatementError,
+                                 QString::number(sqlite3_extended_errcode(handle))));
+}
+
+} // namespace
+
+std::unique_ptr<SqliteRead> SqliteRead::open(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    sqlite3 *handle = db.isOpen() ? sqliteHandle(db) : nullptr;
+    if (!handle)
+        return nullptr;
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw errorOf(db, handle);
+    }
+    std::unique_ptr<SqliteRead> read(new SqliteRead(db, statement));
+    if (binds.size() != sqlite3_bind_parameter_count(statement))
+        throw failure(db, QSqlError(QString(), QStringLiteral("Parameter count mismatch"),
+                                    QSqlError::StatementError));
+    for (int i = 0; i < binds.size(); ++i) {
+        if (bind(statement, i + 1, binds.at(i)) != SQLITE_OK)
+            read->fail();
+    }
+    return read;
+}
+
+SqliteRead::SqliteRead(const QSqlDatabase &db, sqlite3_stmt *statement) : m_db(db), m_statement(statement) { }
+
+SqliteRead::~SqliteRead()
+{
+    sqlite3_finalize(m_statement);
+}
+
+void SqliteRead::fail() const
+{
+    throw errorOf(m_db, sqlite3_db_handle(m_statement));
+}
+
+bool SqliteRead::next()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        fail();
+    return false;
+}
+
+SqliteRead::Type SqliteRead::type(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return Type::Integer;
+    case SQLITE_FLOAT:
+        return Type::Real;
+    case SQLITE_TEXT:
+        return Type::Text;
+    case SQLITE_BLOB:
+        return Type::Blob;
+    default:
+        return Type::Null;
+    }
+}
+
+QByteArrayView SqliteRead::bytes(int column) const
+{
+    // Text as UTF-8, which a database in that encoding (Qt's) hands over
+    // unconverted; the length is asked after the pointer, as SQLite says.
+    const void *data = sqlite3_column_type(m_statement, column) == SQLITE_TEXT
+        ? static_cast<const void *>(sqlite3_column_text(m_statement, column))
+        : sqlite3_column_blob(m_statement, column);
+    return QByteArrayView(static_cast<const char *>(data), sqlite3_column_bytes(m_statement, column));
+}
+
+qint64 SqliteRead::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+double SqliteRead::real(int column) const
+{
+    return sqlite3_column_double(m_statement, column);
+}
+
+} // namespace Db
