@@ -1,9 +1,10 @@
 // Every statistic on 100,000 books, 20,000 readers and 500,000 book returns:
 // today's figures, the totals of a month, the five rankings (all time and
 // by a month), the grouped statistics of each table by one column, the
-// class statistics, and the book ranking window with 1,000 bars. The figures
-// with a target are the median of several runs, printed beside it. SQLite
-// always, PostgreSQL too when TUSHUGUAN_TEST_PG names a server.
+// class statistics and their window, and the book ranking window with 1,000
+// bars. The figures with a target are the median of several runs, printed
+// beside it. SQLite always, PostgreSQL too when TUSHUGUAN_TEST_PG names a
+// server.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "core/Dialect.h"
 #include "core/grid/DBGridEh.h"
 #include "reports/Statistics.h"
+#include "reports/bookzlDlg.h"
 #include "reports/sortDlg.h"
 
 #include <QSqlQuery>
@@ -185,6 +187,21 @@ void run(TestDb::Engine engine)
     withTarget("class statistics, 22 classes, by a period (median of 3)",
                median(3, [&] { classStatistics(db, 1, kinds, RankingPeriod { kToday.addDays(-500), kToday }); }),
                300);
+    // The window: "开始统计" until its grid has drawn the rows.
+    {
+        TfrmBookZL w(db);
+        w.resize(1200, 800);
+        w.show();
+        QApplication::processEvents();
+        const double shown = median(3, [&] {
+            w.BitBtn1Click();
+            QApplication::processEvents();
+            w.DBGridEh1->grab();
+        });
+        withTarget("class statistics window, all books, to the grid drawn (median of 3)", shown, 300);
+        if (w.DBGridEh1->totalRows() != 44)
+            std::printf("  unexpected: the grid holds %lld rows\n", qlonglong(w.DBGridEh1->totalRows()));
+    }
 }
 
 } // namespace
