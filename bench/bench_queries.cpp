@@ -5,7 +5,9 @@
 // TUSHUGUAN_TEST_PG names a server.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "TestDb.h"
 #include "core/Clock.h"
@@ -155,6 +157,32 @@ void run(TestDb::Engine engine)
         returns.DBGridEh1->DBGridEh1TitleClick(returns.DBGridEh1->queryModel()->columns().size() - 1);
         returns.DBGridEh1->viewport()->repaint();
         std::printf("%-48s %8.1f ms\n", "book returns: sort by the last column", ms(t));
+        // Later chunks of the sorted rows, asked for as the view asks: the
+        // first waits for the sorted result to be held, the rest read on from
+        // where the last one ended. The window answers meanwhile: fetchMore
+        // returns at once and the rows follow.
+        double blocked = 0;
+        auto nextChunk = [&] {
+            QElapsedTimer c;
+            c.start();
+            const int before = m->loadedRows();
+            m->fetchMore({});
+            blocked = std::max(blocked, double(c.nsecsElapsed()) / 1e6);
+            while (m->loadedRows() == before && m->canFetchMore({}))
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            return double(c.nsecsElapsed()) / 1e6;
+        };
+        const double first = nextChunk();
+        std::vector<double> later;
+        for (int i = 0; i < 15; ++i)
+            later.push_back(nextChunk());
+        std::sort(later.begin(), later.end());
+        std::printf("%-48s %8.1f ms (the sorted rows held)\n", "book returns: sorted, first next chunk",
+                    first);
+        std::printf("%-48s %8.1f ms (target <= 200 ms), median of 15, slowest %.1f ms, %d rows loaded\n",
+                    "book returns: sorted, next chunk", later.at(later.size() / 2), later.back(),
+                    m->loadedRows());
+        std::printf("%-48s %8.1f ms\n", "book returns: sorted, longest wait in fetchMore", blocked);
     }
     time<Tfrmbookreturnfind>("book returns: reader R000123", returns, [](Tfrmbookreturnfind &w) {
         w.Edit2->setText(QStringLiteral("R000123"));

@@ -1,5 +1,6 @@
 #include "core/PostgresHandle.h"
 
+#include <QDate>
 #include <QSqlDriver>
 #include <QVariant>
 
@@ -23,6 +24,7 @@ const Libpq *Libpq::get()
             ok = ok && fn;
         };
         take(l.exec, "PQexec");
+        take(l.execParams, "PQexecParams");
         take(l.resultStatus, "PQresultStatus");
         take(l.clear, "PQclear");
         take(l.putCopyData, "PQputCopyData");
@@ -38,6 +40,99 @@ const Libpq *Libpq::get()
         return ok ? std::optional<Libpq>(l) : std::nullopt;
     }();
     return resolved ? &*resolved : nullptr;
+}
+
+QString numberedPlaceholders(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    QChar quote; // the quote character open, if any
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < sql.size() ? sql.at(i + 1) : QChar();
+        if (!quote.isNull()) {
+            out.append(c);
+            if (c == quote)
+                quote = QChar(); // a doubled quote closes and opens again
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            out.append(c);
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+            const qsizetype stop = end < 0 ? sql.size() : end;
+            out.append(QStringView(sql).mid(i, stop - i));
+            i = stop - 1;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype stop = end < 0 ? sql.size() : end + 2;
+            out.append(QStringView(sql).mid(i, stop - i));
+            i = stop - 1;
+        } else if (c == QLatin1Char('?')) {
+            out.append(QLatin1Char('$') + QString::number(++n));
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+bool Libpq::bindsAsText(const QVariantList &binds)
+{
+    for (const QVariant &v : binds) {
+        if (v.isNull())
+            continue;
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::QString:
+        case QMetaType::QDate:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Libpq::execBound(pg_conn *conn, const QString &sql, const QVariantList &binds, QString *error) const
+{
+    if (!bindsAsText(binds)) {
+        *error = QStringLiteral("a bound value cannot be sent as text");
+        return false;
+    }
+    QList<QByteArray> texts;
+    for (const QVariant &v : binds) {
+        if (v.isNull())
+            texts.append(QByteArray());
+        else if (v.typeId() == QMetaType::Bool)
+            texts.append(v.toBool() ? "t" : "f");
+        else if (v.typeId() == QMetaType::QDate)
+            texts.append(v.toDate().toString(Qt::ISODate).toLatin1());
+        else // numbers as their shortest exact text, as the driver writes them
+            texts.append(v.toString().toUtf8());
+    }
+    QList<const char *> values;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        values.append(binds.at(i).isNull() ? nullptr : texts.at(i).constData());
+    const QByteArray text = numberedPlaceholders(sql).toUtf8();
+    pg_result *r = execParams(conn, text.constData(), int(values.size()), nullptr, values.constData(),
+                              nullptr, nullptr, 0);
+    const bool ok = r && resultStatus(r) == CommandOk;
+    if (!ok)
+        *error = QString::fromUtf8(errorMessage(conn)).trimmed();
+    if (r)
+        clear(r);
+    return ok;
 }
 
 pg_conn *postgresHandle(const QSqlDatabase &db)

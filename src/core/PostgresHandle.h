@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
 
 struct pg_cancel;
 struct pg_conn;
@@ -18,6 +20,8 @@ struct Libpq
     static constexpr int SqlState = 'C';
 
     pg_result *(*exec)(pg_conn *, const char *);
+    pg_result *(*execParams)(pg_conn *, const char *, int, const unsigned *, const char *const *, const int *,
+                             const int *, int);
     int (*resultStatus)(const pg_result *);
     void (*clear)(pg_result *);
     int (*putCopyData)(pg_conn *, const char *, int);
@@ -32,7 +36,20 @@ struct Libpq
 
     // Nothing when the library is not loaded or lacks one of them.
     static const Libpq *get();
+
+    // Runs sql with its positional placeholders (?) bound in turn to binds,
+    // sent as text for the server to read in their place, as Qt's driver
+    // would have them read. False, with the server's text in *error, when
+    // it fails; a bind of a type taken no further (see bindsAsText) fails it.
+    bool execBound(pg_conn *conn, const QString &sql, const QVariantList &binds, QString *error) const;
+    // Whether every bind goes as text the way Qt's driver binds it: NULL,
+    // booleans, whole and real numbers, text and dates.
+    static bool bindsAsText(const QVariantList &binds);
 };
+
+// The statement with its positional placeholders numbered ($1, $2, ...);
+// those inside quotes and comments stay.
+QString numberedPlaceholders(const QString &sql);
 
 // The PostgreSQL connection under a Qt connection; nothing for another engine.
 pg_conn *postgresHandle(const QSqlDatabase &db);

@@ -290,6 +290,75 @@ private slots:
         }
     }
 
+    // In the background mode a sorted result is held whole: chunk after chunk,
+    // as the view asks for them, gives the rows of one sorted read, ties and
+    // empty values included, even when the table changes meanwhile.
+    void sortedChunksAreTheRowsOfOneSortedRead_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("order");
+        QTest::newRow("price, ascending") << u"书籍价格"_qs << int(Qt::AscendingOrder);
+        QTest::newRow("title, descending") << u"书籍名称"_qs << int(Qt::DescendingOrder);
+        QTest::newRow("publisher, mostly ties") << u"出版社名"_qs << int(Qt::AscendingOrder);
+    }
+
+    void sortedChunksAreTheRowsOfOneSortedRead()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, order);
+        TestDb t(TestDb::currentEngine(), false);
+        const QSqlDatabase db = t.db();
+        GridFixture::createTables(db);
+        GridFixture::addGenerated(db, 300);
+        Db::exec(db, u"UPDATE \"书籍资料\" SET \"书籍名称\" = '数据结构' WHERE \"ID\" % 7 = 0"_qs);
+        Db::exec(db, u"UPDATE \"书籍资料\" SET \"书籍价格\" = NULL, \"书籍名称\" = NULL, \"出版社名\" = NULL "
+                     "WHERE \"ID\" % 50 = 3"_qs);
+        DBGridEh grid;
+        grid.setFootersInBackground(true);
+        GridQueryModel *model = grid.queryModel();
+        model->setChunkSize(40, 40);
+        const QVariantList binds { 0, u"在馆"_qs };
+        QVERIFY(grid.open(db, u"SELECT * FROM \"书籍资料\" WHERE \"ID\" > ? AND \"在馆状态\" = ? ORDER BY \"ID\""_qs,
+                          binds));
+        QVERIFY(model->sortBy(columnOf(grid, field), Qt::SortOrder(order)));
+        QCOMPARE(model->loadedRows(), 40);
+
+        QList<QVariantList> expected;
+        const int width = int(model->fieldNames().size());
+        QSqlQuery whole = Db::exec(db, model->orderedSql(), binds);
+        while (whole.next()) {
+            QVariantList row;
+            for (int f = 0; f < width; ++f)
+                row.append(whole.value(f));
+            expected.append(row);
+        }
+        whole.finish();
+        QCOMPARE(expected.size(), 300);
+
+        auto nextChunk = [&] {
+            const int before = model->loadedRows();
+            model->fetchMore({});
+            QTRY_VERIFY(model->loadedRows() > before);
+        };
+        nextChunk();
+        // The held rows stay those of the sort.
+        Db::exec(db, u"DELETE FROM \"书籍资料\" WHERE \"ID\" % 10 = 1"_qs);
+        GridFixture::addGenerated(db, 20);
+        while (model->canFetchMore({}))
+            nextChunk();
+        QCOMPARE(model->loadedRows(), expected.size());
+        for (int r = 0; r < expected.size(); ++r) {
+            for (int f = 0; f < width; ++f)
+                QVERIFY2(model->value(r, f) == expected.at(r).at(f),
+                         qPrintable(u"row %1, %2"_qs.arg(r).arg(model->fieldNames().at(f))));
+        }
+
+        // Sorted again, the rows are read whole at once, as they are now.
+        QVERIFY(model->sortBy(columnOf(grid, field), Qt::SortOrder(order)));
+        model->fetchAll();
+        QCOMPARE(model->loadedRows(), 290);
+    }
+
     void databaseSortsTextAsTheCollatorDoes()
     {
         TestDb t(TestDb::currentEngine(), false);

@@ -55,6 +55,7 @@ GridQueryModel::GridQueryModel(QObject *parent)
 
 GridQueryModel::~GridQueryModel()
 {
+    dropHeld();
     cancelRunning();
     for (const Running &r : std::as_const(m_running)) {
         // A cancel that reached the server before the statement did is
@@ -101,6 +102,7 @@ bool GridQueryModel::setQuery(const QSqlDatabase &db, const QString &sql, const 
     ++m_generation;
     m_pending = {};
     cancelRunning();
+    dropHeld();
     m_db = db;
     m_sql = trimmedSql(sql);
     m_binds = binds;
@@ -143,6 +145,7 @@ void GridQueryModel::clear()
     ++m_generation;
     m_pending = {};
     cancelRunning();
+    dropHeld();
     m_open = false;
     m_atEnd = true;
     m_rows.clear();
@@ -334,11 +337,41 @@ void GridQueryModel::fetchMore(const QModelIndex &parent)
 {
     if (parent.isValid() || !m_open || m_atEnd)
         return;
-    const int before = int(m_rows.size());
-    // Each chunk re-runs the query from an offset, so chunks grow with the
+    if (!m_held) {
+        fetchFromOffset();
+        return;
+    }
+    // The view asks again as it scrolls; the rows join when they are there.
+    m_wantHeld = true;
+    askHeldRows(int(m_rows.size()), m_nextChunk);
+    takeHeldRows();
+}
+
+void GridQueryModel::fetchAll()
+{
+    while (canFetchMore({})) {
+        if (m_held) {
+            askHeldRows(int(m_rows.size()), nextChunkSize());
+            m_heldRows.wait();
+            takeHeldRows();
+        } else {
+            fetchFromOffset();
+        }
+    }
+}
+
+int GridQueryModel::nextChunkSize() const
+{
+    // Each chunk from an offset runs the query again, so chunks grow with the
     // rows loaded (bounded) and reaching the end costs a few queries, not hundreds.
-    const int count = std::clamp(before, m_nextChunk, std::max(m_nextChunk, 20000));
-    const bool ok = fetchChunk(count);
+    const int before = int(m_rows.size());
+    return std::clamp(before, m_nextChunk, std::max(m_nextChunk, 20000));
+}
+
+void GridQueryModel::fetchFromOffset()
+{
+    const int before = int(m_rows.size());
+    const bool ok = fetchChunk(nextChunkSize());
     const int after = int(m_rows.size());
     if (after > before) {
         // fetchChunk appended to m_order already; announce those rows.
@@ -352,10 +385,82 @@ void GridQueryModel::fetchMore(const QModelIndex &parent)
         emit fetchFailed(m_error);
 }
 
-void GridQueryModel::fetchAll()
+void GridQueryModel::askHeldRows(int from, int count)
 {
-    while (canFetchMore({}))
-        fetchMore({});
+    if (!m_held || m_heldRows.valid())
+        return;
+    m_heldAsked = count + int(m_rows.size()) - from;
+    // The answer is handed to the main thread, where the model may be gone.
+    m_heldRows = m_held->read(from, m_heldAsked, [serial = m_heldSerial, guard = QPointer<GridQueryModel>(this)] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [guard, serial] {
+                if (guard && serial == guard->m_heldSerial && guard->m_wantHeld)
+                    guard->takeHeldRows();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void GridQueryModel::takeHeldRows()
+{
+    if (!m_heldRows.valid() || m_heldRows.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    const std::shared_future<GridSortedRead::Chunk> answer = std::move(m_heldRows);
+    m_heldRows = {};
+    m_wantHeld = false;
+    const GridSortedRead::Chunk &chunk = answer.get();
+    if (!chunk.error.isEmpty()) {
+        // Read on as without it, from an offset.
+        dropHeld();
+        fetchFromOffset();
+        return;
+    }
+    int before = int(m_rows.size());
+    const int shown = std::clamp(before - chunk.from, 0, int(chunk.rows.size()));
+    const bool atEnd = chunk.rows.size() < m_heldAsked;
+    // The rows shown first came from a run of their own: where the held run
+    // differs (rows changed meanwhile, ties met in another order), its rows
+    // replace them, so that no row shows twice or goes missing. A grid that
+    // writes to its rows keeps what it shows.
+    if (m_editable.isEmpty() && m_markTable.isEmpty()) {
+        for (int i = 0; i < shown; ++i) {
+            const int row = chunk.from + i;
+            if (m_rows.at(row) == chunk.rows.at(i))
+                continue;
+            m_rows[row] = chunk.rows.at(i);
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        }
+        const int heldEnd = chunk.from + int(chunk.rows.size());
+        if (atEnd && heldEnd < before) {
+            beginRemoveRows({}, heldEnd, before - 1);
+            m_rows.resize(heldEnd);
+            m_order.resize(heldEnd);
+            endRemoveRows();
+            before = heldEnd;
+        }
+    }
+    const int added = int(chunk.rows.size()) - shown;
+    if (added > 0) {
+        beginInsertRows({}, before, before + added - 1);
+        for (int i = shown; i < chunk.rows.size(); ++i) {
+            m_rows.append(chunk.rows.at(i));
+            m_order.append(int(m_rows.size()) - 1);
+        }
+        endInsertRows();
+    }
+    if (atEnd) {
+        m_atEnd = true;
+        dropHeld();
+    }
+}
+
+void GridQueryModel::dropHeld()
+{
+    ++m_heldSerial;
+    m_heldRows = {};
+    m_wantHeld = false;
+    m_held.reset();
 }
 
 QVariant GridQueryModel::value(int row, int field) const
@@ -691,6 +796,15 @@ bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
         m_sortColumn = column;
         m_sortField = field;
         m_sortOrder = order;
+        // The whole sorted result is held from now on, and the rows further
+        // down come from it (see takeHeldRows). It starts after the first
+        // page: run beside it, both took longer, and the window waits for
+        // the first page.
+        dropHeld();
+        if (m_background && !m_atEnd && GridSortedRead::possible(m_db, m_binds)) {
+            m_held = std::make_unique<GridSortedRead>(m_db, orderedSql(), m_binds, int(m_fields.size()));
+            askHeldRows(0, m_nextChunk);
+        }
     } else {
         // A sort that fails changes nothing.
         m_rows = std::move(rows);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/grid/GridColumn.h"
+#include "core/grid/GridSortedRead.h"
 
 #include <QAbstractTableModel>
 #include <QCollator>
@@ -18,7 +19,9 @@ class StatementCancel;
 
 // The rows of one query (SQL text with bound values on a connection), fetched
 // lazily in chunks, shown through a column collection. A sort orders the
-// whole result in the database and shows it again from its first row.
+// whole result in the database and shows it again from its first row; in the
+// background mode its later chunks come from the sorted result held whole
+// (GridSortedRead), as the view asks for them, without the view waiting.
 class GridQueryModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -107,8 +110,10 @@ public:
     bool footersPending() const { return m_pending.valid(); }
     // Footers of a result too large to read whole are worked out by one
     // aggregate statement on a connection of their own, off this thread: the
-    // first rows show at once and the footers follow (footersReady). For
-    // read-only windows on a database other connections can read.
+    // first rows show at once and the footers follow (footersReady). A sorted
+    // result is held whole on a connection of its own too, and its later
+    // chunks are read from there. For read-only windows on a database other
+    // connections can read.
     void setFootersInBackground(bool on) { m_background = on; }
     // The sums of the given columns over the loaded rows; false when a value
     // is not a number the database would sum the same way.
@@ -142,6 +147,17 @@ signals:
 
 private:
     bool fetchChunk(int count);
+    // The next chunk from an offset, announced to the view.
+    void fetchFromOffset();
+    int nextChunkSize() const;
+    // The held sorted result: rows from `from` on to `count` rows past the
+    // loaded ones, asked for ahead and taken in once they are there (the
+    // view's fetches), or waited for. A read from the held rows costs no
+    // sort: the view's chunks stay small, and only a read of every row takes
+    // large ones.
+    void askHeldRows(int from, int count);
+    void takeHeldRows();
+    void dropHeld();
     // Every row, sorted here: where the database cannot order text as the
     // collator does.
     bool sortAllLoaded(int column, Qt::SortOrder order);
@@ -192,6 +208,11 @@ private:
         std::shared_ptr<StatementCancel> cancel;
     };
     QList<Running> m_running; // every aggregate not yet finished
+    std::unique_ptr<GridSortedRead> m_held; // the sorted result's later chunks
+    std::shared_future<GridSortedRead::Chunk> m_heldRows; // the chunk asked for
+    int m_heldAsked = 0; // its row count
+    bool m_wantHeld = false; // the view waits for it
+    int m_heldSerial = 0; // of the held result asked last
     mutable int m_generation = 0; // of the footers asked for last
     bool m_background = false;
     QStringList m_editable;
