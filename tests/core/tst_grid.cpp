@@ -317,8 +317,13 @@ private slots:
         grid.setFootersInBackground(true);
         GridQueryModel *model = grid.queryModel();
         model->setChunkSize(40, 40);
-        const QVariantList binds { 0, u"在馆"_qs };
-        QVERIFY(grid.open(db, u"SELECT * FROM \"书籍资料\" WHERE \"ID\" > ? AND \"在馆状态\" = ? ORDER BY \"ID\""_qs,
+        // Bound values of each kind, and question marks that are none.
+        const QVariantList binds { 0, 0.25, u"在馆"_qs, Dialect::of(db).dateValue(QDate(2000, 1, 1)), false,
+                                   u"?"_qs };
+        QVERIFY(grid.open(db,
+                          u"SELECT * FROM \"书籍资料\" WHERE \"ID\" > ? AND coalesce(\"书籍价格\", 1) > ? "
+                          "AND \"在馆状态\" = ? AND (\"入库时间\" IS NULL OR \"入库时间\" > ?) AND \"选中\" = ? "
+                          "AND '?' = ? -- ?\n/* ? */ ORDER BY \"ID\""_qs,
                           binds));
         QVERIFY(model->sortBy(columnOf(grid, field), Qt::SortOrder(order)));
         QCOMPARE(model->loadedRows(), 40);
