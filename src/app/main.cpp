@@ -117,11 +117,13 @@ int main(int argc, char *argv[])
     login->setAttribute(Qt::WA_QuitOnClose, true);
     if (qEnvironmentVariableIsSet("TUSHUGUAN_QUIT_AT_LOGIN"))
         login->installEventFilter(new QuitAtFirstPaint(login));
-    // The server connections and the main window (menus, tool bar, pictures)
-    // just after the log-in form has been drawn, while the operator types; a
-    // log-in that comes first makes them on the spot.
+    // The expired reservations, the server connections and the main window
+    // (menus, tool bar, pictures) just after the log-in form has been drawn,
+    // while the operator types; a log-in that comes first does them on the
+    // spot.
     login->installEventFilter(new OnFirstPaint(login, OnFirstPaint::When::AfterPaint, [&dm, &marcNamesReady] {
         marcNamesReady = std::jthread(sources::TMarc::LoadVerifierTables);
+        dm.releaseReservationsOnce();
         dm.openServerConnections();
         WindowRegistry::instance().window(QStringLiteral("frmmain"));
     }));

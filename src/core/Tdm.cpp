@@ -132,6 +132,7 @@ void Tdm::DataModuleCreate()
         return;
     openMainDatabase();
     reportOpening();
+    releaseReservationsOnce();
 }
 
 bool Tdm::readSettings()
@@ -208,17 +209,12 @@ void Tdm::openMainDatabase()
     // 4. The main database, of the two kinds that have one. 5. and 6., the
     // catalogue server and the second catalogue, are opened on first use
     // (openServerConnections).
+    // 7., the expired reservations, waits for releaseReservationsOnce(): on
+    // a server its statements would hold up the log-in form, which needs
+    // none of them.
     const bool hasMain = net == 0 || net == 1;
     if (hasMain && !openMain())
         m_openingProblems.append(QStringLiteral("数据库连接错误！"));
-    // 7. Expired reservations.
-    if (mainConnected()) {
-        try {
-            releaseExpiredReservations(ADOConnection1(), Clock::today());
-        } catch (const DbError &e) {
-            m_openingProblems.append(e.message());
-        }
-    }
     // A connection belongs to the thread that opened it: the windows use it
     // from this object's thread.
     const QString name = connectionName(1);
@@ -233,6 +229,20 @@ void Tdm::reportOpening()
     const QStringList problems = std::exchange(m_openingProblems, {});
     for (const QString &p : problems)
         Messages::instance().error(p);
+}
+
+void Tdm::releaseReservationsOnce()
+{
+    if (m_reservationsReleased || !mainConnected())
+        return;
+    m_reservationsReleased = true;
+    try {
+        // Another workstation starting at the same time releases the same
+        // rows: a deadlock between the two is tried once more.
+        Db::retryOnce([this] { releaseExpiredReservations(ADOConnection1(), Clock::today()); });
+    } catch (const DbError &e) {
+        Messages::instance().error(e.message());
+    }
 }
 
 namespace {

@@ -26,16 +26,22 @@ public:
     // Reads the settings, opens the main connection and releases expired
     // reservations; failures are shown through the messages seam.
     void DataModuleCreate();
-    // The same in three steps, so that the program can open the database on
-    // a thread of its own while it builds the log-in form: readSettings()
+    // The same in steps, so that the program can open the database on a
+    // thread of its own while it builds the log-in form: readSettings()
     // (steps 1 to 3 and the database kind, false when the settings file
     // cannot be opened and nothing else is to be done) where messages are
     // shown; openMainDatabase() on any thread, which keeps its failures and
-    // hands the connection to this object's thread when it is done; then
-    // reportOpening() where messages are shown, which says what failed.
+    // hands the connection to this object's thread when it is done;
+    // reportOpening() where messages are shown, which says what failed; then
+    // releaseReservationsOnce() on this object's thread.
     bool readSettings();
     void openMainDatabase();
     void reportOpening();
+    // Releases the expired reservations on the main connection, the first
+    // time it is called with the connection open; a failure is shown. The
+    // program calls it just after the log-in form is drawn and again before
+    // a log-in goes on, so that no desk opens before it has run.
+    void releaseReservationsOnce();
     // Opens the catalogue server (silently) and the second catalogue, once:
     // the program calls it just after the log-in form is drawn, and the two
     // accessors below on first use, so that a slow or absent server never
@@ -101,6 +107,7 @@ private:
     Dialect m_dialect;
     bool m_marcServerConnected = false;
     bool m_serversOpened = false;
+    bool m_reservationsReleased = false;
     QString m_prefix;
     QStringList m_openingProblems;
 };

@@ -329,6 +329,8 @@ void Tfrmlogin::BitBtn1Click()
             msg.error(error.isEmpty() ? u"密码无法加密保存。"_s : error);
     }
 
+    // No desk before the expired reservations are released.
+    Tdm::instance().releaseReservationsOnce();
     OperatorName = name;
     State.Rights = OperatorRights::fromRecord(row);
     hide();

@@ -236,7 +236,7 @@ private slots:
 
     // As the program starts: the database opened on a thread of its own, its
     // failures said only when the first thread asks, the connection then
-    // usable there.
+    // usable there, and the expired reservations released from it.
     void opensOnAnotherThread_data() { TestDb::addEngineRows(); }
     void opensOnAnotherThread()
     {
@@ -265,6 +265,7 @@ private slots:
         QVERIFY(dm.readSettings());
         std::thread([&dm] { dm.openMainDatabase(); }).join();
         dm.reportOpening();
+        dm.releaseReservationsOnce();
         QCOMPARE(rec->texts(), QStringList());
         const QSqlDatabase db = dm.ADOConnection1();
         QVERIFY(db.isOpen());

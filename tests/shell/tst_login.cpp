@@ -7,7 +7,9 @@
 #include "MessagesRecorder.h"
 #include "OlderDatabase.h"
 #include "ShellHome.h"
+#include "core/Clock.h"
 #include "core/Db.h"
+#include "core/Dialect.h"
 #include "core/Password.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
@@ -249,6 +251,40 @@ private slots:
         QCOMPARE(combo->count(), 2);
         QCOMPARE(combo->itemText(0), u"zhang"_qs);
         QCOMPARE(combo->itemText(1), u"admin"_qs);
+    }
+
+    // The program releases the expired reservations once the form is drawn;
+    // a log-in that comes first releases them before any desk can open.
+    void logInReleasesExpiredReservationsFirst()
+    {
+        ShellHome h(TestDb::currentEngine());
+        h.removeOperators();
+        h.addOperator(u"乙"_qs, u"b"_qs, OperatorRights::all());
+        const Dialect d = Dialect::of(h.db());
+        Db::exec(h.db(), u"INSERT INTO \"书籍资料\" (\"书籍编号\", \"在馆状态\") VALUES ('Y1', '已被预定')"_qs);
+        Db::exec(h.db(),
+                 u"INSERT INTO \"读者预定\" (\"读者编号\", \"书籍索引\", \"终止日期\") "
+                 "SELECT 'R1', \"ID\", ? FROM \"书籍资料\" WHERE \"书籍编号\" = 'Y1'"_qs,
+                 { d.dateValue(Clock::today().addDays(-1)) });
+        auto state = [&] {
+            return Db::scalar(h.db(), u"SELECT \"在馆状态\" FROM \"书籍资料\" WHERE \"书籍编号\" = 'Y1'"_qs)
+                .toString();
+        };
+        MessagesRecorder::Scope rec;
+        {
+            // Opened as the program opens it, up to the form drawn.
+            Tdm started;
+            QVERIFY(started.readSettings());
+            started.openMainDatabase();
+            started.reportOpening();
+            QCOMPARE(state(), u"已被预定"_qs);
+            logIn(u"乙"_qs, u"b"_qs);
+            QCOMPARE(rec->texts(), QStringList());
+            QVERIFY(frmmain()->isVisible());
+            QCOMPARE(state(), u"在馆"_qs);
+            QCOMPARE(Db::scalar(h.db(), u"SELECT count(*) FROM \"读者预定\""_qs).toInt(), 0);
+            WindowRegistry::instance().reset();
+        }
     }
 
     void cardReaderFailureIsReportedAndLogInGoesOn()
