@@ -177,8 +177,8 @@ void run(TestDb::Engine engine)
         for (int i = 0; i < 15; ++i)
             later.push_back(nextChunk());
         std::sort(later.begin(), later.end());
-        std::printf("%-48s %8.1f ms (the sorted rows held)\n", "book returns: sorted, first next chunk",
-                    first);
+        std::printf("%-48s %8.1f ms (waits for the sorted rows to be held; the window answers meanwhile)\n",
+                    "book returns: sorted, first next chunk", first);
         std::printf("%-48s %8.1f ms (target <= 200 ms), median of 15, slowest %.1f ms, %d rows loaded\n",
                     "book returns: sorted, next chunk", later.at(later.size() / 2), later.back(),
                     m->loadedRows());
