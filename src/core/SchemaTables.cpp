@@ -1,5 +1,6 @@
 #include "core/Schema.h"
 #include "core/SchemaModel.h"
+#include "core/TitleIndex.h"
 
 // Every table of the three databases, columns in table order.
 
@@ -105,13 +106,25 @@ Table books()
     // (a GROUP BY may list them in any order), in order (no sort of the
     // whole table) and holds the summed columns and the date of a period,
     // so the figures read it instead of the rows with their pictures.
-    // PostgreSQL groups by hashing.
-    Index kinds = plain({QStringLiteral("书籍名称"), QStringLiteral("标准ISBN"), QStringLiteral("作者信息"),
-                         QStringLiteral("出版社名"), QStringLiteral("中图分类"), QStringLiteral("分类名称"),
-                         QStringLiteral("借出次数"), QStringLiteral("在馆状态"), QStringLiteral("藏书总量"),
-                         QStringLiteral("馆内剩余"), QStringLiteral("书籍价格"), QStringLiteral("入库时间")});
+    Index kinds = plain(TitleIndex::columns()
+                        + QStringList{QStringLiteral("借出次数"), QStringLiteral("在馆状态"), QStringLiteral("藏书总量"),
+                                      QStringLiteral("馆内剩余"), QStringLiteral("书籍价格"), QStringLiteral("入库时间")});
     kinds.sqliteOnly = true;
     t.indexes += kinds;
+    // PostgreSQL's counterpart for the ranking and the count of titles
+    // (core/TitleIndex.h): bytewise keys cost an import little, and the
+    // rows whose titles pass the entry limit are indexed apart.
+    Index titles = plain(TitleIndex::columns());
+    titles.postgresOnly = true;
+    titles.name = TitleIndex::name();
+    titles.bytewise = true;
+    titles.include = {QStringLiteral("借出次数"), QStringLiteral("ID")};
+    titles.where = TitleIndex::inIndex();
+    Index longTitles = plain({QStringLiteral("ID")});
+    longTitles.postgresOnly = true;
+    longTitles.name = TitleIndex::leftOutName();
+    longTitles.where = TitleIndex::leftOut();
+    t.indexes += {titles, longTitles};
     return t;
 }
 

@@ -4,6 +4,7 @@
 #include "core/Dialect.h"
 #include "core/Schema.h"
 #include "core/SchemaModel.h"
+#include "core/TitleIndex.h"
 
 #include <QDir>
 
@@ -142,6 +143,8 @@ QList<IndexStep> indexSteps()
         + QStringList { QStringLiteral("中图分类"), QStringLiteral("分类名称"), QStringLiteral("借出次数") } + summed;
     return {
         { QStringLiteral("书籍资料"), ranked + QStringList { QStringLiteral("入库时间") }, { kinds + summed, ranked } },
+        { QStringLiteral("书籍资料"), TitleIndex::columns(), {} },
+        { QStringLiteral("书籍资料"), { QStringLiteral("ID") }, {} },
         { QStringLiteral("书籍归还清单"), { date, QStringLiteral("书籍索引"), reader }, { { date } } },
         { QStringLiteral("期刊归还清单"), { date, QStringLiteral("期刊索引"), reader }, { { date } } },
     };

@@ -6,6 +6,7 @@
 #include "core/FormHelpers.h"
 #include "core/SchemaModel.h"
 #include "core/SchemaUpgrade.h"
+#include "core/TitleIndex.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,15 +176,26 @@ private slots:
         };
         QList<Case> cases;
         const QStringList ranked = kinds + QStringList { u"中图分类"_s, u"分类名称"_s, u"借出次数"_s } + summed;
-        if (sqlite) // PostgreSQL groups by hashing; the title index is SQLite's
+        if (sqlite) // PostgreSQL has a title index of its own, and one of the rows it leaves out
             cases.append({ u"书籍资料"_s, ranked + QStringList { u"入库时间"_s }, { kinds + summed, ranked } });
+        else
+            cases += { { u"书籍资料"_s, TitleIndex::columns(), {} }, { u"书籍资料"_s, { u"ID"_s }, {} } };
         cases.append({ u"书籍归还清单"_s, { u"归还日期"_s, u"书籍索引"_s, u"读者索引"_s }, { { u"归还日期"_s } } });
         cases.append({ u"期刊归还清单"_s, { u"归还日期"_s, u"期刊索引"_s, u"读者索引"_s }, { { u"归还日期"_s } } });
+        // The schema's own index of those columns, which may name itself.
+        auto nameOf = [](const QString &table, const QStringList &columns) {
+            const Schema::Table *t = Schema::findTable(Schema::Database::Main, table);
+            for (const Schema::Index &i : t->indexes) {
+                if (i.columns == columns)
+                    return Schema::indexName(*t, i);
+            }
+            return Schema::indexName(*t, { columns });
+        };
         QStringList made;
         for (const Case &c : cases) {
             Schema::Table table;
             table.name = c.table;
-            const QString now = Schema::indexName(table, { c.now });
+            const QString now = nameOf(c.table, c.now);
             QVERIFY2(exists(now), qPrintable(now));
             Db::exec(db, u"DROP INDEX %1"_s.arg(Dialect::quote(now)));
             for (const QStringList &before : c.before) {
@@ -201,7 +213,7 @@ private slots:
         for (const Case &c : cases) {
             Schema::Table table;
             table.name = c.table;
-            QVERIFY(exists(Schema::indexName(table, { c.now })));
+            QVERIFY(exists(nameOf(c.table, c.now)));
             for (const QStringList &before : c.before)
                 QVERIFY(!exists(Schema::indexName(table, { before })));
         }
