@@ -5,6 +5,7 @@
 #include "core/Dialect.h"
 #include "core/KindCondition.h"
 #include "core/SqliteRead.h"
+#include "core/TitleIndex.h"
 
 #include <QSqlQuery>
 
@@ -202,6 +203,43 @@ RankingDef rankingDef(RankingKind kind)
     return {};
 }
 
+// The all-time book ranking on PostgreSQL, from the title index
+// (core/TitleIndex.h) in group order: each group is summed as its rows come,
+// where hashing the catalogue's groups (as a rule each title its own) cost
+// most of the query. The rows left out of the index are grouped apart. The
+// keys compare bytewise, which groups as the database's (deterministic)
+// collation does; the final order, ties included, is the collation's. The
+// planner reads the index while the table's visibility map is current (as
+// autovacuum keeps it), and hashes as before while it is not.
+catalogue::BoundSql postgresBookRanking(const RankingDef &def, int n)
+{
+    const QStringList &keys = TitleIndex::columns();
+    QStringList inner; // the keys, as the index orders them
+    QStringList names;
+    for (int i = 0; i < keys.size(); ++i) {
+        names << QStringLiteral("k%1").arg(i + 1);
+        inner << QStringLiteral("c.%1 COLLATE \"C\" AS %2").arg(q(keys[i]), names.last());
+    }
+    QStringList shown; // in the ranking's column order
+    QStringList order = { QStringLiteral("1 DESC NULLS LAST") };
+    for (const QString &c : def.columns) {
+        shown << QStringLiteral("g.%1 COLLATE \"default\" AS %2").arg(names[keys.indexOf(c)], q(c));
+        order << QString::number(order.size() + 1);
+    }
+    const QString rows = QStringLiteral("SELECT %1, c.%2 AS v FROM %3 c WHERE ")
+                             .arg(inner.join(QStringLiteral(", ")), q(def.counter), q(def.catalogue));
+    const QString sums = QStringLiteral("SELECT sum(v) AS s, %1 FROM (%2) %3 GROUP BY %1");
+    const QString groups = names.join(QStringLiteral(", "));
+    catalogue::BoundSql out;
+    out.sql = QStringLiteral("SELECT g.s AS %1, %2 FROM (").arg(q(def.count), shown.join(QStringLiteral(", ")))
+        + sums.arg(groups, rows + TitleIndex::inIndex(QStringLiteral("c.")), QStringLiteral("o"))
+        + QStringLiteral(" UNION ALL ")
+        + sums.arg(groups, rows + TitleIndex::leftOut(QStringLiteral("c.")), QStringLiteral("l"))
+        + QStringLiteral(") g ORDER BY ") + order.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ?");
+    out.binds << n;
+    return out;
+}
+
 } // namespace
 
 QString rankingCountColumn(RankingKind kind)
@@ -219,6 +257,8 @@ catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n
 {
     const RankingDef def = rankingDef(kind);
     const bool sqlite = Dialect::of(db).isSqlite();
+    if (kind == RankingKind::Books && !sqlite && !period)
+        return postgresBookRanking(def, n);
     QStringList select;
     for (const QString &c : def.columns)
         select << QStringLiteral("c.") + q(c) + QStringLiteral(" AS ") + q(c);
@@ -260,8 +300,13 @@ catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n
         // joins in the order written with CROSS JOIN: it reads the catalogue
         // in the order of its title index, so the groups need no sort, and a
         // period never costs more than all time.
-        const QString counts = QStringLiteral("SELECT %1 AS k, count(*) AS n FROM %2 WHERE %3 GROUP BY %1")
-                                   .arg(q(def.returnKey), q(def.returns), dayRange(q(QStringLiteral("归还日期"))));
+        QString counts = QStringLiteral("SELECT %1 AS k, count(*) AS n FROM %2 WHERE %3 GROUP BY %1")
+                             .arg(q(def.returnKey), q(def.returns), dayRange(q(QStringLiteral("归还日期"))));
+        // PostgreSQL counts an item's returns in item order: sorting the
+        // index's item numbers costs it less than hashing them.
+        if (!sqlite && (kind == RankingKind::Books || kind == RankingKind::Periodicals))
+            counts = QStringLiteral("SELECT k, count(*) AS n FROM (SELECT %1 AS k FROM %2 WHERE %3 ORDER BY 1) o GROUP BY k")
+                         .arg(q(def.returnKey), q(def.returns), dayRange(q(QStringLiteral("归还日期"))));
         total = QStringLiteral("sum(r.n)");
         if (sqlite)
             sql = QStringLiteral("WITH r AS (%1), t(x) AS (SELECT %2) SELECT CAST(%3 AS BIGINT) AS %4, %5 FROM %6 c "

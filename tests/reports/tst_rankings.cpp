@@ -4,6 +4,8 @@
 #include "StatsFixture.h"
 #include "TestDb.h"
 #include "core/Clock.h"
+#include "core/Db.h"
+#include "core/Dialect.h"
 #include "core/grid/DBGridEh.h"
 #include "core/report/ReportEngine.h"
 #include "reports/StatCharts.h"
@@ -36,6 +38,16 @@ void reader(const QSqlDatabase &db, const QString &no, const QString &name, cons
              { u"读者类型"_qs, type },
              { u"单位部门"_qs, dep },
              { u"借阅次数"_qs, count } });
+}
+
+// A title of 9,000 bytes that does not compress: longer than a B-tree entry
+// may be, so PostgreSQL's title index leaves its rows out.
+QString longTitle(char16_t first)
+{
+    QString t;
+    for (int i = 0; i < 3000; ++i)
+        t += QChar(char16_t(first + (i * 7919) % 20000));
+    return t;
 }
 
 void bookReturn(const QSqlDatabase &db, const QString &readerNo, int bookId, const QDate &day)
@@ -94,6 +106,7 @@ private slots:
             QStringList top; // "count title"
         };
         const QVariant none;
+        const QString longOne = longTitle(u'一');
         const QList<Case> cases = {
             { "small counters add up",
               { { u"A"_qs, 2 }, { u"A"_qs, 2 }, { u"A"_qs, 2 }, { u"A"_qs, 2 }, { u"A"_qs, 2 }, { u"B"_qs, 9 },
@@ -106,6 +119,10 @@ private slots:
               2,
               { u"5 A"_qs, u"5 C"_qs } },
             { "no counter", { { u"B"_qs, none }, { u"A"_qs, none }, { u"C"_qs, 1 } }, 2, { u"1 C"_qs, u"NULL A"_qs } },
+            { "titles too long for an index entry",
+              { { longOne, 3 }, { u"A"_qs, 5 }, { longOne, 4 }, { u"B"_qs, 6 } },
+              3,
+              { u"7 "_qs + longOne, u"6 B"_qs, u"5 A"_qs } },
         };
         for (const Case &c : cases) {
             TestDb t(TestDb::currentEngine());
@@ -119,6 +136,48 @@ private slots:
                 top << (r.value(0).isNull() ? u"NULL"_qs : r.value(0).toString()) + u' ' + r.value(1).toString();
             QVERIFY2(top == c.top, qPrintable(QLatin1String(c.name) + u": "_qs + top.join(u", "_qs)));
         }
+    }
+
+    // Ties at the cut are ordered by the database's collation, not by the
+    // bytes PostgreSQL's title index compares: by pinyin 安 (an), 张 (zhang),
+    // 中 (zhong); by their bytes 中 comes first.
+    void tiesFollowTheDatabaseCollation()
+    {
+        if (TestDb::currentEngine() != TestDb::Engine::PostgreSQL)
+            QSKIP("SQLite orders by code point, as its index does");
+        const QString name = u"tsg_test_pinyin_"_qs + QString::number(QCoreApplication::applicationPid());
+        const QString admin = u"tsg_pinyin_admin"_qs;
+        bool made = false;
+        {
+            QSqlDatabase a = TestDb::openPg(admin, u"postgres"_qs);
+            made = Db::tryExec(a,
+                               u"CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0 LOCALE_PROVIDER icu "
+                               "ICU_LOCALE 'zh-u-co-pinyin' LOCALE 'C.UTF-8'"_qs.arg(Dialect::quote(name)));
+        }
+        QSqlDatabase::removeDatabase(admin);
+        if (!made)
+            QSKIP("the server has no ICU");
+        struct Dropped
+        {
+            QString name;
+            ~Dropped()
+            {
+                QSqlDatabase::removeDatabase(name);
+                TestDb::dropPgDatabase(name);
+            }
+        } dropped { name };
+        QStringList top;
+        {
+            QSqlDatabase db = TestDb::openPg(name, name);
+            Schema::create(db, Schema::Database::Main);
+            for (const char16_t *title : { u"中", u"张", u"安" })
+                insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, QString::fromUtf16(title) }, { u"借出次数"_qs, 2 } });
+            const catalogue::BoundSql s = reports::rankingQuery(db, reports::RankingKind::Books, 2, std::nullopt);
+            QSqlQuery r = Db::exec(db, s.sql, s.binds);
+            while (r.next())
+                top << r.value(1).toString();
+        }
+        QCOMPARE(top, (QStringList { u"安"_qs, u"张"_qs }));
     }
 
     void badNIsRefused_data()
