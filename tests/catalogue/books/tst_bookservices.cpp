@@ -202,6 +202,33 @@ private slots:
         QVERIFY(light.copies.isNull());
     }
 
+    // PostgreSQL counts the titles from an index that leaves out rows too
+    // long for its entries; they are counted all the same, also where one
+    // title's copies lie on both sides of that limit.
+    void titlesCountedAcrossTheIndexLimit()
+    {
+        Fixture f;
+        QString longText; // 9,000 bytes that do not compress
+        for (int i = 0; i < 3000; ++i)
+            longText += QChar(char16_t(u'一' + (i * 7919) % 20000));
+        auto add = [&](const QString &title, const QString &className) {
+            books::addBook(f.db, { { u"书籍名称"_qs, title }, { u"分类名称"_qs, className } });
+        };
+        add(u"甲"_qs, u"文学"_qs);
+        add(u"甲"_qs, longText); // the same title, left out of the index
+        add(longText, u"文学"_qs);
+        add(longText, u"文学"_qs);
+        add(u"乙"_qs, QString());
+        const QList<QPair<QString, int>> cases = {
+            { u"[书籍名称],[标准ISBN],[作者信息],[出版社名]"_qs, 3 },
+            { u"[书籍名称]"_qs, 3 },
+            { u"[标准ISBN],[书籍名称]"_qs, 3 },
+            { u"[书籍名称],[标准ISBN],[作者信息],[出版社名],[中图分类],[分类名称]"_qs, 4 },
+        };
+        for (const auto &[kinds, expected] : cases)
+            QVERIFY2(bookTotals(f.db, {}, true, 1, kinds).kinds.toInt() == expected, qPrintable(kinds));
+    }
+
     void lentDependsOnTheSwitch()
     {
         QVERIFY(bookIsLent(1, u"借出"_qs, 1, 1));
