@@ -81,7 +81,7 @@ void fill(const QSqlDatabase &db)
     }
     t.commit();
     if (Dialect::of(db).isPostgres())
-        Db::exec(db, QStringLiteral("ANALYZE \"书籍资料\""));
+        Db::exec(db, QStringLiteral("VACUUM ANALYZE \"书籍资料\"")); // as autovacuum leaves it after a load
 }
 
 void run(TestDb::Engine engine)

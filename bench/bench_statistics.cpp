@@ -83,8 +83,10 @@ void fill(const QSqlDatabase &db)
             db,
             QStringLiteral("INSERT INTO \"图书类型\" (\"父号\", \"分类号\", \"分类名称\") VALUES (0, ?, ?)"),
             { QString(QLatin1Char(classes[i])), QStringLiteral("分类%1").arg(i) });
+    // As autovacuum leaves the tables soon after a load: statistics, and a
+    // current visibility map, without which no index is read alone.
     if (d.isPostgres())
-        Db::exec(db, QStringLiteral("ANALYZE"));
+        Db::exec(db, QStringLiteral("VACUUM ANALYZE"));
 }
 
 void rows(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {})
