@@ -36,10 +36,10 @@ struct Index {
     // would pass PostgreSQL's 63 bytes), keys compared bytewise, columns kept
     // beside the keys, and a condition on the rows it holds.
     bool postgresOnly = false;
-    QString name;
+    QString name = {};
     bool bytewise = false;
-    QStringList include;
-    QString where;
+    QStringList include = {};
+    QString where = {};
 };
 
 struct Table {

@@ -258,6 +258,10 @@ private slots:
     void logInReleasesExpiredReservationsFirst()
     {
         ShellHome h(TestDb::currentEngine());
+        // The log-in opens the server's second catalogue too: without one,
+        // its own failure message would show (another test may have made it).
+        if (TestDb::currentEngine() == TestDb::Engine::PostgreSQL)
+            TestDb::createPgDatabase(u"masternew"_qs);
         h.removeOperators();
         h.addOperator(u"乙"_qs, u"b"_qs, OperatorRights::all());
         const Dialect d = Dialect::of(h.db());
