@@ -275,10 +275,11 @@ catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n
     // the 4N rows with the largest values (a group's sum is at least its
     // largest value while none is negative). With fewer groups there, or a
     // negative counter, x is NULL and every group is ordered, as without it.
-    auto atLeast = [&](const QString &value, const QString &rows, const QString &key, const QString &top) {
-        return QStringLiteral("(SELECT m FROM (SELECT max(%1) AS m FROM %2 WHERE %3 IN (%4 DESC LIMIT ?) GROUP BY %5) "
+    // `rows` are those 4N rows, with the catalogue as b.
+    auto atLeast = [&](const QString &value, const QString &rows) {
+        return QStringLiteral("(SELECT m FROM (SELECT max(%1) AS m FROM %2 GROUP BY %3) "
                               "ORDER BY m DESC LIMIT 1 OFFSET ?)")
-            .arg(value, rows, key, top, groupOf(QStringLiteral("b")));
+            .arg(value, rows, groupOf(QStringLiteral("b")));
     };
     catalogue::BoundSql out;
     QString sql;
@@ -288,9 +289,9 @@ catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n
         if (sqlite)
             sql = QStringLiteral("WITH t(x) AS (SELECT CASE WHEN (SELECT min(%1) FROM %2) >= 0 THEN %3 END) ")
                       .arg(q(def.counter), q(def.catalogue),
-                           atLeast(QStringLiteral("b.") + q(def.counter), q(def.catalogue) + QStringLiteral(" b"),
-                                   QStringLiteral("b.rowid"),
-                                   QStringLiteral("SELECT rowid FROM %1 ORDER BY %2").arg(q(def.catalogue), q(def.counter))));
+                           atLeast(QStringLiteral("b.") + q(def.counter),
+                                   QStringLiteral("%1 b WHERE b.rowid IN (SELECT rowid FROM %1 ORDER BY %2 DESC LIMIT ?)")
+                                       .arg(q(def.catalogue), q(def.counter))));
         sql += QStringLiteral("SELECT %1 AS %2, %3 FROM %4 c")
                    .arg(total, q(def.count), select.join(QStringLiteral(", ")), q(def.catalogue));
     } else {
@@ -312,9 +313,13 @@ catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n
             sql = QStringLiteral("WITH r AS (%1), t(x) AS (SELECT %2) SELECT CAST(%3 AS BIGINT) AS %4, %5 FROM %6 c "
                                  "CROSS JOIN r ON r.k = c.%7")
                       .arg(counts,
+                           // The 4N counts first, each meeting its catalogue
+                           // row by key: SQLite would otherwise read the
+                           // whole catalogue to find them.
                            atLeast(QStringLiteral("r.n"),
-                                   QStringLiteral("r JOIN %1 b ON b.%2 = r.k").arg(q(def.catalogue), q(def.catalogueKey)),
-                                   QStringLiteral("r.k"), QStringLiteral("SELECT k FROM r ORDER BY n")),
+                                   QStringLiteral("(SELECT k, n FROM r ORDER BY n DESC LIMIT ?) r CROSS JOIN %1 b "
+                                                  "ON b.%2 = r.k")
+                                       .arg(q(def.catalogue), q(def.catalogueKey))),
                            total, q(def.count), select.join(QStringLiteral(", ")), q(def.catalogue),
                            q(def.catalogueKey));
         else

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <algorithm>
 
 #include "MessagesRecorder.h"
 #include "StatsFixture.h"
@@ -129,12 +130,27 @@ private slots:
             const QSqlDatabase db = t.db();
             for (const auto &[title, count] : c.books)
                 insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, title }, { u"借出次数"_qs, count } });
-            const catalogue::BoundSql s = reports::rankingQuery(db, reports::RankingKind::Books, c.n, std::nullopt);
-            QSqlQuery r = Db::exec(db, s.sql, s.binds);
-            QStringList top;
-            while (r.next())
-                top << (r.value(0).isNull() ? u"NULL"_qs : r.value(0).toString()) + u' ' + r.value(1).toString();
+            auto topOf = [&](const std::optional<reports::RankingPeriod> &period) {
+                const catalogue::BoundSql s = reports::rankingQuery(db, reports::RankingKind::Books, c.n, period);
+                QSqlQuery r = Db::exec(db, s.sql, s.binds);
+                QStringList top;
+                while (r.next())
+                    top << (r.value(0).isNull() ? u"NULL"_qs : r.value(0).toString()) + u' ' + r.value(1).toString();
+                return top;
+            };
+            QStringList top = topOf(std::nullopt);
             QVERIFY2(top == c.top, qPrintable(QLatin1String(c.name) + u": "_qs + top.join(u", "_qs)));
+            // A period whose returns are those counters ranks the same.
+            if (std::any_of(c.books.cbegin(), c.books.cend(), [](const auto &b) { return b.second.toInt() <= 0; }))
+                continue;
+            QList<QPair<int, int>> counters; // read first: a forward read ends with the next statement
+            for (QSqlQuery ids = Db::exec(db, u"SELECT \"ID\", \"借出次数\" FROM \"书籍资料\""_qs); ids.next();)
+                counters.append({ ids.value(0).toInt(), ids.value(1).toInt() });
+            for (const auto &[id, count] : counters)
+                for (int i = 0; i < count; ++i)
+                    bookReturn(db, u"R1"_qs, id, kToday.addDays(-(i % 3)));
+            top = topOf(reports::RankingPeriod { kToday.addDays(-2), kToday });
+            QVERIFY2(top == c.top, qPrintable(QLatin1String(c.name) + u", a period: "_qs + top.join(u", "_qs)));
         }
     }
 
