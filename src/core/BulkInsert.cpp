@@ -54,6 +54,28 @@ const QString *textOf(const QVariant &v)
     return v.typeId() == QMetaType::QString ? static_cast<const QString *>(v.constData()) : nullptr;
 }
 
+// A value but text and bytes, whose memory the callers see to, as Qt's
+// SQLite driver binds it.
+int bindScalar(sqlite3_stmt *stmt, int at, const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, at, v.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, at, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, at, v.toLongLong());
+    case QMetaType::QDateTime:
+        return bindText(stmt, at, v.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime:
+        return bindText(stmt, at, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    default:
+        return bindText(stmt, at, v.toString());
+    }
+}
+
 // One value as Qt's SQLite driver binds it, so that the stored value and its
 // storage class are the same as through QSqlQuery. A string goes in as UTF-8,
 // the database's own encoding, written at *utf8 (room enough, kept until the
@@ -67,25 +89,13 @@ int bindValue(sqlite3_stmt *stmt, int at, const QVariant &v, QStringEncoder &enc
         const auto *bytes = static_cast<const QByteArray *>(v.constData());
         return sqlite3_bind_blob(stmt, at, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
     }
-    case QMetaType::Int:
-    case QMetaType::Bool:
-        return sqlite3_bind_int(stmt, at, v.toInt());
-    case QMetaType::Double:
-        return sqlite3_bind_double(stmt, at, v.toDouble());
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-        return sqlite3_bind_int64(stmt, at, v.toLongLong());
-    case QMetaType::QDateTime:
-        return bindText(stmt, at, v.toDateTime().toString(Qt::ISODateWithMs));
-    case QMetaType::QTime:
-        return bindText(stmt, at, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
     case QMetaType::QString: {
         char *from = *utf8;
         *utf8 = encoder.appendToBuffer(from, *textOf(v));
         return sqlite3_bind_text(stmt, at, from, int(*utf8 - from), SQLITE_STATIC);
     }
     default:
-        return bindText(stmt, at, v.toString());
+        return bindScalar(stmt, at, v);
     }
 }
 
@@ -192,6 +202,22 @@ QHash<QString, QString> arrayTypes(const QSqlDatabase &db, const QString &table)
 }
 
 } // namespace
+
+int bindSqliteValue(sqlite3_stmt *stmt, int at, const QVariant &v)
+{
+    if (isNullValue(v))
+        return sqlite3_bind_null(stmt, at);
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const auto *bytes = static_cast<const QByteArray *>(v.constData());
+        return sqlite3_bind_blob(stmt, at, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QString:
+        return bindText(stmt, at, *textOf(v));
+    default:
+        return bindScalar(stmt, at, v);
+    }
+}
 
 struct BulkInsert::Native
 {

@@ -9,11 +9,18 @@
 
 #include <memory>
 
+struct sqlite3_stmt;
+
 namespace Db {
 
 // Null as the Qt drivers bind it: a null string, byte array or date is NULL
 // too (QVariant::isNull() does not look inside).
 bool isNullValue(const QVariant &v);
+
+// One value bound to a statement of the SQLite library as Qt's SQLite driver
+// binds it, so that it compares and is stored as through QSqlQuery; text and
+// bytes are copied. SQLite's own result code.
+int bindSqliteValue(sqlite3_stmt *stmt, int at, const QVariant &v);
 
 // Many rows into one table in few statements, stored exactly as the same
 // values bound one by one through QSqlQuery would be.

@@ -12,30 +12,6 @@ namespace Db {
 
 namespace {
 
-int bind(sqlite3_stmt *statement, int at, const QVariant &v)
-{
-    if (isNullValue(v))
-        return sqlite3_bind_null(statement, at);
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Bool:
-    case QMetaType::LongLong:
-        return sqlite3_bind_int64(statement, at, v.toLongLong());
-    case QMetaType::Double:
-        return sqlite3_bind_double(statement, at, v.toDouble());
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = v.toByteArray();
-        return sqlite3_bind_blob(statement, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-    }
-    default: {
-        const QString text = v.toString();
-        return sqlite3_bind_text16(statement, at, text.utf16(), int(text.size() * sizeof(QChar)),
-                                   SQLITE_TRANSIENT);
-    }
-    }
-}
-
 DbError errorOf(const QSqlDatabase &db, sqlite3 *handle)
 {
     // Through failure(), so that an open transaction of db knows it failed.
@@ -61,7 +37,7 @@ std::unique_ptr<SqliteRead> SqliteRead::open(const QSqlDatabase &db, const QStri
         throw failure(db, QSqlError(QString(), QStringLiteral("Parameter count mismatch"),
                                     QSqlError::StatementError));
     for (int i = 0; i < binds.size(); ++i) {
-        if (bind(statement, i + 1, binds.at(i)) != SQLITE_OK)
+        if (bindSqliteValue(statement, i + 1, binds.at(i)) != SQLITE_OK)
             read->fail();
     }
     return read;

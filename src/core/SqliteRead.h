@@ -21,8 +21,8 @@ public:
     enum class Type { Null, Integer, Real, Text, Blob };
 
     // Nothing when SQLite's library cannot be reached under db (another
-    // engine, or a driver built with a library of its own). binds: text,
-    // whole numbers, real numbers or null. Throws DbError when the statement
+    // engine, or a driver built with a library of its own). binds: as
+    // QSqlQuery binds them (Db::bindSqliteValue). Throws DbError when the statement
     // is refused.
     static std::unique_ptr<SqliteRead> open(const QSqlDatabase &db, const QString &sql,
                                             const QVariantList &binds = {});
