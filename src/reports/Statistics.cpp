@@ -595,6 +595,11 @@ QList<ClassRow> classStatistics(const QSqlDatabase &db, int oneToOne, const QStr
     }
 
     Db::Transaction tx(db);
+    // One workstation's run at a time. On PostgreSQL a DELETE that waited
+    // for another run's would not see the rows that run wrote, and both sets
+    // would stay; SQLite's DELETE waits for the write lock and then sees them.
+    if (!Dialect::of(db).isSqlite())
+        Db::exec(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(q(QStringLiteral("书籍分类统计"))));
     Db::exec(db, QStringLiteral("DELETE FROM ") + q(QStringLiteral("书籍分类统计")));
     QSqlQuery classes = Db::exec(db,
                                  QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = 0 ORDER BY %5")

@@ -1,8 +1,13 @@
 #include <QtTest>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "MessagesRecorder.h"
 #include "StatsFixture.h"
 #include "TestDb.h"
+#include "core/Db.h"
 #include "core/grid/DBGridEh.h"
 #include "reports/StatCharts.h"
 #include "reports/Statistics.h"
@@ -195,6 +200,34 @@ private slots:
         QCOMPARE(w.DBGridEh1->loadedRows(), 3);
         QCOMPARE(cell(w.DBGridEh1, 1, u"书籍类型"_qs).toString(), u"TP-自动化"_qs);
         QCOMPARE(cell(w.DBGridEh1, 1, u"比例"_qs).toDouble(), 50.0);
+    }
+
+    // Another workstation's run is still writing its rows when this one
+    // starts: this run replaces them rather than adding its own beside them.
+    void classStatisticsOfTwoWorkstationsAtOnce()
+    {
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        threeTopClasses(db);
+        insert(db, u"书籍资料"_qs, book(u"TP31"_qs, u"在馆"_qs));
+        std::promise<void> deleted;
+        std::thread other([&t, &deleted] {
+            {
+                QSqlDatabase o = TestDb::openAnother(TestDb::currentEngine(), t.databaseName(), u"other"_qs);
+                Db::Transaction tx(o);
+                Db::exec(o, u"DELETE FROM \"书籍分类统计\""_qs);
+                Db::exec(o, u"INSERT INTO \"书籍分类统计\" (\"书籍类型\") VALUES ('其他工作站')"_qs);
+                deleted.set_value();
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                tx.commit();
+            }
+            QSqlDatabase::removeDatabase(u"other"_qs);
+        });
+        deleted.get_future().wait();
+        const QList<reports::ClassRow> rows = reports::classStatistics(db, 1, u"[书籍名称]"_qs, std::nullopt);
+        other.join();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(Db::scalar(db, u"SELECT count(*) FROM \"书籍分类统计\""_qs).toInt(), 3);
     }
 
     // A title counts once in each class that holds any of its books, however
