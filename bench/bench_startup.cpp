@@ -23,9 +23,17 @@ namespace {
 // machine, and its median over many rounds.
 constexpr int kRounds = 31;
 
-// Milliseconds from the start of the process to its line "shown"; -1 when
-// it never says so.
-double timeToShown(const QString &program, const QStringList &args, const QProcessEnvironment &env)
+// Milliseconds from the start of the process to its line "shown", and to
+// its line `last` (the program's "listed": its operators listed in the
+// form); -1 when it never says so.
+struct Times
+{
+    double shown = -1;
+    double last = -1;
+};
+
+Times timesTo(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+              const QByteArray &last = "shown")
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -33,21 +41,29 @@ double timeToShown(const QString &program, const QStringList &args, const QProce
     QElapsedTimer t;
     t.start();
     p.start(program, args);
-    double at = -1;
+    Times at;
     QByteArray out;
-    while (at < 0 && p.waitForReadyRead(20000)) {
+    while (at.last < 0 && p.waitForReadyRead(20000)) {
         out += p.readAllStandardOutput();
-        if (out.contains("shown\n"))
-            at = double(t.nsecsElapsed()) / 1e6;
+        const double now = double(t.nsecsElapsed()) / 1e6;
+        if (at.shown < 0 && out.contains("shown\n"))
+            at.shown = now;
+        if (out.contains(last + '\n'))
+            at.last = now;
     }
     if (!p.waitForFinished(20000)) {
         p.kill();
         p.waitForFinished();
     }
-    if (at < 0)
+    if (at.last < 0)
         std::fprintf(stderr, "%s did not show its window: %s\n", qPrintable(program),
                      p.readAllStandardError().constData());
     return at;
+}
+
+double timeToShown(const QString &program, const QStringList &args, const QProcessEnvironment &env)
+{
+    return timesTo(program, args, env).shown;
 }
 
 double median(std::vector<double> v)
@@ -67,6 +83,8 @@ void run(TestDb::Engine engine)
     std::vector<double> ratios;
     std::vector<double> stockRatios;
     std::vector<double> oursToStock;
+    std::vector<double> listed;
+    std::vector<double> listedToStock;
     {
         ShellHome home(engine); // a home folder with its settings and database
         WindowRegistry::instance().reset();
@@ -78,15 +96,19 @@ void run(TestDb::Engine engine)
         // One round first so that both start from warm caches.
         timeToShown(QStringLiteral(TSG_BARE_WINDOW), {}, env);
         timeToShown(QStringLiteral(TSG_STOCK_FORM), {}, env);
-        timeToShown(QStringLiteral(TSG_PROGRAM), { QStringLiteral("--home"), home.home() }, ourEnv);
+        const QStringList ourArgs { QStringLiteral("--home"), home.home() };
+        timesTo(QStringLiteral(TSG_PROGRAM), ourArgs, ourEnv, "listed");
         for (int i = 0; i < kRounds; ++i) {
             const double b = timeToShown(QStringLiteral(TSG_BARE_WINDOW), {}, env);
             const double s = timeToShown(QStringLiteral(TSG_STOCK_FORM), {}, env);
-            const double o
-                = timeToShown(QStringLiteral(TSG_PROGRAM), { QStringLiteral("--home"), home.home() }, ourEnv);
+            const Times t = timesTo(QStringLiteral(TSG_PROGRAM), ourArgs, ourEnv, "listed");
+            const double o = t.shown;
             bare.push_back(b);
             stock.push_back(s);
             ours.push_back(o);
+            listed.push_back(t.last);
+            if (s > 0 && t.last > 0)
+                listedToStock.push_back(t.last / s);
             if (b > 0 && o > 0)
                 ratios.push_back(o / b);
             if (b > 0 && s > 0)
@@ -108,6 +130,10 @@ void run(TestDb::Engine engine)
                 median(stockRatios), kRounds);
     std::printf("[%s] the program against the stock form: %.2fx  (target <= %.2fx)%s\n",
                 qPrintable(TestDb::engineName(engine)), ratio, target, ratio <= target ? "" : "  MISSED");
+    // The form does not wait for a server: its operators are listed when the
+    // database answers, which on a server comes after the form is drawn.
+    std::printf("[%s] to the operators listed in the form: %.1f ms, %.2fx the stock form\n",
+                qPrintable(TestDb::engineName(engine)), median(listed), median(listedToStock));
 }
 
 } // namespace

@@ -38,6 +38,14 @@ private:
     bool m_seen = false;
 };
 
+// A line for the start-up bench, which reads the program's stdout.
+inline void sayOnStdout(const char *word)
+{
+    std::fputs(word, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
 // For the start-up bench: says "shown" on stdout at the watched window's
 // first paint and ends the program there.
 class QuitAtFirstPaint : public OnFirstPaint
@@ -45,8 +53,7 @@ class QuitAtFirstPaint : public OnFirstPaint
 public:
     explicit QuitAtFirstPaint(QObject *parent = nullptr)
         : OnFirstPaint(parent, When::AtPaint, [] {
-              std::fputs("shown\n", stdout);
-              std::fflush(stdout);
+              sayOnStdout("shown");
               QCoreApplication::exit(0);
           })
     { }

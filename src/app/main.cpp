@@ -85,12 +85,12 @@ int main(int argc, char *argv[])
     }
 
     // The settings here, where their messages are shown; the database on a
-    // thread of its own while the log-in form is built and laid out, which
-    // needs none of it until the form is shown.
+    // thread of its own while the log-in form is built and shown: the form
+    // lists its operators when the database answers (at once on a file, a
+    // connection later on a server), and a log-in waits for it.
     Tdm dm;
-    std::jthread databaseReady;
     if (dm.readSettings())
-        databaseReady = std::jthread([&dm] { dm.openMainDatabase(); });
+        dm.openMainDatabaseInBackground();
     settingsReady.join();
 
     shell::registerAll();
@@ -110,23 +110,45 @@ int main(int argc, char *argv[])
     login->ensurePolished();
     if (QLayout *layout = login->layout())
         layout->activate();
-    if (databaseReady.joinable())
-        databaseReady.join();
-    dm.reportOpening();
+    // A database file is open by now, or has failed: the form shows with its
+    // operators. A server may take a while to answer: the form does not wait.
+    if (dm.net == 0)
+        dm.waitForMainDatabase();
     // The log-in form is the main form: closing it ends the program.
     login->setAttribute(Qt::WA_QuitOnClose, true);
-    if (qEnvironmentVariableIsSet("TUSHUGUAN_QUIT_AT_LOGIN"))
-        login->installEventFilter(new QuitAtFirstPaint(login));
-    // The expired reservations, the server connections and the main window
-    // (menus, tool bar, pictures) just after the log-in form has been drawn,
-    // while the operator types; a log-in that comes first does them on the
-    // spot.
-    login->installEventFilter(new OnFirstPaint(login, OnFirstPaint::When::AfterPaint, [&dm, &marcNamesReady] {
+    const bool quitAtLogIn = qEnvironmentVariableIsSet("TUSHUGUAN_QUIT_AT_LOGIN");
+    // Once the form has been drawn and the database has answered: the
+    // operators drawn in it, then, while the operator types, the expired
+    // reservations, the server connections and the main window (menus, tool
+    // bar, pictures). A log-in that comes first does them on the spot.
+    auto whenListed = [&dm, &marcNamesReady, quitAtLogIn] {
+        if (quitAtLogIn) { // the start-up bench
+            sayOnStdout("listed");
+            QCoreApplication::exit(0);
+            return;
+        }
         marcNamesReady = std::jthread(sources::TMarc::LoadVerifierTables);
         dm.releaseReservationsOnce();
         dm.openServerConnections();
         WindowRegistry::instance().window(QStringLiteral("frmmain"));
-    }));
+    };
+    login->installEventFilter(
+        new OnFirstPaint(login, OnFirstPaint::When::AfterPaint, [&dm, login, whenListed] {
+            if (dm.mainDatabaseOpening()) {
+                // Drawn at once: what follows holds up the next paint.
+                QObject::connect(
+                    &dm, &Tdm::mainDatabaseReady, login,
+                    [login, whenListed] {
+                        login->repaint();
+                        whenListed();
+                    },
+                    Qt::SingleShotConnection);
+            } else
+                whenListed();
+        }));
+    if (quitAtLogIn)
+        login->installEventFilter(
+            new OnFirstPaint(login, OnFirstPaint::When::AtPaint, [] { sayOnStdout("shown"); }));
     login->show();
     const int rc = QApplication::exec();
     registry.destroyWindows();

@@ -50,6 +50,8 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
 
 Tdm::~Tdm()
 {
+    if (m_opening.joinable())
+        m_opening.join();
     for (int n = 1; n <= 3; ++n) {
         const QString name = connectionName(n);
         if (QSqlDatabase::contains(name)) {
@@ -79,6 +81,7 @@ QString Tdm::connectionName(int n) const
 
 QSqlDatabase Tdm::ADOConnection1() const
 {
+    waitForMainDatabase();
     return QSqlDatabase::database(connectionName(1), false);
 }
 
@@ -222,6 +225,25 @@ void Tdm::openMainDatabase()
         if (QSqlDriver *driver = QSqlDatabase::database(name, false).driver())
             driver->moveToThread(thread());
     }
+}
+
+void Tdm::openMainDatabaseInBackground()
+{
+    m_opening = std::jthread([this] {
+        openMainDatabase();
+        QMetaObject::invokeMethod(
+            this, [this] { waitForMainDatabase(); }, Qt::QueuedConnection);
+    });
+}
+
+void Tdm::waitForMainDatabase() const
+{
+    if (!m_opening.joinable() || m_opening.get_id() == std::this_thread::get_id())
+        return;
+    m_opening.join();
+    auto *self = const_cast<Tdm *>(this);
+    self->reportOpening();
+    emit self->mainDatabaseReady();
 }
 
 void Tdm::reportOpening()

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <thread>
+
 class QComboBox;
 
 // The data module: the settings file, the three connections and the
@@ -37,6 +39,16 @@ public:
     bool readSettings();
     void openMainDatabase();
     void reportOpening();
+    // The program's way: openMainDatabase() on a thread of its own, so that
+    // the log-in form is drawn while a server is still being connected to.
+    // Until that thread has ended, mainDatabaseOpening() is true on this
+    // object's thread; its end (queued here when the thread is done, or at
+    // once in waitForMainDatabase()) reports what failed and then emits
+    // mainDatabaseReady(). The connection accessors wait for it, so the
+    // connection is never used half open.
+    void openMainDatabaseInBackground();
+    bool mainDatabaseOpening() const { return m_opening.joinable(); }
+    void waitForMainDatabase() const;
     // Releases the expired reservations on the main connection, the first
     // time it is called with the connection open; a failure is shown. The
     // program calls it just after the log-in form is drawn and again before
@@ -97,6 +109,9 @@ public:
     QString pw;
     QString dn;
 
+signals:
+    void mainDatabaseReady();
+
 private:
     bool openMain();
     void openCatalogueServer();
@@ -110,6 +125,7 @@ private:
     bool m_reservationsReleased = false;
     QString m_prefix;
     QStringList m_openingProblems;
+    mutable std::jthread m_opening;
 };
 
 // Splits "host[,port]" as the settings write a server address.

@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -272,7 +273,19 @@ void Tfrmlogin::FormShow()
     if (OpenCardReader && CardReaderWriter::HCE300_Open(CardReaderPort) != 0)
         Messages::instance().error(u"读卡机初始化失败！请在系统设置里进行设置！"_s);
 
-    if (dm.mainConnected()) {
+    // A server that is still being connected to does not hold up the
+    // form: its operators come when it answers.
+    m_operatorsPending = dm.mainDatabaseOpening();
+    if (m_operatorsPending)
+        connect(&dm, &Tdm::mainDatabaseReady, this, &Tfrmlogin::OperatorsReady, Qt::UniqueConnection);
+    else
+        listOperators();
+    Edit1->setFocus();
+}
+
+void Tfrmlogin::listOperators()
+{
+    if (Tdm::instance().mainConnected()) {
         try {
             ComboBox1->addItems(readParameters());
         } catch (const DbError &e) {
@@ -281,11 +294,21 @@ void Tfrmlogin::FormShow()
     }
     if (ComboBox1->count() > 0)
         ComboBox1->setCurrentIndex(0);
-    Edit1->setFocus();
+}
+
+void Tfrmlogin::OperatorsReady()
+{
+    if (std::exchange(m_operatorsPending, false))
+        listOperators();
 }
 
 void Tfrmlogin::BitBtn1Click()
 {
+    // A log-in before the database has answered waits for it and its
+    // operators, the first of which is then chosen, as on a form that
+    // showed them at once.
+    if (Tdm::exists())
+        Tdm::instance().waitForMainDatabase();
     Messages &msg = Messages::instance();
     const QString name = ComboBox1->currentText();
     if (ComboBox1->currentIndex() < 0 || name.isEmpty()) {

@@ -53,8 +53,15 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
+private slots:
+    // The operators of a database that was still being opened when the
+    // form was shown, once it is open; what was typed stays.
+    void OperatorsReady();
+
 private:
     void loadBanner();
+    // The database's part of FormShow: the parameters and the operators.
+    void listOperators();
     // The library's name and the parameters into the log-in state; returns
     // the operators in the order they were added.
     QStringList readParameters();
@@ -66,6 +73,7 @@ private:
     QLineEdit *Edit1;
     QPushButton *BitBtn1;
     QPushButton *BitBtn2;
+    bool m_operatorsPending = false;
 };
 
 // The global log-in form, nullptr before it exists.

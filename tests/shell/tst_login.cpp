@@ -291,6 +291,62 @@ private slots:
         }
     }
 
+    // The program shows the form while its database is still being opened:
+    // the operators come when it answers, what was typed stays, and a log-in
+    // that comes first waits for them.
+    void formDoesNotWaitForTheDatabase()
+    {
+        ShellHome h(TestDb::currentEngine());
+        if (TestDb::currentEngine() == TestDb::Engine::PostgreSQL)
+            TestDb::createPgDatabase(u"masternew"_qs);
+        h.removeOperators();
+        h.addOperator(u"乙"_qs, u"b"_qs, OperatorRights::all());
+        h.addOperator(u"丙"_qs, u"c"_qs, OperatorRights::all());
+        MessagesRecorder::Scope rec;
+        auto *combo = frmlogin()->findChild<QComboBox *>(u"ComboBox1"_qs);
+        auto *password = frmlogin()->findChild<QLineEdit *>(u"Edit1"_qs);
+        {
+            Tdm started;
+            QVERIFY(started.readSettings());
+            started.openMainDatabaseInBackground();
+            frmlogin()->show();
+            QVERIFY(started.mainDatabaseOpening());
+            QCOMPARE(combo->count(), 0);
+            password->setText(u"b"_qs);
+            QTRY_VERIFY(!started.mainDatabaseOpening());
+            QCOMPARE(combo->count(), 2);
+            QCOMPARE(combo->currentText(), u"乙"_qs);
+            QCOMPARE(password->text(), u"b"_qs);
+            frmlogin()->hide();
+        }
+        {
+            Tdm started;
+            QVERIFY(started.readSettings());
+            started.openMainDatabaseInBackground();
+            frmlogin()->show();
+            password->setText(u"b"_qs);
+            frmlogin()->BitBtn1Click();
+            QVERIFY(!started.mainDatabaseOpening());
+            QCOMPARE(rec->texts(), QStringList());
+            QCOMPARE(frmlogin()->OperatorName, u"乙"_qs);
+            QVERIFY(frmmain()->isVisible());
+            frmmain()->hide();
+        }
+        if (TestDb::currentEngine() == TestDb::Engine::SQLite) {
+            // A database that fails to open says so once it has failed; the
+            // form stays, without operators.
+            QVERIFY(QFile::rename(h.path(u"excel/excel.cab"_qs), h.path(u"excel/moved.cab"_qs)));
+            Tdm started;
+            QVERIFY(started.readSettings());
+            started.openMainDatabaseInBackground();
+            frmlogin()->show();
+            QTRY_COMPARE(rec->texts(), QStringList { u"数据库连接错误！"_qs });
+            QCOMPARE(combo->count(), 0);
+            QVERIFY(frmlogin()->isVisible());
+        }
+        WindowRegistry::instance().reset();
+    }
+
     void cardReaderFailureIsReportedAndLogInGoesOn()
     {
         ShellHome h(TestDb::currentEngine(), u"[OpenCard]\r\nIsOpenCard=1\r\n"_qs);
