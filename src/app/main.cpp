@@ -121,9 +121,10 @@ int main(int argc, char *argv[])
     // operators drawn in it, then, while the operator types, the expired
     // reservations, the server connections and the main window (menus, tool
     // bar, pictures). A log-in that comes first does them on the spot.
-    auto whenListed = [&dm, &marcNamesReady, quitAtLogIn] {
+    auto whenListed = [&dm, &marcNamesReady, quitAtLogIn](bool afterPaint) {
         if (quitAtLogIn) { // the start-up bench
-            sayOnStdout("listed");
+            if (afterPaint)
+                sayOnStdout("listed");
             QCoreApplication::exit(0);
             return;
         }
@@ -140,15 +141,19 @@ int main(int argc, char *argv[])
                     &dm, &Tdm::mainDatabaseReady, login,
                     [login, whenListed] {
                         login->repaint();
-                        whenListed();
+                        whenListed(true);
                     },
                     Qt::SingleShotConnection);
             } else
-                whenListed();
+                whenListed(false);
         }));
-    if (quitAtLogIn)
-        login->installEventFilter(
-            new OnFirstPaint(login, OnFirstPaint::When::AtPaint, [] { sayOnStdout("shown"); }));
+    if (quitAtLogIn) {
+        login->installEventFilter(new OnFirstPaint(login, OnFirstPaint::When::AtPaint, [&dm] {
+            sayOnStdout("shown");
+            if (!dm.mainDatabaseOpening()) // drawn with its operators
+                sayOnStdout("listed");
+        }));
+    }
     login->show();
     const int rc = QApplication::exec();
     registry.destroyWindows();
