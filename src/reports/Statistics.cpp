@@ -6,6 +6,7 @@
 #include "core/KindCondition.h"
 #include "core/SqliteRead.h"
 #include "core/TitleIndex.h"
+#include "reports/BookRankingPass.h"
 
 #include <QSqlQuery>
 
@@ -268,9 +269,39 @@ catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n
             group << table + QStringLiteral(".") + q(c);
         return group.join(QStringLiteral(", "));
     };
-    // Most groups cannot reach the top N. On SQLite, where ordering the
-    // groups with their tie-breaking columns costs more than the grouping,
-    // only those whose sum reaches x are ordered. x is a sum that N groups
+    // The other columns break ties, so that the chart and the grid, which
+    // each run the query, list the same rows.
+    QStringList order = { QStringLiteral("1 DESC NULLS LAST") };
+    for (int i = 0; i < def.columns.size(); ++i)
+        order << QString::number(i + 2);
+    const QString orderBy
+        = QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ?");
+    catalogue::BoundSql out;
+    if (kind == RankingKind::Books && sqlite) {
+        std::optional<std::pair<QDate, QDate>> days;
+        if (period)
+            days = std::pair(period->from, period->to);
+        if (const std::optional<QString> rows = topBookRows(db, def.columns, n, days)) {
+            // The top groups' rows alone, grouped and ordered as the whole
+            // catalogue's would be.
+            out.sql = QStringLiteral(
+                          "SELECT %1 AS %2, %3 FROM json_each(?) w CROSS JOIN %4 c ON c.%5 = %6 GROUP BY %7")
+                          .arg(period ? QStringLiteral("CAST(sum(json_extract(w.value, '$[1]')) AS BIGINT)")
+                                      : QStringLiteral("sum(c.%1)").arg(q(def.counter)),
+                               q(def.count), select.join(QStringLiteral(", ")), q(def.catalogue),
+                               q(def.catalogueKey),
+                               period ? QStringLiteral("json_extract(w.value, '$[0]')")
+                                      : QStringLiteral("w.value"),
+                               groupOf(QStringLiteral("c")))
+                + orderBy;
+            out.binds << *rows << n;
+            return out;
+        }
+    }
+    // The other rankings, and the book ranking where the pass cannot stand
+    // for this query. Most groups cannot reach the top N. On SQLite, where
+    // ordering the groups with their tie-breaking columns costs more than
+    // the grouping, only those whose sum reaches x are ordered. x is a sum that N groups
     // reach for certain: the N-th largest value among the distinct groups of
     // the 4N rows with the largest values (a group's sum is at least its
     // largest value while none is negative). With fewer groups there, or a
@@ -281,7 +312,6 @@ catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n
                               "ORDER BY m DESC LIMIT 1 OFFSET ?)")
             .arg(value, rows, groupOf(QStringLiteral("b")));
     };
-    catalogue::BoundSql out;
     QString sql;
     QString total; // the ranked sum
     if (!period) {
@@ -333,13 +363,7 @@ catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n
         having = QStringLiteral(" HAVING (SELECT x FROM t) IS NULL OR %1 >= (SELECT x FROM t)").arg(total);
         out.binds << qint64(n) * 4 << n - 1;
     }
-    // The other columns break ties, so that the chart and the grid, which
-    // each run the query, list the same rows.
-    QStringList order = { QStringLiteral("1 DESC NULLS LAST") };
-    for (int i = 0; i < def.columns.size(); ++i)
-        order << QString::number(i + 2);
-    sql += QStringLiteral(" GROUP BY ") + groupOf(QStringLiteral("c")) + having + QStringLiteral(" ORDER BY ")
-        + order.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ?");
+    sql += QStringLiteral(" GROUP BY ") + groupOf(QStringLiteral("c")) + having + orderBy;
     out.binds << n;
     out.sql = sql;
     return out;
