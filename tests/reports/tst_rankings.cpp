@@ -344,18 +344,30 @@ private slots:
                 TestDb::dropPgDatabase(name);
             }
         } dropped { name };
-        QStringList top;
+        QStringList top, byPeriod;
         {
             QSqlDatabase db = TestDb::openPg(name, name);
             Schema::create(db, Schema::Database::Main);
             for (const char16_t *title : { u"中", u"张", u"安" })
                 insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, QString::fromUtf16(title) }, { u"借出次数"_qs, 2 } });
-            const catalogue::BoundSql s = reports::rankingQuery(db, reports::RankingKind::Books, 2, std::nullopt);
-            QSqlQuery r = Db::exec(db, s.sql, s.binds);
-            while (r.next())
-                top << r.value(1).toString();
+            // Each book returned twice in the period as well.
+            Db::exec(db,
+                     u"INSERT INTO \"书籍归还清单\" (\"读者索引\", \"书籍索引\", \"归还日期\") "
+                     "SELECT 'R1', \"ID\", ? FROM \"书籍资料\" CROSS JOIN (VALUES (1), (2)) v(i)"_qs,
+                     { kToday });
+            auto topOf = [&](const std::optional<reports::RankingPeriod> &period) {
+                const catalogue::BoundSql s
+                    = reports::rankingQuery(db, reports::RankingKind::Books, 2, period);
+                QStringList out;
+                for (QSqlQuery r = Db::exec(db, s.sql, s.binds); r.next();)
+                    out << r.value(0).toString() + u' ' + r.value(1).toString();
+                return out;
+            };
+            top = topOf(std::nullopt);
+            byPeriod = topOf(reports::RankingPeriod { kToday, kToday });
         }
-        QCOMPARE(top, (QStringList { u"安"_qs, u"张"_qs }));
+        QCOMPARE(top, (QStringList { u"2 安"_qs, u"2 张"_qs }));
+        QCOMPARE(byPeriod, top);
     }
 
     void badNIsRefused_data()
