@@ -139,20 +139,23 @@ void run(TestDb::Engine engine)
     const RankingPeriod month { kToday.addDays(-30), kToday };
     for (RankingKind k : { RankingKind::Books, RankingKind::Periodicals, RankingKind::Readers,
                            RankingKind::ReaderTypes, RankingKind::Departments }) {
-        const catalogue::BoundSql all = rankingQuery(db, k, 10, std::nullopt);
-        const catalogue::BoundSql byMonth = rankingQuery(db, k, 10, month);
+        // The query is made and read: making it may read the database.
+        auto rank = [&](const std::optional<RankingPeriod> &period) {
+            const catalogue::BoundSql s = rankingQuery(db, k, 10, period);
+            rows(db, s.sql, s.binds);
+        };
         if (k == RankingKind::Books) {
             withTarget("ranking of books, top 10, all time (median of 5)",
-                       median(5, [&] { rows(db, all.sql, all.binds); }), 100);
-            withTarget("ranking of books, top 10, a month (median of 5)",
-                       median(5, [&] { rows(db, byMonth.sql, byMonth.binds); }), 100);
+                       median(5, [&] { rank(std::nullopt); }), 100);
+            withTarget("ranking of books, top 10, a month (median of 5)", median(5, [&] { rank(month); }),
+                       100);
             timer.restart();
             i++;
             continue;
         }
-        rows(db, all.sql, all.binds);
+        rank(std::nullopt);
         const double a = ms(timer);
-        rows(db, byMonth.sql, byMonth.binds);
+        rank(month);
         std::printf("ranking of %s, top 10: all time %.0f ms, a month %.0f ms\n", names[i++], a, ms(timer));
     }
 

@@ -19,6 +19,19 @@ DbError errorOf(const QSqlDatabase &db, sqlite3 *handle)
                                  QString::number(sqlite3_extended_errcode(handle))));
 }
 
+// Whether the database holds its text as UTF-8 (Qt makes it so; a file
+// made elsewhere may hold UTF-16).
+bool holdsUtf8(sqlite3 *handle)
+{
+    sqlite3_stmt *pragma = nullptr;
+    bool utf8 = false;
+    if (sqlite3_prepare_v2(handle, "PRAGMA encoding", -1, &pragma, nullptr) == SQLITE_OK
+        && sqlite3_step(pragma) == SQLITE_ROW)
+        utf8 = qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(pragma, 0)), "UTF-8") == 0;
+    sqlite3_finalize(pragma);
+    return utf8;
+}
+
 } // namespace
 
 std::unique_ptr<SqliteRead> SqliteRead::open(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
@@ -32,7 +45,7 @@ std::unique_ptr<SqliteRead> SqliteRead::open(const QSqlDatabase &db, const QStri
         sqlite3_finalize(statement);
         throw errorOf(db, handle);
     }
-    std::unique_ptr<SqliteRead> read(new SqliteRead(db, statement));
+    std::unique_ptr<SqliteRead> read(new SqliteRead(db, statement, holdsUtf8(handle)));
     if (binds.size() != sqlite3_bind_parameter_count(statement))
         throw failure(db, QSqlError(QString(), QStringLiteral("Parameter count mismatch"),
                                     QSqlError::StatementError));
@@ -43,7 +56,9 @@ std::unique_ptr<SqliteRead> SqliteRead::open(const QSqlDatabase &db, const QStri
     return read;
 }
 
-SqliteRead::SqliteRead(const QSqlDatabase &db, sqlite3_stmt *statement) : m_db(db), m_statement(statement) { }
+SqliteRead::SqliteRead(const QSqlDatabase &db, sqlite3_stmt *statement, bool utf8)
+    : m_db(db), m_statement(statement), m_utf8(utf8)
+{ }
 
 SqliteRead::~SqliteRead()
 {
@@ -83,9 +98,11 @@ SqliteRead::Type SqliteRead::type(int column) const
 
 QByteArrayView SqliteRead::bytes(int column) const
 {
-    // Text as UTF-8, which a database in that encoding (Qt's) hands over
-    // unconverted; the length is asked after the pointer, as SQLite says.
-    const void *data = sqlite3_column_type(m_statement, column) == SQLITE_TEXT
+    // Text as UTF-8. A UTF-8 database's text read as a blob is those bytes
+    // as stored: no copy to end them with a zero, which sqlite3_column_text
+    // makes of every value it reads from a record. The length is asked after
+    // the pointer, as SQLite says.
+    const void *data = !m_utf8 && sqlite3_column_type(m_statement, column) == SQLITE_TEXT
         ? static_cast<const void *>(sqlite3_column_text(m_statement, column))
         : sqlite3_column_blob(m_statement, column);
     return QByteArrayView(static_cast<const char *>(data), sqlite3_column_bytes(m_statement, column));

@@ -41,11 +41,12 @@ public:
     double real(int column) const;
 
 private:
-    SqliteRead(const QSqlDatabase &db, sqlite3_stmt *statement);
+    SqliteRead(const QSqlDatabase &db, sqlite3_stmt *statement, bool utf8);
     [[noreturn]] void fail() const;
 
     QSqlDatabase m_db;
     sqlite3_stmt *m_statement;
+    bool m_utf8; // the database holds text as UTF-8
 };
 
 } // namespace Db

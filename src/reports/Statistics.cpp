@@ -6,6 +6,7 @@
 #include "core/KindCondition.h"
 #include "core/SqliteRead.h"
 #include "core/TitleIndex.h"
+#include "reports/BookRankingPass.h"
 
 #include <QSqlQuery>
 
@@ -203,6 +204,36 @@ RankingDef rankingDef(RankingKind kind)
     return {};
 }
 
+// The book rankings' title columns on PostgreSQL: grouped by their bytes
+// (which groups as the database's deterministic collation does, and sorts
+// fast), shown and ordered in the collation.
+struct BytewiseTitles
+{
+    QStringList keys; // "c.书籍名称 COLLATE "C" AS k1", ... in the title index's order
+    QString names; // "k1, k2, ..."
+    QString shown; // the select list of g, in the ranking's column order
+    QString order; // the final ORDER BY list, ties included
+
+    BytewiseTitles(const RankingDef &def, const QString &table)
+    {
+        const QStringList &columns = TitleIndex::columns();
+        QStringList k;
+        for (int i = 0; i < columns.size(); ++i) {
+            k << QStringLiteral("k%1").arg(i + 1);
+            keys << QStringLiteral("%1.%2 COLLATE \"C\" AS %3").arg(table, q(columns[i]), k.last());
+        }
+        names = k.join(QStringLiteral(", "));
+        QStringList select;
+        QStringList by = { QStringLiteral("1 DESC NULLS LAST") };
+        for (const QString &c : def.columns) {
+            select << QStringLiteral("g.%1 COLLATE \"default\" AS %2").arg(k[columns.indexOf(c)], q(c));
+            by << QString::number(by.size() + 1);
+        }
+        shown = select.join(QStringLiteral(", "));
+        order = by.join(QStringLiteral(", "));
+    }
+};
+
 // The all-time book ranking on PostgreSQL, from the title index
 // (core/TitleIndex.h) in group order: each group is summed as its rows come,
 // where hashing the catalogue's groups (as a rule each title its own) cost
@@ -213,29 +244,43 @@ RankingDef rankingDef(RankingKind kind)
 // autovacuum keeps it), and hashes as before while it is not.
 catalogue::BoundSql postgresBookRanking(const RankingDef &def, int n)
 {
-    const QStringList &keys = TitleIndex::columns();
-    QStringList inner; // the keys, as the index orders them
-    QStringList names;
-    for (int i = 0; i < keys.size(); ++i) {
-        names << QStringLiteral("k%1").arg(i + 1);
-        inner << QStringLiteral("c.%1 COLLATE \"C\" AS %2").arg(q(keys[i]), names.last());
-    }
-    QStringList shown; // in the ranking's column order
-    QStringList order = { QStringLiteral("1 DESC NULLS LAST") };
-    for (const QString &c : def.columns) {
-        shown << QStringLiteral("g.%1 COLLATE \"default\" AS %2").arg(names[keys.indexOf(c)], q(c));
-        order << QString::number(order.size() + 1);
-    }
+    const BytewiseTitles t(def, QStringLiteral("c"));
     const QString rows = QStringLiteral("SELECT %1, c.%2 AS v FROM %3 c WHERE ")
-                             .arg(inner.join(QStringLiteral(", ")), q(def.counter), q(def.catalogue));
+                             .arg(t.keys.join(QStringLiteral(", ")), q(def.counter), q(def.catalogue));
     const QString sums = QStringLiteral("SELECT sum(v) AS s, %1 FROM (%2) %3 GROUP BY %1");
-    const QString groups = names.join(QStringLiteral(", "));
     catalogue::BoundSql out;
-    out.sql = QStringLiteral("SELECT g.s AS %1, %2 FROM (").arg(q(def.count), shown.join(QStringLiteral(", ")))
-        + sums.arg(groups, rows + TitleIndex::inIndex(QStringLiteral("c.")), QStringLiteral("o"))
+    out.sql = QStringLiteral("SELECT g.s AS %1, %2 FROM (").arg(q(def.count), t.shown)
+        + sums.arg(t.names, rows + TitleIndex::inIndex(QStringLiteral("c.")), QStringLiteral("o"))
         + QStringLiteral(" UNION ALL ")
-        + sums.arg(groups, rows + TitleIndex::leftOut(QStringLiteral("c.")), QStringLiteral("l"))
-        + QStringLiteral(") g ORDER BY ") + order.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ?");
+        + sums.arg(t.names, rows + TitleIndex::leftOut(QStringLiteral("c.")), QStringLiteral("l"))
+        + QStringLiteral(") g ORDER BY ") + t.order + QStringLiteral(" LIMIT ?");
+    out.binds << n;
+    return out;
+}
+
+// The book ranking of a period on PostgreSQL. The period's returns are
+// counted per item in item order, the counts meet their catalogue rows,
+// and the rows are sorted by their bytewise titles, so that each title is
+// summed as its rows come: hashing the period's titles (as a rule each its
+// own group) and comparing them in the collation cost most of the query.
+// The final order, ties included, is the collation's, as in
+// postgresBookRanking.
+catalogue::BoundSql postgresBookPeriodRanking(const RankingDef &def, int n, const QVariantList &dayBinds)
+{
+    const BytewiseTitles t(def, QStringLiteral("c"));
+    // An item's count as integer: a sum of integers keeps no state of its
+    // own per title, as a sum of bigints does.
+    const QString counts
+        = QStringLiteral("SELECT k, CAST(count(*) AS integer) AS n FROM (SELECT %1 AS k FROM %2 "
+                         "WHERE %3 >= ? AND %3 < ? ORDER BY 1) o GROUP BY k")
+              .arg(q(def.returnKey), q(def.returns), q(QStringLiteral("归还日期")));
+    catalogue::BoundSql out;
+    out.sql
+        = QStringLiteral("SELECT g.s AS %1, %2 FROM (SELECT sum(n) AS s, %3 FROM (SELECT r.n, %4 FROM %5 c "
+                         "JOIN (%6) r ON r.k = c.%7 ORDER BY %3) o GROUP BY %3) g ORDER BY %8 LIMIT ?")
+              .arg(q(def.count), t.shown, t.names, t.keys.join(QStringLiteral(", ")), q(def.catalogue),
+                   counts, q(def.catalogueKey), t.order);
+    out.binds = dayBinds;
     out.binds << n;
     return out;
 }
@@ -259,6 +304,8 @@ catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n
     const bool sqlite = Dialect::of(db).isSqlite();
     if (kind == RankingKind::Books && !sqlite && !period)
         return postgresBookRanking(def, n);
+    if (kind == RankingKind::Books && !sqlite)
+        return postgresBookPeriodRanking(def, n, dayBinds(db, period->from, period->to));
     QStringList select;
     for (const QString &c : def.columns)
         select << QStringLiteral("c.") + q(c) + QStringLiteral(" AS ") + q(c);
@@ -268,9 +315,39 @@ catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n
             group << table + QStringLiteral(".") + q(c);
         return group.join(QStringLiteral(", "));
     };
-    // Most groups cannot reach the top N. On SQLite, where ordering the
-    // groups with their tie-breaking columns costs more than the grouping,
-    // only those whose sum reaches x are ordered. x is a sum that N groups
+    // The other columns break ties, so that the chart and the grid, which
+    // each run the query, list the same rows.
+    QStringList order = { QStringLiteral("1 DESC NULLS LAST") };
+    for (int i = 0; i < def.columns.size(); ++i)
+        order << QString::number(i + 2);
+    const QString orderBy
+        = QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ?");
+    catalogue::BoundSql out;
+    if (kind == RankingKind::Books && sqlite) {
+        std::optional<std::pair<QDate, QDate>> days;
+        if (period)
+            days = std::pair(period->from, period->to);
+        if (const std::optional<QString> rows = topBookRows(db, def.columns, n, days)) {
+            // The top groups' rows alone, grouped and ordered as the whole
+            // catalogue's would be.
+            out.sql = QStringLiteral(
+                          "SELECT %1 AS %2, %3 FROM json_each(?) w CROSS JOIN %4 c ON c.%5 = %6 GROUP BY %7")
+                          .arg(period ? QStringLiteral("CAST(sum(json_extract(w.value, '$[1]')) AS BIGINT)")
+                                      : QStringLiteral("sum(c.%1)").arg(q(def.counter)),
+                               q(def.count), select.join(QStringLiteral(", ")), q(def.catalogue),
+                               q(def.catalogueKey),
+                               period ? QStringLiteral("json_extract(w.value, '$[0]')")
+                                      : QStringLiteral("w.value"),
+                               groupOf(QStringLiteral("c")))
+                + orderBy;
+            out.binds << *rows << n;
+            return out;
+        }
+    }
+    // The other rankings, and the book ranking where the pass cannot stand
+    // for this query. Most groups cannot reach the top N. On SQLite, where
+    // ordering the groups with their tie-breaking columns costs more than
+    // the grouping, only those whose sum reaches x are ordered. x is a sum that N groups
     // reach for certain: the N-th largest value among the distinct groups of
     // the 4N rows with the largest values (a group's sum is at least its
     // largest value while none is negative). With fewer groups there, or a
@@ -281,7 +358,6 @@ catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n
                               "ORDER BY m DESC LIMIT 1 OFFSET ?)")
             .arg(value, rows, groupOf(QStringLiteral("b")));
     };
-    catalogue::BoundSql out;
     QString sql;
     QString total; // the ranked sum
     if (!period) {
@@ -333,13 +409,7 @@ catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n
         having = QStringLiteral(" HAVING (SELECT x FROM t) IS NULL OR %1 >= (SELECT x FROM t)").arg(total);
         out.binds << qint64(n) * 4 << n - 1;
     }
-    // The other columns break ties, so that the chart and the grid, which
-    // each run the query, list the same rows.
-    QStringList order = { QStringLiteral("1 DESC NULLS LAST") };
-    for (int i = 0; i < def.columns.size(); ++i)
-        order << QString::number(i + 2);
-    sql += QStringLiteral(" GROUP BY ") + groupOf(QStringLiteral("c")) + having + QStringLiteral(" ORDER BY ")
-        + order.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ?");
+    sql += QStringLiteral(" GROUP BY ") + groupOf(QStringLiteral("c")) + having + orderBy;
     out.binds << n;
     out.sql = sql;
     return out;

@@ -71,7 +71,8 @@ struct RankingPeriod
 };
 
 // The ranking query (at most n rows, the count first and descending); all
-// time without a period, else the returns of the period.
+// time without a period, else the returns of the period. The book ranking
+// on SQLite reads the catalogue to make it; throws DbError when that fails.
 catalogue::BoundSql rankingQuery(const QSqlDatabase &db, RankingKind kind, int n,
                                  const std::optional<RankingPeriod> &period);
 // The count column ("借出次数" or "借阅次数") and the chart's label column.

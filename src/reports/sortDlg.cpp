@@ -1,6 +1,7 @@
 #include "reports/sortDlg.h"
 
 #include "core/Clock.h"
+#include "core/Db.h"
 #include "core/Messages.h"
 #include "core/grid/DBGridEh.h"
 #include "core/grid/GridExport.h"
@@ -165,7 +166,13 @@ void SortWindow::Button1Click()
     if (RadioButton2->isChecked())
         period = RankingPeriod { DateTimePicker1->date(), DateTimePicker2->date() };
     const QSqlDatabase db = statsDb(m_db);
-    const catalogue::BoundSql query = rankingQuery(db, m_kind, *n, period);
+    catalogue::BoundSql query;
+    try {
+        query = rankingQuery(db, m_kind, *n, period);
+    } catch (const DbError &e) {
+        Messages::instance().error(e.message());
+        return;
+    }
     // The grid reads the whole ranking at once (at most N rows), so the
     // footer sums those rows and the bars are made from them: the query runs
     // once, and the chart shows exactly the rows of the grid.

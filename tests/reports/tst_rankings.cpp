@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <algorithm>
+#include <limits>
 
 #include "MessagesRecorder.h"
 #include "StatsFixture.h"
@@ -154,6 +155,167 @@ private slots:
         }
     }
 
+    // The book ranking, all time and by period, against the database's own
+    // GROUP BY ... ORDER BY ... LIMIT over the whole catalogue, for every N
+    // up to past the number of groups: the same rows, figures and order.
+    void bookRankingIsThePlainGroupingsTopN()
+    {
+        const QStringList columns = { u"书籍名称"_qs, u"标准ISBN"_qs, u"作者信息"_qs,
+                                      u"中图分类"_qs, u"分类名称"_qs, u"出版社名"_qs };
+        const QVariant N; // NULL
+        struct Case
+        {
+            const char *name;
+            QList<QVariantList> books; // the six columns in the ranking's order, then 借出次数
+        };
+        const QString longOne = longTitle(u'一');
+        const QString longTwo = longTitle(u'丁');
+        const QList<Case> cases = {
+            { "NULLs and empty texts",
+              { { N, N, N, N, N, N, 3 },
+                { u""_qs, N, N, N, N, N, 3 },
+                { u"A"_qs, N, N, N, N, N, 3 },
+                { u"A"_qs, u""_qs, N, N, N, N, 3 },
+                { u"A"_qs, u""_qs, N, N, N, N, N },
+                { u"A"_qs, u""_qs, u""_qs, N, N, N, 1 } } },
+            // The title index holds 出版社名 before 中图分类 and 分类名称;
+            // the ranking breaks ties by 中图分类 first.
+            { "ties broken in the ranking's column order",
+              { { u"T"_qs, u"1"_qs, u"W"_qs, u"b"_qs, u"x"_qs, u"a"_qs, 4 },
+                { u"T"_qs, u"1"_qs, u"W"_qs, u"a"_qs, u"y"_qs, u"a"_qs, 4 },
+                { u"T"_qs, u"1"_qs, u"W"_qs, u"a"_qs, u"x"_qs, u"b"_qs, 4 },
+                { u"T"_qs, u"1"_qs, u"W"_qs, u"a"_qs, u"x"_qs, u"b"_qs, 0 },
+                { u"S"_qs, u"1"_qs, u"W"_qs, u"a"_qs, u"x"_qs, u"b"_qs, 1 } } },
+            { "texts by their bytes, a prefix first",
+              { { u"ab"_qs, N, N, N, N, N, 2 },
+                { u"abc"_qs, N, N, N, N, N, 2 },
+                { u"abc"_qs, N, N, N, N, N, 2 }, // a blob on SQLite: a group of its own
+                { u"ab "_qs, N, N, N, N, N, 2 },
+                { u"é"_qs, N, N, N, N, N, 2 },
+                { u"中"_qs, N, N, N, N, N, 2 },
+                { u"z"_qs, N, N, N, N, N, 1 },
+                { u"z"_qs, N, N, N, N, N, 1 } } },
+            { "negative, zero and NULL sums",
+              { { u"A"_qs, N, N, N, N, N, 5 },
+                { u"A"_qs, N, N, N, N, N, -7 },
+                { u"B"_qs, N, N, N, N, N, N },
+                { u"C"_qs, N, N, N, N, N, 0 },
+                { u"D"_qs, N, N, N, N, N, -1 },
+                { u"E"_qs, N, N, N, N, N, 1 } } },
+            { "titles too long for an index entry beside short ones",
+              { { longOne, N, N, N, N, N, 2 },
+                { u"A"_qs, N, N, N, N, N, 5 },
+                { longOne, N, N, N, N, N, 3 },
+                { longTwo, N, N, N, N, N, 5 },
+                { longTwo, u"1"_qs, N, N, N, N, 4 } } },
+        };
+        const auto text
+            = [](const QVariant &v) { return v.isNull() ? u"NULL"_qs : u'"' + v.toString() + u'"'; };
+        const auto rowsOf = [&](const QSqlDatabase &db, const QString &sql, const QVariantList &binds) {
+            QStringList out;
+            QSqlQuery r = Db::exec(db, sql, binds);
+            while (r.next()) {
+                QStringList row;
+                for (int c = 0; c < 7; ++c)
+                    row << text(r.value(c));
+                out << row.join(u' ');
+            }
+            return out;
+        };
+        QStringList quoted;
+        for (const QString &c : columns)
+            quoted << u"c."_qs + Dialect::quote(c);
+        const QString shown = quoted.join(u", "_qs);
+        const QString plain
+            = u" GROUP BY 2, 3, 4, 5, 6, 7 ORDER BY 1 DESC NULLS LAST, 2, 3, 4, 5, 6, 7 LIMIT ?"_qs;
+        for (const Case &c : cases) {
+            TestDb t(TestDb::currentEngine());
+            const QSqlDatabase db = t.db();
+            const bool sqlite = Dialect::of(db).isSqlite();
+            QList<int> returns; // per book, in ID order
+            for (const QVariantList &b : c.books) {
+                QVariantMap row { { u"借出次数"_qs, b[6] } };
+                for (int i = 0; i < columns.size(); ++i)
+                    row.insert(columns[i], b[i]);
+                insert(db, u"书籍资料"_qs, row);
+                returns << std::max(b[6].toInt(), 0);
+            }
+            if (sqlite)
+                Db::exec(db,
+                         u"UPDATE \"书籍资料\" SET \"书籍名称\" = CAST(\"书籍名称\" AS BLOB) WHERE \"ID\" = "
+                         "(SELECT max(\"ID\") FROM \"书籍资料\" WHERE \"书籍名称\" = 'abc')"_qs);
+            QList<int> ids;
+            for (QSqlQuery q = Db::exec(db, u"SELECT \"ID\" FROM \"书籍资料\" ORDER BY \"ID\""_qs); q.next();)
+                ids << q.value(0).toInt();
+            for (int i = 0; i < ids.size(); ++i) {
+                for (int k = 0; k < returns[i]; ++k)
+                    bookReturn(db, u"R1"_qs, ids[i], kToday.addDays(-(k % 3)));
+            }
+            bookReturn(db, u"R1"_qs, ids[0], kToday.addDays(-3)); // before the period
+            const reports::RankingPeriod period { kToday.addDays(-2), kToday };
+            const Dialect d = Dialect::of(db);
+            const int groups
+                = int(Db::scalar(db,
+                                 u"SELECT count(*) FROM (SELECT 1 FROM \"书籍资料\" c GROUP BY "_qs + shown
+                                     + u") g"_qs)
+                          .toInt());
+            for (int n = 1; n <= groups + 1; ++n) {
+                const QString what = QLatin1String(c.name) + u", N "_qs + QString::number(n);
+                const catalogue::BoundSql all
+                    = reports::rankingQuery(db, reports::RankingKind::Books, n, std::nullopt);
+                QStringList top = rowsOf(db, all.sql, all.binds);
+                QVERIFY2(top
+                             == rowsOf(db,
+                                       u"SELECT sum(c.\"借出次数\"), "_qs + shown + u" FROM \"书籍资料\" c"_qs
+                                           + plain,
+                                       { n }),
+                         qPrintable(what + u": "_qs + top.join(u"; "_qs)));
+                const catalogue::BoundSql byPeriod
+                    = reports::rankingQuery(db, reports::RankingKind::Books, n, period);
+                top = rowsOf(db, byPeriod.sql, byPeriod.binds);
+                QVERIFY2(top
+                             == rowsOf(db,
+                                       u"SELECT count(*), "_qs + shown
+                                           + u" FROM \"书籍资料\" c JOIN \"书籍归还清单\" r ON "
+                                             u"r.\"书籍索引\" = c.\"ID\" "
+                                             "WHERE r.\"归还日期\" >= ? AND r.\"归还日期\" < ?"_qs
+                                           + plain,
+                                       { d.dateValue(period.from), d.dateValue(period.to.addDays(1)), n }),
+                         qPrintable(what + u", a period: "_qs + top.join(u"; "_qs)));
+            }
+        }
+    }
+
+    // A ranking the database cannot make is its error in a message, never
+    // an empty ranking: a missing table, and on SQLite a sum past 64 bits.
+    void aFailingRankingShowsTheDatabasesError()
+    {
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        TfrmBookSort w(db);
+        w.FormShow();
+        if (Dialect::of(db).isSqlite()) {
+            for (const qint64 n : { std::numeric_limits<qint64>::max(), qint64(1) })
+                insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, u"甲"_qs }, { u"借出次数"_qs, n } });
+            // Wrapped round, 甲 would rank below 乙 and leave the top one.
+            insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, u"乙"_qs }, { u"借出次数"_qs, 5 } });
+            w.Edit1->setText(u"1"_qs);
+            MessagesRecorder::Scope rec;
+            w.Button1Click();
+            QCOMPARE(rec->texts().size(), 1);
+            QVERIFY2(rec->texts()[0].contains(u"overflow"_qs), qPrintable(rec->texts()[0]));
+            QVERIFY(!w.DBGridEh1->isOpen());
+        }
+        Db::exec(db, u"DROP TABLE \"书籍归还清单\""_qs);
+        MessagesRecorder::Scope rec;
+        w.RadioButton2->setChecked(true);
+        w.Button1Click();
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->texts()[0].contains(u"书籍归还清单"_qs), qPrintable(rec->texts()[0]));
+        QVERIFY(!w.DBGridEh1->isOpen());
+        QVERIFY(reports::chartContent(w.Chart1).isEmpty());
+    }
+
     // Ties at the cut are ordered by the database's collation, not by the
     // bytes PostgreSQL's title index compares: by pinyin 安 (an), 张 (zhang),
     // 中 (zhong); by their bytes 中 comes first.
@@ -182,18 +344,30 @@ private slots:
                 TestDb::dropPgDatabase(name);
             }
         } dropped { name };
-        QStringList top;
+        QStringList top, byPeriod;
         {
             QSqlDatabase db = TestDb::openPg(name, name);
             Schema::create(db, Schema::Database::Main);
             for (const char16_t *title : { u"中", u"张", u"安" })
                 insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, QString::fromUtf16(title) }, { u"借出次数"_qs, 2 } });
-            const catalogue::BoundSql s = reports::rankingQuery(db, reports::RankingKind::Books, 2, std::nullopt);
-            QSqlQuery r = Db::exec(db, s.sql, s.binds);
-            while (r.next())
-                top << r.value(1).toString();
+            // Each book returned twice in the period as well.
+            Db::exec(db,
+                     u"INSERT INTO \"书籍归还清单\" (\"读者索引\", \"书籍索引\", \"归还日期\") "
+                     "SELECT 'R1', \"ID\", ? FROM \"书籍资料\" CROSS JOIN (VALUES (1), (2)) v(i)"_qs,
+                     { kToday });
+            auto topOf = [&](const std::optional<reports::RankingPeriod> &period) {
+                const catalogue::BoundSql s
+                    = reports::rankingQuery(db, reports::RankingKind::Books, 2, period);
+                QStringList out;
+                for (QSqlQuery r = Db::exec(db, s.sql, s.binds); r.next();)
+                    out << r.value(0).toString() + u' ' + r.value(1).toString();
+                return out;
+            };
+            top = topOf(std::nullopt);
+            byPeriod = topOf(reports::RankingPeriod { kToday, kToday });
         }
-        QCOMPARE(top, (QStringList { u"安"_qs, u"张"_qs }));
+        QCOMPARE(top, (QStringList { u"2 安"_qs, u"2 张"_qs }));
+        QCOMPARE(byPeriod, top);
     }
 
     void badNIsRefused_data()
