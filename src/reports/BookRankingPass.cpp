@@ -3,6 +3,7 @@
 #include "core/Dialect.h"
 #include "core/SqliteRead.h"
 #include "core/TitleIndex.h"
+#include "reports/DayRange.h"
 
 #include <algorithm>
 #include <string>
@@ -131,13 +132,12 @@ std::optional<QString> topBookRows(const QSqlDatabase &db, const QStringList &co
     // any other value as text or a fraction.
     std::unordered_map<qint64, qint64> returns;
     if (period) {
-        const Dialect d = Dialect::of(db);
-        const QString date = q(QStringLiteral("归还日期"));
-        const std::unique_ptr<Db::SqliteRead> r = Db::SqliteRead::open(
-            db,
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? AND %3 < ?")
-                .arg(q(QStringLiteral("书籍索引")), q(QStringLiteral("书籍归还清单")), date),
-            { d.dateValue(period->first), d.dateValue(period->second.addDays(1)) });
+        const std::unique_ptr<Db::SqliteRead> r
+            = Db::SqliteRead::open(db,
+                                   QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                       .arg(q(QStringLiteral("书籍索引")), q(QStringLiteral("书籍归还清单")),
+                                            dayRange(q(QStringLiteral("归还日期")))),
+                                   dayBinds(db, period->first, period->second));
         if (!r)
             return std::nullopt;
         while (r->next()) {

@@ -7,6 +7,7 @@
 #include "core/SqliteRead.h"
 #include "core/TitleIndex.h"
 #include "reports/BookRankingPass.h"
+#include "reports/DayRange.h"
 
 #include <QSqlQuery>
 
@@ -24,19 +25,6 @@ namespace {
 QString q(const QString &name)
 {
     return Dialect::quote(name);
-}
-
-// "col >= ? AND col < ?" over whole days, so a stored time of day (SQLite
-// text) still falls on its date.
-QString dayRange(const QString &quotedColumn)
-{
-    return quotedColumn + QStringLiteral(" >= ? AND ") + quotedColumn + QStringLiteral(" < ?");
-}
-
-QVariantList dayBinds(const QSqlDatabase &db, const QDate &from, const QDate &to)
-{
-    const Dialect d = Dialect::of(db);
-    return { d.dateValue(from), d.dateValue(to.addDays(1)) };
 }
 
 QString countText(const QVariant &v)
