@@ -5,6 +5,7 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Sql PrintSupport Chart
 find_package(SQLite3 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+find_library(SODIUM_LIBRARY sodium HINTS ${SODIUM_LIBRARY_DIRS} REQUIRED)
 # The settings cipher (AES); Qt's D-Bus already loads it into every program.
 pkg_check_modules(GCRYPT REQUIRED IMPORTED_TARGET libgcrypt)
 pkg_check_modules(YAZ REQUIRED IMPORTED_TARGET yaz)
@@ -16,10 +17,30 @@ pkg_check_modules(IXION REQUIRED IMPORTED_TARGET libixion-0.17)
 # zint ships neither pkg-config nor CMake files.
 find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
 find_library(ZINT_LIBRARY zint REQUIRED)
-add_library(zint::zint UNKNOWN IMPORTED)
-set_target_properties(zint::zint PROPERTIES
-    IMPORTED_LOCATION ${ZINT_LIBRARY}
-    INTERFACE_INCLUDE_DIRECTORIES ${ZINT_INCLUDE_DIR})
 
 # orcus' pkg-config file leaves out the spreadsheet model library.
 find_library(ORCUS_MODEL_LIBRARY orcus-spreadsheet-model-0.17 REQUIRED)
+
+# C libraries that the program loads by soname when first used (platform/Module.h)
+# instead of linking them, so that starting it does not load and link them:
+# SQLite (the Qt driver loads the same library on the database's thread),
+# libsodium and zint. The code gets each soname; the package names the
+# Debian packages that hold them (cmake/Package.cmake).
+function(tsg_soname var library)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+    string(REGEX MATCH "SONAME +([^ \n]+)" found "${dump}")
+    if(NOT rc EQUAL 0 OR NOT CMAKE_MATCH_1)
+        message(FATAL_ERROR "No soname in ${library}")
+    endif()
+    set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+tsg_soname(TSG_SQLITE_SONAME ${SQLite3_LIBRARY})
+tsg_soname(TSG_SODIUM_SONAME ${SODIUM_LIBRARY})
+tsg_soname(TSG_ZINT_SONAME ${ZINT_LIBRARY})
+set(TSG_LOADED_LIBRARIES ${SQLite3_LIBRARY} ${SODIUM_LIBRARY} ${ZINT_LIBRARY})
+# Their headers only.
+add_library(tsg_loaded_library_headers INTERFACE)
+target_include_directories(tsg_loaded_library_headers INTERFACE ${SQLite3_INCLUDE_DIRS} ${SODIUM_INCLUDE_DIRS}
+    ${ZINT_INCLUDE_DIR})
+target_compile_definitions(tsg_loaded_library_headers INTERFACE TSG_SQLITE_SONAME="${TSG_SQLITE_SONAME}"
+    TSG_SODIUM_SONAME="${TSG_SODIUM_SONAME}" TSG_ZINT_SONAME="${TSG_ZINT_SONAME}")

@@ -13,7 +13,6 @@
 #include "app/FirstPaint.h"
 #include "catalogue/RegisterCatalogue.h"
 #include "circulation/RegisterCirculation.h"
-#include "core/Db.h"
 #include "core/Gbk.h"
 #include "core/Home.h"
 #include "core/Messages.h"
@@ -57,7 +56,6 @@ QString missingHomeMessage()
 
 int main(int argc, char *argv[])
 {
-    Db::configureSqliteLibrary();
     // Set-ups that the start would otherwise wait for run on threads of their
     // own while Qt starts: what reading the settings needs (the cipher
     // library, the GBK converter's tables) and the font configuration (dozens

@@ -4,6 +4,7 @@
 #include "core/Dialect.h"
 #include "core/PostgresHandle.h"
 #include "core/SqliteHandle.h"
+#include "core/SqliteLibrary.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -11,8 +12,6 @@
 #include <QSqlError>
 #include <QStringEncoder>
 #include <QTime>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <string>
@@ -46,7 +45,7 @@ namespace {
 
 int bindText(sqlite3_stmt *stmt, int at, const QString &text)
 {
-    return sqlite3_bind_text16(stmt, at, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    return Db::sqlite().bind_text16(stmt, at, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
 }
 
 const QString *textOf(const QVariant &v)
@@ -61,12 +60,12 @@ int bindScalar(sqlite3_stmt *stmt, int at, const QVariant &v)
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::Bool:
-        return sqlite3_bind_int(stmt, at, v.toInt());
+        return Db::sqlite().bind_int(stmt, at, v.toInt());
     case QMetaType::Double:
-        return sqlite3_bind_double(stmt, at, v.toDouble());
+        return Db::sqlite().bind_double(stmt, at, v.toDouble());
     case QMetaType::UInt:
     case QMetaType::LongLong:
-        return sqlite3_bind_int64(stmt, at, v.toLongLong());
+        return Db::sqlite().bind_int64(stmt, at, v.toLongLong());
     case QMetaType::QDateTime:
         return bindText(stmt, at, v.toDateTime().toString(Qt::ISODateWithMs));
     case QMetaType::QTime:
@@ -83,16 +82,16 @@ int bindScalar(sqlite3_stmt *stmt, int at, const QVariant &v)
 int bindValue(sqlite3_stmt *stmt, int at, const QVariant &v, QStringEncoder &encoder, char **utf8)
 {
     if (isNullValue(v))
-        return sqlite3_bind_null(stmt, at);
+        return Db::sqlite().bind_null(stmt, at);
     switch (v.typeId()) {
     case QMetaType::QByteArray: {
         const auto *bytes = static_cast<const QByteArray *>(v.constData());
-        return sqlite3_bind_blob(stmt, at, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
+        return Db::sqlite().bind_blob(stmt, at, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
     }
     case QMetaType::QString: {
         char *from = *utf8;
         *utf8 = encoder.appendToBuffer(from, *textOf(v));
-        return sqlite3_bind_text(stmt, at, from, int(*utf8 - from), SQLITE_STATIC);
+        return Db::sqlite().bind_text(stmt, at, from, int(*utf8 - from), SQLITE_STATIC);
     }
     default:
         return bindScalar(stmt, at, v);
@@ -185,7 +184,6 @@ void appendCopyField(QByteArray *data, const QVariant &value, QStringEncoder &en
     data->resize(end - data->constData());
 }
 
-
 // The element type of each column's bound array: the base type without its
 // length, so that a text too long for its column is refused by the write,
 // not cut by the cast.
@@ -206,11 +204,11 @@ QHash<QString, QString> arrayTypes(const QSqlDatabase &db, const QString &table)
 int bindSqliteValue(sqlite3_stmt *stmt, int at, const QVariant &v)
 {
     if (isNullValue(v))
-        return sqlite3_bind_null(stmt, at);
+        return Db::sqlite().bind_null(stmt, at);
     switch (v.typeId()) {
     case QMetaType::QByteArray: {
         const auto *bytes = static_cast<const QByteArray *>(v.constData());
-        return sqlite3_bind_blob(stmt, at, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
+        return Db::sqlite().bind_blob(stmt, at, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
     }
     case QMetaType::QString:
         return bindText(stmt, at, *textOf(v));
@@ -228,7 +226,7 @@ struct BulkInsert::Native
     ~Native()
     {
         for (sqlite3_stmt *s : std::as_const(statements))
-            sqlite3_finalize(s);
+            Db::sqlite().finalize(s);
     }
 };
 
@@ -352,11 +350,11 @@ bool BulkInsert::insertRows(const QVariantList &values, int from, int rows)
     sqlite3_stmt *&stmt = m_native->statements[rows];
     if (!stmt) {
         const QByteArray sql = valuesSql(rows).toUtf8();
-        if (sqlite3_prepare_v2(m_native->db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-            const QString why = QString::fromUtf8(sqlite3_errmsg(m_native->db));
-            sqlite3_finalize(stmt);
+        if (Db::sqlite().prepare_v2(m_native->db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+            const QString why = QString::fromUtf8(Db::sqlite().errmsg(m_native->db));
+            Db::sqlite().finalize(stmt);
             m_native->statements.remove(rows);
-            throw DbError(why, QString::number(sqlite3_extended_errcode(m_native->db)));
+            throw DbError(why, QString::number(Db::sqlite().extended_errcode(m_native->db)));
         }
     }
     QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
@@ -371,17 +369,17 @@ bool BulkInsert::insertRows(const QVariantList &values, int from, int rows)
     char *utf8 = m_native->utf8.data();
     for (int i = 0; i < rows * w; ++i) {
         if (bindValue(stmt, i + 1, values.at(from * w + i), encoder, &utf8) != SQLITE_OK) {
-            m_error = QString::fromUtf8(sqlite3_errmsg(m_native->db));
-            sqlite3_clear_bindings(stmt);
+            m_error = QString::fromUtf8(Db::sqlite().errmsg(m_native->db));
+            Db::sqlite().clear_bindings(stmt);
             return false;
         }
     }
-    const bool ok = sqlite3_step(stmt) == SQLITE_DONE;
+    const bool ok = Db::sqlite().step(stmt) == SQLITE_DONE;
     if (!ok)
-        m_error = QString::fromUtf8(sqlite3_errmsg(m_native->db));
-    sqlite3_reset(stmt);
+        m_error = QString::fromUtf8(Db::sqlite().errmsg(m_native->db));
+    Db::sqlite().reset(stmt);
     // The bound strings live in a buffer the next statement overwrites.
-    sqlite3_clear_bindings(stmt);
+    Db::sqlite().clear_bindings(stmt);
     return ok;
 }
 
@@ -492,7 +490,7 @@ BulkWriteSession::~BulkWriteSession()
     const qint64 pages = m_autoCheckpoint.toLongLong();
     tryExec(m_db, QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(pages));
     sqlite3 *h = pages > 0 ? sqliteHandle(m_db) : nullptr;
-    const char *file = h ? sqlite3_db_filename(h, "main") : nullptr;
+    const char *file = h ? Db::sqlite().db_filename(h, "main") : nullptr;
     if (!file || !*file)
         return;
     // Only a log longer than the connection would have let it grow.
@@ -508,9 +506,9 @@ BulkWriteSession::~BulkWriteSession()
     try {
         std::thread([path = std::string(file)] {
             sqlite3 *own = nullptr;
-            if (sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-                sqlite3_exec(own, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
-            sqlite3_close(own);
+            if (Db::sqlite().open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+                Db::sqlite().exec(own, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+            Db::sqlite().close(own);
         }).detach();
     } catch (const std::system_error &) {
         // No thread to be had: the next automatic checkpoint copies it.

@@ -3,13 +3,12 @@
 #include "core/DbConnect.h"
 #include "core/Dialect.h"
 #include "core/SqliteHandle.h"
+#include "core/SqliteLibrary.h"
 
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
-
-#include <sqlite3.h>
 
 DbError::DbError(const QString &message, const QString &code)
     : std::runtime_error((message.isEmpty() ? Db::connectionErrorText() : message).toStdString()),
@@ -141,7 +140,12 @@ int execCount(const QSqlDatabase &db, const QString &sql, const QVariantList &bi
 
 void configureSqliteLibrary()
 {
-    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 8 * 1024 * 1024);
+    // Once, before the library's first connection; without the library there is none to set.
+    static const bool configured = [] {
+        const SqliteFunctions *f = sqliteFunctions();
+        return f && f->config(SQLITE_CONFIG_STMTJRNL_SPILL, 8 * 1024 * 1024) == SQLITE_OK;
+    }();
+    Q_UNUSED(configured);
 }
 
 void setUpSqliteConnection(const QSqlDatabase &db)
@@ -161,11 +165,11 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!h)
+    if (!h || !sqliteFunctions())
         return nullptr;
     QSqlQuery source(db);
     if (!source.exec(QStringLiteral("SELECT sqlite_source_id()")) || !source.next()
-        || source.value(0).toString().toUtf8() != QByteArray(sqlite3_sourceid()))
+        || source.value(0).toString().toUtf8() != QByteArray(sqlite().sourceid()))
         return nullptr;
     return h;
 }

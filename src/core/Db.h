@@ -49,11 +49,12 @@ int execCount(const QSqlDatabase &db, const QString &sql, const QVariantList &bi
 // would throw it; it ends an open Transaction on db the way exec does.
 DbError failure(const QSqlDatabase &db, const QSqlError &error);
 
-// The SQLite library's own settings, made before its first connection opens
-// (later calls change nothing): a statement's undo journal stays in memory up
-// to 8 MB before it goes to a temporary file. An import takes a savepoint per
-// chunk of rows, whose journal would otherwise be written to disk page by
-// page; a statement that changes a whole large table still spills.
+// The SQLite library's own settings, made once before its first connection
+// opens (Tdm's SQLite connections call it; later calls change nothing): a
+// statement's undo journal stays in memory up to 8 MB before it goes to a
+// temporary file. An import takes a savepoint per chunk of rows, whose
+// journal would otherwise be written to disk page by page; a statement that
+// changes a whole large table still spills.
 void configureSqliteLibrary();
 
 // What every workstation's SQLite connection runs with: the write-ahead log,

@@ -8,6 +8,7 @@
 #include "core/Schema.h"
 #include "core/ServerAddress.h"
 #include "core/SettingsCipher.h"
+#include "core/Sodium.h"
 #include "platform/InstallTree.h"
 
 #include <QDir>
@@ -16,8 +17,6 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QUuid>
-
-#include <sodium.h>
 
 #include <functional>
 
@@ -215,6 +214,8 @@ QString hashPassword(const Options &o)
     settings.setMinimumHashLimits(o.minimumHashLimits);
     const QString hash = Password::hash(o.operatorPassword);
     settings.setMinimumHashLimits(before);
+    if (const QString why = Password::unavailable(); !why.isEmpty())
+        throw Error(why);
     if (hash.isEmpty())
         throw Error(QStringLiteral("不能计算口令的散列值（内存不足？）"));
     return hash;
@@ -335,12 +336,14 @@ std::optional<QString> checkNewHome(const QString &home)
 
 QString randomText(int length, const QString &alphabet)
 {
-    if (sodium_init() < 0)
-        throw Error(QStringLiteral("libsodium 初始化失败"));
+    QString why;
+    const SodiumFunctions *sodium = sodiumFunctions(&why);
+    if (!sodium)
+        throw Error(why);
     QString out;
     out.reserve(length);
     for (int i = 0; i < length; ++i)
-        out.append(alphabet.at(int(randombytes_uniform(uint32_t(alphabet.size())))));
+        out.append(alphabet.at(int(sodium->randomUniform(uint32_t(alphabet.size())))));
     return out;
 }
 

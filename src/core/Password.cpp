@@ -1,28 +1,27 @@
 #include "core/Password.h"
 
 #include "core/InstallSettings.h"
-
-#include <sodium.h>
+#include "core/Sodium.h"
 
 namespace Password {
 
-namespace {
-void ensureInit()
+QString unavailable()
 {
-    static const bool ok = sodium_init() >= 0;
-    Q_UNUSED(ok);
+    QString why;
+    return sodiumFunctions(&why) ? QString() : why;
 }
-} // namespace
 
 QString hash(const QString &plain)
 {
-    ensureInit();
+    const SodiumFunctions *sodium = sodiumFunctions();
+    if (!sodium)
+        return {};
     const QByteArray p = plain.toUtf8();
     const bool minimum = InstallSettings::instance().minimumHashLimits();
     const unsigned long long ops = minimum ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
     const size_t mem = minimum ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, p.constData(), p.size(), ops, mem) != 0)
+    if (sodium->pwhashStr(out, p.constData(), p.size(), ops, mem) != 0)
         return {};
     return QString::fromLatin1(out);
 }
@@ -34,12 +33,14 @@ bool isHash(const QString &stored)
 
 bool verify(const QString &stored, const QString &plain)
 {
-    ensureInit();
     if (!isHash(stored))
         return !stored.isEmpty() ? stored == plain : plain.isEmpty();
+    const SodiumFunctions *sodium = sodiumFunctions();
+    if (!sodium)
+        return false;
     const QByteArray s = stored.toLatin1();
     const QByteArray p = plain.toUtf8();
-    return crypto_pwhash_str_verify(s.constData(), p.constData(), p.size()) == 0;
+    return sodium->pwhashStrVerify(s.constData(), p.constData(), p.size()) == 0;
 }
 
 } // namespace Password

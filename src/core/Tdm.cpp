@@ -303,6 +303,7 @@ bool Tdm::openSqlite(const QString &connection, const QString &file)
     // without SQLite's header (an empty file would be made a database).
     if (!QFileInfo(file).isFile() || !hasSqliteHeader(file))
         return false;
+    Db::configureSqliteLibrary();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(QStringLiteral("file:%1?mode=rw").arg(file));
     // Other workstations write the same file: a writer waits its turn.

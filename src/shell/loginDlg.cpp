@@ -317,6 +317,10 @@ void Tfrmlogin::BitBtn1Click()
         return;
     }
     const QString typed = Edit1->text();
+    if (const QString why = Password::unavailable(); !why.isEmpty()) {
+        msg.error(why);
+        return;
+    }
     const QSqlDatabase db = Tdm::instance().ADOConnection1();
     QSqlRecord row;
     bool found = false;

@@ -64,6 +64,10 @@ void TfrmPassword::BitBtn1Click()
 {
     Messages &msg = Messages::instance();
     const QString name = frmlogin() ? frmlogin()->OperatorName : QString();
+    if (const QString why = Password::unavailable(); !why.isEmpty()) {
+        msg.error(why);
+        return;
+    }
     const QSqlDatabase db = Tdm::instance().ADOConnection1();
     try {
         const QVariant stored

@@ -243,6 +243,13 @@ void TfrmSetMan::Button1Click()
         DBEdit2->setFocus();
         return;
     }
+    // An empty edit keeps the stored password; one that cannot be hashed is not stored at all.
+    const QString hashed = password.isEmpty() ? QString() : Password::hash(password);
+    if (!password.isEmpty() && hashed.isEmpty()) {
+        const QString why = Password::unavailable();
+        msg.error(why.isEmpty() ? u"密码没有保存。"_s : why);
+        return;
+    }
     const bool adding = m_mode == Mode::Adding;
     const OperatorRights rights = checkedRights();
     const QSqlDatabase db = Tdm::instance().ADOConnection1();
@@ -272,7 +279,7 @@ void TfrmSetMan::Button1Click()
         const QVariantList flags = { rights.systemSettings, rights.systemManagement, rights.basicOperations,
                                      rights.systemQuery,    rights.statistics,       rights.reportPrinting };
         if (adding) {
-            QVariantList values = { name, Password::hash(password) };
+            QVariantList values = { name, hashed };
             values << flags;
             Db::exec(
                 db,
@@ -285,10 +292,9 @@ void TfrmSetMan::Button1Click()
                           "\"系统查询\" = ?, \"统计分析\" = ?, \"报表打印\" = ?"_s;
             QVariantList values = { name };
             values << flags;
-            // An empty password edit keeps the stored password.
-            if (!password.isEmpty()) {
+            if (!hashed.isEmpty()) {
                 sql += u", \"密码\" = ?"_s;
-                values << Password::hash(password);
+                values << hashed;
             }
             sql += u" WHERE \"用户名\" = ?"_s;
             values << m_original;

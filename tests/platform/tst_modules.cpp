@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "core/Password.h"
 #include "platform/Module.h"
 #include "platform/UrlDownload.h"
 #include "sources/ExcelSheet.h"
@@ -26,6 +27,35 @@ private slots:
             error.clear();
             QVERIFY2(platform::moduleFunction(QString::fromLatin1(module), symbol, &error), qPrintable(error));
         }
+    }
+
+    // The C libraries loaded by soname: one that is not there, or a function
+    // it lacks, is a failure with its reason; the program's own load, and
+    // the program does not link them, so its start does not load them.
+    void systemLibraries()
+    {
+        QString error;
+        QVERIFY(!platform::libraryFunction("libtsg-nosuch.so.1", "f", &error));
+        QVERIFY2(error.startsWith(u"无法载入系统库libtsg-nosuch.so.1："_qs), qPrintable(error));
+        error.clear();
+        QVERIFY(!platform::libraryFunction(TSG_ZINT_SONAME, "tsg_nosuch", &error));
+        QCOMPARE(error, u"系统库%1中没有tsg_nosuch"_qs.arg(QLatin1String(TSG_ZINT_SONAME)));
+
+        for (const auto &[so, symbol] : { std::pair { TSG_SQLITE_SONAME, "sqlite3_step" },
+                                          std::pair { TSG_SODIUM_SONAME, "crypto_pwhash_str" },
+                                          std::pair { TSG_ZINT_SONAME, "ZBarcode_Create" } }) {
+            error.clear();
+            QVERIFY2(platform::libraryFunction(so, symbol, &error), qPrintable(error));
+        }
+        QVERIFY(Password::unavailable().isEmpty());
+
+        QProcess readelf;
+        readelf.start(u"readelf"_qs, { u"-d"_qs, QStringLiteral(TSG_BINARY_DIR "/src/app/tushuguan") });
+        QVERIFY(readelf.waitForFinished());
+        const QByteArray dynamic = readelf.readAllStandardOutput();
+        QVERIFY2(dynamic.contains("(NEEDED)"), dynamic.constData());
+        for (const char *so : { TSG_SQLITE_SONAME, TSG_SODIUM_SONAME, TSG_ZINT_SONAME })
+            QVERIFY2(!dynamic.contains(QByteArray("[") + so + ']'), so);
     }
 
     // Through the module: a file that is no workbook is refused with a

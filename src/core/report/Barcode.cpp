@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "platform/Module.h"
+
 #include <zint.h>
 
 #include <algorithm>
@@ -13,9 +15,32 @@ namespace Barcode {
 
 namespace {
 
+// zint is loaded by its soname when the first barcode is drawn: starting the
+// program does not wait to load and link it.
+struct Zint
+{
+    decltype(&::ZBarcode_Create) create = nullptr;
+    decltype(&::ZBarcode_Delete) destroy = nullptr;
+    decltype(&::ZBarcode_Encode_and_Buffer_Vector) encodeVector = nullptr;
+};
+
+bool fill(Zint &z, QString *error)
+{
+    const char *so = TSG_ZINT_SONAME;
+    return platform::libraryFunction(so, "ZBarcode_Create", z.create, error)
+        && platform::libraryFunction(so, "ZBarcode_Delete", z.destroy, error)
+        && platform::libraryFunction(so, "ZBarcode_Encode_and_Buffer_Vector", z.encodeVector, error);
+}
+
+// nullptr, with the reason in *error, when the library cannot be loaded.
+const Zint *zint(QString *error = nullptr)
+{
+    return platform::libraryFunctions<Zint, fill>(error);
+}
+
 struct SymbolDeleter
 {
-    void operator()(zint_symbol *s) const { ZBarcode_Delete(s); }
+    void operator()(zint_symbol *s) const { zint()->destroy(s); } // made by the loaded library
 };
 using Symbol = std::unique_ptr<zint_symbol, SymbolDeleter>;
 
@@ -32,9 +57,16 @@ int zintSymbology(ReportView::Symbology s)
     return BARCODE_CODE128;
 }
 
-Symbol make(ReportView::Symbology symbology, bool showText, float height)
+// Null when zint cannot make one (its reason in *error).
+Symbol make(ReportView::Symbology symbology, bool showText, float height, QString *error)
 {
-    Symbol s(ZBarcode_Create());
+    const Zint *z = zint(error);
+    Symbol s(z ? z->create() : nullptr);
+    if (!s) {
+        if (z)
+            *error = QStringLiteral("内存不足");
+        return s;
+    }
     s->symbology = zintSymbology(symbology);
     s->input_mode = UNICODE_MODE;
     s->output_options |= BARCODE_QUIET_ZONES;
@@ -46,7 +78,7 @@ Symbol make(ReportView::Symbology symbology, bool showText, float height)
 
 bool run(zint_symbol *s, const QByteArray &utf8, QString *error)
 {
-    const int rc = ZBarcode_Encode_and_Buffer_Vector(
+    const int rc = zint()->encodeVector(
         s, reinterpret_cast<const unsigned char *>(utf8.constData()), int(utf8.size()), 0);
     if (rc >= ZINT_ERROR || !s->vector) {
         *error = QString::fromUtf8(s->errtxt);
@@ -65,8 +97,8 @@ Shape encode(ReportView::Symbology symbology, const QString &data, bool showText
         out.error = QStringLiteral("无条码数据");
         return out;
     }
-    Symbol s = make(symbology, showText, 0);
-    if (!run(s.get(), utf8, &out.error))
+    Symbol s = make(symbology, showText, 0, &out.error);
+    if (!s || !run(s.get(), utf8, &out.error))
         return out;
     if (aspect > 0) {
         // Vector units per unit of height, from the shortest (non-guard) bar.
@@ -77,8 +109,8 @@ Shape encode(ReportView::Symbology symbology, const QString &data, bool showText
         if (perHeight > 0) {
             const float wanted = float(s->vector->width * aspect);
             const float height = std::max(5.0f, s->height + (wanted - s->vector->height) / perHeight);
-            s = make(symbology, showText, height);
-            if (!run(s.get(), utf8, &out.error))
+            s = make(symbology, showText, height, &out.error);
+            if (!s || !run(s.get(), utf8, &out.error))
                 return out;
         }
     }

@@ -1,0 +1,23 @@
+#include "core/SqliteLibrary.h"
+
+#include "platform/Module.h"
+
+namespace Db {
+
+namespace {
+
+bool fill(SqliteFunctions &f, QString *error)
+{
+#define TSG_SQLITE_RESOLVE(name) &&platform::libraryFunction(TSG_SQLITE_SONAME, "sqlite3_" #name, f.name, error)
+    return true TSG_SQLITE_FUNCTIONS(TSG_SQLITE_RESOLVE);
+#undef TSG_SQLITE_RESOLVE
+}
+
+} // namespace
+
+const SqliteFunctions *sqliteFunctions(QString *error)
+{
+    return platform::libraryFunctions<SqliteFunctions, fill>(error);
+}
+
+} // namespace Db
