@@ -10,11 +10,11 @@
 #include "core/grid/GridReport.h"
 #include "core/grid/TfrmDaoChu.h"
 #include "core/grid/TfrmYulan2.h"
+#include "platform/Printer.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QSignalSpy>
-#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -164,7 +164,7 @@ private slots:
         QVERIFY(grid.open(t.db(), u"SELECT * FROM \"书籍资料\" ORDER BY \"ID\""_qs));
         TfrmYulan2 w;
         QSignalSpy finished(&w, &TfrmYulan2::layoutFinished);
-        w.setReport(&grid, u"书籍资料报表"_qs);
+        QVERIFY(w.setReport(&grid, u"书籍资料报表"_qs));
         QCOMPARE(w.windowTitle(), u"预览"_qs);
         QCOMPARE(w.report().rightLines(), (QStringList { u" "_qs, u"打印日期：2024-03-05"_qs, u" "_qs }));
         w.show();
@@ -191,7 +191,7 @@ private slots:
         const qreal large = headingInk(w.report(), 0.3);
         const qreal small = headingInk(w.report(), 0.08);
         QVERIFY2(large > 0.05 && small < large * 1.15, qPrintable(u"%1 %2"_qs.arg(large).arg(small)));
-        if (!QPrinterInfo::availablePrinters().isEmpty())
+        if (!platform::printerNames().isEmpty())
             QSKIP("a printer is installed here; the no-printer path is not reachable");
         MessagesRecorder::Scope rec;
         const QString pdf = t.dir() + u"/printed"_qs;
@@ -219,7 +219,7 @@ private slots:
         QVERIFY(grid.open(t.db(), u"SELECT * FROM \"书籍资料\" ORDER BY \"ID\""_qs));
         TfrmYulan2 w;
         QSignalSpy finished(&w, &TfrmYulan2::layoutFinished);
-        w.setReport(&grid, u"书籍资料报表"_qs);
+        QVERIFY(w.setReport(&grid, u"书籍资料报表"_qs));
         w.show();
         // The layout goes on from the event loop, and the window answers
         // meanwhile.

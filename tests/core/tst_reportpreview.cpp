@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrinterInfo>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -277,7 +276,7 @@ private slots:
 
     void noPrinterIsAMessage()
     {
-        if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        if (ReportPrinting::hasPrinter())
             QSKIP("this machine has a printer");
         MessagesRecorder::Scope rec;
         TfrmYulan w;

@@ -1,9 +1,10 @@
 // Run by tst_install from the bin folder of an installed tree: uses the
 // modules the way the program does there, then says which module files the
 // process loaded.
-//   tsg_install_probe SHEET URL OUTFILE
+//   tsg_install_probe SHEET URL OUTFILE (and OUTFILE.pdf)
 
 #include "platform/InstallTree.h"
+#include "platform/Printer.h"
 #include "platform/UrlDownload.h"
 #include "platform/VideoCapture.h"
 #include "platform/Z3950Client.h"
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPagedPaintDevice>
+#include <QPainter>
 #include <QSet>
 #include <QWidget>
 
@@ -60,6 +63,18 @@ int main(int argc, char *argv[])
     say(QStringLiteral("download %1").arg(int(got)));
 
     say(QStringLiteral("camera %1").arg(platform::VideoCapture::create() ? 1 : 0));
+
+    platform::PrinterOptions pdf;
+    pdf.pdf = true;
+    pdf.outputFileName = args.at(3) + QStringLiteral(".pdf");
+    platform::Printer printer(pdf);
+    QPainter painter;
+    bool printed = printer.device() && painter.begin(printer.device());
+    if (printed) {
+        painter.drawText(QPointF(100, 100), QStringLiteral("打印"));
+        printed = painter.end();
+    }
+    say(QStringLiteral("print %1 %2").arg(int(printed)).arg(printer.error()));
 
     // Nothing listens on port 1: the module connects and fails there.
     NoEvents events;

@@ -9,7 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QStringList kModules { u"excel"_s, u"camera"_s, u"download"_s, u"z3950"_s, u"charts"_s };
+const QStringList kModules { u"excel"_s, u"camera"_s, u"download"_s, u"z3950"_s, u"charts"_s, u"print"_s };
 
 struct Run {
     bool finished = false;
@@ -165,7 +165,8 @@ private slots:
     }
 
     // Each module from the installed folder, used once: a sheet, a chart, a
-    // download from a loopback server; the camera and Z39.50 modules load.
+    // download from a loopback server, a PDF page; the camera and Z39.50
+    // modules load.
     void modulesLoadFromTheInstalledFolder()
     {
         QVERIFY(!m_tree.isEmpty());
@@ -181,11 +182,12 @@ private slots:
         QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
         const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
         for (const QString &line : { u"installed 1"_s, u"excel 读者编号 张三"_s, u"chart 借阅 甲,乙"_s,
-                                     u"download 0"_s, u"camera 1"_s, u"z3950 1 "_s })
+                                     u"download 0"_s, u"camera 1"_s, u"z3950 1 "_s, u"print 1 "_s })
             QVERIFY2(lines.contains(line), qPrintable(line + u"\n"_s + describe(r)));
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("JPEG bytes"));
+        QVERIFY(QFileInfo(saved + u".pdf"_s).size() > 0);
 
         const QString folder = QFileInfo(inTree(QStringLiteral(TSG_INSTALL_MODULEDIR))).canonicalFilePath();
         QStringList loaded;
@@ -237,8 +239,8 @@ private slots:
         }
         // The program's and the modules' libraries, and the run-time pieces.
         for (const QString &name : { u"libqt6widgets6"_s, u"libsodium23"_s, u"libqt6charts6"_s, u"libfreexl1"_s,
-                                     u"libqt6sql6-sqlite"_s, u"libqt6sql6-psql"_s, u"gstreamer1.0-plugins-base"_s,
-                                     u"fonts-wqy-microhei"_s })
+                                     u"libqt6printsupport6"_s, u"libqt6sql6-sqlite"_s, u"libqt6sql6-psql"_s,
+                                     u"gstreamer1.0-plugins-base"_s, u"fonts-wqy-microhei"_s })
             QVERIFY2(depends.contains(name), qPrintable(name + u"\n"_s + info.out));
         QVERIFY2(info.out.contains(u" Package: tushuguan\n"_s), qPrintable(info.out));
     }

@@ -7,6 +7,6 @@
 void PrintGridReport(DBGridEh *grid, const QString &heading)
 {
     auto preview = std::make_unique<TfrmYulan2>();
-    preview->setReport(grid, heading);
-    preview->exec();
+    if (preview->setReport(grid, heading))
+        preview->exec();
 }

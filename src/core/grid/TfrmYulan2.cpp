@@ -6,11 +6,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QPageSetupDialog>
+#include <QPagedPaintDevice>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -87,15 +85,16 @@ private:
     int m_page = 0;
 };
 
-TfrmYulan2::TfrmYulan2(QWidget *parent)
-    : QDialog(parent), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+TfrmYulan2::TfrmYulan2(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmYulan2"));
     setWindowTitle(QStringLiteral("预览"));
     setWindowState(windowState() | Qt::WindowMaximized);
-    m_printer->setPageOrientation(QPageLayout::Landscape);
-    m_printer->setPageSize(QPageSize(QPageSize::A4));
-    m_printer->setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+    if (QPagedPaintDevice *printer = m_printer.device()) {
+        printer->setPageOrientation(QPageLayout::Landscape);
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        printer->setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+    }
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -154,11 +153,14 @@ QWidget *TfrmYulan2::previewBox() const
     return PreviewBox1;
 }
 
-void TfrmYulan2::setReport(DBGridEh *grid, const QString &heading)
+bool TfrmYulan2::setReport(DBGridEh *grid, const QString &heading)
 {
+    if (!printerLoaded())
+        return false;
     m_report.setHeading(heading);
     m_report.setSource(grid);
     startLayout();
+    return true;
 }
 
 void TfrmYulan2::startLayout()
@@ -167,7 +169,7 @@ void TfrmYulan2::startLayout()
     m_layingOut = true;
     m_page = 0;
     if (m_report.allRead())
-        m_report.beginLayout(m_printer.get());
+        m_report.beginLayout(m_printer.device());
     updateStatus();
     QTimer::singleShot(0, this, &TfrmYulan2::layOutSlice);
 }
@@ -182,7 +184,7 @@ void TfrmYulan2::layOutSlice()
     while (clock.elapsed() < kSliceMs) {
         if (!m_report.allRead()) {
             if (!m_report.readRows(kRowsPerStep))
-                m_report.beginLayout(m_printer.get());
+                m_report.beginLayout(m_printer.device());
         } else if (!m_report.layOutRows(kRowsPerStep * 4)) {
             finishLayout();
             return;
@@ -254,7 +256,7 @@ void TfrmYulan2::StopClick()
     // while placing, the pages complete so far are what there is.
     if (!m_report.allRead()) {
         m_report.stopReading();
-        m_report.beginLayout(m_printer.get());
+        m_report.beginLayout(m_printer.device());
         while (m_report.layOutRows(1 << 20)) { }
     }
     finishLayout();
@@ -262,39 +264,51 @@ void TfrmYulan2::StopClick()
 
 bool TfrmYulan2::printerAvailable()
 {
-    return !QPrinterInfo::availablePrinters().isEmpty();
+    return !platform::printerNames().isEmpty();
+}
+
+bool TfrmYulan2::printerLoaded() const
+{
+    if (m_printer.device())
+        return true;
+    Messages::instance().error(m_printer.error());
+    return false;
 }
 
 void TfrmYulan2::SetupClick()
 {
-    if (m_layingOut)
+    if (m_layingOut || !printerLoaded())
         return;
     if (!printerAvailable()) {
         Messages::instance().warning(QStringLiteral("没有找到可用的打印机！"));
         return;
     }
-    QPageSetupDialog dialog(m_printer.get(), this);
-    if (dialog.exec() == QDialog::Accepted)
+    if (m_printer.pageSetupDialog(this))
         startLayout();
 }
 
 bool TfrmYulan2::printToPdf(const QString &path)
 {
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(path);
-    pdf.setResolution(m_report.layoutDpi() > 0 ? m_report.layoutDpi() : m_printer->resolution());
-    pdf.setPageLayout(m_printer->pageLayout());
-    pdf.setDocName(m_report.heading());
-    return m_report.paintPages(&pdf) > 0;
+    if (!m_printer.device())
+        return false;
+    platform::PrinterOptions options;
+    options.pdf = true;
+    options.outputFileName = path;
+    options.resolution = m_report.layoutDpi() > 0 ? m_report.layoutDpi() : m_printer.resolution();
+    options.docName = m_report.heading();
+    platform::Printer pdf(options);
+    if (!pdf.device())
+        return false;
+    pdf.device()->setPageLayout(m_printer.device()->pageLayout());
+    return m_report.paintPages(pdf.device()) > 0;
 }
 
 void TfrmYulan2::PrintClick()
 {
-    if (m_layingOut)
+    if (m_layingOut || !printerLoaded())
         return;
     Messages &m = Messages::instance();
-    if (m_printer->outputFileName().isEmpty() && !printerAvailable()) {
+    if (m_printer.outputFileName().isEmpty() && !printerAvailable()) {
         if (!m.confirm(QStringLiteral("没有找到可用的打印机！是否打印到PDF文件？"), QStringLiteral("提示"),
                        Messages::Icon::Question))
             return;
@@ -308,7 +322,7 @@ void TfrmYulan2::PrintClick()
             m.error(QStringLiteral("无法写入文件【%1】").arg(path));
         return;
     }
-    if (m_report.paintPages(m_printer.get()) == 0)
+    if (m_report.paintPages(m_printer.device()) == 0)
         m.error(QStringLiteral("打印失败！"));
 }
 

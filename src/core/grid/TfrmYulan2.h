@@ -1,13 +1,12 @@
 #pragma once
 
 #include "core/grid/GridPrintout.h"
+#include "platform/Printer.h"
 
 #include <QDialog>
-#include <memory>
 
 class DBGridEh;
 class QLabel;
-class QPrinter;
 class GridPreviewBox;
 
 // The grid print preview "预览": the printout of a list's grid, page by
@@ -24,8 +23,9 @@ public:
     explicit TfrmYulan2(QWidget *parent = nullptr);
     ~TfrmYulan2() override;
 
-    // Starts the layout of the grid's printout; it goes on from the event loop.
-    void setReport(DBGridEh *grid, const QString &heading);
+    // Starts the layout of the grid's printout; it goes on from the event
+    // loop. Without the printer module the operator is told why, and false.
+    bool setReport(DBGridEh *grid, const QString &heading);
     const GridPrintout &report() const { return m_report; }
     QWidget *previewBox() const;
     // The pages laid out so far.
@@ -54,9 +54,10 @@ private:
     void showPage(int page);
     void updateStatus();
     static bool printerAvailable();
+    bool printerLoaded() const;
 
     GridPrintout m_report;
-    std::unique_ptr<QPrinter> m_printer;
+    platform::Printer m_printer; // the pages are laid out for it
     bool m_layingOut = false;
     bool m_stopped = false;
     int m_page = 0; // shown, from 0

@@ -4,13 +4,13 @@
 #include "core/Home.h"
 #include "core/Messages.h"
 #include "core/report/ReportPrinting.h"
+#include "platform/Printer.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QPageSetupDialog>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -259,9 +259,13 @@ bool ReportPreviewWidget::print()
 
 bool ReportPreviewWidget::pageSetup()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!ReportPrinting::hasPrinter())
-        printer.setOutputFormat(QPrinter::PdfFormat);
+    platform::PrinterOptions options;
+    options.pdf = !ReportPrinting::hasPrinter();
+    platform::Printer printer(options);
+    if (!printer.device()) {
+        Messages::instance().error(printer.error());
+        return false;
+    }
     QSizeF size = m_report.pageSize;
     QMarginsF margins;
     if (m_source) {
@@ -272,11 +276,10 @@ bool ReportPreviewWidget::pageSetup()
     QPageLayout layout = ReportPrinting::pageLayout(size);
     layout.setMinimumMargins(QMarginsF());
     layout.setMargins(margins);
-    printer.setPageLayout(layout);
-    QPageSetupDialog dialog(&printer, window());
-    if (dialog.exec() != QDialog::Accepted)
+    printer.device()->setPageLayout(layout);
+    if (!printer.pageSetupDialog(window()))
         return false;
-    const QPageLayout chosen = printer.pageLayout();
+    const QPageLayout chosen = printer.device()->pageLayout();
     return applyPageLayout(chosen.fullRect(QPageLayout::Millimeter).size(),
                            chosen.margins(QPageLayout::Millimeter));
 }

@@ -2,14 +2,13 @@
 
 #include "core/Messages.h"
 #include "core/grid/XlsWriter.h"
+#include "platform/Printer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -23,7 +22,7 @@ QString noPrinterText()
 
 bool hasPrinter()
 {
-    return !QPrinterInfo::availablePrinterNames().isEmpty();
+    return !platform::printerNames().isEmpty();
 }
 
 QPageLayout pageLayout(const QSizeF &mm)
@@ -35,28 +34,41 @@ QPageLayout pageLayout(const QSizeF &mm)
                        QPageLayout::Millimeter);
 }
 
-void setupPrinter(QPrinter &printer, const PreparedReport &report)
+namespace {
+
+// A printer for a report: its margins are part of its pages, which start at
+// the paper's corner (a full-page printer) on paper of their size.
+platform::PrinterOptions fullPage(platform::PrinterOptions options)
 {
-    printer.setFullPage(true);
-    printer.setPageLayout(pageLayout(report.pageSize));
+    options.fullPage = true;
+    return options;
 }
 
-bool paint(QPrinter &printer, const PreparedReport &report, int from, int to)
+void setupPrinter(platform::Printer &printer, const PreparedReport &report)
 {
+    printer.device()->setPageLayout(pageLayout(report.pageSize));
+}
+
+// Paints pages from..to (1-based, 0 = last) on a set-up printer.
+bool paint(platform::Printer &printer, const PreparedReport &report, int from = 1, int to = 0)
+{
+    QPagedPaintDevice *device = printer.device();
     const int last = report.pageCount();
     from = std::max(1, from);
     to = to <= 0 ? last : std::min(to, last);
     QPainter p;
-    if (!p.begin(&printer))
+    if (!p.begin(device))
         return false;
-    const QRectF paper = printer.pageLayout().fullRectPixels(printer.resolution());
+    const QRectF paper = device->pageLayout().fullRectPixels(printer.resolution());
     for (int page = from; page <= to; ++page) {
         if (page > from)
-            printer.newPage();
+            device->newPage();
         ReportPainter::paintPage(p, report, page - 1, QRectF(QPointF(0, 0), paper.size()));
     }
     return p.end();
 }
+
+} // namespace
 
 bool toPdf(const PreparedReport &report, const QString &path, QString *error)
 {
@@ -69,10 +81,15 @@ bool toPdf(const PreparedReport &report, const QString &path, QString *error)
     }
     tmp.close();
     {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(tmp.fileName());
-        printer.setCreator(QStringLiteral("图书馆管理系统"));
+        platform::PrinterOptions pdf;
+        pdf.pdf = true;
+        pdf.outputFileName = tmp.fileName();
+        pdf.creator = QStringLiteral("图书馆管理系统");
+        platform::Printer printer(fullPage(pdf));
+        if (!printer.device()) {
+            *error = printer.error();
+            return false;
+        }
         setupPrinter(printer, report);
         if (!paint(printer, report)) {
             *error = QStringLiteral("无法写入PDF文件");
@@ -92,23 +109,25 @@ bool print(const PreparedReport &report, QWidget *parent)
 {
     if (report.isBlank())
         return false;
-    if (!hasPrinter()) {
+    QString error;
+    const bool printers = !platform::printerNames(&error).isEmpty();
+    if (!error.isEmpty()) {
+        Messages::instance().error(error);
+        return false;
+    }
+    if (!printers) {
         Messages::instance().warning(noPrinterText());
         return false;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    setupPrinter(printer, report);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setMinMax(1, report.pageCount());
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    if (dialog.exec() != QDialog::Accepted)
+    platform::Printer printer(fullPage({}));
+    if (!printer.device()) {
+        Messages::instance().error(printer.error());
         return false;
-    int from = 1, to = 0;
-    if (printer.printRange() == QPrinter::PageRange) {
-        from = printer.fromPage();
-        to = printer.toPage();
     }
-    if (!paint(printer, report, from, to)) {
+    setupPrinter(printer, report);
+    if (!printer.printDialog(parent, 1, report.pageCount()))
+        return false;
+    if (!paint(printer, report, printer.fromPage(), printer.toPage())) {
         Messages::instance().warning(QStringLiteral("打印失败！"));
         return false;
     }

@@ -8,29 +8,26 @@
 #include <QVector>
 
 class QIODevice;
-
-class QPrinter;
 class QWidget;
 
-// Printing and PDF output of prepared reports through QPrinter.
+// Printing and PDF output of prepared reports through the printer module
+// (platform/Printer.h).
 namespace ReportPrinting {
 
 // The message when there is nothing to print on.
 QString noPrinterText();
+// False too when the printer module cannot be loaded.
 bool hasPrinter();
 
 // A portrait or landscape layout of the page size, no margins (the report's
 // own margins are part of its pages).
 QPageLayout pageLayout(const QSizeF &pageSizeMm);
-void setupPrinter(QPrinter &printer, const PreparedReport &report);
-// Paints pages from..to (1-based, 0 = last) on a set-up printer.
-bool paint(QPrinter &printer, const PreparedReport &report, int from = 1, int to = 0);
 
 // Writes the report as a PDF file, whole or not at all.
 bool toPdf(const PreparedReport &report, const QString &path, QString *error);
 
-// The print dialog, then printing. No printer installed: the message and
-// false; a blank report prints nothing.
+// The print dialog, then printing. No printer installed, or no printer
+// module: the message and false; a blank report prints nothing.
 bool print(const PreparedReport &report, QWidget *parent);
 
 // The texts of the pages, page by page, in reading order (for "保存" as text).
