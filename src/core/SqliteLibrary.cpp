@@ -15,9 +15,14 @@ bool fill(SqliteFunctions &f, QString *error)
 
 } // namespace
 
+std::atomic<const SqliteFunctions *> detail::loadedSqlite { nullptr };
+
 const SqliteFunctions *sqliteFunctions(QString *error)
 {
-    return platform::libraryFunctions<SqliteFunctions, fill>(error);
+    const SqliteFunctions *f = platform::libraryFunctions<SqliteFunctions, fill>(error);
+    if (f)
+        detail::loadedSqlite.store(f, std::memory_order_release);
+    return f;
 }
 
 } // namespace Db

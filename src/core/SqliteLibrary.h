@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 #include <sqlite3.h>
 
 namespace Db {
@@ -28,10 +30,16 @@ struct SqliteFunctions
 // reason in *error, when it cannot be. The same for the whole run.
 const SqliteFunctions *sqliteFunctions(QString *error = nullptr);
 
+namespace detail {
+// Set once sqliteFunctions() has loaded them: a read costs no call, since
+// the passes over whole tables make several calls for each row.
+extern std::atomic<const SqliteFunctions *> loadedSqlite;
+} // namespace detail
+
 // The functions, where a handle from sqliteHandle() shows they are there.
 inline const SqliteFunctions &sqlite()
 {
-    return *sqliteFunctions();
+    return *detail::loadedSqlite.load(std::memory_order_acquire);
 }
 
 } // namespace Db
