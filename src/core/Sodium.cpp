@@ -24,5 +24,5 @@ bool fill(SodiumFunctions &f, QString *error)
 
 const SodiumFunctions *sodiumFunctions(QString *error)
 {
-    return platform::libraryFunctions<SodiumFunctions, fill>(error);
+    return platform::functionTable<SodiumFunctions, fill>(error);
 }

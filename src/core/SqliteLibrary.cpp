@@ -19,7 +19,7 @@ std::atomic<const SqliteFunctions *> detail::loadedSqlite { nullptr };
 
 const SqliteFunctions *sqliteFunctions(QString *error)
 {
-    const SqliteFunctions *f = platform::libraryFunctions<SqliteFunctions, fill>(error);
+    const SqliteFunctions *f = platform::functionTable<SqliteFunctions, fill>(error);
     if (f)
         detail::loadedSqlite.store(f, std::memory_order_release);
     return f;

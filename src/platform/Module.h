@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QString>
+
+#include <atomic>
 
 // The program's own modules: the parts that need a large library (Qt
 // Multimedia, Qt Network, Qt Charts, the spreadsheet readers, YAZ) are built
@@ -20,6 +24,14 @@ template <class F> F *moduleFunction(const QString &name, const char *symbol, QS
     return reinterpret_cast<F *>(moduleFunction(name, symbol, error));
 }
 
+// Sets *function to the module's `symbol`; false (the reason in *error) when
+// it is not there.
+template <class F> bool moduleFunction(const QString &name, const char *symbol, F *&function, QString *error)
+{
+    function = moduleFunction<F>(name, symbol, error);
+    return function != nullptr;
+}
+
 // The function `symbol` of the system library `soname` (such as
 // "libsqlite3.so.0"), for a C library that the start does not need: it is
 // loaded on first use and stays loaded, and a copy that a driver or another
@@ -35,26 +47,27 @@ template <class F> bool libraryFunction(const char *soname, const char *symbol, 
     return function != nullptr;
 }
 
-// A library's table of functions, filled once on first use by `fill`, which
-// sets each one (libraryFunction above) and says whether all are there; the
-// table stays for the whole run. nullptr, with the reason in *error, when it
-// could not be filled.
-template <class Table, bool (*fill)(Table &, QString *)> const Table *libraryFunctions(QString *error)
+// A table of functions of a module or library, filled by `fill`, which sets
+// each one (moduleFunction or libraryFunction) and says whether all are
+// there. Once filled it stays for the whole run; a failure is not kept, so
+// the next call tries again. nullptr, with the reason in *error, while it
+// cannot be filled. Safe from any thread.
+template <class Table, bool (*fill)(Table &, QString *)> const Table *functionTable(QString *error)
 {
-    struct Loaded
-    {
+    static std::atomic<const Table *> ready { nullptr };
+    if (const Table *table = ready.load(std::memory_order_acquire))
+        return table;
+    static QMutex mutex;
+    static Table filled;
+    QMutexLocker lock(&mutex);
+    if (!ready.load(std::memory_order_relaxed)) {
         Table table {};
-        QString error;
-        bool ok = false;
-    };
-    static const Loaded loaded = [] {
-        Loaded l;
-        l.ok = fill(l.table, &l.error);
-        return l;
-    }();
-    if (!loaded.ok && error)
-        *error = loaded.error;
-    return loaded.ok ? &loaded.table : nullptr;
+        if (!fill(table, error))
+            return nullptr;
+        filled = table;
+        ready.store(&filled, std::memory_order_release);
+    }
+    return &filled;
 }
 
 } // namespace platform

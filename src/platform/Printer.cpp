@@ -2,8 +2,6 @@
 
 #include "platform/Module.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPagedPaintDevice>
 
 namespace platform {
@@ -25,39 +23,22 @@ struct Printer::Entries
 
 namespace {
 
-template <class F> bool resolve(F *&f, const char *symbol, QString *error)
+// All of the module's entry points or none: a printer once made can do everything.
+bool fill(Printer::Entries &e, QString *error)
 {
-    f = moduleFunction<F>(QStringLiteral("print"), symbol, error);
-    return f;
+    const QString print = QStringLiteral("print");
+    return moduleFunction(print, "tsg_newPrinter", e.make, error)
+        && moduleFunction(print, "tsg_printerResolution", e.resolution, error)
+        && moduleFunction(print, "tsg_printerOutputFileName", e.outputFileName, error)
+        && moduleFunction(print, "tsg_printDialog", e.printDialog, error)
+        && moduleFunction(print, "tsg_pageSetupDialog", e.pageSetupDialog, error);
 }
 
 } // namespace
 
-// All of the module's entry points or none: a printer once made can do
-// everything. A failure is not kept, the next printer tries again.
-const Printer::Entries *Printer::entries(QString *error)
-{
-    static QMutex mutex;
-    static Entries resolved;
-    static bool ready = false;
-    QMutexLocker lock(&mutex);
-    if (!ready) {
-        Entries e;
-        if (!(resolve(e.make, "tsg_newPrinter", error)
-              && resolve(e.resolution, "tsg_printerResolution", error)
-              && resolve(e.outputFileName, "tsg_printerOutputFileName", error)
-              && resolve(e.printDialog, "tsg_printDialog", error)
-              && resolve(e.pageSetupDialog, "tsg_pageSetupDialog", error)))
-            return nullptr;
-        resolved = e;
-        ready = true;
-    }
-    return &resolved;
-}
-
 Printer::Printer(const PrinterOptions &options)
 {
-    m_entries = entries(&m_error);
+    m_entries = functionTable<Entries, fill>(&m_error);
     if (m_entries)
         m_device.reset(m_entries->make(options));
 }

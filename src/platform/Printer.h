@@ -49,9 +49,9 @@ public:
     // The page set-up dialog; accepted, the device has the page layout chosen.
     bool pageSetupDialog(QWidget *parent);
 
+    struct Entries; // the module's entry points
+
 private:
-    struct Entries;
-    static const Entries *entries(QString *error);
 
     std::unique_ptr<QPagedPaintDevice> m_device;
     const Entries *m_entries = nullptr;

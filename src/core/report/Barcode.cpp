@@ -35,7 +35,7 @@ bool fill(Zint &z, QString *error)
 // nullptr, with the reason in *error, when the library cannot be loaded.
 const Zint *zint(QString *error = nullptr)
 {
-    return platform::libraryFunctions<Zint, fill>(error);
+    return platform::functionTable<Zint, fill>(error);
 }
 
 struct SymbolDeleter
