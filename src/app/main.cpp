@@ -11,6 +11,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "app/FirstPaint.h"
+#include "app/StartUpWorker.h"
 #include "catalogue/RegisterCatalogue.h"
 #include "circulation/RegisterCirculation.h"
 #include "core/Gbk.h"
@@ -58,12 +59,13 @@ int main(int argc, char *argv[])
 {
     // Set-ups that the start would otherwise wait for run on threads of their
     // own while Qt starts: what reading the settings needs (the cipher
-    // library, the GBK converter's tables) and the font configuration (dozens
-    // of files, read before the log-in form's text can be laid out; Qt then
-    // finds it loaded). The MARC name tables are built on a third once the
-    // form is drawn (a record read before they are done waits for them):
-    // earlier, that work would slow Qt's own start.
-    std::jthread settingsReady([] {
+    // library, the GBK converter's tables), on the thread that then opens the
+    // main database, and the font configuration (dozens of files, read before
+    // the log-in form's text can be laid out; Qt then finds it loaded). The
+    // MARC name tables are built on a third once the form is drawn (a record
+    // read before they are done waits for them): earlier, that work would
+    // slow Qt's own start.
+    StartUpWorker worker([] {
         SettingsCipher::prepare();
         Gbk::prepare();
     });
@@ -82,14 +84,14 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // The settings here, where their messages are shown; the database on a
-    // thread of its own while the log-in form is built and shown: the form
+    // The settings here, where their messages are shown; the database on the
+    // worker's thread while the log-in form is built and shown: the form
     // lists its operators when the database answers (at once on a file, a
     // connection later on a server), and a log-in waits for it.
     Tdm dm;
     if (dm.readSettings())
-        dm.openMainDatabaseInBackground();
-    settingsReady.join();
+        dm.openMainDatabaseInBackground([&worker](std::function<void()> open) { worker.run(std::move(open)); });
+    worker.waitForSetUp();
 
     shell::registerAll();
     catalogue::registerAll();

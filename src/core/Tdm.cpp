@@ -50,6 +50,8 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
 
 Tdm::~Tdm()
 {
+    if (m_openingPending)
+        m_opened->wait();
     if (m_opening.joinable())
         m_opening.join();
     for (int n = 1; n <= 3; ++n) {
@@ -227,20 +229,35 @@ void Tdm::openMainDatabase()
     }
 }
 
-void Tdm::openMainDatabaseInBackground()
+void Tdm::openMainDatabaseInBackground(const Runner &runOn)
 {
-    m_opening = std::jthread([this] {
+    if (m_openingPending) // an opening before this one: as a thread of its own would, it ends first
+        m_opened->wait();
+    if (m_opening.joinable())
+        m_opening.join();
+    m_openingPending = true;
+    m_opened.emplace(1);
+    auto open = [this] {
+        m_openingThread = std::this_thread::get_id();
         openMainDatabase();
         QMetaObject::invokeMethod(
             this, [this] { waitForMainDatabase(); }, Qt::QueuedConnection);
-    });
+        m_opened->count_down();
+    };
+    if (runOn)
+        runOn(open);
+    else
+        m_opening = std::jthread(open);
 }
 
 void Tdm::waitForMainDatabase() const
 {
-    if (!m_opening.joinable() || m_opening.get_id() == std::this_thread::get_id())
+    if (!m_openingPending || m_openingThread.load() == std::this_thread::get_id())
         return;
-    m_opening.join();
+    m_opened->wait();
+    if (m_opening.joinable())
+        m_opening.join();
+    m_openingPending = false;
     auto *self = const_cast<Tdm *>(this);
     self->reportOpening();
     emit self->mainDatabaseReady();

@@ -8,6 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
+#include <latch>
+#include <optional>
 #include <thread>
 
 class QComboBox;
@@ -39,15 +43,18 @@ public:
     bool readSettings();
     void openMainDatabase();
     void reportOpening();
-    // The program's way: openMainDatabase() on a thread of its own, so that
-    // the log-in form is drawn while a server is still being connected to.
-    // Until that thread has ended, mainDatabaseOpening() is true on this
-    // object's thread; its end (queued here when the thread is done, or at
-    // once in waitForMainDatabase()) reports what failed and then emits
-    // mainDatabaseReady(). The connection accessors wait for it, so the
-    // connection is never used half open.
-    void openMainDatabaseInBackground();
-    bool mainDatabaseOpening() const { return m_opening.joinable(); }
+    // The program's way: openMainDatabase() on another thread, so that the
+    // log-in form is drawn while a server is still being connected to.
+    // Until the opening is done and waited for, mainDatabaseOpening() is true
+    // on this object's thread; its end (queued here when the opening is
+    // done, or at once in waitForMainDatabase()) reports what failed and then
+    // emits mainDatabaseReady(). The connection accessors wait for it, so the
+    // connection is never used half open. The opening runs on a thread of
+    // its own, or is handed to runOn, which runs it once on a thread the
+    // caller already has.
+    using Runner = std::function<void(std::function<void()>)>;
+    void openMainDatabaseInBackground(const Runner &runOn = {});
+    bool mainDatabaseOpening() const { return m_openingPending; }
     void waitForMainDatabase() const;
     // Releases the expired reservations on the main connection, the first
     // time it is called with the connection open; a failure is shown. The
@@ -125,7 +132,10 @@ private:
     bool m_reservationsReleased = false;
     QString m_prefix;
     QStringList m_openingProblems;
-    mutable std::jthread m_opening;
+    mutable bool m_openingPending = false;
+    std::optional<std::latch> m_opened;
+    std::atomic<std::thread::id> m_openingThread;
+    mutable std::jthread m_opening; // when no thread was given
 };
 
 // Splits "host[,port]" as the settings write a server address.

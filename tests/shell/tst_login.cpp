@@ -7,6 +7,7 @@
 #include "MessagesRecorder.h"
 #include "OlderDatabase.h"
 #include "ShellHome.h"
+#include "app/StartUpWorker.h"
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
@@ -320,9 +321,12 @@ private slots:
             frmlogin()->hide();
         }
         {
+            // As the program does it: the opening handed to the thread that
+            // made the settings' set-up.
+            StartUpWorker worker([] {});
             Tdm started;
             QVERIFY(started.readSettings());
-            started.openMainDatabaseInBackground();
+            started.openMainDatabaseInBackground([&worker](std::function<void()> open) { worker.run(std::move(open)); });
             frmlogin()->show();
             password->setText(u"b"_qs);
             frmlogin()->BitBtn1Click();
