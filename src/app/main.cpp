@@ -93,14 +93,19 @@ int main(int argc, char *argv[])
         dm.openMainDatabaseInBackground([&worker](std::function<void()> open) { worker.run(std::move(open)); });
     worker.waitForSetUp();
 
+    WindowRegistry &registry = WindowRegistry::instance();
     shell::registerAll();
-    catalogue::registerAll();
-    circulation::registerAll();
-    sources::registerAll();
-    reports::registerAll();
+    // The back office's windows, commands and services: the log-in form needs
+    // none of them. They are registered once it is drawn, or by the first
+    // lookup that needs them.
+    registry.addLaterRegistration([] {
+        catalogue::registerAll();
+        circulation::registerAll();
+        sources::registerAll();
+        reports::registerAll();
+    });
 
     fontsReady.join();
-    WindowRegistry &registry = WindowRegistry::instance();
     // The log-in form now; the other windows that live for the whole run are
     // made when first asked for, through the same accessors. Making them
     // shows, reads and writes nothing, so the program behaves as if they were
@@ -118,9 +123,10 @@ int main(int argc, char *argv[])
     login->setAttribute(Qt::WA_QuitOnClose, true);
     const bool quitAtLogIn = qEnvironmentVariableIsSet("TUSHUGUAN_QUIT_AT_LOGIN");
     // Once the form has been drawn and the database has answered: the
-    // operators drawn in it, then, while the operator types, the expired
-    // reservations, the server connections and the main window (menus, tool
-    // bar, pictures). A log-in that comes first does them on the spot.
+    // operators drawn in it, then, while the operator types, the back
+    // office's registrations, the expired reservations, the server
+    // connections and the main window (menus, tool bar, pictures). A log-in
+    // that comes first does them on the spot.
     auto whenListed = [&dm, &marcNamesReady, quitAtLogIn](bool afterPaint) {
         if (quitAtLogIn) { // the start-up bench
             if (afterPaint)
@@ -128,6 +134,7 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(0);
             return;
         }
+        WindowRegistry::instance().completeRegistrations();
         marcNamesReady = std::jthread(sources::TMarc::LoadVerifierTables);
         dm.releaseReservationsOnce();
         dm.openServerConnections();

@@ -1,5 +1,7 @@
 #include "core/WindowRegistry.h"
 
+#include <utility>
+
 WindowRegistry &WindowRegistry::instance()
 {
     static WindowRegistry registry;
@@ -15,14 +17,16 @@ void WindowRegistry::addWindow(const QString &name, Factory factory, bool atStar
     e.atStartup = atStartup;
 }
 
-bool WindowRegistry::hasWindow(const QString &name) const
+bool WindowRegistry::hasWindow(const QString &name)
 {
-    return m_windows.contains(name);
+    return m_windows.contains(name) || (completeRegistrations() && m_windows.contains(name));
 }
 
 QWidget *WindowRegistry::window(const QString &name)
 {
     auto it = m_windows.find(name);
+    if (it == m_windows.end() && completeRegistrations())
+        it = m_windows.find(name);
     if (it == m_windows.end())
         return nullptr;
     if (!it->widget) {
@@ -48,6 +52,7 @@ QWidget *WindowRegistry::existing(const QString &name) const
 
 void WindowRegistry::createStartupWindows()
 {
+    completeRegistrations();
     const QStringList order = m_order;
     for (const QString &name : order) {
         if (m_windows.value(name).atStartup)
@@ -55,8 +60,9 @@ void WindowRegistry::createStartupWindows()
     }
 }
 
-QStringList WindowRegistry::startupNames() const
+QStringList WindowRegistry::startupNames()
 {
+    completeRegistrations();
     QStringList names;
     for (const QString &name : m_order) {
         if (m_windows.value(name).atStartup)
@@ -70,18 +76,36 @@ void WindowRegistry::addCommand(const QString &objectName, Command command)
     m_commands.insert(objectName, std::move(command));
 }
 
-bool WindowRegistry::hasCommand(const QString &objectName) const
+bool WindowRegistry::hasCommand(const QString &objectName)
 {
-    return m_commands.contains(objectName);
+    return m_commands.contains(objectName) || (completeRegistrations() && m_commands.contains(objectName));
 }
 
 bool WindowRegistry::run(const QString &objectName)
 {
     auto it = m_commands.constFind(objectName);
+    if (it == m_commands.constEnd() && completeRegistrations())
+        it = m_commands.constFind(objectName);
     if (it == m_commands.constEnd())
         return false;
     const Command command = it.value();
     command();
+    return true;
+}
+
+void WindowRegistry::addLaterRegistration(std::function<void()> registration)
+{
+    m_later.push_back(std::move(registration));
+}
+
+bool WindowRegistry::completeRegistrations()
+{
+    if (m_later.empty())
+        return false;
+    // Taken first: a registration that looks something up finds the rest made or making.
+    const std::vector<std::function<void()>> later = std::exchange(m_later, {});
+    for (const auto &registration : later)
+        registration();
     return true;
 }
 
@@ -105,4 +129,5 @@ void WindowRegistry::reset()
     m_order.clear();
     m_commands.clear();
     m_services.clear();
+    m_later.clear();
 }

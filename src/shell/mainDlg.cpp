@@ -303,7 +303,7 @@ void Tfrmmain::enterSession(const OperatorRights &rights, const QString &library
 
 void Tfrmmain::refreshCommands()
 {
-    const WindowRegistry &r = WindowRegistry::instance();
+    WindowRegistry &r = WindowRegistry::instance();
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         const MenuTree::Node *node = MenuTree::find(it.key());
         QString target = it.key();
