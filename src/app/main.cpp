@@ -10,10 +10,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "app/BackOfficeModule.h"
 #include "app/FirstPaint.h"
 #include "app/StartUpWorker.h"
-#include "catalogue/RegisterCatalogue.h"
-#include "circulation/RegisterCirculation.h"
 #include "core/Gbk.h"
 #include "core/Home.h"
 #include "core/Messages.h"
@@ -21,10 +20,7 @@
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "platform/InstallTree.h"
-#include "reports/RegisterReports.h"
 #include "shell/RegisterShell.h"
-#include "sources/MarcRecord.h"
-#include "sources/RegisterSources.h"
 
 namespace {
 
@@ -95,15 +91,10 @@ int main(int argc, char *argv[])
 
     WindowRegistry &registry = WindowRegistry::instance();
     shell::registerAll();
-    // The back office's windows, commands and services: the log-in form needs
-    // none of them. They are registered once it is drawn, or by the first
-    // lookup that needs them.
-    registry.addLaterRegistration([] {
-        catalogue::registerAll();
-        circulation::registerAll();
-        sources::registerAll();
-        reports::registerAll();
-    });
+    // The back office's windows, commands and services, from its module: the
+    // log-in form needs none of them. They are registered once it is drawn,
+    // or by the first lookup that needs them.
+    registry.addLaterRegistration(backOffice::registerAll);
 
     fontsReady.join();
     // The log-in form now; the other windows that live for the whole run are
@@ -121,24 +112,35 @@ int main(int argc, char *argv[])
         dm.waitForMainDatabase();
     // The log-in form is the main form: closing it ends the program.
     login->setAttribute(Qt::WA_QuitOnClose, true);
-    const bool quitAtLogIn = qEnvironmentVariableIsSet("TUSHUGUAN_QUIT_AT_LOGIN");
+    // For the start-up bench and the tests: the program says "shown" and
+    // "listed" and ends there; with "ready", it first makes what follows the
+    // form's paint, says how many back-office commands it has and ends then.
+    const QByteArray quitAt = qgetenv("TUSHUGUAN_QUIT_AT_LOGIN");
+    const bool quitWhenReady = quitAt == "ready";
+    const bool quitAtLogIn = !quitAt.isEmpty() && !quitWhenReady;
     // Once the form has been drawn and the database has answered: the
     // operators drawn in it, then, while the operator types, the back
     // office's registrations, the expired reservations, the server
     // connections and the main window (menus, tool bar, pictures). A log-in
     // that comes first does them on the spot.
-    auto whenListed = [&dm, &marcNamesReady, quitAtLogIn](bool afterPaint) {
-        if (quitAtLogIn) { // the start-up bench
+    auto whenListed = [&dm, &marcNamesReady, quitAtLogIn, quitWhenReady](bool afterPaint) {
+        if (quitAtLogIn) {
             if (afterPaint)
                 sayOnStdout("listed");
             QCoreApplication::exit(0);
             return;
         }
         WindowRegistry::instance().completeRegistrations();
-        marcNamesReady = std::jthread(sources::TMarc::LoadVerifierTables);
+        marcNamesReady = std::jthread(backOffice::prepare);
         dm.releaseReservationsOnce();
         dm.openServerConnections();
         WindowRegistry::instance().window(QStringLiteral("frmmain"));
+        if (quitWhenReady) {
+            marcNamesReady.join();
+            const bool backOffice = WindowRegistry::instance().hasCommand(QStringLiteral("N23"));
+            sayOnStdout(backOffice ? "ready" : "ready without the back office");
+            QCoreApplication::exit(0);
+        }
     };
     login->installEventFilter(
         new OnFirstPaint(login, OnFirstPaint::When::AfterPaint, [&dm, login, whenListed] {

@@ -40,6 +40,8 @@ void *moduleFunction(const QString &name, const char *symbol, QString *error)
             if (!QFileInfo::exists(path))
                 continue;
             auto *candidate = new QLibrary(path);
+            // A missing symbol fails here, with its name, not at its first call.
+            candidate->setLoadHints(QLibrary::ResolveAllSymbolsHint);
             if (candidate->load()) {
                 library = candidate;
                 break;

@@ -58,6 +58,30 @@ private slots:
             QVERIFY2(!dynamic.contains(QByteArray("[") + so + ']'), so);
     }
 
+    // The program holds core and the shell, whose symbols the back-office
+    // module takes; the back office is in the module only, or its state
+    // would be there twice.
+    void backOfficeIsInItsModuleOnly()
+    {
+        const auto defined = [](const QString &file) {
+            QProcess nm;
+            nm.start(u"nm"_qs, { u"-D"_qs, u"--defined-only"_qs, file });
+            nm.waitForFinished();
+            return nm.readAllStandardOutput();
+        };
+        const QByteArray program = defined(QStringLiteral(TSG_BINARY_DIR "/src/app/tushuguan"));
+        const QByteArray module = defined(QStringLiteral(TSG_BINARY_DIR "/modules/libtsg_backoffice.so"));
+        for (const char *symbol : { " _ZN9catalogue11registerAllEv", " _ZN11circulation11registerAllEv",
+                                    " _ZN7sources11registerAllEv", " _ZN7reports11registerAllEv" }) {
+            QVERIFY2(!program.contains(symbol), symbol);
+            QVERIFY2(module.contains(symbol), symbol);
+        }
+        for (const char *symbol : { " _ZN5shell11registerAllEv", " _ZN14WindowRegistry8instanceEv" }) {
+            QVERIFY2(program.contains(symbol), symbol);
+            QVERIFY2(!module.contains(symbol), symbol);
+        }
+    }
+
     // Through the module: a file that is no workbook is refused with a
     // message, and a download of a bad address says so.
     void callsGoThroughTheModules()
