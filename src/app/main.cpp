@@ -21,6 +21,7 @@
 #include "core/WindowRegistry.h"
 #include "platform/InstallTree.h"
 #include "shell/RegisterShell.h"
+#include "shell/loginDlg.h"
 
 namespace {
 
@@ -85,6 +86,8 @@ int main(int argc, char *argv[])
     // lists its operators when the database answers (at once on a file, a
     // connection later on a server), and a log-in waits for it.
     Tdm dm;
+    // The log-in form's figures are read beside the opening.
+    dm.setReadAhead(Tfrmlogin::readAhead);
     if (dm.readSettings())
         dm.openMainDatabaseInBackground([&worker](std::function<void()> open) { worker.run(std::move(open)); });
     worker.waitForSetUp();

@@ -218,11 +218,14 @@ void Tdm::openMainDatabase()
     // a server its statements would hold up the log-in form, which needs
     // none of them.
     const bool hasMain = net == 0 || net == 1;
-    if (hasMain && !openMain())
+    const bool opened = hasMain && openMain();
+    if (hasMain && !opened)
         m_openingProblems.append(QStringLiteral("数据库连接错误！"));
+    const QString name = connectionName(1);
+    if (opened && m_readAhead)
+        m_readAhead(QSqlDatabase::database(name, false));
     // A connection belongs to the thread that opened it: the windows use it
     // from this object's thread.
-    const QString name = connectionName(1);
     if (QThread::currentThread() != thread() && QSqlDatabase::contains(name)) {
         if (QSqlDriver *driver = QSqlDatabase::database(name, false).driver())
             driver->moveToThread(thread());

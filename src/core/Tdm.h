@@ -52,6 +52,10 @@ public:
     // connection is never used half open. The opening runs on a thread of
     // its own, or is handed to runOn, which runs it once on a thread the
     // caller already has.
+    // Runs on the opening's thread with the main connection just opened,
+    // before the connection is handed to this object's thread: what the
+    // program reads first is read there, beside the opening.
+    void setReadAhead(std::function<void(const QSqlDatabase &)> readAhead) { m_readAhead = std::move(readAhead); }
     using Runner = std::function<void(std::function<void()>)>;
     void openMainDatabaseInBackground(const Runner &runOn = {});
     bool mainDatabaseOpening() const { return m_openingPending; }
@@ -132,6 +136,7 @@ private:
     bool m_reservationsReleased = false;
     QString m_prefix;
     QStringList m_openingProblems;
+    std::function<void(const QSqlDatabase &)> m_readAhead;
     mutable bool m_openingPending = false;
     std::optional<std::latch> m_opened;
     std::atomic<std::thread::id> m_openingThread;
