@@ -16,7 +16,7 @@ pg_start() {
     local bin; bin=$(pg_bin)
     [ -x "$bin/initdb" ] || { echo "PostgreSQL is not installed" >&2; return 1; }
     PG_DIR=$(mktemp -d /tmp/tsg-pg.XXXXXX)
-    PG_PORT=55432
+    PG_PORT=${TSG_PG_PORT:-55432}
     PG_USER=postgres
     [ "$(id -u)" -eq 0 ] && chown postgres "$PG_DIR" || PG_USER=$(id -un)
     chmod 700 "$PG_DIR"
