@@ -19,6 +19,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <limits>
+
 using namespace reports;
 
 namespace {
@@ -175,8 +177,10 @@ void SortWindow::Button1Click()
     }
     // The grid reads the whole ranking at once (at most N rows), so the
     // footer sums those rows and the bars are made from them: the query runs
-    // once, and the chart shows exactly the rows of the grid.
-    DBGridEh1->queryModel()->setChunkSize(*n + 1, *n + 1);
+    // once, and the chart shows exactly the rows of the grid. One row more
+    // than N lets the first read see the end; N may be the largest int.
+    const int chunk = *n < std::numeric_limits<int>::max() ? *n + 1 : *n;
+    DBGridEh1->queryModel()->setChunkSize(chunk, chunk);
     if (!DBGridEh1->open(db, query.sql, query.binds)) {
         Messages::instance().error(DBGridEh1->lastError());
         return;

@@ -480,6 +480,37 @@ private slots:
         QCOMPARE(gridColumn(w.DBGridEh1, u"借出次数"_qs), (QStringList { u"3"_qs }));
     }
 
+    // Any N the field takes gives at most N rows, up to the largest.
+    void nRowsAtMost_data()
+    {
+        QTest::addColumn<QString>("n");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("fewer than the groups") << u"2"_qs << 2 << u"19"_qs;
+        QTest::newRow("as many") << u"3"_qs << 3 << u"27"_qs;
+        QTest::newRow("more") << u"4"_qs << 3 << u"27"_qs;
+        QTest::newRow("largest") << u"2147483647"_qs << 3 << u"27"_qs;
+    }
+    void nRowsAtMost()
+    {
+        TestDb t(TestDb::currentEngine());
+        int count = 10;
+        for (const QString &type : { u"学生"_qs, u"教师"_qs, u"职工"_qs })
+            reader(t.db(), type, type, type, u"一系"_qs, count--);
+        QFETCH(QString, n);
+        QFETCH(int, rows);
+        QFETCH(QString, total);
+        MessagesRecorder::Scope rec;
+        TfrmReaderSortType w(t.db());
+        w.Edit1->setText(n);
+        w.Button1Click();
+        QCOMPARE(rec->entries.size(), 0);
+        QCOMPARE(w.DBGridEh1->loadedRows(), rows);
+        QVERIFY(w.DBGridEh1->queryModel()->allFetched());
+        QCOMPARE(reports::chartContent(w.Chart1).value(0).values.size(), rows);
+        QCOMPARE(w.DBGridEh1->footerText(1), total);
+    }
+
     void aThousandBarsAreOneSeriesOfAThousandValues()
     {
         TestDb t(TestDb::currentEngine());
