@@ -7,18 +7,23 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QHash>
 #include <QFontMetricsF>
 #include <QGraphicsItem>
+#include <QGraphicsLayout>
+#include <QHash>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QSet>
 #include <QValueAxis>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 using namespace reports;
 
@@ -100,6 +105,106 @@ private:
     QRectF m_bounds;
 };
 
+// The value marks of a pie, all written by this one item: each slice's
+// label and value at the end of a short arm, beside the pie. The larger
+// slices are marked first; a mark that would run into one already placed or
+// leave the plot is left out, and so is an empty slice's: the legend lists
+// every slice with its value.
+class PieValueMarks : public QGraphicsItem
+{
+public:
+    PieValueMarks(QChart *chart, QPieSeries *series) : QGraphicsItem(chart), m_chart(chart), m_series(series)
+    {
+        setZValue(10);
+    }
+
+    enum { Type = UserType + 2 };
+    int type() const override { return Type; }
+
+    void relayout()
+    {
+        prepareGeometryChange();
+        const QRectF plot = m_chart->plotArea();
+        const QFontMetricsF fm(m_chart->font());
+        const QPointF centre(plot.left() + plot.width() * m_series->horizontalPosition(),
+                             plot.top() + plot.height() * m_series->verticalPosition());
+        const qreal radius = std::min(plot.width(), plot.height()) / 2 * m_series->pieSize();
+        // Long enough that a mark above or below the pie clears it.
+        const qreal arm = std::max(fm.height() / 2 + 2, radius * 0.15);
+        const QList<QPieSlice *> slices = m_series->slices();
+        QList<int> order(slices.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return slices[a]->value() > slices[b]->value(); });
+        m_marks = QList<Mark>(slices.size());
+        for (int i : order) {
+            const QPieSlice *s = slices[i];
+            if (!(s->value() > 0) || !(s->angleSpan() > 0))
+                continue;
+            const qreal angle = qDegreesToRadians(s->startAngle() + s->angleSpan() / 2);
+            const QPointF direction(std::sin(angle), -std::cos(angle));
+            Mark m;
+            m.edge = centre + radius * direction;
+            m.elbow = centre + (radius + arm) * direction;
+            const QSizeF size(fm.horizontalAdvance(s->label()), fm.height());
+            const qreal left = direction.x() >= 0 ? m.elbow.x() + 3 : m.elbow.x() - 3 - size.width();
+            m.text = QRectF(QPointF(left, m.elbow.y() - size.height() / 2), size);
+            const QRectF spaced = m.text.adjusted(-2, -1, 2, 1);
+            const bool clear = std::none_of(m_marks.begin(), m_marks.end(), [&](const Mark &placed) {
+                return !placed.text.isNull() && placed.text.intersects(spaced);
+            });
+            if (clear && plot.contains(m.text))
+                m_marks[i] = m;
+        }
+        m_bounds = plot;
+    }
+
+    // Per slice, where its mark is written; a null rectangle where it is left out.
+    QList<QRectF> textRects() const
+    {
+        QList<QRectF> out;
+        for (const Mark &m : m_marks)
+            out << m.text;
+        return out;
+    }
+
+    QRectF boundingRect() const override { return m_bounds; }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        painter->setFont(m_chart->font());
+        painter->setPen(Qt::black);
+        const QList<QPieSlice *> slices = m_series->slices();
+        for (int i = 0; i < m_marks.size() && i < slices.size(); ++i) {
+            const Mark &m = m_marks[i];
+            if (m.text.isNull())
+                continue;
+            painter->drawLine(m.edge, m.elbow);
+            painter->drawText(m.text, Qt::AlignLeft | Qt::AlignVCenter, slices[i]->label());
+        }
+    }
+
+private:
+    struct Mark
+    {
+        QPointF edge, elbow;
+        QRectF text;
+    };
+    QChart *m_chart;
+    QPieSeries *m_series;
+    QList<Mark> m_marks;
+    QRectF m_bounds;
+};
+
+PieValueMarks *pieMarks(QChart *chart)
+{
+    for (QGraphicsItem *item : chart->childItems()) {
+        if (item->type() == PieValueMarks::Type)
+            return static_cast<PieValueMarks *>(item);
+    }
+    return nullptr;
+}
+
 // Equal labels would fold into one category (a category axis refuses them
 // outright): a repeated label gets spaces until it is new, counted per label
 // so that many equal labels stay linear.
@@ -163,10 +268,11 @@ QChartView *clearedView(QWidget *w)
         return nullptr;
     QChart *chart = view->chart();
     for (QGraphicsItem *item : chart->childItems()) {
-        if (item->type() == BarValueMarks::Type)
+        if (item->type() == BarValueMarks::Type || item->type() == PieValueMarks::Type)
             delete item;
     }
     chart->removeAllSeries();
+    chart->legend()->hide();
     for (QAbstractAxis *a : chart->axes()) {
         chart->removeAxis(a);
         delete a;
@@ -207,9 +313,17 @@ TSG_CHARTS_EXPORT void tsg_setPie(QWidget *w, const QString &seriesName, const C
     for (const auto &[label, value] : slices) {
         QPieSlice *s = series->append(label + QStringLiteral(" ") + valueText(value), value);
         s->setProperty("name", label);
-        s->setLabelVisible(true);
     }
-    view->chart()->addSeries(series);
+    QChart *chart = view->chart();
+    chart->addSeries(series);
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->show();
+    auto *marks = new PieValueMarks(chart, series);
+    QObject::connect(chart, &QChart::plotAreaChanged, series, [marks] { marks->relayout(); });
+    // The legend takes its room now, so that the marks are placed in the
+    // plot that is drawn.
+    chart->layout()->activate();
+    marks->relayout();
 }
 
 TSG_CHARTS_EXPORT void tsg_setColouredBars(QWidget *w, const QString &seriesName, const ChartPoints &bars)
@@ -299,6 +413,12 @@ TSG_CHARTS_EXPORT QList<ChartSeriesContent> tsg_chartContent(QWidget *w)
             for (QPieSlice *slice : pie->slices()) {
                 c.labels << slice->property("name").toString();
                 c.values << slice->value();
+            }
+            if (const PieValueMarks *marks = pieMarks(view->chart()))
+                c.marks = marks->textRects();
+            if (view->chart()->legend()->isVisible()) {
+                for (QLegendMarker *m : view->chart()->legend()->markers(pie))
+                    c.legend << m->label();
             }
             out << c;
         } else if (auto *bars = qobject_cast<QBarSeries *>(s)) {

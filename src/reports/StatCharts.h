@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QList>
 #include <QPair>
+#include <QRectF>
 #include <QString>
 
 class QWidget;
@@ -30,12 +31,16 @@ void setPairedBars(QWidget *view, const QStringList &labels, const QString &firs
 // Removes every series (and axis).
 void clearChart(QWidget *view);
 
-// What the chart shows, for tests: per series name, its labels and values.
+// What the chart shows, for tests: per series name, its labels and values;
+// for a pie also where each slice's value mark is written (a null rectangle
+// where it is left out) and the legend's entries.
 struct ChartSeriesContent
 {
     QString name;
     QStringList labels;
     QList<double> values;
+    QList<QRectF> marks = {};
+    QStringList legend = {};
 };
 QList<ChartSeriesContent> chartContent(QWidget *view);
 

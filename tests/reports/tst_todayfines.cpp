@@ -47,6 +47,36 @@ void periodicalReturn(const QSqlDatabase &db, const QDate &day, const QVariant &
         row.insert(u"租金金额"_qs, rent);
     insert(db, u"期刊归还清单"_qs, row);
 }
+// Why a pie cannot be read, or nothing: every mark written lies inside the
+// view and clear of the others, and the legend lists every slice with its value.
+QString unreadable(const QWidget *view, const reports::ChartSeriesContent &pie)
+{
+    if (pie.marks.size() != pie.labels.size() || pie.legend.size() != pie.labels.size())
+        return u"%1 marks and %2 legend entries for %3 slices"_qs.arg(pie.marks.size())
+            .arg(pie.legend.size())
+            .arg(pie.labels.size());
+    const QRectF inside(QPointF(0, 0), QSizeF(view->size()));
+    for (int i = 0; i < pie.labels.size(); ++i) {
+        const QString entry = pie.labels[i] + u' ' + QString::number(pie.values[i]);
+        if (pie.legend[i] != entry)
+            return u"legend \"%1\", not \"%2\""_qs.arg(pie.legend[i], entry);
+        if (pie.marks[i].isNull())
+            continue;
+        if (!inside.contains(pie.marks[i]))
+            return pie.labels[i] + u" is written outside the chart"_qs;
+        for (int j = i + 1; j < pie.labels.size(); ++j) {
+            if (!pie.marks[j].isNull() && pie.marks[i].intersects(pie.marks[j]))
+                return pie.labels[i] + u" runs into "_qs + pie.labels[j];
+        }
+    }
+    return {};
+}
+
+int marked(const reports::ChartSeriesContent &pie)
+{
+    return int(
+        std::count_if(pie.marks.begin(), pie.marks.end(), [](const QRectF &r) { return !r.isNull(); }));
+}
 } // namespace
 
 // Today's figures and the rent and fine totals, with their printouts.
@@ -223,6 +253,75 @@ private slots:
         w.FormShow();
         QCOMPARE(w.Edit1->text(), u"0"_qs);
         QVERIFY(reports::chartContent(w.Chart1).isEmpty());
+    }
+
+    // The fine pie with empty and tiny parts: a slice's value is written
+    // beside it where it can be read, an empty slice has no mark, and the
+    // legend holds every value.
+    void finePieStaysReadable_data()
+    {
+        QTest::addColumn<QString>("bookFine");
+        QTest::addColumn<QString>("periodicalFine");
+        QTest::addColumn<int>("marks"); // -1: as they fit
+        QTest::newRow("all zero") << u"0"_qs << u"0"_qs << 0;
+        QTest::newRow("both parts") << u"3"_qs << u"1"_qs << 3;
+        QTest::newRow("one part empty") << u"0"_qs << u"2"_qs << 2;
+        QTest::newRow("a tiny part") << u"1000"_qs << u"0.01"_qs << -1;
+    }
+    void finePieStaysReadable()
+    {
+        QFETCH(QString, bookFine);
+        QFETCH(QString, periodicalFine);
+        QFETCH(int, marks);
+        TestDb t(TestDb::currentEngine());
+        bookReturn(t.db(), kToday, bookFine);
+        periodicalReturn(t.db(), kToday, periodicalFine);
+        TfrmFaKuan w(t.db());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.BitBtn1Click();
+        const reports::ChartSeriesContent pie = reports::chartContent(w.Chart1).value(0);
+        QCOMPARE(pie.values.size(), 3);
+        const QString why = unreadable(w.Chart1, pie);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        if (marks >= 0)
+            QCOMPARE(marked(pie), marks);
+        // The total is half the pie whenever there is a fine: it is marked.
+        QCOMPARE(!pie.marks[2].isNull(), pie.values[2] > 0);
+        if (qEnvironmentVariableIsSet("TSG_SAVE_CHARTS"))
+            w.grab().save(u"%1/fakuan-%2.png"_qs.arg(qEnvironmentVariable("TSG_SAVE_CHARTS"),
+                                                     QString::fromLatin1(QTest::currentDataTag())));
+    }
+
+    // Many thin slices side by side: marks that would run into each other
+    // are left out, and the marks follow the chart when it is resized.
+    void thinSlicesLeaveTheirMarksOut()
+    {
+        QWidget host;
+        host.resize(600, 320);
+        QWidget *view = reports::makeChartView(&host, "Chart1");
+        view->resize(host.size());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        reports::setPie(view, u"Series1"_qs,
+                        { { u"大"_qs, 1000 },
+                          { u"一"_qs, 1 },
+                          { u"二"_qs, 1 },
+                          { u"三"_qs, 1 },
+                          { u"四"_qs, 1 },
+                          { u"五"_qs, 1 } });
+        reports::ChartSeriesContent pie = reports::chartContent(view).value(0);
+        QString why = unreadable(view, pie);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QVERIFY(!pie.marks[0].isNull());
+        QVERIFY(marked(pie) < 6);
+
+        const QRectF before = pie.marks[0];
+        view->resize(360, 220);
+        QTRY_VERIFY(reports::chartContent(view).value(0).marks.value(0) != before);
+        pie = reports::chartContent(view).value(0);
+        why = unreadable(view, pie);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 };
 
