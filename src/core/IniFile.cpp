@@ -22,28 +22,35 @@ bool IniFile::reload()
     QFile f(m_fileName);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QString text = Gbk::decode(f.readAll());
+    const QByteArray bytes = f.readAll();
     QVector<Line> lines;
     QString section;
-    const QStringList rows = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < rows.size(); ++i) {
-        QString row = rows.at(i);
-        if (row.endsWith(QLatin1Char('\r')))
-            row.chop(1);
-        if (i == rows.size() - 1 && row.isEmpty())
-            break;
+    // Split on the bytes: a line in another encoding stays as it is, and
+    // LF never occurs inside a GBK character.
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        const qsizetype nl = bytes.indexOf('\n', from);
+        const qsizetype end = nl < 0 ? bytes.size() : nl;
         Line line;
-        line.text = row;
-        const QString t = row.trimmed();
+        line.raw = bytes.mid(from, end - from);
+        if (nl >= 0)
+            line.ending = QByteArrayLiteral("\n");
+        if (line.raw.endsWith('\r')) {
+            line.raw.chop(1);
+            line.ending.prepend('\r');
+        }
+        from = nl < 0 ? bytes.size() : nl + 1;
+        line.text = Gbk::decode(line.raw);
+        const QString t = line.text.trimmed();
         if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
             section = t.mid(1, t.size() - 2).trimmed().toLower();
             line.section = section;
         } else {
             line.section = section;
-            const int eq = row.indexOf(QLatin1Char('='));
+            const int eq = line.text.indexOf(QLatin1Char('='));
             if (eq > 0 && !t.startsWith(QLatin1Char(';'))) {
-                line.key = row.left(eq).trimmed().toLower();
-                line.value = row.mid(eq + 1).trimmed();
+                line.key = line.text.left(eq).trimmed().toLower();
+                line.value = line.text.mid(eq + 1).trimmed();
             }
         }
         lines.append(line);
@@ -129,6 +136,7 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
         Line &l = m_lines[i];
         l.value = value;
         l.text = l.text.left(l.text.indexOf(QLatin1Char('='))) + QLatin1Char('=') + value;
+        l.written = true;
     } else {
         const QString s = section.toLower();
         int last = -1;
@@ -145,10 +153,20 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
         l.key = key.toLower();
         l.value = value;
         l.text = key + QLatin1Char('=') + value;
+        l.written = true;
+        const int before = found ? last : int(m_lines.size()) - 1;
+        // New lines end as the file's lines do; the line before a new one
+        // needs an ending when it was the file's unended last line.
+        l.ending = before >= 0 && !m_lines.at(before).ending.isEmpty() ? m_lines.at(before).ending
+                                                                       : QByteArrayLiteral("\r\n");
+        if (before >= 0 && m_lines.at(before).ending.isEmpty())
+            m_lines[before].ending = l.ending;
         if (!found) {
             Line head;
             head.section = s;
             head.text = QLatin1Char('[') + section + QLatin1Char(']');
+            head.written = true;
+            head.ending = l.ending;
             m_lines.append(head);
             m_lines.append(l);
         } else {
@@ -172,12 +190,12 @@ bool IniFile::save() const
 {
     if (m_fileName.isEmpty())
         return false;
-    QString text;
+    QByteArray bytes;
     for (const Line &l : m_lines)
-        text += l.text + QLatin1String("\r\n");
+        bytes += (l.written ? Gbk::encode(l.text) : l.raw) + l.ending;
     QSaveFile f(m_fileName);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(Gbk::encode(text));
+    f.write(bytes);
     return f.commit();
 }

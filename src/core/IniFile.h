@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -8,7 +9,8 @@
 // key names match without regard to case, booleans are "1"/"0", and every
 // write goes to the file at once. A write reads the file afresh and changes
 // only its own key, so other lines (changed by hand meanwhile, comments)
-// keep their place and text; the file is replaced through a temporary file.
+// keep their place and their bytes, line endings included, even where they
+// are not GBK; the file is replaced through a temporary file.
 class IniFile
 {
 public:
@@ -42,6 +44,11 @@ private:
     struct Line
     {
         QString text;
+        // The bytes as read, without the ending; a line the program writes
+        // is encoded from text instead.
+        QByteArray raw;
+        bool written = false;
+        QByteArray ending; // "\r\n", "\n", or none on a last line
         QString section; // lower-cased section this line belongs to
         QString key; // lower-cased key, empty for non-key lines
         QString value;

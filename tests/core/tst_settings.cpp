@@ -80,6 +80,41 @@ private slots:
         // Only the file itself remains: the temporary file was renamed over it.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { u"init_ini.ini"_qs });
     }
+    // A file edited by hand: GBK with CR LF, one comment in UTF-8, a line
+    // ended by LF alone and a last line without an ending. Writing keys
+    // leaves every other line's bytes as they were; written lines are GBK.
+    void iniWriteKeepsOtherLinesBytes()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"init_ini.ini"_qs);
+        const QByteArray utf8Comment = u"; 注：手工"_qs.toUtf8();
+        const QByteArray before = Gbk::encode(u"[setnet]\r\nnet=0\r\n"_qs) + utf8Comment
+            + Gbk::encode(u"\r\nsn=服务器\n[skin]\r\ns=无\r\n[SetCard]\r\nComPost=2"_qs);
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before);
+        }
+        IniFile ini;
+        QVERIFY(ini.open(file));
+        QCOMPARE(ini.readString(u"setnet"_qs, u"sn"_qs), u"服务器"_qs);
+        QVERIFY(ini.writeString(u"skin"_qs, u"s"_qs, u"蓝色.ssk"_qs));
+        QVERIFY(ini.writeBool(u"OpenCard"_qs, u"IsOpenCard"_qs, true));
+
+        const QByteArray expected = Gbk::encode(u"[setnet]\r\nnet=0\r\n"_qs) + utf8Comment
+            + Gbk::encode(u"\r\nsn=服务器\n[skin]\r\ns=蓝色.ssk\r\n[SetCard]\r\nComPost=2\r\n"
+                          "[OpenCard]\r\nIsOpenCard=1\r\n"_qs);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), expected);
+
+        // Read again, the values are the ones written.
+        IniFile again;
+        QVERIFY(again.open(file));
+        QCOMPARE(again.readString(u"skin"_qs, u"s"_qs), u"蓝色.ssk"_qs);
+        QCOMPARE(again.readInteger(u"SetCard"_qs, u"ComPost"_qs), 2);
+    }
+
     void iniMissingFile()
     {
         IniFile ini;
