@@ -7,6 +7,7 @@
 #include "core/TitleIndex.h"
 
 #include <QDir>
+#include <QSqlQuery>
 
 #include <functional>
 
@@ -210,6 +211,108 @@ void addColumn(const QSqlDatabase &db, const Table &t, const Column &c)
     Db::exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(q(t.name), Schema::columnSql(d, c)));
 }
 
+// The older program stored true as -1; this version's booleans are 0 and 1,
+// which its readers compare with and SQLite's checks demand of a copied row.
+// PostgreSQL's boolean type holds no -1.
+QStringList booleansWithOldTrue(const QSqlDatabase &db, const Table &t, const QStringList &present)
+{
+    QStringList statements;
+    if (!Dialect::of(db).isSqlite())
+        return statements;
+    for (const Column &c : t.columns) {
+        if (c.type != Schema::Type::Boolean)
+            continue;
+        for (const QString &name : present) {
+            if (name.compare(c.name, Qt::CaseInsensitive) == 0)
+                statements << QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %2 = -1").arg(q(t.name), q(name));
+        }
+    }
+    return statements;
+}
+
+// A text column an older database declared narrower than this version does
+// (密码 varchar(50), too short for a hash), with the type to widen it to.
+// SQLite's declared widths limit nothing.
+struct Widening
+{
+    QString column; // the database's spelling
+    QString type;
+};
+
+QList<Widening> narrowerColumns(const QSqlDatabase &db, const Table &t)
+{
+    QList<Widening> out;
+    const Dialect d = Dialect::of(db);
+    if (!d.isPostgres())
+        return out;
+    QSqlQuery rows = Db::exec(db, QStringLiteral(R"(SELECT column_name, character_maximum_length
+FROM information_schema.columns
+WHERE table_schema = current_schema() AND table_name = ? AND character_maximum_length IS NOT NULL)"),
+                              { t.name });
+    while (rows.next()) {
+        const QString name = rows.value(0).toString();
+        const int length = rows.value(1).toInt();
+        for (const Column &c : t.columns) {
+            if (c.name.compare(name, Qt::CaseInsensitive) != 0
+                || (c.type != Schema::Type::Text && c.type != Schema::Type::Memo))
+                continue;
+            const int width = c.type == Schema::Type::Text ? c.width : 0;
+            if (width == 0 || length < width)
+                out.append({ name, width == 0 ? d.memoType() : d.textType(width) });
+        }
+    }
+    return out;
+}
+
+// What the tables have is made to fit this version before anything is
+// added: each table's old booleans in one unit, each widening in its own,
+// the operators' table (the log-in's hash) before the rest.
+void fitOlderColumns(const QSqlDatabase &db, Result &result)
+{
+    auto inUnit = [&](const QString &what, const std::function<void()> &work) {
+        try {
+            Db::Transaction tx(db);
+            work();
+            tx.commit();
+            return true;
+        } catch (const DbError &e) {
+            result.errors << what + QStringLiteral("：") + e.message();
+            return false;
+        }
+    };
+    QList<const Table *> tables;
+    for (const Table &t : Schema::tables(Schema::Database::Main))
+        tables.insert(t.name == QStringLiteral("管理员") ? 0 : tables.size(), &t);
+    for (const Table *t : std::as_const(tables)) {
+        QStringList booleans;
+        QList<Widening> narrow;
+        try {
+            const QStringList present = Db::columns(db, t->name);
+            if (present.isEmpty())
+                continue;
+            booleans = booleansWithOldTrue(db, *t, present);
+            narrow = narrowerColumns(db, *t);
+        } catch (const DbError &e) {
+            result.errors << t->name + QStringLiteral("：") + e.message();
+            continue;
+        }
+        if (!booleans.isEmpty())
+            inUnit(t->name, [&] {
+                for (const QString &sql : std::as_const(booleans))
+                    Db::exec(db, sql);
+            });
+        for (const Widening &w : std::as_const(narrow)) {
+            const QString what = t->name + QLatin1Char('.') + w.column;
+            if (inUnit(what, [&] {
+                    Db::exec(db,
+                             QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
+                                 .arg(q(t->name), q(w.column), w.type));
+                }))
+                result.widened << what;
+        }
+    }
+}
+
 } // namespace
 
 Result run(const QSqlDatabase &db, const Options &options)
@@ -227,6 +330,7 @@ Result run(const QSqlDatabase &db, const Options &options)
             result.errors << what + QStringLiteral("：") + e.message();
         }
     };
+    fitOlderColumns(db, result);
     for (const Step &step : steps()) {
         const Table *t = Schema::findTable(Schema::Database::Main, step.table);
         if (!t) {
@@ -304,6 +408,8 @@ Result run(const QSqlDatabase &db, const Options &options)
         if (!QDir().mkpath(dir))
             result.errors << QStringLiteral("无法创建文件夹 ") + QDir::toNativeSeparators(dir);
     }
+    // A table that cannot be read fails each pass over it the same way.
+    result.errors.removeDuplicates();
     return result;
 }
 

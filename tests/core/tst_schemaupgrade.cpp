@@ -141,6 +141,67 @@ private slots:
         QCOMPARE(value(db, u"SELECT count(*) FROM \"userlogin\""_s).toInt(), 1);
     }
 
+    // The operators' table as the older program left it, written by hand:
+    // narrow texts, and on SQLite booleans that hold -1 for true (in a
+    // catalogue table too). The upgrade gives the operators their key with
+    // the rights as they were, every reader sees 1 for true, and on
+    // PostgreSQL the narrow texts are widened so that a hash fits.
+    void olderOperatorsTableWrittenByHand()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        const QSqlDatabase db = t.db();
+        const bool sqlite = TestDb::currentEngine() == TestDb::Engine::SQLite;
+        createOlderMainDatabase(db);
+        Db::exec(db, u"DROP TABLE \"管理员\""_s);
+        Db::exec(db, u"DROP TABLE \"期刊资料\""_s);
+        const QString flag = sqlite ? u"bit"_s : u"boolean"_s;
+        Db::exec(db, uR"(CREATE TABLE "管理员" ("用户名" varchar(50), "密码" varchar(50), "系统设置" %1,
+            "系统管理" %1, "基本操作" %1, "系统查询" %1, "统计分析" %1, "报表打印" %1))"_s.arg(flag));
+        Db::exec(
+            db,
+            uR"(CREATE TABLE "期刊资料" ("期刊编号" varchar(50), "期刊名称" varchar(50), "选中" %1))"_s.arg(
+                flag));
+        const QString yes = sqlite ? u"-1"_s : u"true"_s;
+        const QString no = sqlite ? u"0"_s : u"false"_s;
+        Db::exec(db, uR"(INSERT INTO "管理员" VALUES ('zhang', 'x', %1, %2, %1, %1, %2, %1),
+            ('admin', 'y', %1, %1, %1, %1, %1, %1))"_s.arg(yes, no));
+        Db::exec(db,
+                 uR"(INSERT INTO "期刊资料" VALUES ('Q1', '读者', %1), ('Q2', '知音', %2))"_s.arg(yes, no));
+
+        const SchemaUpgrade::Result r = SchemaUpgrade::run(db, {});
+        QVERIFY2(r.ok(), qPrintable(r.errors.join(u'\n')));
+        QVERIFY(r.added.contains(u"管理员.ID"_s));
+        QStringList names;
+        QSqlQuery q = Db::exec(db, u"SELECT \"用户名\" FROM \"管理员\" ORDER BY \"ID\""_s);
+        while (q.next())
+            names << q.value(0).toString();
+        QCOMPARE(names, (QStringList { u"zhang"_s, u"admin"_s }));
+        // True is 1 (true) wherever it is read and compared.
+        const QVariant t1 = sqlite ? QVariant(1) : QVariant(true);
+        auto count = [&](const QString &where) {
+            return Db::scalar(db, u"SELECT count(*) FROM "_s + where, { t1 }).toInt();
+        };
+        QCOMPARE(count(u"\"管理员\" WHERE \"系统管理\" = ?"_s), 1);
+        QCOMPARE(count(u"\"管理员\" WHERE \"系统设置\" = ?"_s), 2);
+        QCOMPARE(count(u"\"管理员\" WHERE \"统计分析\" = ?"_s), 1);
+        QCOMPARE(count(u"\"期刊资料\" WHERE \"选中\" = ?"_s), 1);
+
+        if (sqlite) {
+            QCOMPARE(value(db, u"SELECT count(*) FROM \"管理员\" WHERE \"系统设置\" = -1"_s).toInt(), 0);
+            QCOMPARE(r.widened, QStringList()); // a declared width limits nothing here
+        } else {
+            for (const QString &c : { u"管理员.密码"_s, u"管理员.用户名"_s, u"期刊资料.期刊名称"_s })
+                QVERIFY2(r.widened.contains(c), qPrintable(r.widened.join(u' ')));
+        }
+        // A hash fits now.
+        Db::exec(db, u"UPDATE \"管理员\" SET \"密码\" = ? WHERE \"用户名\" = 'admin'"_s,
+                 { u"$argon2id$v=19$m=8,t=1,p=1$"_s + QString(80, u'a') });
+        const SchemaUpgrade::Result again = SchemaUpgrade::run(db, {});
+        QVERIFY2(again.ok(), qPrintable(again.errors.join(u'\n')));
+        QCOMPARE(again.added, QStringList());
+        QCOMPARE(again.widened, QStringList());
+    }
+
     // A database this version made has nothing to upgrade.
     void currentDatabaseIsLeftAlone()
     {
@@ -149,6 +210,7 @@ private slots:
         QVERIFY2(r.ok(), qPrintable(r.errors.join(u'\n')));
         // 公告栏 exists here, and has its column.
         QCOMPARE(r.added, QStringList());
+        QCOMPARE(r.widened, QStringList());
     }
 
     // The indexes the rankings read replace the narrower ones an earlier
