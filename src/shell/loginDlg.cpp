@@ -47,6 +47,28 @@ Tfrmlogin *frmlogin()
 }
 
 namespace {
+
+// A row from before hashing is stored hashed at its first log-in. When the
+// database refuses (an older column too short for a hash until the upgrade
+// widens it), the operator is in all the same and the plain row keeps
+// working; the log gets the database's first line, which names no value.
+void storeHashed(const QSqlDatabase &db, const QString &name, const QVariant &stored, const QString &typed)
+{
+    const QString hashed = Password::hash(typed);
+    QString error = u"the hash could not be made"_s;
+    if (!hashed.isEmpty()) {
+        const bool done = stored.isNull()
+            ? Db::tryExec(db,
+                          u"UPDATE \"管理员\" SET \"密码\" = ? WHERE \"用户名\" = ? AND \"密码\" IS NULL"_s,
+                          { hashed, name }, &error)
+            : Db::tryExec(db, u"UPDATE \"管理员\" SET \"密码\" = ? WHERE \"用户名\" = ? AND \"密码\" = ?"_s,
+                          { hashed, name, stored.toString() }, &error);
+        if (done)
+            return;
+    }
+    qWarning("log-in: a plain password stays unhashed: %s", qPrintable(error.section(u'\n', 0, 0).trimmed()));
+}
+
 // The banner behind the log-in fields: the installed picture, or without one
 // a plain banner with the program's name, painted straight into the window.
 class BannerLabel : public QLabel
@@ -362,21 +384,8 @@ void Tfrmlogin::BitBtn1Click()
         Edit1->setFocus();
         return;
     }
-    if (!Password::isHash(stored)) {
-        // A row from before hashing: this log-in stores it hashed.
-        const QString hashed = Password::hash(typed);
-        QString error;
-        const bool wasNull = row.value(u"密码"_s).isNull();
-        const bool rewritten = !hashed.isEmpty()
-            && (wasNull ? Db::tryExec(
-                    db, u"UPDATE \"管理员\" SET \"密码\" = ? WHERE \"用户名\" = ? AND \"密码\" IS NULL"_s,
-                    { hashed, name }, &error)
-                        : Db::tryExec(
-                            db, u"UPDATE \"管理员\" SET \"密码\" = ? WHERE \"用户名\" = ? AND \"密码\" = ?"_s,
-                            { hashed, name, stored }, &error));
-        if (!rewritten)
-            msg.error(error.isEmpty() ? u"密码无法加密保存。"_s : error);
-    }
+    if (!Password::isHash(stored))
+        storeHashed(db, name, row.value(u"密码"_s), typed);
 
     // No desk before the expired reservations are released.
     Tdm::instance().releaseReservationsOnce();

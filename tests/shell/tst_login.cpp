@@ -254,6 +254,55 @@ private slots:
         QCOMPARE(combo->itemText(1), u"admin"_qs);
     }
 
+    // An older database whose 密码 column is too short for a hash
+    // (varchar(50) on PostgreSQL; a check of that width on SQLite, where a
+    // declared width limits nothing): the plain password logs in without a
+    // word, again and again, the log says why it stays plain without the
+    // secret, and once the upgrade has widened the column (on SQLite: made
+    // the table anew) the next log-in stores the hash.
+    void passwordColumnTooShortForTheHash()
+    {
+        const bool sqlite = TestDb::currentEngine() == TestDb::Engine::SQLite;
+        ShellHome h(TestDb::currentEngine(), QString(), [sqlite](const QSqlDatabase &db) {
+            createOlderMainDatabase(db);
+            Db::exec(db, u"DROP TABLE \"管理员\""_qs);
+            Db::exec(db,
+                     uR"(CREATE TABLE "管理员" ("用户名" varchar(50), "密码" varchar(50) %1,
+                "系统设置" %2, "系统管理" %2, "基本操作" %2, "系统查询" %2, "统计分析" %2, "报表打印" %2))"_qs
+                         .arg(sqlite ? u"CHECK (length(\"密码\") <= 50)"_qs : QString(),
+                              sqlite ? u"bit"_qs : u"boolean"_qs));
+            Db::exec(db,
+                     uR"(INSERT INTO "管理员" VALUES ('admin', 'OldSecret9', %1, %1, %1, %1, %1, %1))"_qs.arg(
+                         sqlite ? u"-1"_qs : u"true"_qs));
+        });
+        MessagesRecorder::Scope rec;
+        const QRegularExpression quietly(
+            u"^log-in: a plain password stays unhashed: (?!.*OldSecret9)(?!.*argon2).+"_qs);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QTest::ignoreMessage(QtWarningMsg, quietly);
+            frmmain()->hide();
+            logIn(u"admin"_qs, u"OldSecret9"_qs);
+            QCOMPARE(rec->texts(), QStringList());
+            QCOMPARE(frmlogin()->OperatorName, u"admin"_qs);
+            QVERIFY(frmmain()->isVisible());
+            QVERIFY(menuEnabled(u"N2"_qs)); // -1 is a right
+            QCOMPARE(storedPassword(h, u"admin"_qs), u"OldSecret9"_qs);
+        }
+
+        QVERIFY(frmmain()->runCommand(u"N177"_qs));
+        QCOMPARE(rec->texts(), QStringList { u"升级成功！"_qs });
+        rec->clear();
+        frmmain()->hide();
+        logIn(u"admin"_qs, u"OldSecret9"_qs);
+        QCOMPARE(rec->texts(), QStringList());
+        QVERIFY(Password::isHash(storedPassword(h, u"admin"_qs)));
+        QVERIFY(menuEnabled(u"N2"_qs));
+        frmmain()->hide();
+        logIn(u"admin"_qs, u"OldSecret9"_qs);
+        QCOMPARE(rec->texts(), QStringList());
+        QVERIFY(frmmain()->isVisible());
+    }
+
     // The program releases the expired reservations once the form is drawn;
     // a log-in that comes first releases them before any desk can open.
     void logInReleasesExpiredReservationsFirst()
