@@ -4,8 +4,18 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "图书馆管理系统 — library management for Chinese libraries")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Catalogue, readers and cards, circulation desks with rents and fines, MARC, Z39.50 and Excel imports, queries, statistics and label printing, on SQLite or PostgreSQL.")
+# Lines of the extended description: Debian wants them under 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "A desktop program for one library, in Chinese: its catalogue of books,"
+    "periodicals and audio-visual items, readers and their cards, circulation"
+    "desks with rents, fines and reservations, MARC, Z39.50 and Excel imports,"
+    "queries, statistics and label printing, on SQLite or PostgreSQL.")
+# The package's changelog (packaging/changelog) has an entry for the version
+# it is built with.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^${PROJECT_NAME} \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/changelog: its first entry is not version ${PROJECT_VERSION}")
+endif()
 set(CPACK_PACKAGE_CONTACT "tushuguan maintainers <maintainers@tushuguan.invalid>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need
-# (dpkg-dev, file and binutils make the Debian package: cmake/Package.cmake).
+# (dpkg-dev, file and binutils make the Debian package: cmake/Package.cmake;
+# lintian checks it in the install test).
 # Packages already present are not asked for again, so a machine that has
 # them needs no network.
 set -euo pipefail
@@ -16,7 +17,7 @@ packages=(
     postgresql
     poppler-utils zbar-tools xvfb xauth python3-xlrd python3-openpyxl python3-xlsxwriter python3-xlwt
     clang libclang-rt-14-dev
-    dpkg-dev file binutils
+    dpkg-dev file binutils lintian
 )
 
 missing=()

@@ -1,11 +1,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLayout>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include <fontconfig/fontconfig.h>
@@ -50,10 +53,47 @@ QString missingHomeMessage()
         .arg(home, shellWord(tool), shellWord(home));
 }
 
+constexpr char kUsage[] = R"(用法：
+  tushuguan [--home HOME] [Qt 选项]
+  tushuguan --help
+  tushuguan --version
+
+图书馆管理系统。HOME 是程序的主目录：设置文件 set_ini/init_ini.ini、主数据库和程序写的文件。
+不给出时用环境变量 TUSHUGUAN_HOME；两者都没有时，安装的程序用 ~/.local/share/tushuguan
+（$XDG_DATA_HOME/tushuguan），构建目录中的程序用它所在的文件夹。
+主目录用安装工具建立：tushuguan-setup init HOME --operator NAME（见 tushuguan-setup --help）。
+
+  --home HOME   主目录
+  --help        显示本说明后退出
+  --version     显示版本后退出
+
+退出码：0 正常退出，1 主目录中没有设置文件。
+)";
+
+// --help and --version answer before Qt is started: they need no display.
+std::optional<int> answerWithoutDisplay(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--home")
+            ++i; // its value is a folder, whatever it is called
+        else if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::fputs("tushuguan " TSG_VERSION "\n", stdout);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> rc = answerWithoutDisplay(argc, argv))
+        return *rc;
     // Set-ups that the start would otherwise wait for run on threads of their
     // own while Qt starts: what reading the settings needs (the cipher
     // library, the GBK converter's tables), on the thread that then opens the
@@ -72,6 +112,11 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("图书馆管理系统"));
     QApplication::setApplicationDisplayName(QStringLiteral("图书馆管理系统"));
     QApplication::setDesktopFileName(QStringLiteral("tushuguan"));
+    // Every window's icon, from the program's resources (cmake/Programs.cmake).
+    QIcon icon;
+    for (const int size : { 16, 32, 48, 64, 128, 256 })
+        icon.addFile(QStringLiteral(":/icons/tushuguan-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     Home::resolve(QApplication::arguments());
     if (!QFileInfo::exists(Home::path(QStringLiteral("set_ini/init_ini.ini")))) {
         const QString message = missingHomeMessage();

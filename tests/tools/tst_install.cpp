@@ -3,7 +3,9 @@
 #include "HttpFixture.h"
 #include "InstallLayout.h"
 
+#include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -12,6 +14,19 @@ namespace {
 const QStringList kModules { u"excel"_s, u"camera"_s, u"download"_s, u"z3950"_s, u"charts"_s, u"print"_s };
 // The program's own half, which only the program can load (it takes core from it).
 const QStringList kAllModules = kModules + QStringList { u"backoffice"_s };
+const QStringList kPrograms { u"tushuguan"_s, u"tushuguan-setup"_s };
+
+// Below the prefix, beside the programs and the modules.
+QStringList documentsAndIcons()
+{
+    QStringList files { u"share/man/man1/tushuguan.1.gz"_s, u"share/man/man1/tushuguan-setup.1.gz"_s,
+                        u"share/doc/tushuguan/copyright"_s, u"share/doc/tushuguan/changelog.gz"_s,
+                        u"share/applications/tushuguan.desktop"_s,
+                        u"share/icons/hicolor/scalable/apps/tushuguan.svg"_s };
+    for (const int size : { 16, 32, 48, 64, 128, 256 })
+        files << u"share/icons/hicolor/%1x%1/apps/tushuguan.png"_s.arg(size);
+    return files;
+}
 
 struct Run {
     bool finished = false;
@@ -71,6 +86,7 @@ class TestInstall : public QObject
     Q_OBJECT
     QTemporaryDir m_tmp;
     QString m_tree; // the installed prefix, moved away from where it was installed
+    QString m_deb;
 
     QString inTree(const QString &relative) const { return QDir(m_tree).filePath(relative); }
     QString bin(const QString &program) const
@@ -90,7 +106,7 @@ private slots:
         m_tree = m_tmp.filePath(u"moved"_s);
         QVERIFY(QDir().rename(m_tmp.filePath(u"stage/opt/tushuguan"_s), m_tree));
 
-        for (const QString &program : { u"tushuguan"_s, u"tushuguan-setup"_s })
+        for (const QString &program : kPrograms)
             QVERIFY2(QFileInfo(bin(program)).isExecutable(), qPrintable(program));
         for (const QString &module : kAllModules) {
             const QString file = inTree(QStringLiteral(TSG_INSTALL_MODULEDIR "/libtsg_%1.so").arg(module));
@@ -108,7 +124,37 @@ private slots:
         for (const QString &line : { u"[Desktop Entry]"_s, u"Type=Application"_s, u"Exec=tushuguan"_s,
                                      u"Icon=tushuguan"_s, u"Name[zh_CN]=图书馆管理系统"_s })
             QVERIFY2(entry.contains(line), qPrintable(line));
-        QVERIFY(QFileInfo::exists(inTree(u"share/icons/hicolor/scalable/apps/tushuguan.svg"_s)));
+        for (const QString &file : documentsAndIcons())
+            QVERIFY2(QFileInfo::exists(inTree(file)), qPrintable(file));
+        for (const int size : { 16, 256 }) {
+            const QImage icon(inTree(u"share/icons/hicolor/%1x%1/apps/tushuguan.png"_s.arg(size)));
+            QCOMPARE(icon.size(), QSize(size, size));
+        }
+    }
+
+    // What a terminal asks of both installed programs, answered without a
+    // display (and without Qt's complaint that there is none).
+    void programsAnswerHelpAndVersionWithoutADisplay()
+    {
+        QVERIFY(!m_tree.isEmpty());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &name : { u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s })
+            env.remove(name);
+        for (const QString &program : kPrograms) {
+            const Run version = run(bin(program), { u"--version"_s }, env, 60000);
+            QVERIFY2(version.finished && version.exitCode == 0, qPrintable(program + describe(version)));
+            QCOMPARE(version.out, program + u" " TSG_VERSION "\n"_s);
+            QCOMPARE(version.err, QString());
+            const Run help = run(bin(program), { u"--help"_s }, env, 60000);
+            QVERIFY2(help.finished && help.exitCode == 0, qPrintable(program + describe(help)));
+            QVERIFY2(help.out.startsWith(u"用法：\n  "_s + program + u" "_s), qPrintable(help.out));
+            QCOMPARE(help.err, QString());
+        }
+        // An option's value is not taken for an option.
+        const Run withHome
+            = run(bin(u"tushuguan"_s), { u"--home"_s, m_tmp.filePath(u"data/tushuguan"_s), u"--version"_s },
+                  env, 60000);
+        QCOMPARE(withHome.out, u"tushuguan " TSG_VERSION "\n"_s);
     }
 
     // The installed tool makes the home where the installed program looks
@@ -230,9 +276,9 @@ private slots:
         for (const QString &line : contents.out.split(u'\n', Qt::SkipEmptyParts))
             files << line.section(u' ', -1).mid(1); // "./usr/bin/x" -> "/usr/bin/x"
         QStringList expected { u"/usr/" TSG_INSTALL_BINDIR "/tushuguan"_s, u"/usr/" TSG_INSTALL_BINDIR "/tushuguan-setup"_s,
-                               u"/usr/" TSG_INSTALL_DATADIR "/home/report/bookCode.frf"_s,
-                               u"/usr/share/applications/tushuguan.desktop"_s,
-                               u"/usr/share/icons/hicolor/scalable/apps/tushuguan.svg"_s };
+                               u"/usr/" TSG_INSTALL_DATADIR "/home/report/bookCode.frf"_s };
+        for (const QString &file : documentsAndIcons())
+            expected << u"/usr/"_s + file;
         for (const QString &module : kAllModules)
             expected << u"/usr/" TSG_INSTALL_MODULEDIR "/libtsg_%1.so"_s.arg(module);
         for (const QString &file : expected)
@@ -251,6 +297,23 @@ private slots:
                                      u"gstreamer1.0-plugins-base"_s, u"fonts-wqy-microhei"_s })
             QVERIFY2(depends.contains(name), qPrintable(name + u"\n"_s + info.out));
         QVERIFY2(info.out.contains(u" Package: tushuguan\n"_s), qPrintable(info.out));
+        m_deb = deb;
+    }
+
+    // Debian's own checks of a package: no error and no warning.
+    void lintianFindsNothingWrong()
+    {
+        const QString lintian = QStandardPaths::findExecutable(u"lintian"_s);
+        if (lintian.isEmpty()) {
+            if (qEnvironmentVariable("CI") == u"true"_s)
+                QFAIL("lintian is not installed (scripts/deps.sh installs it)");
+            QSKIP("lintian is not installed");
+        }
+        QVERIFY(!m_deb.isEmpty());
+        const Run r = run(lintian, { u"--fail-on"_s, u"error,warning"_s, m_deb });
+        QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+        for (const QString &line : r.out.split(u'\n'))
+            QVERIFY2(!line.startsWith(u"E: "_s) && !line.startsWith(u"W: "_s), qPrintable(r.out));
     }
 };
 

@@ -21,6 +21,7 @@ const char *kUsage = R"(用法：
   tushuguan-setup init HOME --operator NAME [--password-file FILE|-] [选项]
   tushuguan-setup encipher --home HOME VALUE
   tushuguan-setup --help
+  tushuguan-setup --version
 
 init 新建主目录 HOME：设置文件 set_ini/init_ini.ini、安装设置 set_ini/install.ini
 （只有所有者可读写）、各个文件夹、主数据库和第一个操作员（全部权限）。
@@ -297,6 +298,10 @@ int main(int argc, char *argv[])
         }
         if (args.contains(QStringLiteral("--help"))) {
             printOut(QString::fromUtf8(kUsage));
+            return 0;
+        }
+        if (command == QLatin1String("--version")) {
+            printOut(QStringLiteral("tushuguan-setup " TSG_VERSION "\n"));
             return 0;
         }
         if (command == QLatin1String("init"))
