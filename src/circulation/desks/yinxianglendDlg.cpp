@@ -41,6 +41,12 @@ TfrmYinXiangLend::TfrmYinXiangLend(const QSqlDatabase &db, QWidget *parent)
     : LendingDesk(profile(), db, parent)
 {
     using namespace DeskParts;
+    // This desk names its buttons otherwise: the reader picker is
+    // SpeedButton8, the hidden card button SpeedButton9, and SpeedButton5
+    // adds the item beside its number.
+    SpeedButton5->setObjectName(QStringLiteral("SpeedButton8"));
+    SpeedButton8->setObjectName(QStringLiteral("SpeedButton9"));
+    AddButton = tool(this, "SpeedButton5", QStringLiteral("添加"));
     SpeedButton2 = tool(this, "SpeedButton2", QStringLiteral("添加"));
     SpeedButton2->hide();
     addCommands();
@@ -51,13 +57,15 @@ TfrmYinXiangLend::TfrmYinXiangLend(const QSqlDatabase &db, QWidget *parent)
     auto *b = new QHBoxLayout(itemBox);
     b->addWidget(new QLabel(QStringLiteral("编号【F3】"), this));
     b->addWidget(Edit7, 1);
+    b->addWidget(AddButton);
     b->addWidget(SpeedButton2);
 
     layOut({ BitBtn1, BitBtn2, BitBtn3, BitBtn4 }, itemBox, nullptr, 792, 504,
            { QStringLiteral("SpeedButton6"), QStringLiteral("SpeedButton7"), QStringLiteral("SpeedButton10"),
              QStringLiteral("SpeedButton11") });
 
-    connect(Edit7, &QLineEdit::returnPressed, this, &TfrmYinXiangLend::SpeedButton2Click);
+    connect(Edit7, &QLineEdit::returnPressed, SpeedButton2, &QToolButton::click);
+    connect(AddButton, &QToolButton::clicked, SpeedButton2, &QToolButton::click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TfrmYinXiangLend::SpeedButton2Click);
 }
 

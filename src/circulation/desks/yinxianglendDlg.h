@@ -14,6 +14,9 @@ class TfrmYinXiangLend : public LendingDesk
 public:
     explicit TfrmYinXiangLend(const QSqlDatabase &db = {}, QWidget *parent = nullptr);
 
+    // The frame's SpeedButton5 is named SpeedButton8 here (the reader
+    // picker), its SpeedButton8 SpeedButton9 (the hidden card read).
+    QToolButton *AddButton; // SpeedButton5: adds the item, as Enter in Edit7 does
     QToolButton *SpeedButton2; // hidden: add the item
 
     // The item IDs of the pending list, in list order.

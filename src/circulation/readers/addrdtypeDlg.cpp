@@ -71,10 +71,14 @@ TfrmAddRdType::TfrmAddRdType(const QSqlDatabase &db, QWidget *parent) : QDialog(
     auto *moneyValidator = new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("-?\\d{0,12}(\\.\\d{0,4})?")), this);
     auto *countValidator = new QIntValidator(-1000000, 1000000, this);
+    // Tab follows the rows from top to bottom, though the combo is made first.
+    QList<QWidget *> tabOrder { DBEdit1 };
     int n = 0;
     for (const NumberField &f : kNumbers) {
-        if (n == kUnlimitedAfter)
+        if (n == kUnlimitedAfter) {
             form->addRow(QStringLiteral("无借阅天数限制："), DBComboBox1);
+            tabOrder << DBComboBox1;
+        }
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("DBEdit%1").arg(n + 2));
         edit->setValidator(f.money ? static_cast<QValidator *>(moneyValidator) : countValidator);
@@ -84,6 +88,7 @@ TfrmAddRdType::TfrmAddRdType(const QSqlDatabase &db, QWidget *parent) : QDialog(
         row->addWidget(new QLabel(QString::fromUtf8(f.unit), this));
         form->addRow(QString::fromUtf8(f.label), row);
         numberEdits.append(edit);
+        tabOrder << edit;
         ++n;
     }
 
@@ -93,6 +98,9 @@ TfrmAddRdType::TfrmAddRdType(const QSqlDatabase &db, QWidget *parent) : QDialog(
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn1->setAutoDefault(false);
     BitBtn2->setAutoDefault(false);
+    tabOrder << BitBtn1 << BitBtn2;
+    for (int i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BitBtn1);

@@ -10,8 +10,11 @@
 #include "core/grid/DBGridEh.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using circulation::ReaderTypes;
@@ -106,6 +109,25 @@ void Tfrmreadertype::FormShow()
 {
     Picked = false;
     reload();
+    fitTitles();
+}
+
+void Tfrmreadertype::fitTitles()
+{
+    // Each title whole in the font and skin the window shows with, and the
+    // window wide enough for all of them as far as the screen allows.
+    const QHeaderView *h = DBGridEh1->horizontalHeader();
+    int wanted
+        = width() - DBGridEh1->viewport()->width() + DBGridEh1->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < h->count(); ++c) {
+        DBGridEh1->setColumnWidth(c, std::max(DBGridEh1->columnWidth(c), h->sectionSizeHint(c)));
+        if (!h->isSectionHidden(c))
+            wanted += DBGridEh1->columnWidth(c);
+    }
+    if (const QScreen *s = screen())
+        wanted = std::min(wanted, s->availableGeometry().width());
+    if (wanted > width())
+        resize(wanted, height());
 }
 
 void Tfrmreadertype::reload(const QString &select)

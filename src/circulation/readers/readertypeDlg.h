@@ -41,6 +41,7 @@ protected:
 private:
     QSqlDatabase db() const;
     TfrmAddRdType *editor();
+    void fitTitles();
     void reload(const QString &select = QString());
 
     QSqlDatabase m_db;

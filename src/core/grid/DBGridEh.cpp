@@ -1,5 +1,7 @@
 #include "core/grid/DBGridEh.h"
 
+#include "core/grid/GridBandHeader.h"
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -47,6 +49,8 @@ private:
 DBGridEh::DBGridEh(QWidget *parent)
     : QTableView(parent), m_model(new GridQueryModel(this)), m_footer(new GridFooter(this))
 {
+    // Titles "A|B" show A as a band over its columns.
+    setHorizontalHeader(new GridBandHeader(this));
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -11,6 +11,7 @@
 #include "circulation/readers/selreaderDlg.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
+#include "core/grid/GridBandHeader.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -140,6 +141,72 @@ private slots:
         QVERIFY(!list.isVisible());
         QVERIFY(list.Picked);
         QCOMPARE(list.currentName(), u"普通读者"_qs);
+    }
+
+    void typeGridShowsBothLevelsOfItsTitlesWhole()
+    {
+        Tfrmreadertype list(db);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        auto *h = qobject_cast<GridBandHeader *>(list.DBGridEh1->horizontalHeader());
+        QVERIFY(h);
+        const QFontMetrics fm(h->font());
+        QStringList bands;
+        for (int c = 0; c < h->count(); ++c) {
+            const QString title = h->model()->headerData(c, Qt::Horizontal).toString();
+            const GridBandHeader::Levels l = GridBandHeader::levels(title);
+            QVERIFY2(fm.horizontalAdvance(l.own) < h->ownRect(c).width(), qPrintable(title));
+            if (l.band.isEmpty())
+                continue;
+            QVERIFY2(fm.horizontalAdvance(l.band) < h->bandRect(c).width(), qPrintable(title));
+            if (h->bandOf(c).first() == c)
+                bands << l.band + QString::number(h->bandOf(c).size());
+        }
+        // 书籍 and 期刊 each over their six columns; 类型名称 and 无限制 stand alone.
+        QCOMPARE(bands, (QStringList { u"书籍6"_qs, u"期刊6"_qs }));
+        QVERIFY(h->bandOf(0).isEmpty());
+        QVERIFY(h->bandOf(h->count() - 1).isEmpty());
+    }
+
+    void typeDialogTabsThroughItsFieldsInOrder()
+    {
+        TfrmAddRdType d(db);
+        d.startAdd();
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QCOMPARE(QApplication::focusWidget(), d.DBEdit1);
+        // Name, the quotas and days, 无限制, the rates, the renewals, then the buttons.
+        QStringList expected { u"DBEdit1"_qs };
+        for (int i = 2; i <= 13; ++i) {
+            if (i == 6)
+                expected << u"DBComboBox1"_qs;
+            expected << u"DBEdit"_qs + QString::number(i);
+        }
+        expected << u"BitBtn1"_qs << u"BitBtn2"_qs << u"DBEdit1"_qs;
+        auto walk = [&](Qt::KeyboardModifiers modifiers) {
+            QStringList seen { QApplication::focusWidget()->objectName() };
+            for (int i = 1; i < expected.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+                seen << QApplication::focusWidget()->objectName();
+            }
+            return seen;
+        };
+        QCOMPARE(walk(Qt::NoModifier), expected);
+        std::reverse(expected.begin(), expected.end());
+        QCOMPARE(walk(Qt::ShiftModifier), expected);
+
+        // Enter and the arrow keys stay in the field: this dialog has no
+        // field-to-field keys.
+        for (QWidget *field :
+             { static_cast<QWidget *>(d.DBEdit1), static_cast<QWidget *>(d.numberEdits[3]) }) {
+            field->setFocus();
+            for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Down, Qt::Key_Up }) {
+                QTest::keyClick(field, key);
+                QCOMPARE(QApplication::focusWidget(), field);
+            }
+        }
+        QVERIFY(d.isVisible());
     }
 
     void pickerSearchesAndHandsBackTheNumber()
