@@ -2,6 +2,7 @@
 
 #include "catalogue/audiovisual/AudioVisual.h"
 #include "catalogue/items/BookRecord.h"
+#include "catalogue/items/DateField.h"
 #include "catalogue/items/EditRowOwner.h"
 #include "catalogue/publishers/Publishers.h"
 #include "catalogue/publishers/chubansheDlg.h"
@@ -17,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -110,10 +110,7 @@ TfrmAddYx::TfrmAddYx(QWidget *parent)
             c->setInsertPolicy(QComboBox::NoInsert);
             field = c;
         } else if (column == QStringLiteral("入库时间")) {
-            auto *d = new QDateEdit(page1);
-            d->setCalendarPopup(true);
-            d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-            field = d;
+            field = new DateField(page1);
         } else if (column == QStringLiteral("备注信息")) {
             auto *m = new QPlainTextEdit(page1);
             m->setFixedHeight(60);
@@ -210,7 +207,8 @@ void TfrmAddYx::toRecord()
         return;
     for (const QString &column : m_fields.columns()) {
         if (column == QStringLiteral("入库时间")) {
-            r->setValue(column, qobject_cast<QDateEdit *>(m_fields.field(column))->date());
+            const QDate d = qobject_cast<DateField *>(m_fields.field(column))->date();
+            r->setValue(column, d.isValid() ? QVariant(d) : QVariant());
             continue;
         }
         const QString t = text(column);
@@ -322,6 +320,8 @@ void TfrmAddYx::BitBtn1Click()
         m_fields.field(QStringLiteral("名称"))->setFocus();
         return;
     }
+    if (!m_fields.datesTyped())
+        return;
     BookRecord *r = record();
     if (!r)
         return;

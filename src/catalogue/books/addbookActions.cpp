@@ -21,7 +21,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -317,7 +316,7 @@ void TfrmAddBook::BitBtn1Click()
     if (!r || !r->isEditing())
         return;
     if (!filled(DBEdit1, QStringLiteral("请输入书籍编号！"))
-        || !filled(DBEdit2, QStringLiteral("请输入书籍名称！")) || !validNumbers())
+        || !filled(DBEdit2, QStringLiteral("请输入书籍名称！")) || !m_fields.datesTyped() || !validNumbers())
         return;
     storeFields();
     const bool adding = r->state() == BookRecord::State::Insert;

@@ -2,6 +2,7 @@
 // focus colour. Look-ups and the save are in addbookActions.cpp.
 #include "catalogue/books/addbookDlg.h"
 
+#include "catalogue/items/DateField.h"
 #include "catalogue/items/ItemForm.h"
 #include "core/FormHelpers.h"
 #include "core/WindowRegistry.h"
@@ -9,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>

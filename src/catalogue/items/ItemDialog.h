@@ -31,7 +31,7 @@ public:
     QSqlDatabase database() const;
     bool isAddMode() const;
 
-    // The field of a column (QLineEdit, QComboBox, QPlainTextEdit or QDateEdit).
+    // The field of a column (QLineEdit, QComboBox, QPlainTextEdit or DateField).
     QWidget *fieldOf(const QString &column) const { return m_fields.field(column); }
     QString text(const QString &column) const { return m_fields.text(column); }
     void setText(const QString &column, const QString &value) { m_fields.setText(column, value); }
@@ -44,7 +44,7 @@ protected:
     // listName: the registry name of the list whose edit row the dialog
     // edits, unless an owner or a record is set.
     ItemDialog(const QString &listName, const QString &addCaption, QWidget *parent,
-               RecordFields::DateMode dates = RecordFields::DateMode::BlankMinimum);
+               RecordFields::DateMode dates = RecordFields::DateMode::Blank);
 
     void showEvent(QShowEvent *event) override;
     void reject() override;

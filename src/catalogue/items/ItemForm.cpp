@@ -1,12 +1,11 @@
 #include "catalogue/items/ItemForm.h"
 
+#include "catalogue/items/DateField.h"
 #include "catalogue/items/RecordFields.h"
 #include "core/Tdm.h"
 #include "core/grid/TfrmDaoChu.h"
 
 #include <QComboBox>
-#include <QDateEdit>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,11 +13,6 @@
 #include <QPlainTextEdit>
 
 namespace catalogue::ItemForm {
-
-namespace {
-const char *kAqua = "background-color: aqua;";
-const char *kAquaProperty = "tsgAqua";
-} // namespace
 
 QLineEdit *lineEdit(QWidget *parent, const char *name)
 {
@@ -37,14 +31,10 @@ QComboBox *comboBox(QWidget *parent, const char *name, const QStringList &items)
     return c;
 }
 
-QDateEdit *dateEdit(QWidget *parent, const char *name)
+DateField *dateEdit(QWidget *parent, const char *name)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new DateField(parent);
     d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setMinimumDate(QDate(1900, 1, 1));
-    d->setSpecialValueText(QStringLiteral(" ")); // no date
     return d;
 }
 
@@ -80,9 +70,17 @@ void FieldGrid::place(const QString &caption, QWidget *field, const QString &col
     }
 }
 
-void markAqua(QWidget *field)
+void markAqua(QWidget *field, const QString &unfocused)
 {
-    field->setProperty(kAquaProperty, true);
+    // By the field's name, so that neither a box's list nor a field's
+    // calendar takes the colour.
+    Q_ASSERT(!field->objectName().isEmpty());
+    const QString self = QLatin1Char('#') + field->objectName();
+    QString sheet = field->styleSheet();
+    if (!unfocused.isEmpty())
+        sheet += QStringLiteral(" %1 { background-color: %2; }").arg(self, unfocused);
+    sheet += QStringLiteral(" %1:focus { background-color: aqua; }").arg(self);
+    field->setStyleSheet(sheet.trimmed());
 }
 
 void watch(QWidget *field, QObject *filter)
@@ -92,19 +90,13 @@ void watch(QWidget *field, QObject *filter)
         combo->lineEdit()->installEventFilter(filter);
 }
 
-QWidget *followFocus(QObject *watched, QEvent *event, const QString &unfocusedStyle)
+QWidget *fieldOf(QObject *watched)
 {
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w)
         return nullptr;
     if (auto *combo = qobject_cast<QComboBox *>(w->parentWidget()); combo && combo->lineEdit() == w)
-        w = combo;
-    if (w->property(kAquaProperty).toBool()) {
-        if (event->type() == QEvent::FocusIn)
-            w->setStyleSheet(QLatin1String(kAqua));
-        else if (event->type() == QEvent::FocusOut)
-            w->setStyleSheet(unfocusedStyle);
-    }
+        return combo;
     return w;
 }
 

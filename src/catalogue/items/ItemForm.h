@@ -8,8 +8,6 @@
 #include <memory>
 
 class QComboBox;
-class QDateEdit;
-class QEvent;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -20,18 +18,19 @@ class TfrmDaoChu;
 
 namespace catalogue {
 
+class DateField;
 class RecordFields;
 
 // The parts an item dialog's form is made of (books, periodicals): its
-// fields, their grid of captions, the focus colour and the Z39.50 search
-// under the wait window.
+// fields, their grid of captions, the focus colour (the reader dialog's too)
+// and the Z39.50 search under the wait window.
 namespace ItemForm {
 
 QLineEdit *lineEdit(QWidget *parent, const char *name);
 // An editable box; a typed text is not added to its items.
 QComboBox *comboBox(QWidget *parent, const char *name, const QStringList &items = {});
-// A date field whose minimum date (1900-01-01) shows blank: no date.
-QDateEdit *dateEdit(QWidget *parent, const char *name);
+// A date field, empty for no date.
+DateField *dateEdit(QWidget *parent, const char *name);
 QPlainTextEdit *memo(QWidget *parent, const char *name);
 
 // Caption and field pairs, `columns` pairs a row; each field is the one of
@@ -54,15 +53,16 @@ private:
     int m_column = 0;
 };
 
-// Marks a field that turns aqua while it has the focus; the dialog's event
-// filter must watch it (an editable box's line edit too).
-void markAqua(QWidget *field);
+// A field that is aqua while it has the focus, and `unfocused` (a style
+// sheet colour; empty: its own) otherwise. One style sheet with a focus
+// rule, set once: a field restyled on its focus events crashes Qt 6.4 when
+// a box's list takes the focus as it opens.
+void markAqua(QWidget *field, const QString &unfocused = {});
 // Installs the dialog's event filter on a field, and on an editable box's line edit.
 void watch(QWidget *field, QObject *filter);
-// For a dialog's event filter: the field the event is about (an editable
-// box's line edit speaks for its box), nullptr for no widget. A focus event
-// of an aqua field sets its colour; on leaving it takes unfocusedStyle.
-QWidget *followFocus(QObject *watched, QEvent *event, const QString &unfocusedStyle);
+// For a dialog's event filter: the field an event is about (an editable
+// box's line edit speaks for its box), nullptr for no widget.
+QWidget *fieldOf(QObject *watched);
 
 // Starts a Z39.50 search on the data module's server under the wait window,
 // kept in `wait` until the dialog's done handler drops it. Nothing starts

@@ -121,18 +121,15 @@ void NumberedItemDialog::setMoves(const QHash<QWidget *, Move> &moves)
     }
 }
 
-void NumberedItemDialog::markAqua(const QList<QWidget *> &fields, const QString &unfocusedStyle)
+void NumberedItemDialog::markAqua(const QList<QWidget *> &fields, const QString &unfocused)
 {
-    m_unfocusedStyle = unfocusedStyle;
-    for (QWidget *w : fields) {
-        ItemForm::markAqua(w);
-        ItemForm::watch(w, this);
-    }
+    for (QWidget *w : fields)
+        ItemForm::markAqua(w, unfocused);
 }
 
 bool NumberedItemDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget *w = ItemForm::followFocus(watched, event, m_unfocusedStyle);
+    QWidget *w = ItemForm::fieldOf(watched);
     if (!w)
         return QDialog::eventFilter(watched, event);
     switch (event->type()) {

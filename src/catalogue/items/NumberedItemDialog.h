@@ -9,7 +9,6 @@
 #include <initializer_list>
 
 class QComboBox;
-class QDateEdit;
 class QEvent;
 class QGroupBox;
 class QKeyEvent;
@@ -21,6 +20,8 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace catalogue {
+
+class DateField;
 
 // The form of a numbered item's dialog (books, periodicals): the fields and
 // buttons every such kind has under the same names, the number from the
@@ -48,7 +49,7 @@ public:
     QLineEdit *DBEdit14 = nullptr; // 拼音 (hidden)
     QLineEdit *DBEdit15 = nullptr; // 配送物品
     QComboBox *DBComboBox2 = nullptr; // 所属语种
-    QDateEdit *DBDateTimeEditEh1 = nullptr; // 入库时间
+    DateField *DBDateTimeEditEh1 = nullptr; // 入库时间
     QPlainTextEdit *DBMemo1 = nullptr; // 备注信息
     QLabel *Image1 = nullptr; // the cover
 
@@ -106,9 +107,9 @@ protected:
     // The event filter watches these fields; choosing an item of a
     // drop-down moves on as Enter does.
     void setMoves(const QHash<QWidget *, Move> &moves);
-    // The fields that turn aqua while they have the focus; leaving one gives
-    // it unfocusedStyle.
-    void markAqua(const QList<QWidget *> &fields, const QString &unfocusedStyle = QString());
+    // The fields that turn aqua while they have the focus, `unfocused` (a
+    // colour; empty: their own) otherwise.
+    void markAqua(const QList<QWidget *> &fields, const QString &unfocused = QString());
     // Enter in a field that looks something up; false leaves the key to the
     // field's move.
     virtual bool enterPressed(QWidget *field)
@@ -131,7 +132,6 @@ private:
 
     QString m_numberColumn;
     QHash<QWidget *, Move> m_moves;
-    QString m_unfocusedStyle;
 };
 
 } // namespace catalogue

@@ -1,10 +1,10 @@
 #include "catalogue/items/RecordFields.h"
 
 #include "catalogue/items/BookRecord.h"
+#include "catalogue/items/DateField.h"
 #include "core/Clock.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -30,11 +30,8 @@ QString RecordFields::text(const QString &column) const
         return c->currentText();
     if (auto *m = qobject_cast<QPlainTextEdit *>(w))
         return m->toPlainText();
-    if (auto *d = qobject_cast<QDateEdit *>(w)) {
-        if (m_dateMode == DateMode::BlankMinimum && d->date() == d->minimumDate())
-            return {};
-        return d->date().toString(Qt::ISODate);
-    }
+    if (auto *d = qobject_cast<DateField *>(w))
+        return d->isComplete() ? d->date().toString(Qt::ISODate) : d->text();
     return {};
 }
 
@@ -47,12 +44,9 @@ void RecordFields::setText(const QString &column, const QString &value)
         c->setEditText(value);
     } else if (auto *m = qobject_cast<QPlainTextEdit *>(w)) {
         m->setPlainText(value);
-    } else if (auto *d = qobject_cast<QDateEdit *>(w)) {
+    } else if (auto *d = qobject_cast<DateField *>(w)) {
         const QDate date = QDate::fromString(value.left(10), Qt::ISODate);
-        if (date.isValid())
-            d->setDate(date);
-        else
-            d->setDate(m_dateMode == DateMode::AlwaysDated ? Clock::today() : d->minimumDate());
+        d->setDate(date.isValid() || m_dateMode == DateMode::Blank ? date : Clock::today());
     }
 }
 
@@ -67,11 +61,20 @@ void RecordFields::store(BookRecord *record) const
     if (!record)
         return;
     for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
-        if (auto *d = qobject_cast<QDateEdit *>(it.value()))
-            record->setValue(it.key(), d->date() == d->minimumDate() ? QVariant() : QVariant(d->date()));
+        if (auto *d = qobject_cast<DateField *>(it.value()))
+            record->setValue(it.key(), d->date().isValid() ? QVariant(d->date()) : QVariant());
         else
             record->setValue(it.key(), text(it.key()));
     }
+}
+
+bool RecordFields::datesTyped() const
+{
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+        if (auto *d = qobject_cast<DateField *>(it.value()); d && !d->checkTyped(it.key()))
+            return false;
+    }
+    return true;
 }
 
 } // namespace catalogue

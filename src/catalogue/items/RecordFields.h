@@ -12,15 +12,15 @@ namespace catalogue {
 class BookRecord;
 
 // The edit fields of a dialog by the column they show (QLineEdit, QComboBox,
-// QPlainTextEdit or QDateEdit, whose minimum date means "no date"), and the
-// moves between them and a record.
+// QPlainTextEdit or DateField, empty for no date), and the moves between
+// them and a record.
 class RecordFields
 {
 public:
-    // How a date field reads and takes "no date": as its minimum date, shown
-    // blank, or as today (a field that always holds a date).
-    enum class DateMode { BlankMinimum, AlwaysDated };
-    explicit RecordFields(DateMode mode = DateMode::BlankMinimum) : m_dateMode(mode) { }
+    // How a date field shows a record's "no date": empty, or as today (a
+    // field that starts with a date).
+    enum class DateMode { Blank, AlwaysDated };
+    explicit RecordFields(DateMode mode = DateMode::Blank) : m_dateMode(mode) { }
 
     void add(const QString &column, QWidget *field) { m_fields.insert(column, field); }
     QWidget *field(const QString &column) const { return m_fields.value(column); }
@@ -33,6 +33,9 @@ public:
     void load(const BookRecord *record);
     // Every field's text (dates as dates) into the record.
     void store(BookRecord *record) const;
+    // For a save: false, with a warning and the focus on the field, when a
+    // date field holds a text that is not a date (it would store no date).
+    bool datesTyped() const;
 
     // A value as a field shows it: numbers without float noise, ISO dates.
     static QString shownText(const QVariant &value);

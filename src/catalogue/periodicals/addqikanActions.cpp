@@ -228,11 +228,10 @@ void TfrmAddqikan::SpeedButton7Click()
         Edit1->setFocus();
         return;
     }
-    ItemForm::startZ3950(m_wait, this, QStringLiteral("系统正在搜索期刊信息，请稍后......"),
-                         Z3950Search::attributeQuery(8, issn), Label25, 3,
-                         [this](Z3950Search::Outcome outcome, const QString &error) {
-                             OnIssnSearchDone(outcome, error);
-                         });
+    ItemForm::startZ3950(
+        m_wait, this, QStringLiteral("系统正在搜索期刊信息，请稍后......"),
+        Z3950Search::attributeQuery(8, issn), Label25, 3,
+        [this](Z3950Search::Outcome outcome, const QString &error) { OnIssnSearchDone(outcome, error); });
 }
 
 void TfrmAddqikan::OnIssnSearchDone(Z3950Search::Outcome outcome, const QString &error)
@@ -294,7 +293,7 @@ void TfrmAddqikan::BitBtn1Click()
     if (!r || !r->isEditing())
         return;
     if (!filled(DBEdit1, QStringLiteral("请输入期刊编号！"))
-        || !filled(DBEdit3, QStringLiteral("请输入期刊名称！"))
+        || !filled(DBEdit3, QStringLiteral("请输入期刊名称！")) || !m_fields.datesTyped()
         || !validFigures(QStringLiteral("期刊价格"), QStringLiteral("馆藏总量")))
         return;
     QVariantMap remembered;

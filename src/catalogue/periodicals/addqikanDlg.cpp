@@ -3,6 +3,7 @@
 // addqikanActions.cpp.
 #include "catalogue/periodicals/addqikanDlg.h"
 
+#include "catalogue/items/DateField.h"
 #include "catalogue/items/ItemForm.h"
 #include "core/FormHelpers.h"
 #include "core/WindowRegistry.h"
@@ -10,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -179,13 +179,14 @@ void TfrmAddqikan::setupNavigation()
             moves.insert(chain.at(i), { nullptr, chain.value(i + 1), i > 0 ? chain.at(i - 1) : nullptr });
     }
     moves.insert(DBComboBox4, {});
+    moves.insert(Edit1, {}); // Enter runs the ISSN search
     setMoves(moves);
     connect(DBComboBox4, &QComboBox::activated, DBMemo1, [this] { DBMemo1->setFocus(); });
 
     QList<QWidget *> aqua = first.mid(1);
     aqua.removeOne(DBEdit3);
     aqua += { DBEdit15, DBEdit16, Edit1 };
-    markAqua(aqua, QStringLiteral("background-color: white;"));
+    markAqua(aqua, QStringLiteral("white"));
 }
 
 bool TfrmAddqikan::enterPressed(QWidget *field)

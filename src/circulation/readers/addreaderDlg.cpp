@@ -1,10 +1,11 @@
 #include "circulation/readers/addreaderDlg.h"
 
+#include "catalogue/items/DateField.h"
+#include "catalogue/items/ItemForm.h"
 #include "catalogue/numbering/BookNumbering.h"
 #include "catalogue/pictures/zhaoxiangDlg.h"
 #include "circulation/CirculationDb.h"
 #include "circulation/cards/CardDevices.h"
-#include "circulation/readers/DateField.h"
 #include "circulation/readers/ReaderPhoto.h"
 #include "circulation/readers/readertypeDlg.h"
 #include "core/Clock.h"
@@ -31,7 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using circulation::DateField;
+using catalogue::DateField;
 using circulation::Money;
 using circulation::Reader;
 using circulation::Readers;
@@ -234,12 +235,12 @@ void TfrmAddreader::setupKeyboard()
     link(DBEdit11, DBEdit10, DBEdit12);
     link(DBEdit12, DBEdit11, DBComboBox2);
     link(DBComboBox2, DBEdit12, nullptr);
-    m_aqua = { DBEdit6,  DBDateTimeEditEh1, DBDateTimeEditEh2, DBComboBox1, DBDateTimeEditEh3,
-               DBEdit10, DBEdit11,          DBEdit12,          DBComboBox2 };
     for (auto it = m_upDown.begin(); it != m_upDown.end(); ++it)
         it.key()->installEventFilter(this);
-    for (QWidget *w : std::as_const(m_aqua))
-        w->installEventFilter(this);
+    for (QWidget *w :
+         std::initializer_list<QWidget *> { DBEdit6, DBDateTimeEditEh1, DBDateTimeEditEh2, DBComboBox1,
+                                            DBDateTimeEditEh3, DBEdit10, DBEdit11, DBEdit12, DBComboBox2 })
+        catalogue::ItemForm::markAqua(w);
 }
 
 bool TfrmAddreader::eventFilter(QObject *watched, QEvent *event)
@@ -262,12 +263,6 @@ bool TfrmAddreader::eventFilter(QObject *watched, QEvent *event)
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             return true;
     }
-    if (m_aqua.contains(w)) {
-        if (event->type() == QEvent::FocusIn)
-            w->setStyleSheet(QStringLiteral("background: aqua;"));
-        else if (event->type() == QEvent::FocusOut)
-            w->setStyleSheet(QString());
-    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -280,10 +275,10 @@ void TfrmAddreader::fill(const Reader &r)
     DBEdit4->setText(r.type);
     setComboText(DBComboBox4, r.sex);
     DBEdit6->setText(r.deposit.toString());
-    DBDateTimeEditEh1->setDateOrNull(r.birthDate);
-    DBDateTimeEditEh2->setDateOrNull(r.issueDate);
+    DBDateTimeEditEh1->setDate(r.birthDate);
+    DBDateTimeEditEh2->setDate(r.issueDate);
     setComboText(DBComboBox1, r.unlimited);
-    DBDateTimeEditEh3->setDateOrNull(r.expiryDate);
+    DBDateTimeEditEh3->setDate(r.expiryDate);
     DBEdit10->setText(r.phone);
     DBEdit11->setText(r.email);
     DBEdit12->setText(r.address);
@@ -303,10 +298,10 @@ Reader TfrmAddreader::reader() const
     r.pinyin = DBEdit14->text();
     r.type = DBEdit4->text().trimmed();
     r.sex = DBComboBox4->currentText();
-    r.birthDate = DBDateTimeEditEh1->dateOrNull();
-    r.issueDate = DBDateTimeEditEh2->dateOrNull();
+    r.birthDate = DBDateTimeEditEh1->date();
+    r.issueDate = DBDateTimeEditEh2->date();
     r.unlimited = DBComboBox1->currentText();
-    r.expiryDate = DBDateTimeEditEh3->dateOrNull();
+    r.expiryDate = DBDateTimeEditEh3->date();
     r.phone = DBEdit10->text();
     r.email = DBEdit11->text();
     r.address = DBEdit12->text();
@@ -400,7 +395,7 @@ void TfrmAddreader::DBComboBox1Change()
 {
     if (DBComboBox1->currentText() != QStringLiteral("是")) {
         DBDateTimeEditEh3->setEnabled(true);
-        DBDateTimeEditEh3->setDateOrNull(
+        DBDateTimeEditEh3->setDate(
             Readers::expiryAfter(Clock::today(), LoginState::instance().CardValidYears));
     } else {
         DBDateTimeEditEh3->setEnabled(false);
@@ -425,6 +420,12 @@ void TfrmAddreader::BitBtn1Click()
     if (DBEdit4->text().trimmed().isEmpty()) {
         Messages::instance().warning(QStringLiteral("请选择读者类型！"));
         return;
+    }
+    for (const auto &[field, caption] : { std::pair { DBDateTimeEditEh1, QStringLiteral("出生日期") },
+                                          std::pair { DBDateTimeEditEh2, QStringLiteral("办证日期") },
+                                          std::pair { DBDateTimeEditEh3, QStringLiteral("截止日期") } }) {
+        if (!field->checkTyped(caption))
+            return;
     }
     Reader r = reader();
     const QString depositText = DBEdit6->text().trimmed();
@@ -509,7 +510,7 @@ void TfrmAddreader::fillFromIdCard(const circulation::IdCardData &card)
     DBEdit2->setText(card.name);
     DBEdit3->setText(card.idNumber);
     setComboText(DBComboBox4, card.sex);
-    DBDateTimeEditEh1->setDateOrNull(idCardDate(card.birthDate));
+    DBDateTimeEditEh1->setDate(idCardDate(card.birthDate));
     DBEdit12->setText(card.address);
     // The file name the library wrote, not its path: only the picture is kept.
     DBEdit18->setText(Home::safeBaseName(card.photoFile));

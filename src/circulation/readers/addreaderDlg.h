@@ -13,10 +13,12 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
-namespace circulation {
+namespace catalogue {
 class DateField;
+}
+namespace circulation {
 struct IdCardData;
-} // namespace circulation
+}
 
 // "添加修改读者资料": adds or edits one reader. The caller starts it for a
 // new reader or for a stored one; the dialog stores the reader itself and
@@ -50,10 +52,10 @@ public:
     QLineEdit *DBEdit4; // 读者类型
     QComboBox *DBComboBox4; // 读者性别
     QLineEdit *DBEdit6; // 押金金额
-    circulation::DateField *DBDateTimeEditEh1; // 出生日期
-    circulation::DateField *DBDateTimeEditEh2; // 办证日期
+    catalogue::DateField *DBDateTimeEditEh1; // 出生日期
+    catalogue::DateField *DBDateTimeEditEh2; // 办证日期
     QComboBox *DBComboBox1; // 无限制
-    circulation::DateField *DBDateTimeEditEh3; // 截止日期
+    catalogue::DateField *DBDateTimeEditEh3; // 截止日期
     QLineEdit *DBEdit10; // 联系电话
     QLineEdit *DBEdit11; // 电子邮件
     QLineEdit *DBEdit12; // 联系地址
@@ -113,5 +115,4 @@ private:
     // What the fields do not show.
     circulation::Reader m_reader;
     QHash<QWidget *, QPair<QWidget *, QWidget *>> m_upDown;
-    QList<QWidget *> m_aqua;
 };

@@ -3,12 +3,14 @@
 #include "core/grid/GridQueryModel.h"
 
 #include "BookFixture.h"
+#include "FieldDriving.h"
 #include "MessagesRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
 #include "catalogue/audiovisual/AudioVisual.h"
 #include "catalogue/audiovisual/addyxDlg.h"
 #include "catalogue/audiovisual/yinxiangDlg.h"
+#include "catalogue/items/DateField.h"
 #include "core/Clock.h"
 #include "core/Gbk.h"
 #include "core/Home.h"
@@ -18,6 +20,7 @@
 #include "core/grid/GridQueryModel.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -129,6 +132,46 @@ private slots:
             d->BitBtn2Click();
         });
         list->ToolButton1Click();
+        QCOMPARE(items(db), 2);
+    }
+
+    // In the item dialog every box opens at a click on its arrow, and a date
+    // typed key by key into the emptied 入库时间 is stored; partly typed it
+    // is refused, and left empty it stores no date.
+    void dialogByTheMouseAndKeys()
+    {
+        MessagesRecorder::Scope rec;
+        list->show();
+        ModalDriver::onNext<TfrmAddYx>([&](TfrmAddYx *d) {
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            const QList<QComboBox *> boxes = FieldDriving::openableBoxes(d);
+            QCOMPARE(boxes.size(), 6);
+            for (QComboBox *box : boxes) {
+                QVERIFY2(FieldDriving::clickArrow(box), box->objectName().toLatin1());
+                QVERIFY2(FieldDriving::escapeList(box), box->objectName().toLatin1());
+            }
+            auto *date = qobject_cast<DateField *>(d->fieldOf(u"入库时间"_qs));
+            QVERIFY(date);
+            d->setText(u"编号"_qs, u"YX09"_qs);
+            d->setText(u"名称"_qs, u"听力"_qs);
+            FieldDriving::retype(date, u"2023-12"_qs);
+            d->BitBtn1Click();
+            QCOMPARE(rec->texts(), QStringList { u"入库时间输入错误！请按yyyy-MM-dd输入日期。"_qs });
+            QCOMPARE(QApplication::focusWidget(), date);
+            FieldDriving::retype(date, u"2023-12-31"_qs);
+            rec->answers.enqueue(Messages::Answer::Yes);
+            QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+            // The next item starts dated today; emptied, it stores no date.
+            QCOMPARE(date->date(), kToday);
+            d->setText(u"编号"_qs, u"YX10"_qs);
+            d->setText(u"名称"_qs, u"口语"_qs);
+            FieldDriving::retype(date, QString());
+            rec->answers.enqueue(Messages::Answer::No);
+            QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+        });
+        list->ToolButton1Click();
+        QCOMPARE(itemValue(db, u"YX09"_qs, u"入库时间"_qs).toString().left(10), u"2023-12-31"_qs);
+        QVERIFY(itemValue(db, u"YX10"_qs, u"入库时间"_qs).isNull());
         QCOMPARE(items(db), 2);
     }
 

@@ -1,6 +1,8 @@
 #include <QtTest>
 
 #include "BookWindows.h"
+#include "FieldDriving.h"
+#include "catalogue/items/DateField.h"
 #include "catalogue/pickers/selbookDlg.h"
 #include "catalogue/pickers/selbookldDlg.h"
 #include "catalogue/publishers/chubansheDlg.h"
@@ -9,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -488,23 +489,104 @@ private slots:
         QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), to);
     }
 
+    // The fields the form names are aqua, as drawn, while they have the
+    // focus and their own colour once left; the others never are.
     void aquaWhileFocused()
     {
         Dialog d;
         MessagesRecorder::Scope rec;
         d.show();
         TfrmAddBook *dlg = d.dialog;
-        dlg->DBEdit4->setFocus();
-        QVERIFY(dlg->DBEdit4->styleSheet().contains(u"aqua"_qs));
-        dlg->DBComboBox2->setFocus();
-        QVERIFY(!dlg->DBEdit4->styleSheet().contains(u"aqua"_qs));
-        QVERIFY(dlg->DBComboBox2->styleSheet().contains(u"aqua"_qs));
-        dlg->DBEdit2->setFocus(); // a key field keeps its own colour
-        QVERIFY(dlg->DBEdit2->styleSheet().contains(u"#FBFBC6"_qs, Qt::CaseInsensitive));
-        QVERIFY(!dlg->DBComboBox2->styleSheet().contains(u"aqua"_qs));
+        dlg->DBEdit4->setText(u"钱锺书"_qs); // text in a field leaves its colour
+        const QStringList aqua
+            = { u"Edit2"_qs,       u"Edit12"_qs,      u"DBEdit4"_qs,     u"DBEdit5"_qs,     u"DBEdit6"_qs,
+                u"DBEdit7"_qs,     u"DBEdit8"_qs,     u"DBEdit9"_qs,     u"DBEdit10"_qs,    u"DBEdit11"_qs,
+                u"DBEdit12"_qs,    u"DBEdit13"_qs,    u"DBEdit15"_qs,    u"DBEdit16"_qs,    u"DBEdit17"_qs,
+                u"DBEdit19"_qs,    u"DBEdit22"_qs,    u"DBEdit23"_qs,    u"DBComboBox1"_qs, u"DBComboBox2"_qs,
+                u"DBComboBox3"_qs, u"DBComboBox4"_qs, u"DBComboBox5"_qs, u"DBMemo1"_qs };
+        const QStringList plain
+            = { u"DBEdit1"_qs,     u"DBEdit2"_qs,           u"DBEdit3"_qs, u"DBComboBox6"_qs,
+                u"DBComboBox7"_qs, u"DBDateTimeEditEh1"_qs, u"DBMemo2"_qs };
+        for (const QString &name : aqua + plain) {
+            auto *field = dlg->findChild<QWidget *>(name);
+            QVERIFY2(field, qPrintable(name));
+            field->setFocus();
+            QVERIFY2(field->hasFocus(), qPrintable(name));
+            QCOMPARE(FieldDriving::looksAqua(FieldDriving::shownBackground(field)), aqua.contains(name));
+            dlg->BitBtn1->setFocus();
+            QVERIFY2(!FieldDriving::looksAqua(FieldDriving::shownBackground(field)), qPrintable(name));
+        }
+        // The key fields keep their yellow.
+        dlg->DBEdit2->setFocus();
+        QCOMPARE(FieldDriving::shownBackground(dlg->DBEdit2), QColor(0xFB, 0xFB, 0xC6));
         QTest::keyClick(dlg, Qt::Key_F2); // the ISBN search box
         QCOMPARE(QApplication::focusWidget(), dlg->Edit2);
-        QVERIFY(dlg->Edit2->styleSheet().contains(u"aqua"_qs));
+        QVERIFY(FieldDriving::looksAqua(FieldDriving::shownBackground(dlg->Edit2)));
+    }
+
+    // Every box opens its list at a click on its arrow (the dialog used to
+    // crash there), keeps its colour rule, and a pick by the mouse moves on
+    // as the form says.
+    void everyBoxOpensByTheMouse()
+    {
+        Dialog d;
+        MessagesRecorder::Scope rec;
+        d.show();
+        TfrmAddBook *dlg = d.dialog;
+        const QList<QComboBox *> boxes = FieldDriving::openableBoxes(dlg);
+        QCOMPARE(boxes.size(), 7);
+        for (QComboBox *box : boxes) {
+            const QByteArray name = box->objectName().toLatin1();
+            QVERIFY2(FieldDriving::clickArrow(box), name);
+            QVERIFY2(FieldDriving::escapeList(box), name);
+            QVERIFY2(box->hasFocus(), name);
+            QCOMPARE(FieldDriving::looksAqua(FieldDriving::shownBackground(box)),
+                     box != dlg->DBComboBox6 && box != dlg->DBComboBox7);
+        }
+        // 书籍开本 picked with the mouse: 所属语种 is next.
+        QVERIFY(FieldDriving::clickArrow(dlg->DBComboBox4));
+        QVERIFY(FieldDriving::clickItem(dlg->DBComboBox4, u"32开"_qs));
+        QTRY_COMPARE(QApplication::focusWidget(), dlg->DBComboBox2);
+        QVERIFY(rec->entries.isEmpty());
+    }
+
+    // 入库时间 emptied and typed key by key is what is stored; left empty it
+    // stores no date; partly typed it is refused, never stored as no date.
+    void dateTypedIntoTheEmptyField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: NULL; "-": nothing stored
+        QTest::newRow("a whole date") << u"2024-12-31"_qs << u"2024-12-31"_qs;
+        QTest::newRow("no date") << QString() << QString();
+        QTest::newRow("partly typed") << u"2024-12"_qs << u"-"_qs;
+    }
+    void dateTypedIntoTheEmptyField()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Dialog d;
+        MessagesRecorder::Scope rec;
+        d.show();
+        TfrmAddBook *dlg = d.dialog;
+        dlg->DBEdit1->setText(u"D1"_qs);
+        dlg->DBEdit2->setText(u"T"_qs);
+        FieldDriving::retype(dlg->DBDateTimeEditEh1, QString());
+        QVERIFY(dlg->DBDateTimeEditEh1->text().isEmpty());
+        QTest::keyClicks(dlg->DBDateTimeEditEh1, typed);
+        rec->answers << Messages::Answer::No;
+        QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
+        const QVariant value
+            = books::valueOf(d.db, u"书籍资料"_qs, u"入库时间"_qs, u"\"书籍编号\" = ?"_qs, { u"D1"_qs });
+        if (stored == u"-"_qs) {
+            QCOMPARE(rec->lastText(), u"入库时间输入错误！请按yyyy-MM-dd输入日期。"_qs);
+            QCOMPARE(QApplication::focusWidget(), dlg->DBDateTimeEditEh1);
+            QVERIFY(dlg->isVisible());
+            QCOMPARE(fixture::count(d.db, u"书籍资料"_qs), 0);
+            return;
+        }
+        QCOMPARE(rec->lastText(), u"书籍资料添加成功！是否继续添加？"_qs);
+        QCOMPARE(value.isNull(), stored.isEmpty());
+        QCOMPARE(value.toString().left(10), stored);
     }
 
     void countsAreReadOnlyForOneCopyPerRow()
@@ -518,8 +600,8 @@ private slots:
         frmlogin()->OneToOne = 0;
         d.show();
         QVERIFY(!d.dialog->DBEdit12->isReadOnly() && !d.dialog->DBEdit13->isReadOnly());
-        for (const char *name :
-             { "SpeedButton8", "SpeedButton15", "SpeedButton16", "SpeedButton13", "Button4", "SpeedButton19" })
+        for (const char *name : { "SpeedButton8", "SpeedButton15", "SpeedButton16", "SpeedButton13",
+                                  "Button4", "SpeedButton19" })
             QVERIFY2(d.dialog->findChild<QWidget *>(QLatin1String(name))->isEnabled(), name);
     }
 };

@@ -2,6 +2,7 @@
 
 #include "BookWindows.h"
 #include "catalogue/books/BookWriteOff.h"
+#include "catalogue/items/DateField.h"
 #include "catalogue/pictures/showpicDlg.h"
 #include "catalogue/trees/ClassTree.h"
 #include "core/Clock.h"
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>

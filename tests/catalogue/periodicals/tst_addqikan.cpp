@@ -1,13 +1,14 @@
 #include <QtTest>
 
+#include "FieldDriving.h"
 #include "QikanWindows.h"
 #include "ZtestServer.h"
+#include "catalogue/items/DateField.h"
 #include "catalogue/pickers/selqikanldDlg.h"
 #include "core/Clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,20 +112,25 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("date"); // typed into the emptied 入库时间
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("no number") << QString() << u"刊"_qs << QString() << u"请输入期刊编号！"_qs
-                                   << u"DBEdit1"_qs;
-        QTest::newRow("no title") << u"Q1"_qs << QString() << QString() << u"请输入期刊名称！"_qs
+        QTest::newRow("no number") << QString() << u"刊"_qs << QString() << QString()
+                                   << u"请输入期刊编号！"_qs << u"DBEdit1"_qs;
+        QTest::newRow("no title") << u"Q1"_qs << QString() << QString() << QString() << u"请输入期刊名称！"_qs
                                   << u"DBEdit3"_qs;
-        QTest::newRow("bad price") << u"Q1"_qs << u"刊"_qs << u"八元"_qs << u"期刊价格必须是数字！"_qs
-                                   << u"DBEdit5"_qs;
+        QTest::newRow("bad price") << u"Q1"_qs << u"刊"_qs << u"八元"_qs << QString()
+                                   << u"期刊价格必须是数字！"_qs << u"DBEdit5"_qs;
+        QTest::newRow("partly typed date")
+            << u"Q1"_qs << u"刊"_qs << QString() << u"2024-1"_qs
+            << u"入库时间输入错误！请按yyyy-MM-dd输入日期。"_qs << u"DBDateTimeEditEh1"_qs;
     }
     void saveRefusals()
     {
         QFETCH(QString, number);
         QFETCH(QString, title);
         QFETCH(QString, price);
+        QFETCH(QString, date);
         QFETCH(QString, message);
         QFETCH(QString, focus);
         Windows w;
@@ -134,6 +140,10 @@ private slots:
         w.dialog->DBEdit1->setText(number);
         w.dialog->DBEdit3->setText(title);
         w.dialog->DBEdit5->setText(price);
+        if (!date.isEmpty()) {
+            FieldDriving::retype(w.dialog->DBDateTimeEditEh1, date);
+            w.dialog->DBEdit1->setFocus();
+        }
         w.dialog->BitBtn1Click();
         QCOMPARE(rec->texts(), QStringList { message });
         QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
@@ -218,11 +228,11 @@ private slots:
         openAdd(w);
         TfrmAddqikan *d = w.dialog;
         d->DBEdit4->setFocus();
-        QCOMPARE(d->DBEdit4->styleSheet(), u"background-color: aqua;"_qs);
+        QVERIFY(FieldDriving::looksAqua(FieldDriving::shownBackground(d->DBEdit4)));
         QTest::keyClick(d->DBEdit4, Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget(), d->DBEdit3);
-        QCOMPARE(d->DBEdit4->styleSheet(), u"background-color: white;"_qs);
-        QVERIFY(!d->DBEdit3->styleSheet().contains(u"aqua"_qs));
+        QCOMPARE(FieldDriving::shownBackground(d->DBEdit4), QColor(Qt::white));
+        QCOMPARE(FieldDriving::shownBackground(d->DBEdit3), QColor(0xFB, 0xFB, 0xC6)); // a key field
         d->DBEdit13->setFocus();
         QTest::keyClick(d->DBEdit13, Qt::Key_Down);
         QCOMPARE(d->DBComboBox1->hasFocus(), true);
@@ -233,6 +243,77 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), d->DBEdit16);
         QVERIFY(rec->entries.isEmpty());
         d->BitBtn2Click();
+    }
+
+    // The fields the form names are aqua, as drawn, while they have the
+    // focus and white once left; the others never are.
+    void aquaWhileFocused()
+    {
+        Windows w;
+        MessagesRecorder::Scope rec;
+        openAdd(w);
+        TfrmAddqikan *d = w.dialog;
+        const QStringList aqua
+            = { u"DBEdit2"_qs,     u"DBEdit4"_qs,  u"DBEdit5"_qs,  u"DBEdit6"_qs,     u"DBEdit7"_qs,
+                u"DBEdit8"_qs,     u"DBEdit9"_qs,  u"DBEdit10"_qs, u"DBEdit11"_qs,    u"DBEdit12"_qs,
+                u"DBEdit13"_qs,    u"DBEdit15"_qs, u"DBEdit16"_qs, u"DBComboBox1"_qs, u"DBComboBox2"_qs,
+                u"DBComboBox3"_qs, u"Edit1"_qs };
+        const QStringList plain
+            = { u"DBEdit1"_qs, u"DBEdit3"_qs, u"DBComboBox4"_qs, u"DBDateTimeEditEh1"_qs, u"DBMemo1"_qs };
+        for (const QString &name : aqua + plain) {
+            auto *field = d->findChild<QWidget *>(name);
+            QVERIFY2(field, qPrintable(name));
+            field->setFocus();
+            QVERIFY2(field->hasFocus(), qPrintable(name));
+            QCOMPARE(FieldDriving::looksAqua(FieldDriving::shownBackground(field)), aqua.contains(name));
+            d->BitBtn1->setFocus();
+            QVERIFY2(!FieldDriving::looksAqua(FieldDriving::shownBackground(field)), qPrintable(name));
+        }
+        d->BitBtn2Click();
+    }
+
+    // Every box opens its list at a click on its arrow, and a pick of
+    // 存放位置 by the mouse moves on to 内容附注.
+    void everyBoxOpensByTheMouse()
+    {
+        Windows w;
+        MessagesRecorder::Scope rec;
+        openAdd(w);
+        TfrmAddqikan *d = w.dialog;
+        const QList<QComboBox *> boxes = FieldDriving::openableBoxes(d);
+        QCOMPARE(boxes.size(), 4);
+        for (QComboBox *box : boxes) {
+            const QByteArray name = box->objectName().toLatin1();
+            QVERIFY2(FieldDriving::clickArrow(box), name);
+            QVERIFY2(FieldDriving::escapeList(box), name);
+            QVERIFY2(box->hasFocus(), name);
+            QCOMPARE(FieldDriving::looksAqua(FieldDriving::shownBackground(box)), box != d->DBComboBox4);
+        }
+        QVERIFY(FieldDriving::clickArrow(d->DBComboBox4));
+        QVERIFY(FieldDriving::clickItem(d->DBComboBox4, u"阅览室"_qs));
+        QTRY_COMPARE(QApplication::focusWidget(), d->DBMemo1);
+        QVERIFY(rec->entries.isEmpty());
+        d->BitBtn2Click();
+    }
+
+    // 入库时间 emptied and typed key by key is stored; left empty it stores no date.
+    void dateTypedIntoTheEmptyField()
+    {
+        for (const QString &typed : { u"2024-12-31"_qs, QString() }) {
+            Windows w;
+            MessagesRecorder::Scope rec;
+            openAdd(w);
+            TfrmAddqikan *d = w.dialog;
+            d->DBEdit1->setText(u"Q1"_qs);
+            d->DBEdit3->setText(u"刊"_qs);
+            FieldDriving::retype(d->DBDateTimeEditEh1, typed);
+            rec->answers << Messages::Answer::No;
+            QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+            QCOMPARE(rec->lastText(), u"期刊资料添加成功！是否继续添加？"_qs);
+            const QVariant value = stored(w.db, u"入库时间"_qs, u"Q1"_qs);
+            QCOMPARE(value.isNull(), typed.isEmpty());
+            QCOMPARE(value.toString().left(10), typed);
+        }
     }
 
     void pictureFromAFile()

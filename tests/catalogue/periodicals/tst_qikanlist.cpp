@@ -1,11 +1,11 @@
 #include <QtTest>
 
 #include "QikanWindows.h"
+#include "catalogue/items/DateField.h"
 #include "core/Clock.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QImage>
 #include <QLabel>

@@ -1,14 +1,16 @@
 #include <QtTest>
 
 #include "DeviceSim.h"
+#include "FieldDriving.h"
 #include "MessagesRecorder.h"
 #include "ModalDriver.h"
 #include "ReaderFixture.h"
 #include "TestDb.h"
+#include "catalogue/items/DateField.h"
 #include "catalogue/numbering/BookNumbering.h"
 #include "circulation/cards/CardDevices.h"
-#include "circulation/readers/DateField.h"
 #include "circulation/readers/Readers.h"
+#include "circulation/readers/addrdtypeDlg.h"
 #include "circulation/readers/addreaderDlg.h"
 #include "circulation/readers/readerDlg.h"
 #include "circulation/readers/readertypeDlg.h"
@@ -22,6 +24,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -114,7 +117,7 @@ private slots:
         QCOMPARE(d.DBEdit2->text(), u"张三"_qs);
         QCOMPARE(d.DBEdit14->text(), u"ZS"_qs);
         QCOMPARE(d.DBComboBox4->currentText(), u"男"_qs);
-        QCOMPARE(d.DBDateTimeEditEh1->dateOrNull(), QDate(1980, 1, 1));
+        QCOMPARE(d.DBDateTimeEditEh1->date(), QDate(1980, 1, 1));
         QCOMPARE(d.DBEdit12->text(), u"北京市东城区正义路1号"_qs);
         QCOMPARE(d.DBEdit3->text(), u"110101198001011234"_qs);
         QCOMPARE(d.DBEdit18->text(), u"zp.bmp"_qs);
@@ -183,12 +186,136 @@ private slots:
         QVERIFY(!d.DBDateTimeEditEh3->isEnabled());
         chooseCombo(d.DBComboBox1, u"否"_qs);
         QVERIFY(d.DBDateTimeEditEh3->isEnabled());
-        QCOMPARE(d.DBDateTimeEditEh3->dateOrNull(), QDate(2026, 2, 28));
+        QCOMPARE(d.DBDateTimeEditEh3->date(), QDate(2026, 2, 28));
         Clock::setNow(QDateTime(QDate(2023, 6, 1), QTime(10, 0)));
         chooseCombo(d.DBComboBox1, u"是"_qs);
         QVERIFY(!d.DBDateTimeEditEh3->isEnabled());
-        QCOMPARE(d.DBDateTimeEditEh3->dateOrNull(), QDate(2026, 2, 28));
+        QCOMPARE(d.DBDateTimeEditEh3->date(), QDate(2026, 2, 28));
         QCOMPARE(d.reader().expiryDate, QDate(2026, 2, 28));
+    }
+
+    // Every box of the reader and reader-type dialogs opens at a click on
+    // its arrow (the reader dialog used to crash there); 无截止日期 picked
+    // by the mouse sets the expiry.
+    void everyBoxOpensByTheMouse()
+    {
+        MessagesRecorder::Scope rec;
+        Db::exec(db, u"INSERT INTO \"单位部门\" (\"单位部门\") VALUES (?)"_qs, { u"办公室"_qs });
+        TfrmAddreader d(db);
+        d.startAdd();
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        const QList<QComboBox *> boxes = FieldDriving::openableBoxes(&d);
+        QCOMPARE(boxes.size(), 4);
+        for (QComboBox *box : boxes) {
+            const QByteArray name = box->objectName().toLatin1();
+            QVERIFY2(FieldDriving::clickArrow(box), name);
+            QVERIFY2(FieldDriving::escapeList(box), name);
+            QVERIFY2(box->hasFocus(), name);
+            QCOMPARE(FieldDriving::looksAqua(FieldDriving::shownBackground(box)),
+                     box == d.DBComboBox1 || box == d.DBComboBox2);
+        }
+        QVERIFY(FieldDriving::clickArrow(d.DBComboBox1));
+        QVERIFY(FieldDriving::clickItem(d.DBComboBox1, u"否"_qs));
+        QVERIFY(d.DBDateTimeEditEh3->isEnabled());
+        QCOMPARE(d.DBDateTimeEditEh3->date(), QDate(2026, 2, 28));
+        QVERIFY(rec->entries.isEmpty());
+        d.reject();
+
+        TfrmAddRdType type(db);
+        type.startAdd();
+        type.show();
+        QVERIFY(QTest::qWaitForWindowActive(&type));
+        const QList<QComboBox *> typeBoxes = FieldDriving::openableBoxes(&type);
+        QVERIFY(!typeBoxes.isEmpty());
+        for (QComboBox *box : typeBoxes) {
+            QVERIFY2(FieldDriving::clickArrow(box), box->objectName().toLatin1());
+            QVERIFY2(FieldDriving::escapeList(box), box->objectName().toLatin1());
+        }
+        type.reject();
+    }
+
+    // The fields the form names are aqua, as drawn, while they have the
+    // focus and the window colour once left; the others never are.
+    void aquaWhileFocused()
+    {
+        MessagesRecorder::Scope rec;
+        TfrmAddreader d(db);
+        d.startAdd();
+        d.DBDateTimeEditEh3->setEnabled(true);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        const QList<QWidget *> aqua
+            = { d.DBEdit6,  d.DBDateTimeEditEh1, d.DBDateTimeEditEh2, d.DBComboBox1, d.DBDateTimeEditEh3,
+                d.DBEdit10, d.DBEdit11,          d.DBEdit12,          d.DBComboBox2 };
+        const QList<QWidget *> plain
+            = { d.DBEdit1, d.DBEdit2, d.DBEdit3, d.DBEdit4, d.DBComboBox3, d.DBComboBox4, d.DBMemo1 };
+        for (QWidget *field : aqua + plain) {
+            const QByteArray name = field->objectName().toLatin1();
+            field->setFocus();
+            QVERIFY2(field->hasFocus(), name);
+            QVERIFY2(FieldDriving::looksAqua(FieldDriving::shownBackground(field)) == aqua.contains(field),
+                     name);
+            d.BitBtn1->setFocus();
+            QVERIFY2(!FieldDriving::looksAqua(FieldDriving::shownBackground(field)), name);
+        }
+        QCOMPARE(FieldDriving::shownBackground(d.DBEdit1), QColor(0xFB, 0xFB, 0xC6));
+        d.reject();
+    }
+
+    // Dates typed key by key into the empty 出生日期 and 截止日期 are what is
+    // stored; empty ones store no date; a partly typed one is refused and
+    // nothing is stored.
+    void datesTypedIntoEmptyFields_data()
+    {
+        QTest::addColumn<QString>("birth");
+        QTest::addColumn<QString>("expiry");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("both typed") << u"1990-01-02"_qs << u"2024-12-31"_qs << QString();
+        QTest::newRow("no birth date") << QString() << u"2024-12-31"_qs << QString();
+        QTest::newRow("no expiry") << u"1990-01-02"_qs << QString() << QString();
+        QTest::newRow("birth partly typed")
+            << u"1990-01"_qs << u"2024-12-31"_qs << u"出生日期输入错误！请按yyyy-MM-dd输入日期。"_qs;
+        QTest::newRow("expiry partly typed")
+            << u"1990-01-02"_qs << u"202412"_qs << u"截止日期输入错误！请按yyyy-MM-dd输入日期。"_qs;
+    }
+    void datesTypedIntoEmptyFields()
+    {
+        QFETCH(QString, birth);
+        QFETCH(QString, expiry);
+        QFETCH(QString, refusal);
+        MessagesRecorder::Scope rec;
+        TfrmAddreader d(db);
+        d.startAdd();
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.DBEdit1->setText(u"R001"_qs);
+        d.DBEdit2->setText(u"张三"_qs);
+        d.DBEdit4->setText(u"普通读者"_qs);
+        chooseCombo(d.DBComboBox1, u"否"_qs);
+        QVERIFY(d.DBDateTimeEditEh1->text().isEmpty());
+        QTest::mouseClick(d.DBDateTimeEditEh1, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+        QCOMPARE(QApplication::focusWidget(), d.DBDateTimeEditEh1);
+        QTest::keyClicks(d.DBDateTimeEditEh1, birth);
+        FieldDriving::retype(d.DBDateTimeEditEh3, expiry);
+        rec->answers.enqueue(Messages::Answer::No);
+        QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+        const auto stored = Readers::find(db, u"R001"_qs);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(rec->texts(), QStringList { refusal });
+            QVERIFY(!stored);
+            QVERIFY(d.isVisible());
+            QVERIFY(QApplication::focusWidget() == d.DBDateTimeEditEh1
+                    || QApplication::focusWidget() == d.DBDateTimeEditEh3);
+            return;
+        }
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u' ')));
+        QCOMPARE(rec->lastText(), u"读者保存成功！是否继续添加新读者"_qs);
+        QVERIFY(stored);
+        QCOMPARE(stored->birthDate, QDate::fromString(birth, Qt::ISODate));
+        QCOMPARE(stored->expiryDate, QDate::fromString(expiry, Qt::ISODate));
+        QCOMPARE(stored->issueDate, QDate(2023, 3, 1));
+        QCOMPARE(stored->unlimited, u"否"_qs);
     }
 
     void numberingAndSaving()
@@ -227,7 +354,7 @@ private slots:
         QVERIFY(d.DBEdit1->text().isEmpty());
         QVERIFY(d.DBEdit2->text().isEmpty());
         QCOMPARE(d.DBComboBox2->currentText(), u"正常"_qs);
-        QCOMPARE(d.DBDateTimeEditEh2->dateOrNull(), QDate(2023, 3, 1));
+        QCOMPARE(d.DBDateTimeEditEh2->date(), QDate(2023, 3, 1));
 
         // A number another reader has (in another case): told as such, nothing advanced.
         rec->clear();

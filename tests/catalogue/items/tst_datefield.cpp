@@ -1,0 +1,149 @@
+#include <QtTest>
+
+#include "FieldDriving.h"
+#include "MessagesRecorder.h"
+#include "catalogue/items/DateField.h"
+#include "core/Clock.h"
+
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QFrame>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using catalogue::DateField;
+
+namespace {
+
+// A field beside another one, in a shown and active window.
+struct Form
+{
+    QWidget window;
+    QLineEdit *before = new QLineEdit(&window);
+    DateField *field = new DateField(&window);
+
+    Form()
+    {
+        auto *l = new QVBoxLayout(&window);
+        l->addWidget(before);
+        l->addWidget(field);
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("the form did not become active");
+    }
+    // Into the field by Tab, as a user moves on from the field before.
+    void tabIn()
+    {
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+    }
+    QToolButton *arrow() const { return field->findChild<QToolButton *>(); }
+};
+
+} // namespace
+
+class TestDateField : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { Clock::setNow(QDateTime(QDate(2024, 6, 1), QTime(9, 0))); }
+    void cleanup() { Clock::reset(); }
+
+    void typedIntoAnEmptyField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown"); // after leaving the field
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("whole date") << u"1990-01-02"_qs << u"1990-01-02"_qs << QDate(1990, 1, 2) << true;
+        QTest::newRow("year end") << u"2024-12-31"_qs << u"2024-12-31"_qs << QDate(2024, 12, 31) << true;
+        QTest::newRow("digits only") << u"19900102"_qs << u"1990-01-02"_qs << QDate(1990, 1, 2) << true;
+        QTest::newRow("short parts") << u"1990-1-2"_qs << u"1990-01-02"_qs << QDate(1990, 1, 2) << true;
+        QTest::newRow("partly typed") << u"1990-01"_qs << u"1990-01"_qs << QDate() << false;
+        QTest::newRow("no such day") << u"2023-02-29"_qs << u"2023-02-29"_qs << QDate() << false;
+        QTest::newRow("letters refused") << u"ab/c"_qs << QString() << QDate() << true;
+        QTest::newRow("nothing") << QString() << QString() << QDate() << true;
+    }
+    void typedIntoAnEmptyField()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QDate, date);
+        QFETCH(bool, complete);
+        Form f;
+        f.tabIn();
+        QCOMPARE(QApplication::focusWidget(), f.field);
+        QTest::keyClicks(f.field, typed);
+        QCOMPARE(f.field->date(), date); // also before the field is left
+        QTest::keyClick(f.field, Qt::Key_Tab);
+        QCOMPARE(f.field->text(), shown);
+        QCOMPARE(f.field->date(), date);
+        QCOMPARE(f.field->isComplete(), complete);
+        QCOMPARE(f.field->isEmpty(), shown.isEmpty());
+    }
+
+    // A field entered by Tab has its date selected: typing replaces it, and
+    // the keys a user clears a field with leave it empty.
+    void retypedAndCleared()
+    {
+        Form f;
+        f.field->setDate(QDate(2020, 5, 6));
+        f.tabIn();
+        QTest::keyClicks(f.field, u"2021-07-08"_qs);
+        QCOMPARE(f.field->date(), QDate(2021, 7, 8));
+        QTest::keyClick(f.field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(f.field, Qt::Key_Backspace);
+        QVERIFY(f.field->isEmpty() && f.field->isComplete() && !f.field->date().isValid());
+        f.field->setDate(QDate()); // an invalid date empties it
+        QVERIFY(f.field->text().isEmpty());
+    }
+
+    // The arrow opens the calendar on the field's date, else on today; a
+    // date chosen there is the field's.
+    void calendarByTheMouse()
+    {
+        Form f;
+        QToolButton *arrow = f.arrow();
+        QVERIFY(arrow && arrow->isVisible());
+        QTest::mouseClick(arrow, Qt::LeftButton);
+        QTRY_VERIFY(f.field->calendarPopup() && f.field->calendarPopup()->isVisible());
+        QCOMPARE(f.field->calendar()->selectedDate(), QDate(2024, 6, 1));
+        QTest::keyClick(f.field->calendar()->findChild<QAbstractItemView *>(), Qt::Key_Right);
+        QTest::keyClick(f.field->calendar()->findChild<QAbstractItemView *>(), Qt::Key_Return);
+        QTRY_VERIFY(!f.field->calendarPopup()->isVisible());
+        QCOMPARE(f.field->date(), QDate(2024, 6, 2));
+
+        f.field->setDate(QDate(1990, 1, 2));
+        f.field->setFocus();
+        QTest::keyClick(f.field, Qt::Key_F4);
+        QTRY_VERIFY(f.field->calendarPopup()->isVisible());
+        QCOMPARE(f.field->calendar()->selectedDate(), QDate(1990, 1, 2));
+        QTest::keyClick(f.field->calendar()->findChild<QAbstractItemView *>(), Qt::Key_Escape);
+        QTRY_VERIFY(!f.field->calendarPopup()->isVisible());
+        QCOMPARE(f.field->date(), QDate(1990, 1, 2));
+
+        f.field->setEnabled(false); // a disabled field opens nothing
+        f.field->showCalendar();
+        QVERIFY(!f.field->calendarPopup()->isVisible());
+    }
+
+    // A save asks whether the field holds no date or a whole one.
+    void checkTypedWarnsOfAPartlyTypedDate()
+    {
+        MessagesRecorder::Scope rec;
+        Form f;
+        f.before->setFocus();
+        QVERIFY(f.field->checkTyped(u"出生日期"_qs)); // empty
+        f.field->setDate(QDate(1990, 1, 2));
+        QVERIFY(f.field->checkTyped(u"出生日期"_qs));
+        QVERIFY(rec->entries.isEmpty());
+        FieldDriving::retype(f.field, u"1990-0"_qs);
+        f.before->setFocus();
+        QVERIFY(!f.field->checkTyped(u"出生日期"_qs));
+        QCOMPARE(rec->lastText(), u"出生日期输入错误！请按yyyy-MM-dd输入日期。"_qs);
+        QCOMPARE(QApplication::focusWidget(), f.field);
+    }
+};
+
+QTEST_MAIN(TestDateField)
+#include "tst_datefield.moc"
