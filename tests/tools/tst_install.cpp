@@ -10,8 +10,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QStringList kModules { u"excel"_s, u"camera"_s, u"download"_s, u"z3950"_s, u"charts"_s, u"print"_s };
-// The program's own half, which only the program can load (it takes core from it).
-const QStringList kAllModules = kModules + QStringList { u"backoffice"_s };
 
 struct Run {
     bool finished = false;
@@ -92,7 +90,7 @@ private slots:
 
         for (const QString &program : { u"tushuguan"_s, u"tushuguan-setup"_s })
             QVERIFY2(QFileInfo(bin(program)).isExecutable(), qPrintable(program));
-        for (const QString &module : kAllModules) {
+        for (const QString &module : kModules) {
             const QString file = inTree(QStringLiteral(TSG_INSTALL_MODULEDIR "/libtsg_%1.so").arg(module));
             QVERIFY2(QFileInfo::exists(file), qPrintable(file));
         }
@@ -140,8 +138,8 @@ private slots:
         env.insert(u"TUSHUGUAN_QUIT_AT_LOGIN"_s, u"1"_s);
         const Run r = run(bin(u"tushuguan"_s), {}, env, 120000);
         QVERIFY2(r.finished && r.exitCode == 0 && r.out.contains(u"shown"_s), qPrintable(describe(r)));
-        // And on to what follows the form's paint: the back office comes
-        // from the installed module, its commands with it.
+        // And on to what follows the form's paint: the main window made, the
+        // server connections opened.
         env.insert(u"TUSHUGUAN_QUIT_AT_LOGIN"_s, u"ready"_s);
         const Run ready = run(bin(u"tushuguan"_s), {}, env, 120000);
         QVERIFY2(ready.finished && ready.exitCode == 0 && ready.out.split(u'\n').contains(u"ready"_s),
@@ -233,7 +231,7 @@ private slots:
                                u"/usr/" TSG_INSTALL_DATADIR "/home/report/bookCode.frf"_s,
                                u"/usr/share/applications/tushuguan.desktop"_s,
                                u"/usr/share/icons/hicolor/scalable/apps/tushuguan.svg"_s };
-        for (const QString &module : kAllModules)
+        for (const QString &module : kModules)
             expected << u"/usr/" TSG_INSTALL_MODULEDIR "/libtsg_%1.so"_s.arg(module);
         for (const QString &file : expected)
             QVERIFY2(files.contains(file), qPrintable(file + u"\n"_s + contents.out));
