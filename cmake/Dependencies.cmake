@@ -1,7 +1,8 @@
 # Every dependency is a Debian package; scripts/deps.sh installs them.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Sql PrintSupport Charts
     Multimedia MultimediaWidgets Network Xml Test)
-# The bulk insert binds straight through the SQLite library under the Qt driver.
+# The bulk insert and the whole-table reads call the SQLite library under the
+# Qt driver (the same library, which the driver links too).
 find_package(SQLite3 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
@@ -17,15 +18,15 @@ pkg_check_modules(IXION REQUIRED IMPORTED_TARGET libixion-0.17)
 # zint ships neither pkg-config nor CMake files.
 find_path(ZINT_INCLUDE_DIR zint.h REQUIRED)
 find_library(ZINT_LIBRARY zint REQUIRED)
+add_library(Zint::Zint UNKNOWN IMPORTED)
+set_target_properties(Zint::Zint PROPERTIES IMPORTED_LOCATION ${ZINT_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${ZINT_INCLUDE_DIR})
 
 # orcus' pkg-config file leaves out the spreadsheet model library.
 find_library(ORCUS_MODEL_LIBRARY orcus-spreadsheet-model-0.17 REQUIRED)
 
-# C libraries that the program loads by soname when first used (platform/Module.h)
-# instead of linking them, so that starting it does not load and link them:
-# SQLite (the Qt driver loads the same library on the database's thread),
-# libsodium and zint. The code gets each soname; the package names the
-# Debian packages that hold them (cmake/Package.cmake).
+# The sonames of the C libraries the program links, which its NEEDED entries
+# must name (tests/structure/needed.py).
 function(tsg_soname var library)
     execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
     string(REGEX MATCH "SONAME +([^ \n]+)" found "${dump}")
@@ -37,10 +38,3 @@ endfunction()
 tsg_soname(TSG_SQLITE_SONAME ${SQLite3_LIBRARY})
 tsg_soname(TSG_SODIUM_SONAME ${SODIUM_LIBRARY})
 tsg_soname(TSG_ZINT_SONAME ${ZINT_LIBRARY})
-set(TSG_LOADED_LIBRARIES ${SQLite3_LIBRARY} ${SODIUM_LIBRARY} ${ZINT_LIBRARY})
-# Their headers only.
-add_library(tsg_loaded_library_headers INTERFACE)
-target_include_directories(tsg_loaded_library_headers INTERFACE ${SQLite3_INCLUDE_DIRS} ${SODIUM_INCLUDE_DIRS}
-    ${ZINT_INCLUDE_DIR})
-target_compile_definitions(tsg_loaded_library_headers INTERFACE TSG_SQLITE_SONAME="${TSG_SQLITE_SONAME}"
-    TSG_SODIUM_SONAME="${TSG_SODIUM_SONAME}" TSG_ZINT_SONAME="${TSG_ZINT_SONAME}")

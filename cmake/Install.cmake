@@ -1,6 +1,6 @@
 # What `cmake --install` and the package put where (cmake/InstallLayout.cmake).
 install(TARGETS tushuguan tushuguan-setup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS tsg_excel tsg_camera tsg_download tsg_z3950 tsg_charts tsg_print tsg_backoffice
+install(TARGETS tsg_excel tsg_camera tsg_download tsg_z3950 tsg_charts tsg_print
     LIBRARY DESTINATION ${TSG_INSTALL_MODULEDIR})
 # What a new home starts with, read by the installation tool. The .keep
 # markers only carry empty folders in git; the folders themselves are kept.

@@ -29,15 +29,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # with libqt6gui6.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6sql6-sqlite, libqt6sql6-psql, gstreamer1.0-plugins-base, fonts-wqy-microhei")
-# The C libraries loaded by soname on first use (cmake/Dependencies.cmake).
-foreach(library ${TSG_LOADED_LIBRARIES})
-    file(REAL_PATH ${library} file)
-    execute_process(COMMAND dpkg-query -S ${file} OUTPUT_VARIABLE owner RESULT_VARIABLE rc ERROR_QUIET)
-    string(REGEX MATCH "^[^:,]+" package "${owner}")
-    if(rc EQUAL 0 AND package)
-        string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${package}")
-    endif()
-endforeach()
 # pg_dump backs up a server database; a real camera is found through the
 # video devices of the GStreamer good plugins (v4l2); the maintenance menu's
 # text editor and calculator (set_ini/install.ini).

@@ -13,18 +13,18 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include "app/BackOfficeModule.h"
 #include "app/FirstPaint.h"
-#include "app/StartUpWorker.h"
-#include "core/Gbk.h"
+#include "catalogue/RegisterCatalogue.h"
+#include "circulation/RegisterCirculation.h"
 #include "core/Home.h"
 #include "core/Messages.h"
-#include "core/SettingsCipher.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "platform/InstallTree.h"
+#include "reports/RegisterReports.h"
 #include "shell/RegisterShell.h"
-#include "shell/loginDlg.h"
+#include "sources/MarcRecord.h"
+#include "sources/RegisterSources.h"
 
 namespace {
 
@@ -94,18 +94,10 @@ int main(int argc, char *argv[])
 {
     if (const std::optional<int> rc = answerWithoutDisplay(argc, argv))
         return *rc;
-    // Set-ups that the start would otherwise wait for run on threads of their
-    // own while Qt starts: what reading the settings needs (the cipher
-    // library, the GBK converter's tables), on the thread that then opens the
-    // main database, and the font configuration (dozens of files, read before
-    // the log-in form's text can be laid out; Qt then finds it loaded). The
-    // MARC name tables are built on a third once the form is drawn (a record
-    // read before they are done waits for them): earlier, that work would
-    // slow Qt's own start.
-    StartUpWorker worker([] {
-        SettingsCipher::prepare();
-        Gbk::prepare();
-    });
+    // The font configuration (dozens of files, read before the log-in form's
+    // text can be laid out) is read on a thread of its own while Qt starts;
+    // Qt then finds it loaded. The MARC name tables are built on another once
+    // the form is drawn (a record read before they are done waits for them).
     std::jthread fontsReady([] { FcInit(); });
     std::jthread marcNamesReady;
     QApplication app(argc, argv);
@@ -126,23 +118,20 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // The settings here, where their messages are shown; the database on the
-    // worker's thread while the log-in form is built and shown: the form
+    // The settings here, where their messages are shown; the database on a
+    // thread of its own while the log-in form is built and shown: the form
     // lists its operators when the database answers (at once on a file, a
     // connection later on a server), and a log-in waits for it.
     Tdm dm;
-    // The log-in form's figures are read beside the opening.
-    dm.setReadAhead(Tfrmlogin::readAhead);
     if (dm.readSettings())
-        dm.openMainDatabaseInBackground([&worker](std::function<void()> open) { worker.run(std::move(open)); });
-    worker.waitForSetUp();
+        dm.openMainDatabaseInBackground();
 
     WindowRegistry &registry = WindowRegistry::instance();
     shell::registerAll();
-    // The back office's windows, commands and services, from its module: the
-    // log-in form needs none of them. They are registered once it is drawn,
-    // or by the first lookup that needs them.
-    registry.addLaterRegistration(backOffice::registerAll);
+    catalogue::registerAll();
+    circulation::registerAll();
+    sources::registerAll();
+    reports::registerAll();
 
     fontsReady.join();
     // The log-in form now; the other windows that live for the whole run are
@@ -162,55 +151,61 @@ int main(int argc, char *argv[])
     login->setAttribute(Qt::WA_QuitOnClose, true);
     // For the start-up bench and the tests: the program says "shown" and
     // "listed" and ends there; with "ready", it first makes what follows the
-    // form's paint, says how many back-office commands it has and ends then.
+    // form's paint, says "ready" and ends then.
     const QByteArray quitAt = qgetenv("TUSHUGUAN_QUIT_AT_LOGIN");
     const bool quitWhenReady = quitAt == "ready";
     const bool quitAtLogIn = !quitAt.isEmpty() && !quitWhenReady;
+    // Whether the form was first drawn before the database answered, so
+    // without its operators.
+    bool drawnWaiting = false;
+    login->installEventFilter(
+        new OnFirstPaint(login, OnFirstPaint::When::AtPaint, [&dm, &drawnWaiting, quitAtLogIn] {
+            drawnWaiting = dm.mainDatabaseOpening();
+            if (quitAtLogIn) {
+                sayOnStdout("shown");
+                if (!drawnWaiting)
+                    sayOnStdout("listed");
+            }
+        }));
     // Once the form has been drawn and the database has answered: the
-    // operators drawn in it, then, while the operator types, the back
-    // office's registrations, the expired reservations, the server
-    // connections and the main window (menus, tool bar, pictures). A log-in
-    // that comes first does them on the spot.
-    auto whenListed = [&dm, &marcNamesReady, quitAtLogIn, quitWhenReady](bool afterPaint) {
+    // operators drawn in it, then, while the operator types, the expired
+    // reservations, the server connections and the main window (menus, tool
+    // bar, pictures). A log-in that comes first does them on the spot.
+    auto whenListed = [&dm, &marcNamesReady, &drawnWaiting, quitAtLogIn, quitWhenReady] {
         if (quitAtLogIn) {
-            if (afterPaint)
+            if (drawnWaiting)
                 sayOnStdout("listed");
             QCoreApplication::exit(0);
             return;
         }
-        WindowRegistry::instance().completeRegistrations();
-        marcNamesReady = std::jthread(backOffice::prepare);
+        marcNamesReady = std::jthread(sources::TMarc::LoadVerifierTables);
         dm.releaseReservationsOnce();
         dm.openServerConnections();
         WindowRegistry::instance().window(QStringLiteral("frmmain"));
         if (quitWhenReady) {
             marcNamesReady.join();
-            const bool backOffice = WindowRegistry::instance().hasCommand(QStringLiteral("N23"));
-            sayOnStdout(backOffice ? "ready" : "ready without the back office");
+            sayOnStdout("ready");
             QCoreApplication::exit(0);
         }
     };
     login->installEventFilter(
-        new OnFirstPaint(login, OnFirstPaint::When::AfterPaint, [&dm, login, whenListed] {
+        new OnFirstPaint(login, OnFirstPaint::When::AfterPaint, [&dm, &drawnWaiting, login, whenListed] {
             if (dm.mainDatabaseOpening()) {
                 // Drawn at once: what follows holds up the next paint.
                 QObject::connect(
                     &dm, &Tdm::mainDatabaseReady, login,
                     [login, whenListed] {
                         login->repaint();
-                        whenListed(true);
+                        whenListed();
                     },
                     Qt::SingleShotConnection);
-            } else
-                whenListed(false);
+                return;
+            }
+            // It may have answered between the paint and now.
+            if (drawnWaiting)
+                login->repaint();
+            whenListed();
         }));
-    if (quitAtLogIn) {
-        login->installEventFilter(new OnFirstPaint(login, OnFirstPaint::When::AtPaint, [&dm] {
-            sayOnStdout("shown");
-            if (!dm.mainDatabaseOpening()) // drawn with its operators
-                sayOnStdout("listed");
-        }));
-    }
     login->show();
     const int rc = QApplication::exec();
     registry.destroyWindows();

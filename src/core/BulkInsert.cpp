@@ -4,7 +4,6 @@
 #include "core/Dialect.h"
 #include "core/PostgresHandle.h"
 #include "core/SqliteHandle.h"
-#include "core/SqliteLibrary.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,6 +11,8 @@
 #include <QSqlError>
 #include <QStringEncoder>
 #include <QTime>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <string>
@@ -45,7 +46,7 @@ namespace {
 
 int bindText(sqlite3_stmt *stmt, int at, const QString &text)
 {
-    return Db::sqlite().bind_text16(stmt, at, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    return sqlite3_bind_text16(stmt, at, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
 }
 
 const QString *textOf(const QVariant &v)
@@ -60,12 +61,12 @@ int bindScalar(sqlite3_stmt *stmt, int at, const QVariant &v)
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::Bool:
-        return Db::sqlite().bind_int(stmt, at, v.toInt());
+        return sqlite3_bind_int(stmt, at, v.toInt());
     case QMetaType::Double:
-        return Db::sqlite().bind_double(stmt, at, v.toDouble());
+        return sqlite3_bind_double(stmt, at, v.toDouble());
     case QMetaType::UInt:
     case QMetaType::LongLong:
-        return Db::sqlite().bind_int64(stmt, at, v.toLongLong());
+        return sqlite3_bind_int64(stmt, at, v.toLongLong());
     case QMetaType::QDateTime:
         return bindText(stmt, at, v.toDateTime().toString(Qt::ISODateWithMs));
     case QMetaType::QTime:
@@ -82,16 +83,16 @@ int bindScalar(sqlite3_stmt *stmt, int at, const QVariant &v)
 int bindValue(sqlite3_stmt *stmt, int at, const QVariant &v, QStringEncoder &encoder, char **utf8)
 {
     if (isNullValue(v))
-        return Db::sqlite().bind_null(stmt, at);
+        return sqlite3_bind_null(stmt, at);
     switch (v.typeId()) {
     case QMetaType::QByteArray: {
         const auto *bytes = static_cast<const QByteArray *>(v.constData());
-        return Db::sqlite().bind_blob(stmt, at, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
+        return sqlite3_bind_blob(stmt, at, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
     }
     case QMetaType::QString: {
         char *from = *utf8;
         *utf8 = encoder.appendToBuffer(from, *textOf(v));
-        return Db::sqlite().bind_text(stmt, at, from, int(*utf8 - from), SQLITE_STATIC);
+        return sqlite3_bind_text(stmt, at, from, int(*utf8 - from), SQLITE_STATIC);
     }
     default:
         return bindScalar(stmt, at, v);
@@ -204,11 +205,11 @@ QHash<QString, QString> arrayTypes(const QSqlDatabase &db, const QString &table)
 int bindSqliteValue(sqlite3_stmt *stmt, int at, const QVariant &v)
 {
     if (isNullValue(v))
-        return Db::sqlite().bind_null(stmt, at);
+        return sqlite3_bind_null(stmt, at);
     switch (v.typeId()) {
     case QMetaType::QByteArray: {
         const auto *bytes = static_cast<const QByteArray *>(v.constData());
-        return Db::sqlite().bind_blob(stmt, at, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
+        return sqlite3_bind_blob(stmt, at, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
     }
     case QMetaType::QString:
         return bindText(stmt, at, *textOf(v));
@@ -226,7 +227,7 @@ struct BulkInsert::Native
     ~Native()
     {
         for (sqlite3_stmt *s : std::as_const(statements))
-            Db::sqlite().finalize(s);
+            sqlite3_finalize(s);
     }
 };
 
@@ -350,11 +351,11 @@ bool BulkInsert::insertRows(const QVariantList &values, int from, int rows)
     sqlite3_stmt *&stmt = m_native->statements[rows];
     if (!stmt) {
         const QByteArray sql = valuesSql(rows).toUtf8();
-        if (Db::sqlite().prepare_v2(m_native->db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-            const QString why = QString::fromUtf8(Db::sqlite().errmsg(m_native->db));
-            Db::sqlite().finalize(stmt);
+        if (sqlite3_prepare_v2(m_native->db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+            const QString why = QString::fromUtf8(sqlite3_errmsg(m_native->db));
+            sqlite3_finalize(stmt);
             m_native->statements.remove(rows);
-            throw DbError(why, QString::number(Db::sqlite().extended_errcode(m_native->db)));
+            throw DbError(why, QString::number(sqlite3_extended_errcode(m_native->db)));
         }
     }
     QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
@@ -369,17 +370,17 @@ bool BulkInsert::insertRows(const QVariantList &values, int from, int rows)
     char *utf8 = m_native->utf8.data();
     for (int i = 0; i < rows * w; ++i) {
         if (bindValue(stmt, i + 1, values.at(from * w + i), encoder, &utf8) != SQLITE_OK) {
-            m_error = QString::fromUtf8(Db::sqlite().errmsg(m_native->db));
-            Db::sqlite().clear_bindings(stmt);
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_native->db));
+            sqlite3_clear_bindings(stmt);
             return false;
         }
     }
-    const bool ok = Db::sqlite().step(stmt) == SQLITE_DONE;
+    const bool ok = sqlite3_step(stmt) == SQLITE_DONE;
     if (!ok)
-        m_error = QString::fromUtf8(Db::sqlite().errmsg(m_native->db));
-    Db::sqlite().reset(stmt);
+        m_error = QString::fromUtf8(sqlite3_errmsg(m_native->db));
+    sqlite3_reset(stmt);
     // The bound strings live in a buffer the next statement overwrites.
-    Db::sqlite().clear_bindings(stmt);
+    sqlite3_clear_bindings(stmt);
     return ok;
 }
 
@@ -490,7 +491,7 @@ BulkWriteSession::~BulkWriteSession()
     const qint64 pages = m_autoCheckpoint.toLongLong();
     tryExec(m_db, QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(pages));
     sqlite3 *h = pages > 0 ? sqliteHandle(m_db) : nullptr;
-    const char *file = h ? Db::sqlite().db_filename(h, "main") : nullptr;
+    const char *file = h ? sqlite3_db_filename(h, "main") : nullptr;
     if (!file || !*file)
         return;
     // Only a log longer than the connection would have let it grow.
@@ -506,9 +507,9 @@ BulkWriteSession::~BulkWriteSession()
     try {
         std::thread([path = std::string(file)] {
             sqlite3 *own = nullptr;
-            if (Db::sqlite().open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-                Db::sqlite().exec(own, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
-            Db::sqlite().close(own);
+            if (sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+                sqlite3_exec(own, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+            sqlite3_close(own);
         }).detach();
     } catch (const std::system_error &) {
         // No thread to be had: the next automatic checkpoint copies it.

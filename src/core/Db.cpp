@@ -3,12 +3,13 @@
 #include "core/DbConnect.h"
 #include "core/Dialect.h"
 #include "core/SqliteHandle.h"
-#include "core/SqliteLibrary.h"
 
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 DbError::DbError(const QString &message, const QString &code)
     : std::runtime_error((message.isEmpty() ? Db::connectionErrorText() : message).toStdString()),
@@ -140,11 +141,8 @@ int execCount(const QSqlDatabase &db, const QString &sql, const QVariantList &bi
 
 void configureSqliteLibrary()
 {
-    // Once, before the library's first connection; without the library there is none to set.
-    static const bool configured = [] {
-        const SqliteFunctions *f = sqliteFunctions();
-        return f && f->config(SQLITE_CONFIG_STMTJRNL_SPILL, 8 * 1024 * 1024) == SQLITE_OK;
-    }();
+    // Once: after the library's first connection it would change nothing.
+    static const int configured = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 8 * 1024 * 1024);
     Q_UNUSED(configured);
 }
 
@@ -165,11 +163,11 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!h || !sqliteFunctions())
+    if (!h)
         return nullptr;
     QSqlQuery source(db);
     if (!source.exec(QStringLiteral("SELECT sqlite_source_id()")) || !source.next()
-        || source.value(0).toString().toUtf8() != QByteArray(sqlite().sourceid()))
+        || source.value(0).toString().toUtf8() != QByteArray(sqlite3_sourceid()))
         return nullptr;
     return h;
 }

@@ -61,11 +61,4 @@ int byteLength(const QString &text)
     return isAscii(text) ? int(text.size()) : int(encode(text).size());
 }
 
-void prepare()
-{
-    // The converter library keeps the tables once loaded.
-    QStringDecoder once("GBK");
-    once.decode(QByteArray("\xb0\xa1"));
-}
-
 } // namespace Gbk

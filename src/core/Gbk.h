@@ -11,8 +11,5 @@ QByteArray encode(const QString &text);
 QString decode(const QByteArray &bytes);
 // Length of the text in GBK bytes (a Chinese character counts two).
 int byteLength(const QString &text);
-// Opens the converter once, so that its tables are loaded: the first
-// conversion of a run otherwise waits for them. Safe from any thread.
-void prepare();
 
 } // namespace Gbk

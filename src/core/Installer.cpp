@@ -8,7 +8,6 @@
 #include "core/Schema.h"
 #include "core/ServerAddress.h"
 #include "core/SettingsCipher.h"
-#include "core/Sodium.h"
 #include "platform/InstallTree.h"
 
 #include <QDir>
@@ -17,6 +16,8 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QUuid>
+
+#include <sodium.h>
 
 #include <functional>
 
@@ -336,14 +337,12 @@ std::optional<QString> checkNewHome(const QString &home)
 
 QString randomText(int length, const QString &alphabet)
 {
-    QString why;
-    const SodiumFunctions *sodium = sodiumFunctions(&why);
-    if (!sodium)
-        throw Error(why);
+    if (sodium_init() < 0)
+        throw Error(QStringLiteral("libsodium 初始化失败"));
     QString out;
     out.reserve(length);
     for (int i = 0; i < length; ++i)
-        out.append(alphabet.at(int(sodium->randomUniform(uint32_t(alphabet.size())))));
+        out.append(alphabet.at(int(randombytes_uniform(uint32_t(alphabet.size())))));
     return out;
 }
 

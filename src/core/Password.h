@@ -5,7 +5,7 @@
 // Operator passwords are stored only as libsodium Argon2id hashes.
 namespace Password {
 
-// Empty when passwords can be hashed and checked (the library loaded);
+// Empty when passwords can be hashed and checked (the library started);
 // otherwise why not, for the operator.
 QString unavailable();
 // Empty when it cannot be made.

@@ -1,45 +1,53 @@
 #include "core/PostgresHandle.h"
 
+#include "platform/Module.h"
+
 #include <QDate>
 #include <QSqlDriver>
 #include <QVariant>
 
 #include <dlfcn.h>
 
-#include <optional>
 #include <type_traits>
 
 namespace Db {
 
+namespace {
+
+// From the copy Qt's driver loaded, which owns the connections; never loaded
+// here. All of them or none.
+bool fill(Libpq &l, QString *)
+{
+    void *lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+    bool ok = lib != nullptr;
+    auto take = [&](auto &fn, const char *name) {
+        fn = lib ? reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name)) : nullptr;
+        ok = ok && fn;
+    };
+    take(l.exec, "PQexec");
+    take(l.execParams, "PQexecParams");
+    take(l.resultStatus, "PQresultStatus");
+    take(l.clear, "PQclear");
+    take(l.putCopyData, "PQputCopyData");
+    take(l.putCopyEnd, "PQputCopyEnd");
+    take(l.getResult, "PQgetResult");
+    take(l.resultErrorField, "PQresultErrorField");
+    take(l.errorMessage, "PQerrorMessage");
+    take(l.transactionStatus, "PQtransactionStatus");
+    take(l.getCancel, "PQgetCancel");
+    take(l.cancel, "PQcancel");
+    take(l.freeCancel, "PQfreeCancel");
+    // Kept open when they are all there: the library stays loaded with the driver anyway.
+    if (!ok && lib)
+        dlclose(lib);
+    return ok;
+}
+
+} // namespace
+
 const Libpq *Libpq::get()
 {
-    static const std::optional<Libpq> resolved = []() -> std::optional<Libpq> {
-        void *lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
-        if (!lib)
-            return std::nullopt;
-        Libpq l {};
-        bool ok = true;
-        auto take = [&](auto &fn, const char *name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-            ok = ok && fn;
-        };
-        take(l.exec, "PQexec");
-        take(l.execParams, "PQexecParams");
-        take(l.resultStatus, "PQresultStatus");
-        take(l.clear, "PQclear");
-        take(l.putCopyData, "PQputCopyData");
-        take(l.putCopyEnd, "PQputCopyEnd");
-        take(l.getResult, "PQgetResult");
-        take(l.resultErrorField, "PQresultErrorField");
-        take(l.errorMessage, "PQerrorMessage");
-        take(l.transactionStatus, "PQtransactionStatus");
-        take(l.getCancel, "PQgetCancel");
-        take(l.cancel, "PQcancel");
-        take(l.freeCancel, "PQfreeCancel");
-        // The library stays loaded with the driver: its handle is not closed.
-        return ok ? std::optional<Libpq>(l) : std::nullopt;
-    }();
-    return resolved ? &*resolved : nullptr;
+    return platform::functionTable<Libpq, fill>(nullptr);
 }
 
 QString numberedPlaceholders(const QString &sql)

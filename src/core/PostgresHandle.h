@@ -10,8 +10,9 @@ struct pg_result;
 
 namespace Db {
 
-// The calls of PostgreSQL's client library that COPY and a cancel need,
-// taken from the library the Qt driver has loaded (never loaded here).
+// The calls of PostgreSQL's client library that COPY, the held sort's cursor
+// and a cancel need, taken from the library the Qt driver has loaded (never
+// loaded here): the one table of them in the program.
 struct Libpq
 {
     // The library's ExecStatusType, PGTransactionStatusType and field codes.
@@ -34,7 +35,8 @@ struct Libpq
     int (*cancel)(pg_cancel *, char *, int);
     void (*freeCancel)(pg_cancel *);
 
-    // Nothing when the library is not loaded or lacks one of them.
+    // Nothing while the library is not loaded (no connection to a server yet)
+    // or when it lacks one of them.
     static const Libpq *get();
 
     // Runs sql with its positional placeholders (?) bound in turn to binds,

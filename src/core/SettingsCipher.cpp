@@ -79,11 +79,6 @@ std::optional<QByteArray> aesEcb(const QByteArray &in, const QByteArray &key, bo
 
 } // namespace
 
-void prepare()
-{
-    libraryReady();
-}
-
 std::optional<QByteArray> HexTextToBytes(const QString &text)
 {
     QByteArray out;

@@ -27,10 +27,4 @@ Result DecryptSettingValue(const QString &text, const QString &keyText);
 // The installation tool's direction.
 QString EncryptToHex(const QString &plain, const QString &keyText);
 
-// Sets up the crypto library and its cipher, which takes longer than the
-// rest of a decipherment; the program calls it on a thread of its own at
-// start, so that reading the settings does not wait for it. Safe from any
-// thread, once or many times.
-void prepare();
-
 } // namespace SettingsCipher

@@ -3,9 +3,10 @@
 #include "core/BulkInsert.h"
 #include "core/Db.h"
 #include "core/SqliteHandle.h"
-#include "core/SqliteLibrary.h"
 
 #include <QSqlError>
+
+#include <sqlite3.h>
 
 namespace Db {
 
@@ -14,8 +15,8 @@ namespace {
 DbError errorOf(const QSqlDatabase &db, sqlite3 *handle)
 {
     // Through failure(), so that an open transaction of db knows it failed.
-    return failure(db, QSqlError(QString(), QString::fromUtf8(Db::sqlite().errmsg(handle)), QSqlError::StatementError,
-                                 QString::number(Db::sqlite().extended_errcode(handle))));
+    return failure(db, QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::StatementError,
+                                 QString::number(sqlite3_extended_errcode(handle))));
 }
 
 // Whether the database holds its text as UTF-8 (Qt makes it so; a file
@@ -24,10 +25,10 @@ bool holdsUtf8(sqlite3 *handle)
 {
     sqlite3_stmt *pragma = nullptr;
     bool utf8 = false;
-    if (Db::sqlite().prepare_v2(handle, "PRAGMA encoding", -1, &pragma, nullptr) == SQLITE_OK
-        && Db::sqlite().step(pragma) == SQLITE_ROW)
-        utf8 = qstrcmp(reinterpret_cast<const char *>(Db::sqlite().column_text(pragma, 0)), "UTF-8") == 0;
-    Db::sqlite().finalize(pragma);
+    if (sqlite3_prepare_v2(handle, "PRAGMA encoding", -1, &pragma, nullptr) == SQLITE_OK
+        && sqlite3_step(pragma) == SQLITE_ROW)
+        utf8 = qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(pragma, 0)), "UTF-8") == 0;
+    sqlite3_finalize(pragma);
     return utf8;
 }
 
@@ -40,12 +41,12 @@ std::unique_ptr<SqliteRead> SqliteRead::open(const QSqlDatabase &db, const QStri
         return nullptr;
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *statement = nullptr;
-    if (Db::sqlite().prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
-        Db::sqlite().finalize(statement);
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
         throw errorOf(db, handle);
     }
     std::unique_ptr<SqliteRead> read(new SqliteRead(db, statement, holdsUtf8(handle)));
-    if (binds.size() != Db::sqlite().bind_parameter_count(statement))
+    if (binds.size() != sqlite3_bind_parameter_count(statement))
         throw failure(db, QSqlError(QString(), QStringLiteral("Parameter count mismatch"),
                                     QSqlError::StatementError));
     for (int i = 0; i < binds.size(); ++i) {
@@ -61,17 +62,17 @@ SqliteRead::SqliteRead(const QSqlDatabase &db, sqlite3_stmt *statement, bool utf
 
 SqliteRead::~SqliteRead()
 {
-    Db::sqlite().finalize(m_statement);
+    sqlite3_finalize(m_statement);
 }
 
 void SqliteRead::fail() const
 {
-    throw errorOf(m_db, Db::sqlite().db_handle(m_statement));
+    throw errorOf(m_db, sqlite3_db_handle(m_statement));
 }
 
 bool SqliteRead::next()
 {
-    const int rc = Db::sqlite().step(m_statement);
+    const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW)
         return true;
     if (rc != SQLITE_DONE)
@@ -81,7 +82,7 @@ bool SqliteRead::next()
 
 SqliteRead::Type SqliteRead::type(int column) const
 {
-    switch (Db::sqlite().column_type(m_statement, column)) {
+    switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_INTEGER:
         return Type::Integer;
     case SQLITE_FLOAT:
@@ -101,20 +102,20 @@ QByteArrayView SqliteRead::bytes(int column) const
     // as stored: no copy to end them with a zero, which sqlite3_column_text
     // makes of every value it reads from a record. The length is asked after
     // the pointer, as SQLite says.
-    const void *data = !m_utf8 && Db::sqlite().column_type(m_statement, column) == SQLITE_TEXT
-        ? static_cast<const void *>(Db::sqlite().column_text(m_statement, column))
-        : Db::sqlite().column_blob(m_statement, column);
-    return QByteArrayView(static_cast<const char *>(data), Db::sqlite().column_bytes(m_statement, column));
+    const void *data = !m_utf8 && sqlite3_column_type(m_statement, column) == SQLITE_TEXT
+        ? static_cast<const void *>(sqlite3_column_text(m_statement, column))
+        : sqlite3_column_blob(m_statement, column);
+    return QByteArrayView(static_cast<const char *>(data), sqlite3_column_bytes(m_statement, column));
 }
 
 qint64 SqliteRead::integer(int column) const
 {
-    return Db::sqlite().column_int64(m_statement, column);
+    return sqlite3_column_int64(m_statement, column);
 }
 
 double SqliteRead::real(int column) const
 {
-    return Db::sqlite().column_double(m_statement, column);
+    return sqlite3_column_double(m_statement, column);
 }
 
 } // namespace Db

@@ -50,8 +50,6 @@ Tdm::Tdm(QObject *parent) : QObject(parent)
 
 Tdm::~Tdm()
 {
-    if (m_openingPending)
-        m_opened->wait();
     if (m_opening.joinable())
         m_opening.join();
     for (int n = 1; n <= 3; ++n) {
@@ -218,49 +216,31 @@ void Tdm::openMainDatabase()
     // a server its statements would hold up the log-in form, which needs
     // none of them.
     const bool hasMain = net == 0 || net == 1;
-    const bool opened = hasMain && openMain();
-    if (hasMain && !opened)
+    if (hasMain && !openMain())
         m_openingProblems.append(QStringLiteral("数据库连接错误！"));
-    const QString name = connectionName(1);
-    if (opened && m_readAhead)
-        m_readAhead(QSqlDatabase::database(name, false));
     // A connection belongs to the thread that opened it: the windows use it
     // from this object's thread.
+    const QString name = connectionName(1);
     if (QThread::currentThread() != thread() && QSqlDatabase::contains(name)) {
         if (QSqlDriver *driver = QSqlDatabase::database(name, false).driver())
             driver->moveToThread(thread());
     }
 }
 
-void Tdm::openMainDatabaseInBackground(const Runner &runOn)
+void Tdm::openMainDatabaseInBackground()
 {
-    if (m_openingPending) // an opening before this one: as a thread of its own would, it ends first
-        m_opened->wait();
-    if (m_opening.joinable())
-        m_opening.join();
-    m_openingPending = true;
-    m_opened.emplace(1);
-    auto open = [this] {
-        m_openingThread = std::this_thread::get_id();
+    m_opening = std::jthread([this] {
         openMainDatabase();
         QMetaObject::invokeMethod(
             this, [this] { waitForMainDatabase(); }, Qt::QueuedConnection);
-        m_opened->count_down();
-    };
-    if (runOn)
-        runOn(open);
-    else
-        m_opening = std::jthread(open);
+    });
 }
 
 void Tdm::waitForMainDatabase() const
 {
-    if (!m_openingPending || m_openingThread.load() == std::this_thread::get_id())
+    if (!m_opening.joinable() || m_opening.get_id() == std::this_thread::get_id())
         return;
-    m_opened->wait();
-    if (m_opening.joinable())
-        m_opening.join();
-    m_openingPending = false;
+    m_opening.join();
     auto *self = const_cast<Tdm *>(this);
     self->reportOpening();
     emit self->mainDatabaseReady();

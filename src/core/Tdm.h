@@ -8,10 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
-#include <functional>
-#include <latch>
-#include <optional>
 #include <thread>
 
 class QComboBox;
@@ -43,22 +39,15 @@ public:
     bool readSettings();
     void openMainDatabase();
     void reportOpening();
-    // The program's way: openMainDatabase() on another thread, so that the
-    // log-in form is drawn while a server is still being connected to.
-    // Until the opening is done and waited for, mainDatabaseOpening() is true
-    // on this object's thread; its end (queued here when the opening is
-    // done, or at once in waitForMainDatabase()) reports what failed and then
-    // emits mainDatabaseReady(). The connection accessors wait for it, so the
-    // connection is never used half open. The opening runs on a thread of
-    // its own, or is handed to runOn, which runs it once on a thread the
-    // caller already has.
-    // Runs on the opening's thread with the main connection just opened,
-    // before the connection is handed to this object's thread: what the
-    // program reads first is read there, beside the opening.
-    void setReadAhead(std::function<void(const QSqlDatabase &)> readAhead) { m_readAhead = std::move(readAhead); }
-    using Runner = std::function<void(std::function<void()>)>;
-    void openMainDatabaseInBackground(const Runner &runOn = {});
-    bool mainDatabaseOpening() const { return m_openingPending; }
+    // The program's way: openMainDatabase() on a thread of its own, so that
+    // the log-in form is drawn while a server is still being connected to.
+    // Until that thread has ended, mainDatabaseOpening() is true on this
+    // object's thread; its end (queued here when the thread is done, or at
+    // once in waitForMainDatabase()) reports what failed and then emits
+    // mainDatabaseReady(). The connection accessors wait for it, so the
+    // connection is never used half open.
+    void openMainDatabaseInBackground();
+    bool mainDatabaseOpening() const { return m_opening.joinable(); }
     void waitForMainDatabase() const;
     // Releases the expired reservations on the main connection, the first
     // time it is called with the connection open; a failure is shown. The
@@ -136,11 +125,7 @@ private:
     bool m_reservationsReleased = false;
     QString m_prefix;
     QStringList m_openingProblems;
-    std::function<void(const QSqlDatabase &)> m_readAhead;
-    mutable bool m_openingPending = false;
-    std::optional<std::latch> m_opened;
-    std::atomic<std::thread::id> m_openingThread;
-    mutable std::jthread m_opening; // when no thread was given
+    mutable std::jthread m_opening;
 };
 
 // Splits "host[,port]" as the settings write a server address.

@@ -1,7 +1,5 @@
 #include "core/WindowRegistry.h"
 
-#include <utility>
-
 WindowRegistry &WindowRegistry::instance()
 {
     static WindowRegistry registry;
@@ -17,16 +15,14 @@ void WindowRegistry::addWindow(const QString &name, Factory factory, bool atStar
     e.atStartup = atStartup;
 }
 
-bool WindowRegistry::hasWindow(const QString &name)
+bool WindowRegistry::hasWindow(const QString &name) const
 {
-    return m_windows.contains(name) || (completeRegistrations() && m_windows.contains(name));
+    return m_windows.contains(name);
 }
 
 QWidget *WindowRegistry::window(const QString &name)
 {
     auto it = m_windows.find(name);
-    if (it == m_windows.end() && completeRegistrations())
-        it = m_windows.find(name);
     if (it == m_windows.end())
         return nullptr;
     if (!it->widget) {
@@ -52,7 +48,6 @@ QWidget *WindowRegistry::existing(const QString &name) const
 
 void WindowRegistry::createStartupWindows()
 {
-    completeRegistrations();
     const QStringList order = m_order;
     for (const QString &name : order) {
         if (m_windows.value(name).atStartup)
@@ -60,9 +55,8 @@ void WindowRegistry::createStartupWindows()
     }
 }
 
-QStringList WindowRegistry::startupNames()
+QStringList WindowRegistry::startupNames() const
 {
-    completeRegistrations();
     QStringList names;
     for (const QString &name : m_order) {
         if (m_windows.value(name).atStartup)
@@ -76,36 +70,18 @@ void WindowRegistry::addCommand(const QString &objectName, Command command)
     m_commands.insert(objectName, std::move(command));
 }
 
-bool WindowRegistry::hasCommand(const QString &objectName)
+bool WindowRegistry::hasCommand(const QString &objectName) const
 {
-    return m_commands.contains(objectName) || (completeRegistrations() && m_commands.contains(objectName));
+    return m_commands.contains(objectName);
 }
 
 bool WindowRegistry::run(const QString &objectName)
 {
     auto it = m_commands.constFind(objectName);
-    if (it == m_commands.constEnd() && completeRegistrations())
-        it = m_commands.constFind(objectName);
     if (it == m_commands.constEnd())
         return false;
     const Command command = it.value();
     command();
-    return true;
-}
-
-void WindowRegistry::addLaterRegistration(std::function<void()> registration)
-{
-    m_later.push_back(std::move(registration));
-}
-
-bool WindowRegistry::completeRegistrations()
-{
-    if (m_later.empty())
-        return false;
-    // Taken first: a registration that looks something up finds the rest made or making.
-    const std::vector<std::function<void()>> later = std::exchange(m_later, {});
-    for (const auto &registration : later)
-        registration();
     return true;
 }
 
@@ -129,5 +105,4 @@ void WindowRegistry::reset()
     m_order.clear();
     m_commands.clear();
     m_services.clear();
-    m_later.clear();
 }

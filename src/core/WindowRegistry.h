@@ -26,18 +26,18 @@ public:
 
     // A window made at start-up (in registration order) or on first use.
     void addWindow(const QString &name, Factory factory, bool atStartup = false);
-    bool hasWindow(const QString &name);
+    bool hasWindow(const QString &name) const;
     // Creates the window on first use; nullptr for an unknown name.
     QWidget *window(const QString &name);
     // The window only if it exists already.
     QWidget *existing(const QString &name) const;
     template <class T> T *get(const QString &name) { return qobject_cast<T *>(window(name)); }
     void createStartupWindows();
-    QStringList startupNames();
+    QStringList startupNames() const;
 
     // Commands by the object name of the menu item that starts them.
     void addCommand(const QString &objectName, Command command);
-    bool hasCommand(const QString &objectName);
+    bool hasCommand(const QString &objectName) const;
     bool run(const QString &objectName);
 
     // Services declared as interfaces in core, implemented higher up.
@@ -45,20 +45,11 @@ public:
     {
         m_services[std::type_index(typeid(I))] = std::move(service);
     }
-    template <class I> I *service()
+    template <class I> I *service() const
     {
         auto it = m_services.find(std::type_index(typeid(I)));
-        if (it == m_services.end() && completeRegistrations())
-            it = m_services.find(std::type_index(typeid(I)));
         return it == m_services.end() ? nullptr : static_cast<I *>(it->second.get());
     }
-
-    // Registrations that the start does not need, made later: by the first
-    // lookup that does not find its window, command or service, or that asks
-    // for all of them, or by completeRegistrations(); in the order given.
-    void addLaterRegistration(std::function<void()> registration);
-    // Makes them now; true when there were any.
-    bool completeRegistrations();
 
     // Destroys every window (newest first); used at exit and by tests.
     void destroyWindows();
@@ -76,5 +67,4 @@ private:
     QStringList m_created;
     QHash<QString, Command> m_commands;
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_services;
-    std::vector<std::function<void()>> m_later;
 };

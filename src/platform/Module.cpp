@@ -10,8 +10,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <dlfcn.h>
-
 namespace platform {
 
 namespace {
@@ -59,29 +57,6 @@ void *moduleFunction(const QString &name, const char *symbol, QString *error)
     void *function = reinterpret_cast<void *>(library->resolve(symbol));
     if (!function && error)
         *error = QStringLiteral("程序模块libtsg_%1.so中没有%2").arg(name, QString::fromLatin1(symbol));
-    return function;
-}
-
-void *libraryFunction(const char *soname, const char *symbol, QString *error)
-{
-    static QMutex mutex;
-    static QHash<QByteArray, void *> loaded; // never closed: their functions stay in use
-    QMutexLocker lock(&mutex);
-    void *library = loaded.value(soname);
-    if (!library) {
-        // By its soname: the loader's own search, and the copy already loaded if there is one.
-        library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            if (error)
-                *error = QStringLiteral("无法载入系统库%1：%2")
-                             .arg(QString::fromLatin1(soname), QString::fromLocal8Bit(dlerror()));
-            return nullptr;
-        }
-        loaded.insert(soname, library);
-    }
-    void *function = dlsym(library, symbol);
-    if (!function && error)
-        *error = QStringLiteral("系统库%1中没有%2").arg(QString::fromLatin1(soname), QString::fromLatin1(symbol));
     return function;
 }
 

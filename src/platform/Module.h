@@ -32,26 +32,11 @@ template <class F> bool moduleFunction(const QString &name, const char *symbol, 
     return function != nullptr;
 }
 
-// The function `symbol` of the system library `soname` (such as
-// "libsqlite3.so.0"), for a C library that the start does not need: it is
-// loaded on first use and stays loaded, and a copy that a driver or another
-// library has loaded already is the one used. nullptr with the reason in
-// *error when it cannot be. Safe from any thread.
-void *libraryFunction(const char *soname, const char *symbol, QString *error);
-
-// Sets *function to the library's `symbol`; false (the reason in *error) when
-// it is not there.
-template <class F> bool libraryFunction(const char *soname, const char *symbol, F *&function, QString *error)
-{
-    function = reinterpret_cast<F *>(libraryFunction(soname, symbol, error));
-    return function != nullptr;
-}
-
-// A table of functions of a module or library, filled by `fill`, which sets
-// each one (moduleFunction or libraryFunction) and says whether all are
-// there. Once filled it stays for the whole run; a failure is not kept, so
-// the next call tries again. nullptr, with the reason in *error, while it
-// cannot be filled. Safe from any thread.
+// A table of functions of a module (or of a library already loaded), filled
+// by `fill`, which sets each one and says whether all are there. Once filled
+// it stays for the whole run; a failure is not kept, so the next call tries
+// again. nullptr, with the reason in *error, while it cannot be filled. Safe
+// from any thread.
 template <class Table, bool (*fill)(Table &, QString *)> const Table *functionTable(QString *error)
 {
     static std::atomic<const Table *> ready { nullptr };

@@ -25,8 +25,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -262,31 +260,11 @@ LoginFigures readLoginFigures(const QSqlDatabase &db)
     return f;
 }
 
-// What readAhead() read, until the next showing takes it.
-QMutex g_aheadMutex;
-std::optional<LoginFigures> g_ahead;
-
 } // namespace
-
-void Tfrmlogin::readAhead(const QSqlDatabase &db)
-{
-    try {
-        LoginFigures f = readLoginFigures(db);
-        QMutexLocker lock(&g_aheadMutex);
-        g_ahead = std::move(f);
-    } catch (const DbError &) {
-        // The showing reads them itself and says what fails.
-    }
-}
 
 QStringList Tfrmlogin::readParameters()
 {
-    std::optional<LoginFigures> ahead;
-    {
-        QMutexLocker lock(&g_aheadMutex);
-        ahead = std::exchange(g_ahead, std::nullopt);
-    }
-    const LoginFigures f = ahead ? std::move(*ahead) : readLoginFigures(Tdm::instance().ADOConnection1());
+    const LoginFigures f = readLoginFigures(Tdm::instance().ADOConnection1());
     LibraryName = f.libraryName;
     if (!f.parameters)
         return f.operators;

@@ -9,7 +9,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSqlDatabase;
 class QToolButton;
 
 // The log-in form: the first window and the application's main form. It
@@ -38,11 +37,6 @@ public:
 
     // Makes the working copies of the grid layouts the saved layouts.
     static void CommitGridLayouts();
-    // Reads what the form's next showing reads from the database (the
-    // library's name, the parameters, the operators) on the connection just
-    // opened, on the thread that opened it (Tdm::setReadAhead): that showing
-    // then takes them instead of asking again. A failure is left to it.
-    static void readAhead(const QSqlDatabase &db);
 
 public slots:
     void FormCreate();

@@ -10,9 +10,6 @@ struct Greeting
 };
 } // namespace
 
-// Registrations made later: the program registers the back office's windows,
-// commands and services after its log-in form is drawn, and whatever asks
-// for one of them first must find it there.
 class TestWindowRegistry : public QObject
 {
     Q_OBJECT
@@ -20,68 +17,78 @@ private slots:
     void init() { WindowRegistry::instance().reset(); }
     void cleanup() { WindowRegistry::instance().reset(); }
 
-    void laterRegistrationsAreMadeByTheFirstLookupThatNeedsThem_data()
+    // A window is made once, on first use, under its name; a factory that
+    // asks for another registered window on the way keeps both.
+    void windowsAreMadeOnFirstUse()
     {
-        QTest::addColumn<QString>("lookup");
-        QTest::newRow("window") << u"window"_qs;
-        QTest::newRow("hasWindow") << u"hasWindow"_qs;
-        QTest::newRow("run") << u"run"_qs;
-        QTest::newRow("hasCommand") << u"hasCommand"_qs;
-        QTest::newRow("service") << u"service"_qs;
-        QTest::newRow("startupNames") << u"startupNames"_qs;
-    }
-    void laterRegistrationsAreMadeByTheFirstLookupThatNeedsThem()
-    {
-        QFETCH(QString, lookup);
         WindowRegistry &r = WindowRegistry::instance();
-        QStringList made;
-        int ran = 0;
-        r.addWindow(u"early"_qs, [] { return new QLabel; });
-        r.addLaterRegistration([&] {
-            made << u"first"_qs;
-            r.addWindow(u"late"_qs, [] { return new QLabel; }, true);
-            r.addCommand(u"N1"_qs, [&] { ++ran; });
-            r.setService<Greeting>(std::make_shared<Greeting>(Greeting { u"你好"_qs }));
-            // A lookup while registering does not start the registrations again.
-            QVERIFY(!r.window(u"absent"_qs));
+        int made = 0;
+        r.addWindow(u"frmInner"_qs, [&] {
+            ++made;
+            return new QLabel;
         });
-        r.addLaterRegistration([&] { made << u"second"_qs; });
+        r.addWindow(u"frmOuter"_qs, [&] {
+            auto *w = new QLabel;
+            r.window(u"frmInner"_qs)->setParent(w);
+            return w;
+        });
+        QVERIFY(!r.existing(u"frmOuter"_qs));
+        QVERIFY(!r.window(u"frmNone"_qs));
 
-        // What is registered already is found without them.
-        QVERIFY(r.window(u"early"_qs));
-        QVERIFY(r.existing(u"early"_qs));
-        QVERIFY(made.isEmpty());
-
-        if (lookup == u"window"_qs)
-            QVERIFY(r.window(u"late"_qs));
-        else if (lookup == u"hasWindow"_qs)
-            QVERIFY(r.hasWindow(u"late"_qs));
-        else if (lookup == u"run"_qs)
-            QVERIFY(r.run(u"N1"_qs));
-        else if (lookup == u"hasCommand"_qs)
-            QVERIFY(r.hasCommand(u"N1"_qs));
-        else if (lookup == u"service"_qs)
-            QCOMPARE(r.service<Greeting>()->text, u"你好"_qs);
-        else
-            QCOMPARE(r.startupNames(), QStringList { u"late"_qs });
-        QCOMPARE(made, (QStringList { u"first"_qs, u"second"_qs }));
-
-        // Made once: the next miss finds nothing more to make.
-        QVERIFY(!r.window(u"absent"_qs));
-        QVERIFY(!r.completeRegistrations());
-        QCOMPARE(made.size(), 2);
-        QVERIFY(r.run(u"N1"_qs));
-        QCOMPARE(ran, lookup == u"run"_qs ? 2 : 1);
+        QWidget *outer = r.window(u"frmOuter"_qs);
+        QVERIFY(outer);
+        QCOMPARE(outer->objectName(), u"frmOuter"_qs);
+        QCOMPARE(r.existing(u"frmOuter"_qs), outer);
+        QCOMPARE(r.window(u"frmOuter"_qs), outer);
+        QCOMPARE(r.existing(u"frmInner"_qs)->parent(), outer);
+        QCOMPARE(r.window(u"frmInner"_qs), r.existing(u"frmInner"_qs));
+        QCOMPARE(made, 1);
     }
 
-    void resetForgetsLaterRegistrations()
+    // The start-up windows in registration order; at the end, the newest
+    // goes first, so a window may still use an older one while it goes.
+    void startupOrderAndTeardown()
     {
         WindowRegistry &r = WindowRegistry::instance();
-        bool made = false;
-        r.addLaterRegistration([&] { made = true; });
+        QStringList events;
+        const auto watched = [&](const QString &name) {
+            return [&events, name] {
+                events << u"made "_qs + name;
+                auto *w = new QLabel;
+                QObject::connect(w, &QObject::destroyed, [&events, name] { events << u"gone "_qs + name; });
+                return w;
+            };
+        };
+        r.addWindow(u"frmmain"_qs, watched(u"frmmain"_qs), true);
+        r.addWindow(u"frmbook"_qs, watched(u"frmbook"_qs));
+        r.addWindow(u"frmlogin"_qs, watched(u"frmlogin"_qs), true);
+        QCOMPARE(r.startupNames(), (QStringList { u"frmmain"_qs, u"frmlogin"_qs }));
+
+        r.window(u"frmbook"_qs);
+        r.createStartupWindows();
+        r.destroyWindows();
+        QCOMPARE(events,
+                 (QStringList { u"made frmbook"_qs, u"made frmmain"_qs, u"made frmlogin"_qs,
+                                u"gone frmlogin"_qs, u"gone frmmain"_qs, u"gone frmbook"_qs }));
+        QVERIFY(!r.existing(u"frmbook"_qs));
+        QVERIFY(r.hasWindow(u"frmbook"_qs));
+    }
+
+    void commandsAndServices()
+    {
+        WindowRegistry &r = WindowRegistry::instance();
+        int ran = 0;
+        r.addCommand(u"N23"_qs, [&] { ++ran; });
+        r.setService<Greeting>(std::make_shared<Greeting>(Greeting { u"你好"_qs }));
+        QVERIFY(r.hasCommand(u"N23"_qs));
+        QVERIFY(r.run(u"N23"_qs));
+        QVERIFY(!r.run(u"N24"_qs));
+        QCOMPARE(ran, 1);
+        QCOMPARE(r.service<Greeting>()->text, u"你好"_qs);
+
         r.reset();
-        QVERIFY(!r.hasCommand(u"N1"_qs));
-        QVERIFY(!made);
+        QVERIFY(!r.hasCommand(u"N23"_qs));
+        QVERIFY(!r.service<Greeting>());
     }
 };
 

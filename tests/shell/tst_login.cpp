@@ -7,7 +7,6 @@
 #include "MessagesRecorder.h"
 #include "OlderDatabase.h"
 #include "ShellHome.h"
-#include "app/StartUpWorker.h"
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
@@ -370,12 +369,9 @@ private slots:
             frmlogin()->hide();
         }
         {
-            // As the program does it: the opening handed to the thread that
-            // made the settings' set-up.
-            StartUpWorker worker([] {});
             Tdm started;
             QVERIFY(started.readSettings());
-            started.openMainDatabaseInBackground([&worker](std::function<void()> open) { worker.run(std::move(open)); });
+            started.openMainDatabaseInBackground();
             frmlogin()->show();
             password->setText(u"b"_qs);
             frmlogin()->BitBtn1Click();
@@ -397,43 +393,6 @@ private slots:
             QCOMPARE(combo->count(), 0);
             QVERIFY(frmlogin()->isVisible());
         }
-        WindowRegistry::instance().reset();
-    }
-
-    // As the program starts: the form's figures are read on the opening's
-    // thread, and its first showing takes them; the next one asks again.
-    void firstShowingTakesTheFiguresReadAhead()
-    {
-        ShellHome h(TestDb::currentEngine());
-        if (TestDb::currentEngine() == TestDb::Engine::PostgreSQL)
-            TestDb::createPgDatabase(u"masternew"_qs);
-        h.removeOperators();
-        h.addOperator(u"乙"_qs, u"b"_qs, OperatorRights::all());
-        MessagesRecorder::Scope rec;
-        auto *combo = frmlogin()->findChild<QComboBox *>(u"ComboBox1"_qs);
-        {
-            StartUpWorker worker([] {});
-            Tdm started;
-            QVERIFY(started.readSettings());
-            std::thread::id readOn;
-            started.setReadAhead([&](const QSqlDatabase &db) {
-                readOn = std::this_thread::get_id();
-                Tfrmlogin::readAhead(db);
-            });
-            started.openMainDatabaseInBackground([&worker](std::function<void()> open) { worker.run(std::move(open)); });
-            started.waitForMainDatabase();
-            QVERIFY(readOn != std::thread::id() && readOn != std::this_thread::get_id());
-            // Added after the read: the first showing lists what was read.
-            h.addOperator(u"丙"_qs, u"c"_qs, OperatorRights::all());
-            frmlogin()->show();
-            QCOMPARE(combo->count(), 1);
-            QCOMPARE(combo->currentText(), u"乙"_qs);
-            frmlogin()->hide();
-            frmlogin()->show();
-            QCOMPARE(combo->count(), 2);
-            frmlogin()->hide();
-        }
-        QCOMPARE(rec->texts(), QStringList());
         WindowRegistry::instance().reset();
     }
 

@@ -12,8 +12,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QStringList kModules { u"excel"_s, u"camera"_s, u"download"_s, u"z3950"_s, u"charts"_s, u"print"_s };
-// The program's own half, which only the program can load (it takes core from it).
-const QStringList kAllModules = kModules + QStringList { u"backoffice"_s };
 const QStringList kPrograms { u"tushuguan"_s, u"tushuguan-setup"_s };
 
 // Below the prefix, beside the programs and the modules.
@@ -108,7 +106,7 @@ private slots:
 
         for (const QString &program : kPrograms)
             QVERIFY2(QFileInfo(bin(program)).isExecutable(), qPrintable(program));
-        for (const QString &module : kAllModules) {
+        for (const QString &module : kModules) {
             const QString file = inTree(QStringLiteral(TSG_INSTALL_MODULEDIR "/libtsg_%1.so").arg(module));
             QVERIFY2(QFileInfo::exists(file), qPrintable(file));
         }
@@ -186,8 +184,8 @@ private slots:
         env.insert(u"TUSHUGUAN_QUIT_AT_LOGIN"_s, u"1"_s);
         const Run r = run(bin(u"tushuguan"_s), {}, env, 120000);
         QVERIFY2(r.finished && r.exitCode == 0 && r.out.contains(u"shown"_s), qPrintable(describe(r)));
-        // And on to what follows the form's paint: the back office comes
-        // from the installed module, its commands with it.
+        // And on to what follows the form's paint: the main window made, the
+        // server connections opened.
         env.insert(u"TUSHUGUAN_QUIT_AT_LOGIN"_s, u"ready"_s);
         const Run ready = run(bin(u"tushuguan"_s), {}, env, 120000);
         QVERIFY2(ready.finished && ready.exitCode == 0 && ready.out.split(u'\n').contains(u"ready"_s),
@@ -279,7 +277,7 @@ private slots:
                                u"/usr/" TSG_INSTALL_DATADIR "/home/report/bookCode.frf"_s };
         for (const QString &file : documentsAndIcons())
             expected << u"/usr/"_s + file;
-        for (const QString &module : kAllModules)
+        for (const QString &module : kModules)
             expected << u"/usr/" TSG_INSTALL_MODULEDIR "/libtsg_%1.so"_s.arg(module);
         for (const QString &file : expected)
             QVERIFY2(files.contains(file), qPrintable(file + u"\n"_s + contents.out));

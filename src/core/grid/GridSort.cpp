@@ -3,11 +3,12 @@
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/SqliteHandle.h"
-#include "core/SqliteLibrary.h"
 
 #include <QCollator>
 #include <QLocale>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 namespace GridSort {
 
@@ -51,7 +52,7 @@ std::optional<QString> sqliteCollation(const QSqlDatabase &db)
     if (!h)
         return std::nullopt;
     QCollator *collator = newCollator();
-    if (Db::sqlite().create_collation_v2(h, kCollation, SQLITE_UTF16_ALIGNED, collator, compareUtf16, deleteCollator)
+    if (sqlite3_create_collation_v2(h, kCollation, SQLITE_UTF16_ALIGNED, collator, compareUtf16, deleteCollator)
         != SQLITE_OK) {
         delete collator;
         return std::nullopt;

@@ -2,7 +2,8 @@
 
 #include "core/PostgresHandle.h"
 #include "core/SqliteHandle.h"
-#include "core/SqliteLibrary.h"
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -27,7 +28,7 @@ bool StatementCancel::begin(const QSqlDatabase &db)
     if ((m_sqlite = Db::sqliteHandle(db))) {
         // Checked every thousand steps of the statement: no window between
         // a cancel and the statement's start where it could be missed.
-        Db::sqlite().progress_handler(m_sqlite, 1000, stopWhenCancelled, &m_cancelled);
+        sqlite3_progress_handler(m_sqlite, 1000, stopWhenCancelled, &m_cancelled);
     } else if (pg_conn *conn = Db::postgresHandle(db)) {
         if (const Db::Libpq *pq = Db::Libpq::get())
             m_pg = pq->getCancel(conn);
@@ -41,7 +42,7 @@ void StatementCancel::end()
     if (!m_lent)
         return;
     if (m_sqlite)
-        Db::sqlite().progress_handler(m_sqlite, 0, nullptr, nullptr);
+        sqlite3_progress_handler(m_sqlite, 0, nullptr, nullptr);
     if (m_pg)
         Db::Libpq::get()->freeCancel(m_pg);
     m_sqlite = nullptr;

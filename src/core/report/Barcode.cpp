@@ -4,8 +4,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "platform/Module.h"
-
 #include <zint.h>
 
 #include <algorithm>
@@ -15,32 +13,9 @@ namespace Barcode {
 
 namespace {
 
-// zint is loaded by its soname when the first barcode is drawn: starting the
-// program does not wait to load and link it.
-struct Zint
-{
-    decltype(&::ZBarcode_Create) create = nullptr;
-    decltype(&::ZBarcode_Delete) destroy = nullptr;
-    decltype(&::ZBarcode_Encode_and_Buffer_Vector) encodeVector = nullptr;
-};
-
-bool fill(Zint &z, QString *error)
-{
-    const char *so = TSG_ZINT_SONAME;
-    return platform::libraryFunction(so, "ZBarcode_Create", z.create, error)
-        && platform::libraryFunction(so, "ZBarcode_Delete", z.destroy, error)
-        && platform::libraryFunction(so, "ZBarcode_Encode_and_Buffer_Vector", z.encodeVector, error);
-}
-
-// nullptr, with the reason in *error, when the library cannot be loaded.
-const Zint *zint(QString *error = nullptr)
-{
-    return platform::functionTable<Zint, fill>(error);
-}
-
 struct SymbolDeleter
 {
-    void operator()(zint_symbol *s) const { zint()->destroy(s); } // made by the loaded library
+    void operator()(zint_symbol *s) const { ZBarcode_Delete(s); }
 };
 using Symbol = std::unique_ptr<zint_symbol, SymbolDeleter>;
 
@@ -60,11 +35,9 @@ int zintSymbology(ReportView::Symbology s)
 // Null when zint cannot make one (its reason in *error).
 Symbol make(ReportView::Symbology symbology, bool showText, float height, QString *error)
 {
-    const Zint *z = zint(error);
-    Symbol s(z ? z->create() : nullptr);
+    Symbol s(ZBarcode_Create());
     if (!s) {
-        if (z)
-            *error = QStringLiteral("内存不足");
+        *error = QStringLiteral("内存不足");
         return s;
     }
     s->symbology = zintSymbology(symbology);
@@ -78,7 +51,7 @@ Symbol make(ReportView::Symbology symbology, bool showText, float height, QStrin
 
 bool run(zint_symbol *s, const QByteArray &utf8, QString *error)
 {
-    const int rc = zint()->encodeVector(
+    const int rc = ZBarcode_Encode_and_Buffer_Vector(
         s, reinterpret_cast<const unsigned char *>(utf8.constData()), int(utf8.size()), 0);
     if (rc >= ZINT_ERROR || !s->vector) {
         *error = QString::fromUtf8(s->errtxt);
