@@ -9,6 +9,12 @@
 
 namespace reports {
 
+// A period of whole days, both ends included.
+struct RankingPeriod
+{
+    QDate from, to;
+};
+
 // "col >= ? AND col < ?" over whole days, so a stored time of day (SQLite
 // text) still falls on its date; dayBinds() gives its two values.
 inline QString dayRange(const QString &quotedColumn)
