@@ -128,8 +128,9 @@ Table periodicals()
         text(QStringLiteral("订购号")),       text(QStringLiteral("地址")),
     };
     t.indexes = itemNumber(QStringLiteral("期刊编号"));
+    // The browse window's "显示全部" order.
     t.indexes += {plain({QStringLiteral("中图分类")}), lower(QStringLiteral("标准ISSN")),
-                  plain({QStringLiteral("期刊名称"), QStringLiteral("期刊刊次")})};
+                  plain({QStringLiteral("期刊名称"), QStringLiteral("期刊刊次")}), plain({QStringLiteral("期刊编号")})};
     return t;
 }
 

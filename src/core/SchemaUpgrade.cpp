@@ -138,6 +138,7 @@ QList<IndexStep> indexSteps()
     return {
         { QStringLiteral("书籍资料"), { QStringLiteral("书籍编号") } },
         { QStringLiteral("书籍资料"), { QStringLiteral("入库时间") } },
+        { QStringLiteral("期刊资料"), { QStringLiteral("期刊编号") } },
         { QStringLiteral("书籍归还清单"), { date, QStringLiteral("书籍索引"), reader }, { { date } } },
         { QStringLiteral("期刊归还清单"), { date, QStringLiteral("期刊索引"), reader }, { { date } } },
     };

@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QSqlDatabase>
-#include <QString>
 #include <QVariantList>
 
 namespace reports {
@@ -15,13 +14,8 @@ struct RankingPeriod
     QDate from, to;
 };
 
-// "col >= ? AND col < ?" over whole days, so a stored time of day (SQLite
-// text) still falls on its date; dayBinds() gives its two values.
-inline QString dayRange(const QString &quotedColumn)
-{
-    return quotedColumn + QStringLiteral(" >= ? AND ") + quotedColumn + QStringLiteral(" < ?");
-}
-
+// The two values of "col >= ? AND col < ?" over whole days, so that a
+// stored time of day (SQLite text) still falls on its date.
 inline QVariantList dayBinds(const QSqlDatabase &db, const QDate &from, const QDate &to)
 {
     const Dialect d = Dialect::of(db);
