@@ -255,7 +255,7 @@ private slots:
 
     // Every class's figures are those of the database's own grouping of
     // the class's books, whatever the title grouping: NULL apart from '',
-    // several columns, columns out of the title index's order, a number
+    // several columns, the same columns in another order, a number
     // column; codes of two lengths and of Chinese characters, a code that
     // two classes share, mixed whole and decimal prices.
     void classStatisticsAsTheDatabaseGroups()

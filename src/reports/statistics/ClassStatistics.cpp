@@ -4,6 +4,7 @@
 #include "core/Dialect.h"
 #include "core/KindCondition.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -14,23 +15,39 @@ namespace reports {
 
 namespace {
 
-// Every class's figures in one statement: each book is taken under the
-// first n characters of its 中图分类 for every length n of the top-level
-// codes and grouped by title (%5, the title grouping) and that prefix; the
-// titles of each prefix are then counted and their figures summed, and each
-// class takes its code's. %1 to %3 are a book's copies in, out and value, %4
-// the period's condition. Two classes of one code show the same figures.
-const QString kFigures = uR"(
-    WITH "代码长度" AS (SELECT DISTINCT length("分类号") AS n FROM "图书类型" WHERE "父号" = 0),
-    "种类" AS (
-        SELECT substr(b."中图分类", 1, l.n) AS code, sum(%1) AS i, sum(%2) AS o, sum(%3) AS v
-        FROM "书籍资料" b JOIN "代码长度" l ON length(b."中图分类") >= l.n%4
-        GROUP BY %5, substr(b."中图分类", 1, l.n)),
-    "各类" AS (SELECT code, count(*) AS titles, sum(i) AS i, sum(o) AS o, sum(v) AS v FROM "种类" GROUP BY code)
-    SELECT c."分类号", c."分类名称", k.titles, k.i, k.o, k.v
-    FROM "图书类型" c LEFT JOIN "各类" k ON k.code = c."分类号"
-    WHERE c."父号" = 0
-    ORDER BY c."ID")"_s;
+// A class's books are those whose 中图分类 begins with its code. Each
+// statement runs once per length n of the top-level codes and takes the
+// books under the first n characters of their 中图分类 (n bound twice: a
+// shorter code has no such prefix); %2 is the period's condition.
+
+// The titles under each prefix: the groups of the title grouping (%1) and
+// the prefix, counted per prefix. The groups hold only their keys, never a
+// sum each, so that a catalogue's titles fit the memory a grouping may take.
+const QString kTitles = uR"(
+    SELECT code, count(*) FROM (
+        SELECT substr(b."中图分类", 1, ?) AS code FROM "书籍资料" b
+        WHERE length(b."中图分类") >= ?%2
+        GROUP BY %1, 1) t
+    GROUP BY code)"_s;
+
+// The copies in (%1) and out (%2) and the value (%3) of the books under
+// each prefix; %4 is the period's condition.
+const QString kCopies = uR"(
+    SELECT substr(b."中图分类", 1, ?) AS code, sum(%1), sum(%2), sum(%3) FROM "书籍资料" b
+    WHERE length(b."中图分类") >= ?%4
+    GROUP BY 1)"_s;
+
+struct Figures
+{
+    qint64 kinds = 0, in = 0, out = 0;
+    Money value;
+};
+
+// A code's length as substr counts it: in characters.
+int lengthOf(const QString &code)
+{
+    return int(code.toUcs4().size());
+}
 
 } // namespace
 
@@ -43,26 +60,21 @@ QList<ClassRow> classStatistics(const QSqlDatabase &db, int oneToOne, const QStr
     QStringList titleColumns;
     for (const QString &c : *kindColumns)
         titleColumns << u"b."_s + Dialect::quote(c);
-
-    // 一对一: each row a copy, in or out by its state; otherwise a title
-    // with its counts.
-    QVariantList binds;
-    QString figures;
-    if (oneToOne == 1) {
-        binds = { u"在馆"_s, u"借出"_s };
-        figures = kFigures.arg(u"CASE WHEN b.\"在馆状态\" = ? THEN 1 ELSE 0 END"_s,
-                               u"CASE WHEN b.\"在馆状态\" = ? THEN 1 ELSE 0 END"_s, u"b.\"书籍价格\""_s);
-    } else {
-        figures = kFigures.arg(u"b.\"馆内剩余\""_s, u"b.\"藏书总量\" - b.\"馆内剩余\""_s,
-                               u"b.\"书籍价格\" * b.\"藏书总量\""_s);
-    }
     QString inPeriod;
     QVariantList periodBinds;
     if (period) {
-        inPeriod = uR"( WHERE b."入库时间" >= ? AND b."入库时间" < ?)"_s;
+        inPeriod = uR"( AND b."入库时间" >= ? AND b."入库时间" < ?)"_s;
         periodBinds = dayBinds(db, period->from, period->to);
     }
-    figures = figures.arg(inPeriod, titleColumns.join(u", "_s));
+    const QString titles = kTitles.arg(titleColumns.join(u", "_s), inPeriod);
+    // 一对一: each row a copy, in or out by its state; otherwise a title
+    // with its counts.
+    const QString copies = oneToOne == 1
+        ? kCopies.arg(uR"(CASE WHEN b."在馆状态" = ? THEN 1 ELSE 0 END)"_s,
+                      uR"(CASE WHEN b."在馆状态" = ? THEN 1 ELSE 0 END)"_s, uR"(b."书籍价格")"_s, inPeriod)
+        : kCopies.arg(uR"(b."馆内剩余")"_s, uR"(b."藏书总量" - b."馆内剩余")"_s,
+                      uR"(b."书籍价格" * b."藏书总量")"_s, inPeriod);
+    const QVariantList states = oneToOne == 1 ? QVariantList { u"在馆"_s, u"借出"_s } : QVariantList {};
 
     Db::Transaction tx(db);
     // One workstation's run at a time. On PostgreSQL a DELETE that waited
@@ -72,27 +84,53 @@ QList<ClassRow> classStatistics(const QSqlDatabase &db, int oneToOne, const QStr
         Db::exec(db, uR"(LOCK TABLE "书籍分类统计" IN EXCLUSIVE MODE)"_s);
     Db::exec(db, uR"(DELETE FROM "书籍分类统计")"_s);
     // The share's base: every book (of the period).
-    const qint64 all = Db::scalar(db, uR"(SELECT count(*) FROM "书籍资料" b)"_s + inPeriod, periodBinds).toLongLong();
+    const qint64 all = Db::scalar(db,
+                                  period ? uR"(SELECT count(*) FROM "书籍资料" WHERE "入库时间" >= ? AND "入库时间" < ?)"_s
+                                         : uR"(SELECT count(*) FROM "书籍资料")"_s,
+                                  periodBinds)
+                           .toLongLong();
+
+    QList<QPair<QString, QString>> classes; // code, name
+    QList<int> lengths;
+    for (QSqlQuery c = Db::exec(
+             db, uR"(SELECT "分类号", "分类名称" FROM "图书类型" WHERE "父号" = 0 ORDER BY "ID")"_s);
+         c.next();) {
+        classes.append({ c.value(0).toString(), c.value(1).toString() });
+        if (!lengths.contains(lengthOf(classes.last().first)))
+            lengths.append(lengthOf(classes.last().first));
+    }
+    // By prefix: two classes of one code show the same figures.
+    QHash<QString, Figures> byCode;
+    for (int n : std::as_const(lengths)) {
+        for (QSqlQuery r = Db::exec(db, titles, QVariantList { n, n } + periodBinds); r.next();)
+            byCode[r.value(0).toString()].kinds = r.value(1).toLongLong();
+        for (QSqlQuery r = Db::exec(db, copies, QVariantList { n } + states + QVariantList { n } + periodBinds);
+             r.next();) {
+            Figures &f = byCode[r.value(0).toString()];
+            f.in = r.value(1).toLongLong();
+            f.out = r.value(2).toLongLong();
+            f.value = Money::fromVariant(r.value(3));
+        }
+    }
+
     QList<ClassRow> rows;
-    QSqlQuery r = Db::exec(db, figures, binds + periodBinds);
-    while (r.next()) {
+    for (const auto &[code, name] : std::as_const(classes)) {
+        const Figures f = byCode.value(code);
         ClassRow row;
-        row.bookType = r.value(0).toString() + u'-' + r.value(1).toString();
-        row.kinds = r.value(2).toLongLong();
-        row.inLibrary = r.value(3).toLongLong();
-        row.lent = r.value(4).toLongLong();
-        row.value = Money::fromVariant(r.value(5));
+        row.bookType = code + u'-' + name;
+        row.kinds = f.kinds;
+        row.inLibrary = f.in;
+        row.lent = f.out;
+        row.value = f.value;
         if (all > 0)
             row.share = double(std::llround(double(row.total()) * 10000.0 / double(all))) / 100.0;
-        rows.append(row);
-    }
-    r.finish();
-    for (const ClassRow &row : std::as_const(rows))
         Db::exec(db,
                  uR"(INSERT INTO "书籍分类统计" ("书籍类型", "种类", "总数量", "总价格", "借出数量", "在馆数量", "比例")
                      VALUES (?, ?, ?, ?, ?, ?, ?))"_s,
                  { row.bookType, row.kinds, row.total(), row.value.toDb(), row.lent, row.inLibrary,
                    QString::number(row.share, 'f', 2) });
+        rows.append(row);
+    }
     tx.commit();
     return rows;
 }
