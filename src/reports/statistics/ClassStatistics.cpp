@@ -84,16 +84,17 @@ QList<ClassRow> classStatistics(const QSqlDatabase &db, int oneToOne, const QStr
         Db::exec(db, uR"(LOCK TABLE "书籍分类统计" IN EXCLUSIVE MODE)"_s);
     Db::exec(db, uR"(DELETE FROM "书籍分类统计")"_s);
     // The share's base: every book (of the period).
-    const qint64 all = Db::scalar(db,
-                                  period ? uR"(SELECT count(*) FROM "书籍资料" WHERE "入库时间" >= ? AND "入库时间" < ?)"_s
-                                         : uR"(SELECT count(*) FROM "书籍资料")"_s,
-                                  periodBinds)
-                           .toLongLong();
+    const qint64 all
+        = Db::scalar(db,
+                     period ? uR"(SELECT count(*) FROM "书籍资料" WHERE "入库时间" >= ? AND "入库时间" < ?)"_s
+                            : uR"(SELECT count(*) FROM "书籍资料")"_s,
+                     periodBinds)
+              .toLongLong();
 
     QList<QPair<QString, QString>> classes; // code, name
     QList<int> lengths;
-    for (QSqlQuery c = Db::exec(
-             db, uR"(SELECT "分类号", "分类名称" FROM "图书类型" WHERE "父号" = 0 ORDER BY "ID")"_s);
+    for (QSqlQuery c
+         = Db::exec(db, uR"(SELECT "分类号", "分类名称" FROM "图书类型" WHERE "父号" = 0 ORDER BY "ID")"_s);
          c.next();) {
         classes.append({ c.value(0).toString(), c.value(1).toString() });
         if (!lengths.contains(lengthOf(classes.last().first)))
@@ -104,7 +105,8 @@ QList<ClassRow> classStatistics(const QSqlDatabase &db, int oneToOne, const QStr
     for (int n : std::as_const(lengths)) {
         for (QSqlQuery r = Db::exec(db, titles, QVariantList { n, n } + periodBinds); r.next();)
             byCode[r.value(0).toString()].kinds = r.value(1).toLongLong();
-        for (QSqlQuery r = Db::exec(db, copies, QVariantList { n } + states + QVariantList { n } + periodBinds);
+        for (QSqlQuery r
+             = Db::exec(db, copies, QVariantList { n } + states + QVariantList { n } + periodBinds);
              r.next();) {
             Figures &f = byCode[r.value(0).toString()];
             f.in = r.value(1).toLongLong();
@@ -124,11 +126,12 @@ QList<ClassRow> classStatistics(const QSqlDatabase &db, int oneToOne, const QStr
         row.value = f.value;
         if (all > 0)
             row.share = double(std::llround(double(row.total()) * 10000.0 / double(all))) / 100.0;
-        Db::exec(db,
-                 uR"(INSERT INTO "书籍分类统计" ("书籍类型", "种类", "总数量", "总价格", "借出数量", "在馆数量", "比例")
+        Db::exec(
+            db,
+            uR"(INSERT INTO "书籍分类统计" ("书籍类型", "种类", "总数量", "总价格", "借出数量", "在馆数量", "比例")
                      VALUES (?, ?, ?, ?, ?, ?, ?))"_s,
-                 { row.bookType, row.kinds, row.total(), row.value.toDb(), row.lent, row.inLibrary,
-                   QString::number(row.share, 'f', 2) });
+            { row.bookType, row.kinds, row.total(), row.value.toDb(), row.lent, row.inLibrary,
+              QString::number(row.share, 'f', 2) });
         rows.append(row);
     }
     tx.commit();

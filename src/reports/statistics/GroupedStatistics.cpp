@@ -46,8 +46,8 @@ GroupDef groupDef(GroupedKind kind)
                             coalesce(sum("借阅次数"), 0) AS "借阅次数"
                      FROM "读者资料" GROUP BY %1)"_s };
     case GroupedKind::AudioVisual:
-        return { { u"名称"_s, u"分类名称"_s, u"商品类型"_s, u"主演"_s, u"导演"_s, u"区域类型"_s, u"出版社名"_s,
-                   u"所属语种"_s },
+        return { { u"名称"_s, u"分类名称"_s, u"商品类型"_s, u"主演"_s, u"导演"_s, u"区域类型"_s,
+                   u"出版社名"_s, u"所属语种"_s },
                  { u"总价格"_s, u"总数量"_s },
                  uR"(SELECT %1 AS "统计名", round(coalesce(sum("价格" * "总数量"), 0), 4) AS "总价格",
                             coalesce(sum("总数量"), 0) AS "总数量"
