@@ -137,13 +137,16 @@ void run(TestDb::Engine engine)
     std::printf("\n[%s] size factor %d: %d books, %d readers, %d returns generated in %.0f ms\n",
                 qPrintable(TestDb::engineName(engine)), benchScale(), kBooks, kReaders, kReturns, ms(timer));
 
-    for (TodayBox b : { TodayBox::Books, TodayBox::Periodicals, TodayBox::Readers, TodayBox::BookLoans,
-                        TodayBox::BookReturns, TodayBox::PeriodicalLoans, TodayBox::PeriodicalReturns,
-                        TodayBox::LostFines })
-        todayValue(db, b, kToday);
-    std::printf("today's figures (eight queries): %.0f ms\n", ms(timer));
-    fineTotals(db, kToday.addDays(-30), kToday);
-    std::printf("rent and fine totals of a month: %.0f ms\n", ms(timer));
+    const double today = median(3, [&] {
+        for (TodayBox b : { TodayBox::Books, TodayBox::Periodicals, TodayBox::Readers, TodayBox::BookLoans,
+                            TodayBox::BookReturns, TodayBox::PeriodicalLoans, TodayBox::PeriodicalReturns,
+                            TodayBox::LostFines })
+            todayValue(db, b, kToday);
+    });
+    std::printf("today's figures (eight queries, median of 3): %.0f ms\n", today);
+    const double totals = median(3, [&] { fineTotals(db, kToday.addDays(-30), kToday); });
+    std::printf("rent and fine totals of a month (median of 3): %.0f ms\n", totals);
+    timer.restart();
 
     const char *names[] = { "books", "periodicals", "readers", "reader types", "departments" };
     int i = 0;
