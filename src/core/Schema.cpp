@@ -120,8 +120,6 @@ QString createTableSql(const Dialect &d, const Table &t)
 
 QString indexName(const Table &t, const Index &i)
 {
-    if (!i.name.isEmpty())
-        return i.name;
     QString name = (i.unique ? QStringLiteral("ux_") : QStringLiteral("ix_")) + t.name;
     for (const QString &c : i.columns)
         name += QLatin1Char('_') + c;
@@ -130,32 +128,18 @@ QString indexName(const Table &t, const Index &i)
     return name;
 }
 
-QStringList createIndexSql(const Dialect &d, const Table &t)
+QStringList createIndexSql(const Dialect &, const Table &t)
 {
     QStringList out;
     for (const Index &i : t.indexes) {
-        if ((i.sqliteOnly && !d.isSqlite()) || (i.postgresOnly && !d.isPostgres()))
-            continue;
         QStringList cols;
-        for (const QString &c : i.columns) {
-            QString key = i.lowerCase ? QStringLiteral("lower(%1)").arg(Dialect::quote(c)) : Dialect::quote(c);
-            if (i.bytewise)
-                key += QStringLiteral(" COLLATE \"C\"");
-            cols << key;
-        }
+        for (const QString &c : i.columns)
+            cols << (i.lowerCase ? QStringLiteral("lower(%1)").arg(Dialect::quote(c)) : Dialect::quote(c));
         QString sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                           .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), Dialect::quote(indexName(t, i)),
                                Dialect::quote(t.name), cols.join(QLatin1String(", ")));
-        if (!i.include.isEmpty()) {
-            QStringList kept;
-            for (const QString &c : i.include)
-                kept << Dialect::quote(c);
-            sql += QStringLiteral(" INCLUDE (%1)").arg(kept.join(QLatin1String(", ")));
-        }
         if (i.nonEmptyOnly)
             sql += QStringLiteral(" WHERE %1 <> ''").arg(Dialect::quote(i.columns.constFirst()));
-        else if (!i.where.isEmpty())
-            sql += QStringLiteral(" WHERE ") + i.where;
         out << sql;
     }
     return out;

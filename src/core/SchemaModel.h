@@ -29,17 +29,6 @@ struct Index {
     bool unique = false;
     bool lowerCase = false;  // on lower(col): case-insensitive lookups
     bool nonEmptyOnly = false; // partial: rows whose first column is not ''
-    // SQLite only: PostgreSQL refuses rows whose key passes its B-tree entry
-    // limit, which long unbounded texts can.
-    bool sqliteOnly = false;
-    // PostgreSQL only, with what SQLite lacks: its own name (a generated one
-    // would pass PostgreSQL's 63 bytes), keys compared bytewise, columns kept
-    // beside the keys, and a condition on the rows it holds.
-    bool postgresOnly = false;
-    QString name = {};
-    bool bytewise = false;
-    QStringList include = {};
-    QString where = {};
 };
 
 struct Table {

@@ -1,6 +1,5 @@
 #include "core/Schema.h"
 #include "core/SchemaModel.h"
-#include "core/TitleIndex.h"
 
 // Every table of the three databases, columns in table order.
 
@@ -99,32 +98,10 @@ Table books()
         text(QStringLiteral("年龄"), 50),
     };
     t.indexes = itemNumber(QStringLiteral("书籍编号"));
-    t.indexes += {plain({QStringLiteral("中图分类")}), lower(QStringLiteral("标准ISBN"))};
-    // The book list's totals, the all-time title ranking and the class
-    // statistics: the index gives SQLite the groups of the default 种类条件,
-    // each title's class codes in order, and the ranking's six title columns
-    // (a GROUP BY may list them in any order), in order (no sort of the
-    // whole table) and holds the summed columns and the date of a period,
-    // so the figures read it instead of the rows with their pictures.
-    Index kinds = plain(TitleIndex::columns()
-                        + QStringList{QStringLiteral("借出次数"), QStringLiteral("在馆状态"), QStringLiteral("藏书总量"),
-                                      QStringLiteral("馆内剩余"), QStringLiteral("书籍价格"), QStringLiteral("入库时间")});
-    kinds.sqliteOnly = true;
-    t.indexes += kinds;
-    // PostgreSQL's counterpart for the ranking and the count of titles
-    // (core/TitleIndex.h): bytewise keys cost an import little, and the
-    // rows whose titles pass the entry limit are indexed apart.
-    Index titles = plain(TitleIndex::columns());
-    titles.postgresOnly = true;
-    titles.name = TitleIndex::name();
-    titles.bytewise = true;
-    titles.include = {QStringLiteral("借出次数"), QStringLiteral("ID")};
-    titles.where = TitleIndex::inIndex();
-    Index longTitles = plain({QStringLiteral("ID")});
-    longTitles.postgresOnly = true;
-    longTitles.name = TitleIndex::leftOutName();
-    longTitles.where = TitleIndex::leftOut();
-    t.indexes += {titles, longTitles};
+    // The browse window's "显示全部" order, the received date of today's
+    // figures and of a period's class statistics.
+    t.indexes += {plain({QStringLiteral("中图分类")}), lower(QStringLiteral("标准ISBN")),
+                  plain({QStringLiteral("书籍编号")}), plain({QStringLiteral("入库时间")})};
     return t;
 }
 
@@ -151,8 +128,9 @@ Table periodicals()
         text(QStringLiteral("订购号")),       text(QStringLiteral("地址")),
     };
     t.indexes = itemNumber(QStringLiteral("期刊编号"));
+    // The browse window's "显示全部" order.
     t.indexes += {plain({QStringLiteral("中图分类")}), lower(QStringLiteral("标准ISSN")),
-                  plain({QStringLiteral("期刊名称"), QStringLiteral("期刊刊次")})};
+                  plain({QStringLiteral("期刊名称"), QStringLiteral("期刊刊次")}), plain({QStringLiteral("期刊编号")})};
     return t;
 }
 

@@ -4,11 +4,11 @@
 #include "core/Dialect.h"
 #include "core/Schema.h"
 #include "core/SchemaModel.h"
-#include "core/TitleIndex.h"
 
 #include <QDir>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <functional>
 
 namespace SchemaUpgrade {
@@ -123,32 +123,43 @@ QList<Step> steps()
     };
 }
 
-// Indexes this version reads that older databases lack, each made in place
-// of the narrower indexes it widens (those that are there).
+// Plain indexes this version reads that older databases lack, each made in
+// place of the narrower indexes it widens (those that are there).
 struct IndexStep
 {
     QString table;
     QStringList columns; // of the schema's index
-    QList<QStringList> replaces; // the columns of each index it widens
+    QList<QStringList> replaces = {}; // the columns of each index it widens
 };
 
 QList<IndexStep> indexSteps()
 {
     const QString date = QStringLiteral("归还日期");
     const QString reader = QStringLiteral("读者索引");
-    const QStringList kinds = { QStringLiteral("书籍名称"), QStringLiteral("标准ISBN"), QStringLiteral("作者信息"),
-                                QStringLiteral("出版社名") };
-    const QStringList summed = { QStringLiteral("在馆状态"), QStringLiteral("藏书总量"), QStringLiteral("馆内剩余"),
-                                 QStringLiteral("书籍价格") };
-    const QStringList ranked = kinds
-        + QStringList { QStringLiteral("中图分类"), QStringLiteral("分类名称"), QStringLiteral("借出次数") } + summed;
     return {
-        { QStringLiteral("书籍资料"), ranked + QStringList { QStringLiteral("入库时间") }, { kinds + summed, ranked } },
-        { QStringLiteral("书籍资料"), TitleIndex::columns(), {} },
-        { QStringLiteral("书籍资料"), { QStringLiteral("ID") }, {} },
+        { QStringLiteral("书籍资料"), { QStringLiteral("书籍编号") } },
+        { QStringLiteral("书籍资料"), { QStringLiteral("入库时间") } },
+        { QStringLiteral("期刊资料"), { QStringLiteral("期刊编号") } },
         { QStringLiteral("书籍归还清单"), { date, QStringLiteral("书籍索引"), reader }, { { date } } },
         { QStringLiteral("期刊归还清单"), { date, QStringLiteral("期刊索引"), reader }, { { date } } },
     };
+}
+
+// The title-order indexes of 书籍资料 that earlier versions made for the
+// rankings and the counts of titles, on the engine that had each: no
+// statement reads them any more, and the wide ones held columns that every
+// lend changes.
+QStringList formerTitleIndexes(const Dialect &d)
+{
+    if (d.isSqlite())
+        return {
+            QStringLiteral("ix_书籍资料_书籍名称_标准ISBN_作者信息_出版社名_在馆状态_藏书总量_馆内剩余_书籍价格"),
+            QStringLiteral("ix_书籍资料_书籍名称_标准ISBN_作者信息_出版社名_中图分类_分类名称_借出次数_在馆状态_"
+                           "藏书总量_馆内剩余_书籍价格"),
+            QStringLiteral("ix_书籍资料_书籍名称_标准ISBN_作者信息_出版社名_中图分类_分类名称_借出次数_在馆状态_"
+                           "藏书总量_馆内剩余_书籍价格_入库时间"),
+        };
+    return { QStringLiteral("ix_书籍资料_书名次序"), QStringLiteral("ix_书籍资料_书名过长") };
 }
 
 bool indexExists(const QSqlDatabase &db, const QString &name)
@@ -373,6 +384,14 @@ Result run(const QSqlDatabase &db, const Options &options)
             });
         }
     }
+    for (const QString &name : formerTitleIndexes(Dialect::of(db))) {
+        try {
+            if (indexExists(db, name))
+                Db::exec(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(name)));
+        } catch (const DbError &e) {
+            result.errors << name + QStringLiteral("：") + e.message();
+        }
+    }
     for (const IndexStep &step : indexSteps()) {
         const Table *t = Schema::findTable(Schema::Database::Main, step.table);
         if (!t)
@@ -380,22 +399,26 @@ Result run(const QSqlDatabase &db, const Options &options)
         Table one = *t; // with the step's index only
         one.indexes.clear();
         for (const Schema::Index &i : t->indexes) {
-            if (i.columns == step.columns)
+            if (i.columns == step.columns && !i.unique && !i.lowerCase)
                 one.indexes << i;
         }
-        const QStringList create = Schema::createIndexSql(Dialect::of(db), one);
-        if (one.indexes.isEmpty() || create.isEmpty())
-            continue; // not this engine's
+        if (one.indexes.isEmpty())
+            continue;
         const QString name = Schema::indexName(one, one.indexes.first());
         try {
-            if (!Db::tableExists(db, one.name) || indexExists(db, name))
-                continue; // a table this database never had, or made already
+            // A table this database never had, a column it lacks, or made already.
+            const QStringList present = Db::columns(db, one.name);
+            const bool complete = std::all_of(step.columns.cbegin(), step.columns.cend(), [&](const QString &c) {
+                return present.contains(c, Qt::CaseInsensitive);
+            });
+            if (!complete || indexExists(db, name))
+                continue;
         } catch (const DbError &e) {
             result.errors << name + QStringLiteral("：") + e.message();
             continue;
         }
         unit(name, [&] {
-            Db::exec(db, create.first());
+            Db::exec(db, Schema::createIndexSql(Dialect::of(db), one).first());
             for (const QStringList &replaced : step.replaces) {
                 Schema::Index old = one.indexes.first();
                 old.columns = replaced;

@@ -7,7 +7,7 @@
 #include "core/grid/DBGridEh.h"
 #include "core/grid/GridExport.h"
 #include "core/grid/GridReport.h"
-#include "reports/Statistics.h"
+#include "reports/statistics/ClassStatistics.h"
 #include "reports/StatsWindow.h"
 
 #include <QDateEdit>

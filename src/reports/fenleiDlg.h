@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/Statistics.h"
+#include "reports/statistics/GroupedStatistics.h"
 
 #include <QDialog>
 #include <QList>

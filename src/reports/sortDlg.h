@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/report/ReportLayout.h"
-#include "reports/Statistics.h"
+#include "reports/statistics/Rankings.h"
 
 #include <QDialog>
 #include <QSqlDatabase>

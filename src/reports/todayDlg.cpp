@@ -4,7 +4,7 @@
 #include "core/Db.h"
 #include "core/Messages.h"
 #include "core/report/ReportEngine.h"
-#include "reports/Statistics.h"
+#include "reports/statistics/TodayFigures.h"
 #include "reports/StatsWindow.h"
 
 #include <QGridLayout>

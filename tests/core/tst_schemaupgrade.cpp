@@ -6,7 +6,6 @@
 #include "core/FormHelpers.h"
 #include "core/SchemaModel.h"
 #include "core/SchemaUpgrade.h"
-#include "core/TitleIndex.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,6 +69,25 @@ private:
     sqlite3 *m_sqlite = nullptr;
     QSqlDatabase m_other;
 };
+
+bool indexExists(const QSqlDatabase &db, const QString &name)
+{
+    return Db::scalar(db,
+                      Dialect::of(db).isSqlite()
+                          ? u"SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"_s
+                          : u"SELECT count(*) FROM pg_indexes WHERE indexname = ?"_s,
+                      { name })
+               .toInt()
+        > 0;
+}
+
+void createIndex(const QSqlDatabase &db, const QString &name, const QString &table, const QStringList &columns)
+{
+    QStringList quoted;
+    for (const QString &c : columns)
+        quoted << Dialect::quote(c);
+    Db::exec(db, u"CREATE INDEX %1 ON %2 (%3)"_s.arg(Dialect::quote(name), Dialect::quote(table), quoted.join(u", "_s)));
+}
 
 } // namespace
 
@@ -213,60 +231,34 @@ private slots:
         QCOMPARE(r.widened, QStringList());
     }
 
-    // The indexes the rankings read replace the narrower ones an earlier
+    // The indexes the figures read replace the narrower ones an earlier
     // version made.
-    void rankingIndexesReplaceTheNarrowerOnes()
+    void indexesReplaceTheNarrowerOnes()
     {
         TestDb t(TestDb::currentEngine());
         const QSqlDatabase db = t.db();
-        const bool sqlite = Dialect::of(db).isSqlite();
-        auto exists = [&](const QString &name) {
-            return Db::scalar(db,
-                              sqlite ? u"SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"_s
-                                     : u"SELECT count(*) FROM pg_indexes WHERE indexname = ?"_s,
-                              { name })
-                       .toInt()
-                > 0;
-        };
-        const QStringList kinds = { u"书籍名称"_s, u"标准ISBN"_s, u"作者信息"_s, u"出版社名"_s };
-        const QStringList summed = { u"在馆状态"_s, u"藏书总量"_s, u"馆内剩余"_s, u"书籍价格"_s };
         struct Case
         {
             QString table;
             QStringList now;
             QList<QStringList> before; // each made by an earlier version
         };
-        QList<Case> cases;
-        const QStringList ranked = kinds + QStringList { u"中图分类"_s, u"分类名称"_s, u"借出次数"_s } + summed;
-        if (sqlite) // PostgreSQL has a title index of its own, and one of the rows it leaves out
-            cases.append({ u"书籍资料"_s, ranked + QStringList { u"入库时间"_s }, { kinds + summed, ranked } });
-        else
-            cases += { { u"书籍资料"_s, TitleIndex::columns(), {} }, { u"书籍资料"_s, { u"ID"_s }, {} } };
-        cases.append({ u"书籍归还清单"_s, { u"归还日期"_s, u"书籍索引"_s, u"读者索引"_s }, { { u"归还日期"_s } } });
-        cases.append({ u"期刊归还清单"_s, { u"归还日期"_s, u"期刊索引"_s, u"读者索引"_s }, { { u"归还日期"_s } } });
-        // The schema's own index of those columns, which may name itself.
-        auto nameOf = [](const QString &table, const QStringList &columns) {
-            const Schema::Table *t = Schema::findTable(Schema::Database::Main, table);
-            for (const Schema::Index &i : t->indexes) {
-                if (i.columns == columns)
-                    return Schema::indexName(*t, i);
-            }
-            return Schema::indexName(*t, { columns });
+        const QList<Case> cases = {
+            { u"书籍资料"_s, { u"书籍编号"_s }, {} },
+            { u"书籍资料"_s, { u"入库时间"_s }, {} },
+            { u"期刊资料"_s, { u"期刊编号"_s }, {} },
+            { u"书籍归还清单"_s, { u"归还日期"_s, u"书籍索引"_s, u"读者索引"_s }, { { u"归还日期"_s } } },
+            { u"期刊归还清单"_s, { u"归还日期"_s, u"期刊索引"_s, u"读者索引"_s }, { { u"归还日期"_s } } },
         };
         QStringList made;
         for (const Case &c : cases) {
             Schema::Table table;
             table.name = c.table;
-            const QString now = nameOf(c.table, c.now);
-            QVERIFY2(exists(now), qPrintable(now));
+            const QString now = Schema::indexName(table, { c.now });
+            QVERIFY2(indexExists(db, now), qPrintable(now));
             Db::exec(db, u"DROP INDEX %1"_s.arg(Dialect::quote(now)));
-            for (const QStringList &before : c.before) {
-                QStringList cols;
-                for (const QString &col : before)
-                    cols << Dialect::quote(col);
-                Db::exec(db, u"CREATE INDEX %1 ON %2 (%3)"_s.arg(Dialect::quote(Schema::indexName(table, { before })),
-                                                                  Dialect::quote(c.table), cols.join(u", "_s)));
-            }
+            for (const QStringList &before : c.before)
+                createIndex(db, Schema::indexName(table, { before }), c.table, before);
             made << now;
         }
         const SchemaUpgrade::Result r = SchemaUpgrade::run(db, {});
@@ -275,11 +267,58 @@ private slots:
         for (const Case &c : cases) {
             Schema::Table table;
             table.name = c.table;
-            QVERIFY(exists(nameOf(c.table, c.now)));
+            QVERIFY(indexExists(db, Schema::indexName(table, { c.now })));
             for (const QStringList &before : c.before)
-                QVERIFY(!exists(Schema::indexName(table, { before })));
+                QVERIFY(!indexExists(db, Schema::indexName(table, { before })));
         }
         QCOMPARE(SchemaUpgrade::run(db, {}).added, QStringList());
+    }
+
+    // The title-order indexes that earlier versions made of the books go,
+    // on the engine that had each.
+    void formerTitleIndexesAreDropped()
+    {
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        const QStringList kinds = { u"书籍名称"_s, u"标准ISBN"_s, u"作者信息"_s, u"出版社名"_s };
+        const QStringList summed = { u"在馆状态"_s, u"藏书总量"_s, u"馆内剩余"_s, u"书籍价格"_s };
+        const QStringList ranked = kinds + QStringList { u"中图分类"_s, u"分类名称"_s, u"借出次数"_s } + summed;
+        Schema::Table books;
+        books.name = u"书籍资料"_s;
+        QList<QPair<QString, QStringList>> former; // name, columns
+        if (Dialect::of(db).isSqlite()) {
+            for (const QStringList &columns : { kinds + summed, ranked, ranked + QStringList { u"入库时间"_s } })
+                former.append({ Schema::indexName(books, { columns }), columns });
+        } else {
+            former.append({ u"ix_书籍资料_书名次序"_s, kinds + QStringList { u"中图分类"_s, u"分类名称"_s } });
+            former.append({ u"ix_书籍资料_书名过长"_s, { u"ID"_s } });
+        }
+        for (const auto &[name, columns] : former)
+            createIndex(db, name, books.name, columns);
+        const SchemaUpgrade::Result r = SchemaUpgrade::run(db, {});
+        QVERIFY2(r.ok(), qPrintable(r.errors.join(u'\n')));
+        QCOMPARE(r.added, QStringList());
+        for (const auto &[name, columns] : former)
+            QVERIFY2(!indexExists(db, name), qPrintable(name));
+    }
+
+    // An older catalogue without a column the title grouping names (here
+    // 标准ISBN) upgrades all the same: no index step needs it.
+    void olderBooksWithoutAnIsbnUpgrade()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        const QSqlDatabase db = t.db();
+        createOlderMainDatabase(db);
+        Schema::Table books;
+        books.name = u"书籍资料"_s;
+        // SQLite drops no column an index names.
+        Db::exec(db, u"DROP INDEX %1"_s.arg(Dialect::quote(Schema::indexName(books, { { u"标准ISBN"_s }, false, true }))));
+        Db::exec(db, u"ALTER TABLE \"书籍资料\" DROP COLUMN \"标准ISBN\""_s);
+        Db::exec(db, u"DROP INDEX %1"_s.arg(Dialect::quote(Schema::indexName(books, { { u"书籍编号"_s } }))));
+        const SchemaUpgrade::Result r = SchemaUpgrade::run(db, {});
+        QVERIFY2(r.ok(), qPrintable(r.errors.join(u'\n')));
+        QVERIFY(r.added.contains(Schema::indexName(books, { { u"书籍编号"_s } })));
+        QVERIFY(!Db::column(db, u"书籍资料"_s, u"标准ISBN"_s));
     }
 
     // What cannot be done is listed; the rest is done all the same.

@@ -10,7 +10,8 @@
 #include "core/Db.h"
 #include "core/grid/DBGridEh.h"
 #include "reports/StatCharts.h"
-#include "reports/Statistics.h"
+#include "reports/statistics/ClassStatistics.h"
+#include "reports/statistics/GroupedStatistics.h"
 #include "reports/booktjDlg.h"
 #include "reports/bookzlDlg.h"
 #include "reports/fenleiDlg.h"
@@ -254,7 +255,7 @@ private slots:
 
     // Every class's figures are those of the database's own grouping of
     // the class's books, whatever the title grouping: NULL apart from '',
-    // several columns, columns out of the title index's order, a number
+    // several columns, the same columns in another order, a number
     // column; codes of two lengths and of Chinese characters, a code that
     // two classes share, mixed whole and decimal prices.
     void classStatisticsAsTheDatabaseGroups()

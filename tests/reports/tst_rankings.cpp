@@ -43,7 +43,7 @@ void reader(const QSqlDatabase &db, const QString &no, const QString &name, cons
 }
 
 // A title of 9,000 bytes that does not compress: longer than a B-tree entry
-// may be, so PostgreSQL's title index leaves its rows out.
+// may be, so no index of titles could hold it.
 QString longTitle(char16_t first)
 {
     QString t;
@@ -178,8 +178,7 @@ private slots:
                 { u"A"_qs, u""_qs, N, N, N, N, 3 },
                 { u"A"_qs, u""_qs, N, N, N, N, N },
                 { u"A"_qs, u""_qs, u""_qs, N, N, N, 1 } } },
-            // The title index holds 出版社名 before 中图分类 and 分类名称;
-            // the ranking breaks ties by 中图分类 first.
+            // The ranking breaks ties by 中图分类 before 分类名称 and 出版社名.
             { "ties broken in the ranking's column order",
               { { u"T"_qs, u"1"_qs, u"W"_qs, u"b"_qs, u"x"_qs, u"a"_qs, 4 },
                 { u"T"_qs, u"1"_qs, u"W"_qs, u"a"_qs, u"y"_qs, u"a"_qs, 4 },
@@ -316,9 +315,9 @@ private slots:
         QVERIFY(reports::chartContent(w.Chart1).isEmpty());
     }
 
-    // Ties at the cut are ordered by the database's collation, not by the
-    // bytes PostgreSQL's title index compares: by pinyin 安 (an), 张 (zhang),
-    // 中 (zhong); by their bytes 中 comes first.
+    // Ties at the cut are ordered by the database's collation, not by their
+    // bytes: by pinyin 安 (an), 张 (zhang), 中 (zhong); by their bytes 中
+    // comes first.
     void tiesFollowTheDatabaseCollation()
     {
         if (TestDb::currentEngine() != TestDb::Engine::PostgreSQL)

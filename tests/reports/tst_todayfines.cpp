@@ -6,7 +6,7 @@
 #include "core/Clock.h"
 #include "core/report/ReportEngine.h"
 #include "reports/StatCharts.h"
-#include "reports/Statistics.h"
+#include "reports/statistics/Amounts.h"
 #include "reports/fakuanDlg.h"
 #include "reports/todayDlg.h"
 

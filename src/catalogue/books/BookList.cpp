@@ -3,7 +3,6 @@
 #include "catalogue/numbering/KindCondition.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
-#include "core/TitleIndex.h"
 #include "core/grid/NumberFormat.h"
 
 #include <QHash>
@@ -61,36 +60,6 @@ QString postgresGroupBy(const QSqlDatabase &db, const QStringList &columns)
     for (const Key &k : std::as_const(keys))
         out.append(k.sql);
     return out.join(QStringLiteral(", "));
-}
-
-// The number of title groups of the whole table on PostgreSQL, from the
-// title index (core/TitleIndex.h) in group order, when the grouping is its
-// leading columns: the groups are counted as they come instead of hashed.
-// A group of fewer than six columns can have rows on both sides of the
-// index's length limit, so with any row left out of the index the count
-// hashes every row as before. The planner reads the index while the
-// table's visibility map is current. Empty when the index cannot serve.
-QString postgresKindsFromTitleIndex(const KindColumns &kinds)
-{
-    const QStringList leading = TitleIndex::columns().mid(0, kinds.columns.size());
-    QStringList wanted = kinds.columns;
-    QStringList have = leading;
-    wanted.sort();
-    have.sort();
-    if (wanted != have)
-        return {};
-    QStringList keys;
-    QStringList names;
-    for (int i = 0; i < leading.size(); ++i) {
-        names << QStringLiteral("k%1").arg(i + 1);
-        keys << QStringLiteral("%1 COLLATE \"C\" AS %2").arg(q(leading[i]), names.last());
-    }
-    const QString from = QStringLiteral(" FROM ") + q(bookTable());
-    return QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1%1 WHERE %2) "
-                          "THEN (SELECT count(*) FROM (SELECT 1 AS one%1 GROUP BY %3) kinds) "
-                          "ELSE (SELECT count(*) FROM (SELECT 1 AS one FROM (SELECT %4%1 WHERE %5) o GROUP BY %6) kinds) END")
-        .arg(from, TitleIndex::leftOut(), kinds.groupBy, keys.join(QStringLiteral(", ")), TitleIndex::inIndex(),
-             names.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -155,24 +124,11 @@ BookTotals bookTotals(const QSqlDatabase &db, const ListFilter &filter, bool ful
     const KindColumns kinds = kindColumns(db, kindCondition);
     if (!kinds.ok())
         t.kindError = kinds.error;
-    // The whole table groups fastest along the grouping's index (SQLite).
-    // Under a filter that index would lead SQLite to visit every row in its
-    // order: "+" (value and collation unchanged) keeps it to the filter's plan.
-    QString groupBy = kinds.groupBy;
-    const QString fromIndex
-        = postgres && kinds.ok() && filter.where.isEmpty() ? postgresKindsFromTitleIndex(kinds) : QString();
-    if (postgres && fromIndex.isEmpty()) {
-        groupBy = postgresGroupBy(db, kinds.columns);
-    } else if (!postgres && !filter.where.isEmpty()) {
-        QStringList plain;
-        for (const QString &c : kinds.columns)
-            plain.append(QLatin1Char('+') + q(c));
-        groupBy = plain.join(QStringLiteral(", "));
-    }
+    const QString groupBy = postgres ? postgresGroupBy(db, kinds.columns) : kinds.groupBy;
     // A filter is read once for both: each group's figures, then their sums
     // and the number of groups (no rows, no groups: the counts 0 as over the
     // rows, the sums NULL). The whole table is faster read twice, the sums
-    // without a group each (on SQLite both from the grouping's index).
+    // without a group each.
     const bool onePass = kinds.ok() && !filter.where.isEmpty();
     QString sql = QStringLiteral("SELECT ") + figures + from + filter.where;
     if (onePass)
@@ -191,9 +147,7 @@ BookTotals bookTotals(const QSqlDatabase &db, const ListFilter &filter, bool ful
         if (onePass)
             t.kinds = all.value(7).toLongLong();
     }
-    if (!fromIndex.isEmpty())
-        t.kinds = scalarOf(db, { fromIndex, {} });
-    else if (kinds.ok() && !onePass)
+    if (kinds.ok() && !onePass)
         t.kinds = scalarOf(db,
                            { QStringLiteral("SELECT count(*) FROM (SELECT 1 AS one") + from + filter.where
                                  + QStringLiteral(" GROUP BY ") + groupBy + QStringLiteral(") kinds"),

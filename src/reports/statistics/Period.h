@@ -4,18 +4,18 @@
 
 #include <QDate>
 #include <QSqlDatabase>
-#include <QString>
 #include <QVariantList>
 
 namespace reports {
 
-// "col >= ? AND col < ?" over whole days, so a stored time of day (SQLite
-// text) still falls on its date; dayBinds() gives its two values.
-inline QString dayRange(const QString &quotedColumn)
+// A period of whole days, both ends included.
+struct RankingPeriod
 {
-    return quotedColumn + QStringLiteral(" >= ? AND ") + quotedColumn + QStringLiteral(" < ?");
-}
+    QDate from, to;
+};
 
+// The two values of "col >= ? AND col < ?" over whole days, so that a
+// stored time of day (SQLite text) still falls on its date.
 inline QVariantList dayBinds(const QSqlDatabase &db, const QDate &from, const QDate &to)
 {
     const Dialect d = Dialect::of(db);
