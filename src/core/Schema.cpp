@@ -140,7 +140,7 @@ QStringList createIndexSql(const Dialect &d, const Table &t)
         for (const QString &c : i.columns) {
             QString key = i.lowerCase ? QStringLiteral("lower(%1)").arg(Dialect::quote(c)) : Dialect::quote(c);
             if (i.bytewise)
-                key += QStringLiteral(" COLLATE \"C\"");
+                key += QStringLiteral(R"( COLLATE "C")");
             cols << key;
         }
         QString sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
