@@ -59,7 +59,8 @@ void fill(const QSqlDatabase &db, const ItemKind &k)
     // The first kOpenLoans items are lent, one each to the readers in turn.
     Db::exec(db,
              QStringLiteral("INSERT INTO %1 (%2, %3, %4, \"分类名称\", \"出版社名\", %5, \"在馆状态\") ")
-                     .arg(quoted(k.items), quoted(k.number), quoted(k.title), quoted(k.isbn), quoted(k.price))
+                     .arg(Dialect::quote(k.items), Dialect::quote(k.number), Dialect::quote(k.title),
+                          Dialect::quote(k.isbn), Dialect::quote(k.price))
                  + series.arg(kBooks)
                  + QStringLiteral("SELECT %1, '书名' || i, '978' || i, '文学', '出版社', 25.5, "
                                   "CASE WHEN i <= %2 THEN '借出' ELSE '在馆' END FROM n")
@@ -67,7 +68,7 @@ void fill(const QSqlDatabase &db, const ItemKind &k)
                        .arg(kOpenLoans));
     Db::exec(db,
              QStringLiteral("INSERT INTO %1 (\"读者索引\", %2, \"借阅日期\", \"应还日期\", \"操作员\") ")
-                     .arg(quoted(k.loans), quoted(k.itemKey))
+                     .arg(Dialect::quote(k.loans), Dialect::quote(k.itemKey))
                  + series.arg(kOpenLoans)
                  + QStringLiteral("SELECT %1, i, ?, ?, 'admin' FROM n")
                        .arg(d.isSqlite()

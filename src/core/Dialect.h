@@ -20,7 +20,9 @@ public:
     bool isSqlite() const { return m_kind == Kind::SQLite; }
     bool isPostgres() const { return m_kind == Kind::PostgreSQL; }
 
-    // "name" with embedded quotes doubled.
+    // "name" with embedded quotes doubled: the one quoting helper, for names
+    // that come from data, settings or a profile. Constant names stand quoted
+    // in the statement's text.
     static QString quote(const QString &identifier);
     QString boolLiteral(bool value) const;
     // Column type names for the schema.

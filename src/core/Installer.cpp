@@ -177,22 +177,11 @@ void dropDatabase(const Server &s, const QString &name)
 
 void insertOperator(const QSqlDatabase &db, const QString &name, const QString &passwordHash)
 {
-    QStringList cols = {QStringLiteral("用户名"), QStringLiteral("密码")};
-    QVariantList values = {name, passwordHash};
-    for (const char *right : {"系统设置", "系统管理", "基本操作", "系统查询", "统计分析", "报表打印"}) {
-        cols << QString::fromUtf8(right);
-        values << true;
-    }
-    QStringList quoted;
-    QStringList marks;
-    for (const QString &c : cols) {
-        quoted << Dialect::quote(c);
-        marks << QStringLiteral("?");
-    }
-    Db::exec(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                     .arg(Dialect::quote(QStringLiteral("管理员")), quoted.join(QLatin1String(", ")),
-                          marks.join(QLatin1String(", "))),
-             values);
+    // Every right granted.
+    Db::exec(db,
+             QStringLiteral(R"(INSERT INTO "管理员" ("用户名", "密码", "系统设置", "系统管理", "基本操作", )"
+                            R"("系统查询", "统计分析", "报表打印") VALUES (?, ?, ?, ?, ?, ?, ?, ?))"),
+             {name, passwordHash, true, true, true, true, true, true});
 }
 
 void fillMainDatabase(const QSqlDatabase &db, const Options &o, const QString &webPassword, const QString &hash)

@@ -22,9 +22,7 @@ QVariant firstParameter(const QSqlDatabase &db, const QString &column)
     try {
         if (!Db::column(db, u"参数设置"_s, column))
             return {};
-        return Db::scalar(db,
-                          u"SELECT %1 FROM %2%3"_s.arg(Dialect::quote(column), Dialect::quote(u"参数设置"_s),
-                                                       Dialect::limitOffset(1)));
+        return Db::scalar(db, uR"(SELECT %1 FROM "参数设置" LIMIT 1)"_s.arg(Dialect::quote(column)));
     } catch (const DbError &) {
         return {};
     }

@@ -352,13 +352,13 @@ void Tdm::releaseExpiredReservations(const QSqlDatabase &db, const QDate &today)
     Db::Transaction tx(db);
     // Only reserved books, and only when no reservation still holds them.
     Db::exec(db,
-             QStringLiteral("UPDATE \"书籍资料\" SET \"在馆状态\" = '在馆' "
-                            "WHERE \"在馆状态\" = '已被预定' "
-                            "AND \"ID\" IN (SELECT \"书籍索引\" FROM \"读者预定\" WHERE \"终止日期\" < ?) "
-                            "AND \"ID\" NOT IN (SELECT \"书籍索引\" FROM \"读者预定\" "
-                            "WHERE \"终止日期\" >= ? AND \"书籍索引\" IS NOT NULL)"),
+             QStringLiteral(R"(UPDATE "书籍资料" SET "在馆状态" = '在馆' )"
+                            R"(WHERE "在馆状态" = '已被预定' )"
+                            R"(AND "ID" IN (SELECT "书籍索引" FROM "读者预定" WHERE "终止日期" < ?) )"
+                            R"(AND "ID" NOT IN (SELECT "书籍索引" FROM "读者预定" )"
+                            R"(WHERE "终止日期" >= ? AND "书籍索引" IS NOT NULL))"),
              { day, day });
-    Db::exec(db, QStringLiteral("DELETE FROM \"读者预定\" WHERE \"终止日期\" < ?"), { day });
+    Db::exec(db, QStringLiteral(R"(DELETE FROM "读者预定" WHERE "终止日期" < ?)"), { day });
     tx.commit();
 }
 

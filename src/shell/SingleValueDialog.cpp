@@ -47,7 +47,7 @@ void SingleValueDialog::FormShow()
 {
     try {
         const QVariant v = Db::scalar(Tdm::instance().ADOConnection1(),
-                                      u"SELECT %1 FROM \"系统信息\""_s.arg(Dialect::quote(m_field.column)));
+                                      uR"(SELECT %1 FROM "系统信息")"_s.arg(Dialect::quote(m_field.column)));
         Edit1->setText(v.toString());
     } catch (const DbError &e) {
         Messages::instance().error(e.message());
@@ -73,7 +73,7 @@ void SingleValueDialog::BitBtn1Click()
     }
     try {
         if (Db::execCount(Tdm::instance().ADOConnection1(),
-                          u"UPDATE \"系统信息\" SET %1 = ?"_s.arg(Dialect::quote(m_field.column)), { value })
+                          uR"(UPDATE "系统信息" SET %1 = ?)"_s.arg(Dialect::quote(m_field.column)), { value })
             < 1) {
             msg.error(u"[系统信息]中没有记录，无法保存！"_s);
             return;

@@ -88,19 +88,20 @@ void TfrmClear::BitBtn1Click()
     {
         QCheckBox *box;
         const char16_t *question;
-        const char16_t *table;
+        const char16_t *statement;
     };
-    const Job jobs[] = { { CheckBox1, u"是否确定清理书籍归还记录？", u"书籍归还清单" },
-                         { CheckBox2, u"是否确定清理期刊归还记录？", u"期刊归还清单" } };
+    const Job jobs[] = {
+        { CheckBox1, u"是否确定清理书籍归还记录？",
+          uR"(DELETE FROM "书籍归还清单" WHERE "归还日期" >= ? AND "归还日期" < ?)" },
+        { CheckBox2, u"是否确定清理期刊归还记录？",
+          uR"(DELETE FROM "期刊归还清单" WHERE "归还日期" >= ? AND "归还日期" < ?)" },
+    };
     for (const Job &job : jobs) {
         if (!job.box->isChecked()
             || !msg.confirm(QString::fromUtf16(job.question), u"确认"_s, Messages::Icon::Question))
             continue;
         try {
-            Db::exec(db,
-                     u"DELETE FROM %1 WHERE \"归还日期\" >= ? AND \"归还日期\" < ?"_s.arg(
-                         Dialect::quote(QString::fromUtf16(job.table))),
-                     { from, until });
+            Db::exec(db, QString::fromUtf16(job.statement), { from, until });
         } catch (const DbError &e) {
             msg.error(e.message());
             return;

@@ -56,10 +56,9 @@ void storeHashed(const QSqlDatabase &db, const QString &name, const QVariant &st
     QString error = u"the hash could not be made"_s;
     if (!hashed.isEmpty()) {
         const bool done = stored.isNull()
-            ? Db::tryExec(db,
-                          u"UPDATE \"管理员\" SET \"密码\" = ? WHERE \"用户名\" = ? AND \"密码\" IS NULL"_s,
+            ? Db::tryExec(db, uR"(UPDATE "管理员" SET "密码" = ? WHERE "用户名" = ? AND "密码" IS NULL)"_s,
                           { hashed, name }, &error)
-            : Db::tryExec(db, u"UPDATE \"管理员\" SET \"密码\" = ? WHERE \"用户名\" = ? AND \"密码\" = ?"_s,
+            : Db::tryExec(db, uR"(UPDATE "管理员" SET "密码" = ? WHERE "用户名" = ? AND "密码" = ?)"_s,
                           { hashed, name, stored.toString() }, &error);
         if (done)
             return;
@@ -229,11 +228,13 @@ LoginFigures readLoginFigures(const QSqlDatabase &db)
     LoginFigures f;
     if (Dialect::of(db).isPostgres()) {
         QSqlQuery q = Db::exec(
-            db, u"SELECT (SELECT \"图书馆名称\" FROM \"系统信息\" LIMIT 1), "
-                "(SELECT CAST(row_to_json(p) AS text) FROM \"参数设置\" p LIMIT 1), "
-                "(SELECT CAST(json_agg(o.n ORDER BY o.k, o.c) AS text) FROM (SELECT u.\"用户名\" AS n, "
-                "CAST((SELECT v.value FROM jsonb_each_text(to_jsonb(u)) v WHERE lower(v.key) = 'id') AS bigint) AS k, "
-                "u.ctid AS c FROM \"管理员\" u) o)"_s);
+            db,
+            uR"(SELECT (SELECT "图书馆名称" FROM "系统信息" LIMIT 1), )"
+            R"((SELECT CAST(row_to_json(p) AS text) FROM "参数设置" p LIMIT 1), )"
+            R"((SELECT CAST(json_agg(o.n ORDER BY o.k, o.c) AS text) FROM (SELECT u."用户名" AS n, )"
+            "CAST((SELECT v.value FROM jsonb_each_text(to_jsonb(u)) v WHERE lower(v.key) = 'id') AS bigint) "
+            "AS k, "
+            R"(u.ctid AS c FROM "管理员" u) o))"_s);
         if (!q.next())
             return f;
         f.libraryName = q.value(0).toString();
@@ -243,9 +244,9 @@ LoginFigures readLoginFigures(const QSqlDatabase &db)
             f.operators.append(name.toString());
         return f;
     }
-    QSqlQuery info = Db::exec(db, u"SELECT \"图书馆名称\" FROM \"系统信息\""_s);
+    QSqlQuery info = Db::exec(db, uR"(SELECT "图书馆名称" FROM "系统信息")"_s);
     f.libraryName = info.next() ? info.value(0).toString() : QString();
-    QSqlQuery q = Db::exec(db, u"SELECT * FROM \"参数设置\""_s);
+    QSqlQuery q = Db::exec(db, uR"(SELECT * FROM "参数设置")"_s);
     if (q.next()) {
         const QSqlRecord r = q.record();
         QVariantMap row;
@@ -254,7 +255,7 @@ LoginFigures readLoginFigures(const QSqlDatabase &db)
         f.parameters = row;
     }
     QSqlQuery names
-        = Db::exec(db, u"SELECT \"用户名\" FROM \"管理员\""_s + FormHelpers::insertionOrder(db, u"管理员"_s));
+        = Db::exec(db, uR"(SELECT "用户名" FROM "管理员")"_s + FormHelpers::insertionOrder(db, u"管理员"_s));
     while (names.next())
         f.operators.append(names.value(0).toString());
     return f;
@@ -347,7 +348,7 @@ void Tfrmlogin::BitBtn1Click()
     QSqlRecord row;
     bool found = false;
     try {
-        QSqlQuery q = Db::exec(db, u"SELECT * FROM \"管理员\" WHERE \"用户名\" = ?"_s, { name });
+        QSqlQuery q = Db::exec(db, uR"(SELECT * FROM "管理员" WHERE "用户名" = ?)"_s, { name });
         found = q.next();
         if (found)
             row = q.record();

@@ -71,7 +71,7 @@ void TfrmPassword::BitBtn1Click()
     const QSqlDatabase db = Tdm::instance().ADOConnection1();
     try {
         const QVariant stored
-            = Db::scalar(db, u"SELECT \"密码\" FROM \"管理员\" WHERE \"用户名\" = ?"_s, { name });
+            = Db::scalar(db, uR"(SELECT "密码" FROM "管理员" WHERE "用户名" = ?)"_s, { name });
         if (name.isEmpty() || !stored.isValid() || !Password::verify(stored.toString(), Edit1->text())) {
             msg.warning(u"原密码输入错误！"_s, u"警告"_s);
             Edit1->selectAll();
@@ -91,8 +91,7 @@ void TfrmPassword::BitBtn1Click()
         }
         const QString hashed = Password::hash(Edit2->text());
         if (hashed.isEmpty()
-            || Db::execCount(db, u"UPDATE \"管理员\" SET \"密码\" = ? WHERE \"用户名\" = ?"_s,
-                             { hashed, name })
+            || Db::execCount(db, uR"(UPDATE "管理员" SET "密码" = ? WHERE "用户名" = ?)"_s, { hashed, name })
                 < 1) {
             msg.error(u"密码没有保存。"_s);
             return;

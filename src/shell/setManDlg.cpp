@@ -133,7 +133,8 @@ void TfrmSetMan::reload(const QString &select)
     m_model->removeRows(0, m_model->rowCount());
     try {
         const QSqlDatabase db = Tdm::instance().ADOConnection1();
-        QSqlQuery q = Db::exec(db, u"SELECT * FROM \"管理员\""_s + FormHelpers::insertionOrder(db, u"管理员"_s));
+        QSqlQuery q
+            = Db::exec(db, uR"(SELECT * FROM "管理员")"_s + FormHelpers::insertionOrder(db, u"管理员"_s));
         while (q.next()) {
             const QSqlRecord r = q.record();
             m_rows.append({ r.value(u"用户名"_s).toString(), OperatorRights::fromRecord(r) });
@@ -257,19 +258,19 @@ void TfrmSetMan::Button1Click()
         Db::Transaction tx(db);
         // One row per name: the log-in finds the operator by it.
         const int same
-            = Db::scalar(db, u"SELECT count(*) FROM \"管理员\" WHERE \"用户名\" = ?"_s, { name }).toInt();
+            = Db::scalar(db, uR"(SELECT count(*) FROM "管理员" WHERE "用户名" = ?)"_s, { name }).toInt();
         if (same > 0 && (adding || name != m_original)) {
             msg.warning(u"该用户名已经存在！"_s);
             DBEdit1->setFocus();
             return;
         }
         // Someone must keep the right to manage the system.
-        const QString managers = u"SELECT count(*) FROM \"管理员\" WHERE \"系统管理\" = ?"_s;
+        const QString managers = uR"(SELECT count(*) FROM "管理员" WHERE "系统管理" = ?)"_s;
         const int before = Db::scalar(db, managers, { true }).toInt();
         int after = before + (rights.systemManagement ? 1 : 0);
         if (!adding) {
             const int self
-                = Db::scalar(db, managers + u" AND \"用户名\" = ?"_s, { true, m_original }).toInt();
+                = Db::scalar(db, managers + uR"( AND "用户名" = ?)"_s, { true, m_original }).toInt();
             after -= self;
         }
         if (before > 0 && after == 0) {
@@ -281,22 +282,21 @@ void TfrmSetMan::Button1Click()
         if (adding) {
             QVariantList values = { name, hashed };
             values << flags;
-            Db::exec(
-                db,
-                u"INSERT INTO \"管理员\" (\"用户名\", \"密码\", \"系统设置\", \"系统管理\", \"基本操作\", "
-                "\"系统查询\", \"统计分析\", \"报表打印\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                values);
+            Db::exec(db,
+                     uR"(INSERT INTO "管理员" ("用户名", "密码", "系统设置", "系统管理", "基本操作", )"
+                     R"("系统查询", "统计分析", "报表打印") VALUES (?, ?, ?, ?, ?, ?, ?, ?))"_s,
+                     values);
         } else {
-            QString sql = u"UPDATE \"管理员\" SET \"用户名\" = ?, \"系统设置\" = ?, \"系统管理\" = ?, "
-                          u"\"基本操作\" = ?, "
-                          "\"系统查询\" = ?, \"统计分析\" = ?, \"报表打印\" = ?"_s;
+            QString sql
+                = uR"(UPDATE "管理员" SET "用户名" = ?, "系统设置" = ?, "系统管理" = ?, "基本操作" = ?, )"
+                  uR"("系统查询" = ?, "统计分析" = ?, "报表打印" = ?)"_s;
             QVariantList values = { name };
             values << flags;
             if (!hashed.isEmpty()) {
-                sql += u", \"密码\" = ?"_s;
+                sql += uR"(, "密码" = ?)"_s;
                 values << hashed;
             }
-            sql += u" WHERE \"用户名\" = ?"_s;
+            sql += uR"( WHERE "用户名" = ?)"_s;
             values << m_original;
             if (Db::execCount(db, sql, values) < 1)
                 throw DbError(u"管理员“%1”已不存在。"_s.arg(m_original));
@@ -332,7 +332,7 @@ void TfrmSetMan::Button5Click()
     try {
         if (m_rows.at(row).rights.systemManagement) {
             const int managers
-                = Db::scalar(db, u"SELECT count(*) FROM \"管理员\" WHERE \"系统管理\" = ?"_s, { true })
+                = Db::scalar(db, uR"(SELECT count(*) FROM "管理员" WHERE "系统管理" = ?)"_s, { true })
                       .toInt();
             if (managers <= 1) {
                 msg.warning(u"必须保留至少一个具有“系统管理”权限的管理员！"_s);
@@ -341,7 +341,7 @@ void TfrmSetMan::Button5Click()
         }
         if (!msg.confirm(u"是否确定删除当前管理员？"_s, u"确认"_s, Messages::Icon::Question))
             return;
-        Db::exec(db, u"DELETE FROM \"管理员\" WHERE \"用户名\" = ?"_s, { name });
+        Db::exec(db, uR"(DELETE FROM "管理员" WHERE "用户名" = ?)"_s, { name });
     } catch (const DbError &e) {
         msg.error(e.message());
         return;

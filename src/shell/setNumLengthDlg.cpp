@@ -81,7 +81,7 @@ void TfrmSetNumLength::showEvent(QShowEvent *event)
 void TfrmSetNumLength::FormShow()
 {
     try {
-        QSqlQuery q = Db::exec(Tdm::instance().ADOConnection1(), u"SELECT * FROM \"系统信息\""_s);
+        QSqlQuery q = Db::exec(Tdm::instance().ADOConnection1(), uR"(SELECT * FROM "系统信息")"_s);
         const bool has = q.next();
         const QSqlRecord r = q.record();
         for (int n = 1; n <= 12; ++n) {
@@ -111,10 +111,8 @@ void TfrmSetNumLength::BitBtn1Click()
         if (width < Gbk::byteLength(Edit[w + 1]->text()) + Gbk::byteLength(Edit[w + 2]->text()) + 1)
             return refuse(kGroups[g].tooSmall, w);
     }
-    QStringList sets;
     QVariantList values;
     for (int n = 1; n <= 12; ++n) {
-        sets << u"%1 = ?"_s.arg(Dialect::quote(QString::fromUtf16(kColumns[n - 1])));
         const QString text = Edit[n]->text().trimmed();
         const bool number = (n - 1) % 4 == 0 || (n - 1) % 4 == 3;
         if (number) {
@@ -127,8 +125,13 @@ void TfrmSetNumLength::BitBtn1Click()
         }
     }
     try {
-        if (Db::execCount(Tdm::instance().ADOConnection1(),
-                          u"UPDATE \"系统信息\" SET "_s + sets.join(u", "_s), values)
+        // The columns of kColumns, in its order.
+        if (Db::execCount(
+                Tdm::instance().ADOConnection1(),
+                uR"(UPDATE "系统信息" SET "编号宽度" = ?, "前置字符" = ?, "后置字符" = ?, "编号值" = ?, )"
+                uR"("期刊编号宽度" = ?, "期刊前置字符" = ?, "期刊后置字符" = ?, "期刊编号值" = ?, )"
+                uR"("读者编号宽度" = ?, "读者前置字符" = ?, "读者后置字符" = ?, "读者编号值" = ?)"_s,
+                values)
             < 1) {
             msg.error(u"[系统信息]中没有记录，无法保存！"_s);
             return;

@@ -163,7 +163,7 @@ void TfrmsysSet::FormShow()
 {
     Tdm &dm = Tdm::instance();
     try {
-        QSqlQuery q = Db::exec(dm.ADOConnection1(), u"SELECT * FROM \"参数设置\""_s);
+        QSqlQuery q = Db::exec(dm.ADOConnection1(), uR"(SELECT * FROM "参数设置")"_s);
         if (q.next()) {
             const QSqlRecord r = q.record();
             Edit1->setText(r.value(u"有效期"_s).toString());
@@ -242,9 +242,8 @@ void TfrmsysSet::BitBtn1Click()
         || !NumberInput::positiveIntegerOf(Edit4, &perPage, u"每页显示记录数必须大于0！"_s))
         return;
 
-    QString sql
-        = u"UPDATE \"参数设置\" SET \"有效期\" = ?, \"书籍罚款\" = ?, \"期刊罚款\" = ?, \"分页记录\" = ?, "
-          "\"显示超期\" = ?, \"种类条件\" = ?, \"一对一\" = ?"_s;
+    QString sql = uR"(UPDATE "参数设置" SET "有效期" = ?, "书籍罚款" = ?, "期刊罚款" = ?, "分页记录" = ?, )"
+                  R"("显示超期" = ?, "种类条件" = ?, "一对一" = ?)"_s;
     QVariantList values = { int(years),
                             bookFine,
                             periodicalFine,
@@ -254,7 +253,7 @@ void TfrmsysSet::BitBtn1Click()
                             RadioButton1->isChecked() ? 1 : 0 };
     try {
         if (Db::column(db, u"参数设置"_s, u"还书"_s)) {
-            sql += u", \"还书\" = ?"_s;
+            sql += uR"(, "还书" = ?)"_s;
             values << (RadioButton3->isChecked() ? 1 : 0);
         }
         if (Db::execCount(db, sql, values) < 1) {

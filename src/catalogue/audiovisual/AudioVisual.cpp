@@ -30,13 +30,12 @@ ListQueries list()
 BoundSql byNumber(const QString &text)
 {
     return list().filtered(
-        { QStringLiteral(" WHERE ") + Dialect().equalsIgnoreCase(Dialect::quote(QStringLiteral("编号"))),
-          { text } });
+        { QStringLiteral(" WHERE ") + Dialect().equalsIgnoreCase(QStringLiteral(R"("编号")")), { text } });
 }
 
 BoundSql byTitle(const QString &text)
 {
-    return list().filtered(quickSearchFilter(Dialect::quote(QStringLiteral("名称")), text, true));
+    return list().filtered(quickSearchFilter(QStringLiteral(R"("名称")"), text, true));
 }
 
 qint64 store(const QSqlDatabase &db, qint64 id, const QVariantMap &values)
@@ -46,12 +45,8 @@ qint64 store(const QSqlDatabase &db, qint64 id, const QVariantMap &values)
 
 QVariantMap firstWithNumber(const QSqlDatabase &db, const QString &number)
 {
-    QSqlQuery query = Db::exec(db,
-                               QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3 ")
-                                       .arg(Dialect::quote(table()), Dialect::quote(QStringLiteral("编号")),
-                                            Dialect::quote(QStringLiteral("ID")))
-                                   + Dialect::limitOffset(1),
-                               { number });
+    QSqlQuery query = Db::exec(
+        db, QStringLiteral(R"(SELECT * FROM "音像制品" WHERE "编号" = ? ORDER BY "ID" LIMIT 1)"), { number });
     QVariantMap row;
     if (query.next()) {
         const QSqlRecord r = query.record();

@@ -1,6 +1,5 @@
 #include "catalogue/books/BookLookups.h"
 
-#include "catalogue/books/BookList.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 
@@ -10,15 +9,10 @@ namespace catalogue {
 
 namespace {
 
-QString q(const QString &name)
+BoundSql booksWhere(const QString &quotedColumn, const QString &value)
 {
-    return Dialect::quote(name);
-}
-
-BoundSql booksWhere(const QString &column, const QString &value)
-{
-    return { QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3")
-                 .arg(q(bookTable()), Dialect().equalsIgnoreCase(q(column)), q(QStringLiteral("ID"))),
+    return { QStringLiteral(R"(SELECT * FROM "书籍资料" WHERE %1 ORDER BY "ID")")
+                 .arg(Dialect().equalsIgnoreCase(quotedColumn)),
              { value } };
 }
 
@@ -60,12 +54,9 @@ std::optional<Publisher> publisherOfIsbn(const QSqlDatabase &db, const QString &
     const std::optional<QString> key = publisherKeyOfIsbn(isbnText.trimmed());
     if (!key)
         return std::nullopt;
-    QSqlQuery r = Db::exec(db,
-                           QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %1 = ?%5")
-                               .arg(q(QStringLiteral("ISBN")), q(QStringLiteral("出版社名称")),
-                                    q(QStringLiteral("出版地")), q(QStringLiteral("出版社")),
-                                    Dialect::limitOffset(1)),
-                           { *key });
+    QSqlQuery r = Db::exec(
+        db, QStringLiteral(R"(SELECT "ISBN", "出版社名称", "出版地" FROM "出版社" WHERE "ISBN" = ? LIMIT 1)"),
+        { *key });
     if (!r.next())
         return std::nullopt;
     return Publisher { r.value(0).toString(), r.value(1).toString(), r.value(2).toString() };
@@ -74,19 +65,14 @@ std::optional<Publisher> publisherOfIsbn(const QSqlDatabase &db, const QString &
 std::optional<ClassMatch> lookupClass(const QSqlDatabase &db, const QString &code)
 {
     const Dialect d = Dialect::of(db);
-    struct Source
-    {
-        QString table, code, name;
+    const QString lookups[] = {
+        QStringLiteral(R"(SELECT "分类号", "分类名称" FROM "图书类型" WHERE %1 LIMIT 1)")
+            .arg(d.equalsIgnoreCase(QStringLiteral(R"("分类号")"))),
+        QStringLiteral(R"(SELECT "ztcode", "ztname" FROM "ztfl" WHERE %1 LIMIT 1)")
+            .arg(d.equalsIgnoreCase(QStringLiteral(R"("ztcode")"))),
     };
-    const Source sources[]
-        = { { QStringLiteral("图书类型"), QStringLiteral("分类号"), QStringLiteral("分类名称") },
-            { QStringLiteral("ztfl"), QStringLiteral("ztcode"), QStringLiteral("ztname") } };
-    for (const Source &s : sources) {
-        QSqlQuery r = Db::exec(db,
-                               QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4%5")
-                                   .arg(q(s.code), q(s.name), q(s.table), d.equalsIgnoreCase(q(s.code)),
-                                        Dialect::limitOffset(1)),
-                               { code });
+    for (const QString &sql : lookups) {
+        QSqlQuery r = Db::exec(db, sql, { code });
         if (r.next())
             return ClassMatch { r.value(0).toString(), r.value(1).toString() };
     }
@@ -95,23 +81,22 @@ std::optional<ClassMatch> lookupClass(const QSqlDatabase &db, const QString &cod
 
 BoundSql booksWithIsbn(const QString &isbn)
 {
-    return booksWhere(QStringLiteral("标准ISBN"), isbn);
+    return booksWhere(QStringLiteral(R"("标准ISBN")"), isbn);
 }
 
 BoundSql booksWithTitle(const QString &title)
 {
-    return booksWhere(QStringLiteral("书籍名称"), title);
+    return booksWhere(QStringLiteral(R"("书籍名称")"), title);
 }
 
 BoundSql booksWithNumber(const QString &number)
 {
-    return booksWhere(QStringLiteral("书籍编号"), number);
+    return booksWhere(QStringLiteral(R"("书籍编号")"), number);
 }
 
 QList<qint64> idsOf(const QSqlDatabase &db, const BoundSql &query)
 {
-    QSqlQuery r = Db::exec(
-        db, QStringLiteral("SELECT %1 FROM (%2) found").arg(q(QStringLiteral("ID")), query.sql), query.binds);
+    QSqlQuery r = Db::exec(db, QStringLiteral(R"(SELECT "ID" FROM (%1) found)").arg(query.sql), query.binds);
     QList<qint64> ids;
     while (r.next())
         ids.append(r.value(0).toLongLong());

@@ -16,11 +16,6 @@ namespace {
 
 const QString kWriteOffs = QStringLiteral("书籍注销");
 
-QString q(const QString &name)
-{
-    return Dialect::quote(name);
-}
-
 // Reads every row first: on PostgreSQL a forward-only result does not
 // survive another statement on the connection.
 QList<QVariantList> readAll(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {})
@@ -44,8 +39,8 @@ int rewriteColumn(const QSqlDatabase &db, const QString &column, const QList<QVa
 {
     Db::Transaction t(db);
     QSqlQuery update(db);
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                            .arg(q(bookTable()), q(column), q(QStringLiteral("ID")));
+    const QString sql
+        = QStringLiteral(R"(UPDATE "书籍资料" SET %1 = ? WHERE "ID" = ?)").arg(Dialect::quote(column));
     if (!update.prepare(sql))
         throw Db::failure(db, update.lastError());
     int changed = 0;
@@ -95,17 +90,15 @@ void deleteBooksWithWriteOff(const QSqlDatabase &db, const QList<qint64> &ids, c
     const Dialect d = Dialect::of(db);
     QStringList cols;
     for (const QString &c : writeOffColumns(db))
-        cols.append(q(c));
+        cols.append(Dialect::quote(c));
     const QString list = cols.join(QLatin1Char(','));
     // The copy stays in the database (pictures never travel); the date's type
     // must be named for PostgreSQL, which cannot infer it in a select list.
     const QString dayParam = d.isPostgres() ? QStringLiteral("CAST(? AS date)") : QStringLiteral("?");
-    const QString copy
-        = QStringLiteral("INSERT INTO %1 (%2,%3,%4,%5) SELECT %2,%6,?,? FROM %7 WHERE %8 = ?")
-              .arg(q(kWriteOffs), list, q(QStringLiteral("注销日期")), q(QStringLiteral("注销原因")),
-                   q(QStringLiteral("操作员")), dayParam, q(bookTable()), q(QStringLiteral("ID")));
-    const QString remove
-        = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(bookTable()), q(QStringLiteral("ID")));
+    const QString copy = QStringLiteral(R"(INSERT INTO "书籍注销" (%1,"注销日期","注销原因","操作员") )"
+                                        R"(SELECT %1,%2,?,? FROM "书籍资料" WHERE "ID" = ?)")
+                             .arg(list, dayParam);
+    const QString remove = QStringLiteral(R"(DELETE FROM "书籍资料" WHERE "ID" = ?)");
 
     Db::Transaction t(db);
     int done = 0;
@@ -125,21 +118,16 @@ void deleteBooksWithWriteOff(const QSqlDatabase &db, const QList<qint64> &ids, c
 QList<qint64> markedBookIds(const QSqlDatabase &db)
 {
     QList<qint64> ids;
-    for (const QVariantList &row : readAll(db,
-                                           QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4, %1")
-                                               .arg(q(QStringLiteral("ID")), q(bookTable()),
-                                                    q(QStringLiteral("选中")), q(QStringLiteral("书籍编号"))),
-                                           { true }))
+    for (const QVariantList &row : readAll(
+             db, QStringLiteral(R"(SELECT "ID" FROM "书籍资料" WHERE "选中" = ? ORDER BY "书籍编号", "ID")"),
+             { true }))
         ids.append(row.at(0).toLongLong());
     return ids;
 }
 
 int markedBookCount(const QSqlDatabase &db)
 {
-    return Db::scalar(db,
-                      QStringLiteral("SELECT count(%1) FROM %2 WHERE %3 = ?")
-                          .arg(q(QStringLiteral("ID")), q(bookTable()), q(QStringLiteral("选中"))),
-                      { true })
+    return Db::scalar(db, QStringLiteral(R"(SELECT count("ID") FROM "书籍资料" WHERE "选中" = ?)"), { true })
         .toInt();
 }
 
@@ -155,11 +143,8 @@ void unmarkAllBooks(const QSqlDatabase &db)
 
 int fillTitleInitials(const QSqlDatabase &db, const std::function<void(int)> &total, const Progress &progress)
 {
-    const QList<QVariantList> rows
-        = readAll(db,
-                  QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %5, %1")
-                      .arg(q(QStringLiteral("ID")), q(QStringLiteral("书籍名称")), q(QStringLiteral("拼音")),
-                           q(bookTable()), q(QStringLiteral("书籍编号"))));
+    const QList<QVariantList> rows = readAll(
+        db, QStringLiteral(R"(SELECT "ID", "书籍名称", "拼音" FROM "书籍资料" ORDER BY "书籍编号", "ID")"));
     if (total)
         total(int(rows.size()));
     return rewriteColumn(
@@ -179,9 +164,7 @@ int fillTitleInitials(const QSqlDatabase &db, const std::function<void(int)> &to
 int normalizeAllIsbns(const QSqlDatabase &db, const std::function<void(int)> &total, const Progress &progress)
 {
     const QList<QVariantList> rows
-        = readAll(db,
-                  QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
-                      .arg(q(QStringLiteral("ID")), q(QStringLiteral("标准ISBN")), q(bookTable())));
+        = readAll(db, QStringLiteral(R"(SELECT "ID", "标准ISBN" FROM "书籍资料" ORDER BY "ID")"));
     if (total)
         total(int(rows.size()));
     return rewriteColumn(

@@ -13,11 +13,6 @@ namespace catalogue {
 
 namespace {
 
-QString q(const QString &name)
-{
-    return Dialect::quote(name);
-}
-
 QString noApostrophes(QString text)
 {
     return text.replace(QLatin1Char('\''), QLatin1Char('"'));
@@ -40,28 +35,19 @@ QStringList ownBookCopyColumns()
 
 BoundSql preCatalogueWithIsbn(const QString &isbn)
 {
-    return { QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3")
-                 .arg(q(QStringLiteral("书籍预编")),
-                      Dialect().equalsIgnoreCase(q(QStringLiteral("标准ISBN"))), q(QStringLiteral("ID"))),
+    return { QStringLiteral(R"(SELECT * FROM "书籍预编" WHERE %1 ORDER BY "ID")")
+                 .arg(Dialect().equalsIgnoreCase(QStringLiteral(R"("标准ISBN")"))),
              { isbn } };
-}
-
-QStringList preCatalogueCopyColumns()
-{
-    return QStringLiteral("书籍名称,出版社名,作者信息,出版地点,出版日期,书籍价格,书籍页码,书籍开本,所属语种,"
-                          "书籍版次,中图分类,分类名称,内容简介,当前本数,所属丛书,印刷版面,配送物品")
-        .split(QLatin1Char(','));
 }
 
 QVariantMap readPreCatalogue(const QSqlDatabase &db, qint64 id)
 {
-    QStringList select;
-    for (const QString &c : preCatalogueCopyColumns())
-        select.append(q(c));
     QSqlQuery r = Db::exec(
         db,
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-            .arg(select.join(QLatin1String(", ")), q(QStringLiteral("书籍预编")), q(QStringLiteral("ID"))),
+        QStringLiteral(
+            R"(SELECT "书籍名称", "出版社名", "作者信息", "出版地点", "出版日期", "书籍价格", "书籍页码", )"
+            R"("书籍开本", "所属语种", "书籍版次", "中图分类", "分类名称", "内容简介", "当前本数", "所属丛书", )"
+            R"("印刷版面", "配送物品" FROM "书籍预编" WHERE "ID" = ?)"),
         { id });
     QVariantMap row;
     if (r.next()) {
@@ -79,15 +65,15 @@ QString serverIsbn(const QString &typed)
 
 QList<QVariantMap> catalogueServerBooks(const QSqlDatabase &server, const QString &typed)
 {
+    // The select list is the one the book dialog's pick list shows.
     QStringList select;
     for (const QString &c : bookInfoColumns())
-        select.append(q(c));
-    QSqlQuery r
-        = Db::exec(server,
-                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
-                       .arg(select.join(QLatin1String(", ")), q(QStringLiteral("bookinfo")),
-                            Dialect().equalsIgnoreCase(q(QStringLiteral("IsbnNo"))), q(QStringLiteral("id"))),
-                   { serverIsbn(typed) });
+        select.append(Dialect::quote(c));
+    QSqlQuery r = Db::exec(
+        server,
+        QStringLiteral(R"(SELECT %1 FROM "bookinfo" WHERE %2 ORDER BY "id")")
+            .arg(select.join(QLatin1String(", ")), Dialect().equalsIgnoreCase(QStringLiteral(R"("IsbnNo")"))),
+        { serverIsbn(typed) });
     QList<QVariantMap> rows;
     while (r.next()) {
         QVariantMap row;
@@ -137,13 +123,6 @@ QVariantMap bookFromPickRow(const QStringList &texts)
     return book;
 }
 
-QStringList uploadColumns()
-{
-    return QStringLiteral("IsbnNo,ISBN,Title,Fjtitle,Fctitle,Author,PubPlace,Publisher,Pubdate,Price,Page,"
-                          "BindingMode,ClassCode,Size,SeriesName,Abstract,Keywords,Language")
-        .split(QLatin1Char(','));
-}
-
 QVariantList uploadValues(const QStringList &texts)
 {
     const auto sub = [&texts](int k) { return texts.value(k + 1).trimmed(); };
@@ -170,15 +149,11 @@ QVariantList uploadValues(const QStringList &texts)
 
 int uploadFound(const QSqlDatabase &server, const QList<QStringList> &rows)
 {
-    QStringList names;
-    QStringList marks;
-    for (const QString &c : uploadColumns()) {
-        names.append(q(c));
-        marks.append(QStringLiteral("?"));
-    }
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(q(QStringLiteral("bookinfo")), names.join(QLatin1String(", ")),
-                                 marks.join(QLatin1String(", ")));
+    // The columns in the order of uploadValues.
+    const QString sql = QStringLiteral(
+        R"(INSERT INTO "bookinfo" ("IsbnNo", "ISBN", "Title", "Fjtitle", "Fctitle", "Author", "PubPlace", )"
+        R"("Publisher", "Pubdate", "Price", "Page", "BindingMode", "ClassCode", "Size", "SeriesName", "Abstract", )"
+        R"("Keywords", "Language") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))");
     int stored = 0;
     for (const QStringList &row : rows) {
         if (!Db::tryExec(server, sql, uploadValues(row)))
@@ -190,11 +165,8 @@ int uploadFound(const QSqlDatabase &server, const QList<QStringList> &rows)
 
 bool recordNotFound(const QSqlDatabase &server, const QString &isbn, const QDateTime &now)
 {
-    return Db::tryExec(
-        server,
-        QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-            .arg(q(QStringLiteral("NotFind")), q(QStringLiteral("ISBN")), q(QStringLiteral("GetTime"))),
-        { isbn, now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) });
+    return Db::tryExec(server, QStringLiteral(R"(INSERT INTO "NotFind" ("ISBN", "GetTime") VALUES (?, ?))"),
+                       { isbn, now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) });
 }
 
 } // namespace catalogue

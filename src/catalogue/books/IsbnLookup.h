@@ -22,7 +22,6 @@ QStringList ownBookCopyColumns();
 // Pre-catalogue rows with this ISBN (Latin letters without regard to case).
 BoundSql preCatalogueWithIsbn(const QString &isbn);
 // What a pre-catalogue hit copies (标准ISBN is the typed text, set apart).
-QStringList preCatalogueCopyColumns();
 QVariantMap readPreCatalogue(const QSqlDatabase &db, qint64 id);
 
 // The ISBN as the catalogue server keys it: trimmed, and normalised when it
@@ -40,8 +39,7 @@ QString storablePrice(const QString &text);
 QVariantMap bookFromBookInfo(const QVariantMap &row);
 QVariantMap bookFromPickRow(const QStringList &texts);
 
-// The 18 bookinfo columns an upload writes, and their values for a pick-list row.
-QStringList uploadColumns();
+// The values of the 18 bookinfo columns an upload writes, for a pick-list row.
 QVariantList uploadValues(const QStringList &texts);
 
 // Inserts one bookinfo row per pick-list row, in order; the first refused

@@ -6,7 +6,6 @@
 #include "catalogue/pictures/showpicDlg.h"
 #include "core/Clock.h"
 #include "core/Db.h"
-#include "core/Dialect.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
 #include "core/WindowRegistry.h"
@@ -192,12 +191,10 @@ void Tfrmbook::N2Click()
         return;
     QByteArray picture;
     try {
-        picture = Db::scalar(database(),
-                             QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                 .arg(Dialect::quote(QStringLiteral("bookimage")),
-                                      Dialect::quote(bookTable()), Dialect::quote(QStringLiteral("ID"))),
-                             { currentId() })
-                      .toByteArray();
+        picture
+            = Db::scalar(database(), QStringLiteral(R"(SELECT "bookimage" FROM "书籍资料" WHERE "ID" = ?)"),
+                         { currentId() })
+                  .toByteArray();
     } catch (const DbError &e) {
         Messages::instance().error(e.message());
         return;

@@ -12,11 +12,6 @@ namespace catalogue {
 
 namespace {
 
-QString q(const QString &name)
-{
-    return Dialect::quote(name);
-}
-
 Schema::Type typeOf(const QString &tableName, const QString &column)
 {
     const Schema::Table *table = Schema::findTable(Schema::Database::Main, tableName);
@@ -134,12 +129,12 @@ QVariantMap readRow(const QSqlDatabase &db, const QString &table, qint64 id, con
 {
     QStringList select;
     for (const QString &c : columns)
-        select.append(q(c));
+        select.append(Dialect::quote(c));
     QSqlQuery query
         = Db::exec(db,
-                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                       .arg(select.isEmpty() ? QStringLiteral("*") : select.join(QLatin1Char(',')), q(table),
-                            q(QStringLiteral("ID"))),
+                   QStringLiteral(R"(SELECT %1 FROM %2 WHERE "ID" = ?)")
+                       .arg(select.isEmpty() ? QStringLiteral("*") : select.join(QLatin1Char(',')),
+                            Dialect::quote(table)),
                    { id });
     QVariantMap row;
     if (!query.next())
@@ -189,15 +184,14 @@ qint64 insertRow(const QSqlDatabase &db, const QString &table, const QVariantMap
     QStringList marks;
     QVariantList binds;
     for (const QString &c : cols) {
-        quoted.append(q(c));
+        quoted.append(Dialect::quote(c));
         marks.append(QStringLiteral("?"));
         binds.append(bindValue(db, table, c, values.value(c)));
     }
     const QString sql = cols.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(q(table), q(QStringLiteral("ID")))
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-              .arg(q(table), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')),
-                   q(QStringLiteral("ID")));
+        ? QStringLiteral(R"(INSERT INTO %1 DEFAULT VALUES RETURNING "ID")").arg(Dialect::quote(table))
+        : QStringLiteral(R"(INSERT INTO %1 (%2) VALUES (%3) RETURNING "ID")")
+              .arg(Dialect::quote(table), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     QSqlQuery query = Db::exec(db, sql, binds);
     if (!query.next())
         throw DbError(QStringLiteral("%1保存失败！").arg(table));
@@ -212,13 +206,13 @@ void updateRow(const QSqlDatabase &db, const QString &table, qint64 id, const QV
     QStringList sets;
     QVariantList binds;
     for (const QString &c : cols) {
-        sets.append(q(c) + QStringLiteral(" = ?"));
+        sets.append(Dialect::quote(c) + QStringLiteral(" = ?"));
         binds.append(bindValue(db, table, c, changes.value(c)));
     }
     binds.append(id);
     if (Db::execCount(db,
-                      QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                          .arg(q(table), sets.join(QStringLiteral(", ")), q(QStringLiteral("ID"))),
+                      QStringLiteral(R"(UPDATE %1 SET %2 WHERE "ID" = ?)")
+                          .arg(Dialect::quote(table), sets.join(QStringLiteral(", "))),
                       binds)
         != 1)
         throw DbError(table == bookTable() ? QStringLiteral("这本书已经不在书籍资料中！")
@@ -240,29 +234,27 @@ qint64 storeRow(const QSqlDatabase &db, const QString &table, qint64 id, const Q
 
 void deleteRow(const QSqlDatabase &db, const QString &table, qint64 id)
 {
-    Db::exec(db,
-             QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(table), q(QStringLiteral("ID"))),
-             { id });
+    Db::exec(db, QStringLiteral(R"(DELETE FROM %1 WHERE "ID" = ?)").arg(Dialect::quote(table)), { id });
 }
 
 int deleteMarked(const QSqlDatabase &db, const QString &table)
 {
     Db::Transaction tx(db);
-    const int n = Db::execCount(db, QStringLiteral("DELETE FROM %1 WHERE %2 = %3")
-                                        .arg(q(table), q(QStringLiteral("选中")),
-                                             Dialect::of(db).boolLiteral(true)));
+    const int n = Db::execCount(db,
+                                QStringLiteral(R"(DELETE FROM %1 WHERE "选中" = %2)")
+                                    .arg(Dialect::quote(table), Dialect::of(db).boolLiteral(true)));
     tx.commit();
     return n;
 }
 
 void markAll(const QSqlDatabase &db, const QString &table)
 {
-    Db::exec(db, QStringLiteral("UPDATE %1 SET %2 = ?").arg(q(table), q(QStringLiteral("选中"))), { true });
+    Db::exec(db, QStringLiteral(R"(UPDATE %1 SET "选中" = ?)").arg(Dialect::quote(table)), { true });
 }
 
 void unmarkAll(const QSqlDatabase &db, const QString &table)
 {
-    Db::exec(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(q(table), q(QStringLiteral("选中"))),
+    Db::exec(db, QStringLiteral(R"(UPDATE %1 SET "选中" = ? WHERE "选中" = ?)").arg(Dialect::quote(table)),
              { false, true });
 }
 
@@ -313,9 +305,8 @@ void storeEditedBook(const QSqlDatabase &db, qint64 id, const QVariantMap &chang
         const Dialect d = Dialect::of(db);
         const bool taken
             = Db::scalar(db,
-                         QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND %3 <> ?%4")
-                             .arg(q(bookTable()), d.equalsIgnoreCase(q(QStringLiteral("书籍编号"))),
-                                  q(QStringLiteral("ID")), Dialect::limitOffset(1)),
+                         QStringLiteral(R"(SELECT 1 FROM "书籍资料" WHERE %1 AND "ID" <> ? LIMIT 1)")
+                             .arg(d.equalsIgnoreCase(QStringLiteral(R"("书籍编号")"))),
                          { number, id })
                   .isValid();
         if (taken)

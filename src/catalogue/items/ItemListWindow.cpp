@@ -459,10 +459,8 @@ void ItemListWindow::exportRows(int kind)
 
 void ItemListWindow::N8Click()
 {
-    openRows(pager().allRows(
-        ListFilter::of(Dialect::quote(QStringLiteral("选中")) + QStringLiteral(" = ?"), { true }),
-        Dialect::quote(m_profile.numberColumn) + QStringLiteral(", ")
-            + Dialect::quote(QStringLiteral("ID"))));
+    openRows(pager().allRows(ListFilter::of(QStringLiteral(R"("选中" = ?)"), { true }),
+                             Dialect::quote(m_profile.numberColumn) + QStringLiteral(R"(, "ID")")));
 }
 
 void ItemListWindow::N10Click()

@@ -53,9 +53,7 @@ BoundSql ListQueries::where(const QString &condition, const QVariantList &binds)
 
 BoundSql ListQueries::marked(const QSqlDatabase &db) const
 {
-    return where(Dialect::quote(QStringLiteral("选中")) + QStringLiteral(" = ")
-                     + Dialect::of(db).boolLiteral(true),
-                 {});
+    return where(QStringLiteral(R"("选中" = )") + Dialect::of(db).boolLiteral(true), {});
 }
 
 KeysetPager::KeysetPager(const QString &table, const QString &key) : m_table(table), m_key(key) { }
@@ -102,10 +100,7 @@ int readPageSize(const QSqlDatabase &db)
 {
     QVariant v;
     try {
-        v = Db::scalar(db,
-                       QStringLiteral("SELECT %1 FROM %2%3")
-                           .arg(Dialect::quote(QStringLiteral("分页记录")),
-                                Dialect::quote(QStringLiteral("参数设置")), Dialect::limitOffset(1)));
+        v = Db::scalar(db, QStringLiteral(R"(SELECT "分页记录" FROM "参数设置" LIMIT 1)"));
     } catch (const DbError &) {
         return kDefaultPageSize;
     }

@@ -24,11 +24,6 @@ struct Settings
     qint64 value = 0;
 };
 
-QString q(const QString &identifier)
-{
-    return Dialect::quote(identifier);
-}
-
 // The GBK bytes of a number's prefix and suffix, which its width includes.
 int fixedWidth(const QString &prefix, const QString &suffix)
 {
@@ -46,8 +41,9 @@ QString withDigits(int digits, const QString &prefix, const QString &suffix, qin
 
 QString settingsSql(const NumberColumns &c)
 {
-    return QStringLiteral("SELECT %1, %2, %3, %4 FROM %5%6")
-        .arg(q(c.width), q(c.prefix), q(c.suffix), q(c.value), q(kSettingsTable), Dialect::limitOffset(1));
+    return QStringLiteral(R"(SELECT %1, %2, %3, %4 FROM "系统信息" LIMIT 1)")
+        .arg(Dialect::quote(c.width), Dialect::quote(c.prefix), Dialect::quote(c.suffix),
+             Dialect::quote(c.value));
 }
 
 // The settings from a query of settingsSql that has run.
@@ -99,8 +95,8 @@ void run(QSqlQuery &query)
 QString existsSql(const QSqlDatabase &db, const NumberColumns &c)
 {
     // lower(number) = lower(?) is what the schema's lower() index serves.
-    return QStringLiteral("SELECT 1 FROM %1 WHERE %2%3")
-        .arg(q(c.itemTable), Dialect::of(db).equalsIgnoreCase(q(c.itemColumn)), Dialect::limitOffset(1));
+    return QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+        .arg(Dialect::quote(c.itemTable), Dialect::of(db).equalsIgnoreCase(Dialect::quote(c.itemColumn)));
 }
 
 } // namespace
@@ -135,9 +131,8 @@ DuplicateNumberError::DuplicateNumberError(NumberKind kind, const QString &numbe
 int getNumLength(const QSqlDatabase &db, NumberKind kind)
 {
     const NumberColumns c = numberColumns(kind);
-    const QVariant v = Db::scalar(
-        db,
-        QStringLiteral("SELECT %1 FROM %2%3").arg(q(c.width), q(kSettingsTable), Dialect::limitOffset(1)));
+    const QVariant v
+        = Db::scalar(db, QStringLiteral(R"(SELECT %1 FROM "系统信息" LIMIT 1)").arg(Dialect::quote(c.width)));
     return v.isNull() ? 0 : v.toInt();
 }
 
@@ -150,7 +145,7 @@ QString getNum(const QSqlDatabase &db, NumberKind kind)
 void incNum(const QSqlDatabase &db, NumberKind kind)
 {
     const NumberColumns c = numberColumns(kind);
-    Db::exec(db, QStringLiteral("UPDATE %1 SET %2 = %2 + 1").arg(q(kSettingsTable), q(c.value)));
+    Db::exec(db, QStringLiteral(R"(UPDATE "系统信息" SET %1 = %1 + 1)").arg(Dialect::quote(c.value)));
 }
 
 QString BookNumbering::formatNumber(int width, const QString &prefix, const QString &suffix, qint64 value)
@@ -185,7 +180,7 @@ NumberTaker::NumberTaker(const QSqlDatabase &db, NumberKind kind)
     m_statements.reset(new Statements {
         c,
         db.connectionName(),
-        prepared(db, QStringLiteral("UPDATE %1 SET %2 = %2 + 1").arg(q(kSettingsTable), q(c.value))),
+        prepared(db, QStringLiteral(R"(UPDATE "系统信息" SET %1 = %1 + 1)").arg(Dialect::quote(c.value))),
         prepared(db, settingsSql(c)),
         prepared(db, existsSql(db, c)),
         std::nullopt,
@@ -226,7 +221,8 @@ QStringList NumberTaker::take(int count)
         const int want = count - int(numbers.size());
         if (!s.advanceBy)
             s.advanceBy = prepared(
-                db, QStringLiteral("UPDATE %1 SET %2 = %2 + ?").arg(q(kSettingsTable), q(s.columns.value)));
+                db,
+                QStringLiteral(R"(UPDATE "系统信息" SET %1 = %1 + ?)").arg(Dialect::quote(s.columns.value)));
         QSqlQuery &advance = *s.advanceBy;
         advance.bindValue(0, want);
         run(advance);
@@ -248,11 +244,13 @@ QStringList NumberTaker::take(int count)
             const bool postgres = Dialect::of(db).isPostgres();
             return QStringLiteral("SELECT %1 FROM %2 WHERE EXISTS (SELECT 1 FROM %3 WHERE %4)")
                 .arg(postgres ? QStringLiteral("c.k - 1") : QStringLiteral("c.key"),
-                     postgres ? QStringLiteral("json_array_elements_text(CAST(? AS json)) WITH ORDINALITY AS c(n, k)")
+                     postgres ? QStringLiteral(
+                         "json_array_elements_text(CAST(? AS json)) WITH ORDINALITY AS c(n, k)")
                               : QStringLiteral("json_each(?) c"),
-                     q(s.columns.itemTable),
-                     Dialect::of(db).equalsIgnoreCase(q(s.columns.itemColumn),
-                                                       postgres ? QStringLiteral("c.n") : QStringLiteral("c.value")));
+                     Dialect::quote(s.columns.itemTable),
+                     Dialect::of(db).equalsIgnoreCase(Dialect::quote(s.columns.itemColumn),
+                                                      postgres ? QStringLiteral("c.n")
+                                                               : QStringLiteral("c.value")));
         };
         // PostgreSQL keeps one plan for a statement run again and again, made
         // while the table was small: during a large import that plan scans the

@@ -20,9 +20,9 @@ QString getSsh(const QSqlDatabase &db, const QString &classCode, const QString &
     try {
         const QVariant titles = Db::scalar(
             db,
-            QStringLiteral("SELECT count(*) FROM (SELECT 1 AS one FROM %1 WHERE %2 GROUP BY %3) titles")
-                .arg(Dialect::quote(QStringLiteral("书籍资料")),
-                     d.equalsIgnoreCase(Dialect::quote(QStringLiteral("中图分类"))), kind.groupBy),
+            QStringLiteral(
+                R"(SELECT count(*) FROM (SELECT 1 AS one FROM "书籍资料" WHERE %1 GROUP BY %2) titles)")
+                .arg(d.equalsIgnoreCase(QStringLiteral(R"("中图分类")")), kind.groupBy),
             { classCode });
         return QString::number(titles.toLongLong() + 1);
     } catch (const DbError &) {
@@ -113,7 +113,6 @@ void ShelfCounter::load(const QStringList &classCodes)
         }
     }
     constexpr qsizetype kPerStatement = 500;
-    const QString classColumn = Dialect::quote(QStringLiteral("中图分类"));
     for (qsizetype at = 0; at < codes.size(); at += kPerStatement) {
         const QStringList part = codes.mid(at, kPerStatement);
         const QVariantList binds(part.cbegin(), part.cend());
@@ -131,8 +130,9 @@ void ShelfCounter::load(const QStringList &classCodes)
         }
         QSqlQuery titles = Db::exec(
             m_db,
-            QStringLiteral("SELECT lower(%1), %2 FROM %3 WHERE lower(%1) IN (%4) GROUP BY lower(%1), %2")
-                .arg(classColumn, m_kind.groupBy, Dialect::quote(QStringLiteral("书籍资料")), lowered),
+            QStringLiteral(R"(SELECT lower("中图分类"), %1 FROM "书籍资料" WHERE lower("中图分类") IN (%2) )"
+                           R"(GROUP BY lower("中图分类"), %1)")
+                .arg(m_kind.groupBy, lowered),
             binds);
         while (titles.next()) {
             const QString title = key(titles, 1);

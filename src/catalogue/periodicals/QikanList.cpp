@@ -12,11 +12,6 @@ namespace catalogue {
 
 namespace {
 
-QString q(const QString &name)
-{
-    return Dialect::quote(name);
-}
-
 QVariant countOrNull(const QVariant &v)
 {
     return v.isNull() ? QVariant() : QVariant(v.toLongLong());
@@ -39,21 +34,20 @@ const QString &contentsTable()
 QikanTotals qikanTotals(const QSqlDatabase &db, const ListFilter &filter, int oneToOne)
 {
     QikanTotals t;
-    const QString from = QStringLiteral(" FROM ") + q(qikanTable());
     try {
         if (oneToOne == 1) {
-            const QString status = q(QStringLiteral("在馆状态")) + QStringLiteral(" = ?");
-            const QString count = QStringLiteral("SELECT count(%1)").arg(q(QStringLiteral("ID"))) + from;
+            const QString status = QStringLiteral(R"("在馆状态" = ?)");
+            const QString count = QStringLiteral(R"(SELECT count("ID") FROM "期刊资料")");
             const ListFilter in = filter.andAlso(status, { QStringLiteral("在馆") });
             const ListFilter out = filter.andAlso(status, { QStringLiteral("借出") });
             t.remaining = Db::scalar(db, count + in.where, in.binds);
             t.lent = Db::scalar(db, count + out.where, out.binds);
         } else {
-            QSqlQuery r = Db::exec(db,
-                                   QStringLiteral("SELECT sum(%1 - %2), sum(%2)")
-                                           .arg(q(QStringLiteral("馆藏总量")), q(QStringLiteral("馆内剩余")))
-                                       + from + filter.where,
-                                   filter.binds);
+            QSqlQuery r = Db::exec(
+                db,
+                QStringLiteral(R"(SELECT sum("馆藏总量" - "馆内剩余"), sum("馆内剩余") FROM "期刊资料")")
+                    + filter.where,
+                filter.binds);
             if (r.next()) {
                 t.lent = countOrNull(r.value(0));
                 t.remaining = countOrNull(r.value(1));
@@ -65,9 +59,8 @@ QikanTotals qikanTotals(const QSqlDatabase &db, const ListFilter &filter, int on
     }
     QSqlQuery all = Db::exec(
         db,
-        QStringLiteral("SELECT count(%1), sum(%2), sum(%3 * %2)")
-                .arg(q(QStringLiteral("ID")), q(QStringLiteral("馆藏总量")), q(QStringLiteral("期刊价格")))
-            + from + filter.where,
+        QStringLiteral(R"(SELECT count("ID"), sum("馆藏总量"), sum("期刊价格" * "馆藏总量") FROM "期刊资料")")
+            + filter.where,
         filter.binds);
     if (all.next()) {
         t.rows = all.value(0).toLongLong();
@@ -97,41 +90,32 @@ bool qikanIsLent(int oneToOne, const QVariant &status, const QVariant &remaining
 }
 
 namespace {
-BoundSql loansOf(const QString &loanTable, const QStringList &loanColumns, qint64 id)
+// The rows of one periodical in a loan table (l) with their readers: the
+// table's dates after the periodical's numbers, its own last columns at the end.
+BoundSql loansOf(const QString &loanTable, const QString &dates, const QString &last, qint64 id)
 {
-    QStringList select = { QStringLiteral("r.") + q(QStringLiteral("读者编号")),
-                           QStringLiteral("r.") + q(QStringLiteral("读者姓名")),
-                           QStringLiteral("r.") + q(QStringLiteral("读者类型")) };
-    for (const char *c : { "期刊编号", "期刊名称", "中图分类" })
-        select.append(QStringLiteral("p.") + q(QString::fromUtf8(c)));
-    for (const QString &c : loanColumns)
-        select.append(QStringLiteral("l.") + q(c));
-    for (const char *c : { "期刊价格", "主编信息", "分类名称", "出版社名", "期刊刊次", "期刊页数" })
-        select.append(QStringLiteral("p.") + q(QString::fromUtf8(c)));
-    if (loanTable == QStringLiteral("期刊归还清单"))
-        select += { QStringLiteral("l.") + q(QStringLiteral("超期天数")),
-                    QStringLiteral("l.") + q(QStringLiteral("罚款金额")) };
-    select.append(QStringLiteral("l.") + q(QStringLiteral("操作员")));
-    return { QStringLiteral(
-                 "SELECT %1 FROM %2 p JOIN %3 l ON p.%4 = l.%5 JOIN %6 r ON r.%7 = l.%8 WHERE p.%4 = ? "
-                 "ORDER BY r.%7")
-                 .arg(select.join(QStringLiteral(", ")), q(qikanTable()), q(loanTable),
-                      q(QStringLiteral("ID")), q(QStringLiteral("期刊索引")), q(QStringLiteral("读者资料")),
-                      q(QStringLiteral("读者编号")), q(QStringLiteral("读者索引"))),
-             { id } };
+    return {
+        QStringLiteral(
+            R"(SELECT r."读者编号", r."读者姓名", r."读者类型", p."期刊编号", p."期刊名称", p."中图分类", )"
+            R"(%1, p."期刊价格", p."主编信息", p."分类名称", p."出版社名", p."期刊刊次", p."期刊页数", %2 )"
+            R"(FROM "期刊资料" p JOIN %3 l ON p."ID" = l."期刊索引" )"
+            R"(JOIN "读者资料" r ON r."读者编号" = l."读者索引" WHERE p."ID" = ? ORDER BY r."读者编号")")
+            .arg(dates, last, loanTable),
+        { id }
+    };
 }
 } // namespace
 
 BoundSql qikanLoansOf(qint64 id)
 {
-    return loansOf(QStringLiteral("期刊借阅清单"), { QStringLiteral("借阅日期"), QStringLiteral("应还日期") },
-                   id);
+    return loansOf(QStringLiteral(R"("期刊借阅清单")"), QStringLiteral(R"(l."借阅日期", l."应还日期")"),
+                   QStringLiteral(R"(l."操作员")"), id);
 }
 
 BoundSql qikanReturnsOf(qint64 id)
 {
-    return loansOf(QStringLiteral("期刊归还清单"), { QStringLiteral("借阅日期"), QStringLiteral("归还日期") },
-                   id);
+    return loansOf(QStringLiteral(R"("期刊归还清单")"), QStringLiteral(R"(l."借阅日期", l."归还日期")"),
+                   QStringLiteral(R"(l."超期天数", l."罚款金额", l."操作员")"), id);
 }
 
 QVariantMap newQikanPresets(const QDate &today)
@@ -174,18 +158,15 @@ void storeEditedQikan(const QSqlDatabase &db, qint64 id, const QVariantMap &chan
 qint64 qikanIdOfNumber(const QSqlDatabase &db, const QString &number)
 {
     return Db::scalar(db,
-                      QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1%4")
-                          .arg(q(QStringLiteral("ID")), q(qikanTable()),
-                               Dialect::of(db).equalsIgnoreCase(q(QStringLiteral("期刊编号"))),
-                               Dialect::limitOffset(1)),
+                      QStringLiteral(R"(SELECT "ID" FROM "期刊资料" WHERE %1 ORDER BY "ID" LIMIT 1)")
+                          .arg(Dialect::of(db).equalsIgnoreCase(QStringLiteral(R"("期刊编号")"))),
                       { number })
         .toLongLong();
 }
 
 void deleteQikans(const QSqlDatabase &db, const QList<qint64> &ids)
 {
-    const QString remove
-        = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(qikanTable()), q(QStringLiteral("ID")));
+    const QString remove = QStringLiteral(R"(DELETE FROM "期刊资料" WHERE "ID" = ?)");
     Db::Transaction t(db);
     for (const qint64 id : ids) {
         if (Db::execCount(db, remove, { id }) != 1)
@@ -196,10 +177,8 @@ void deleteQikans(const QSqlDatabase &db, const QList<qint64> &ids)
 
 QList<qint64> markedQikanIds(const QSqlDatabase &db)
 {
-    QSqlQuery query = Db::exec(db,
-                               QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1")
-                                   .arg(q(QStringLiteral("ID")), q(qikanTable()), q(QStringLiteral("选中"))),
-                               { true });
+    QSqlQuery query = Db::exec(
+        db, QStringLiteral(R"(SELECT "ID" FROM "期刊资料" WHERE "选中" = ? ORDER BY "ID")"), { true });
     QList<qint64> ids;
     while (query.next())
         ids.append(query.value(0).toLongLong());
@@ -228,18 +207,15 @@ int fillQikanInitials(const QSqlDatabase &db, const std::function<void(int)> &to
     QList<Row> rows;
     {
         // Read first: a PostgreSQL result does not survive the updates.
-        QSqlQuery query
-            = Db::exec(db,
-                       QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %5, %1")
-                           .arg(q(QStringLiteral("ID")), q(QStringLiteral("期刊名称")),
-                                q(QStringLiteral("拼音")), q(qikanTable()), q(QStringLiteral("期刊编号"))));
+        QSqlQuery query = Db::exec(
+            db,
+            QStringLiteral(R"(SELECT "ID", "期刊名称", "拼音" FROM "期刊资料" ORDER BY "期刊编号", "ID")"));
         while (query.next())
             rows.append({ query.value(0).toLongLong(), query.value(1), query.value(2) });
     }
     if (total)
         total(int(rows.size()));
-    const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                               .arg(q(qikanTable()), q(QStringLiteral("拼音")), q(QStringLiteral("ID")));
+    const QString update = QStringLiteral(R"(UPDATE "期刊资料" SET "拼音" = ? WHERE "ID" = ?)");
     Db::Transaction t(db);
     int changed = 0;
     for (int i = 0; i < rows.size(); ++i) {
@@ -261,8 +237,7 @@ int fillQikanInitials(const QSqlDatabase &db, const std::function<void(int)> &to
 
 QString contentsOrder()
 {
-    return QStringLiteral("%1, %2, %3")
-        .arg(q(QStringLiteral("期刊名称")), q(QStringLiteral("期刊刊次")), q(QStringLiteral("ID")));
+    return QStringLiteral(R"("期刊名称", "期刊刊次", "ID")");
 }
 
 ListFilter contentsOfIssue(const QVariant &title, const QVariant &issue)
@@ -270,12 +245,12 @@ ListFilter contentsOfIssue(const QVariant &title, const QVariant &issue)
     // A periodical without a title or issue matches the rows without one.
     QStringList where;
     QVariantList binds;
-    for (const auto &[column, value] : { std::pair { QStringLiteral("期刊名称"), title },
-                                         std::pair { QStringLiteral("期刊刊次"), issue } }) {
+    for (const auto &[column, value] : { std::pair { QStringLiteral(R"("期刊名称")"), title },
+                                         std::pair { QStringLiteral(R"("期刊刊次")"), issue } }) {
         if (value.isNull() || value.toString().isEmpty()) {
-            where.append(QStringLiteral("(%1 IS NULL OR %1 = '')").arg(q(column)));
+            where.append(QStringLiteral("(%1 IS NULL OR %1 = '')").arg(column));
         } else {
-            where.append(q(column) + QStringLiteral(" = ?"));
+            where.append(column + QStringLiteral(" = ?"));
             binds.append(value.toString());
         }
     }

@@ -6,7 +6,6 @@
 #include "catalogue/periodicals/qikanMuluDlg.h"
 #include "core/Clock.h"
 #include "core/Db.h"
-#include "core/Dialect.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
 #include "core/grid/DBGridEh.h"
@@ -35,7 +34,7 @@ void TfrmqiKan::addFromMainWindow()
     if (!dlg)
         return;
     // The list stands on an empty result while the dialog adds.
-    openRows(pager().allRows(ListFilter::of(QStringLiteral("1 = 0")), Dialect::quote(QStringLiteral("ID"))));
+    openRows(pager().allRows(ListFilter::of(QStringLiteral("1 = 0")), QStringLiteral(R"("ID")")));
     EditRow.beginInsert(newQikanPresets(Clock::today()));
     dlg->setWindowTitle(QStringLiteral("添加新期刊资料"));
     dlg->exec();
@@ -160,7 +159,7 @@ void TfrmqiKan::N3Click()
         w->setDatabase(database());
         w->loadRows(contentsOfIssue(DBGridEh1->currentValue(QStringLiteral("期刊名称")),
                                     DBGridEh1->currentValue(QStringLiteral("期刊刊次"))),
-                    Dialect::quote(QStringLiteral("ID")));
+                    QStringLiteral(R"("ID")"));
         w->exec();
     }
 }

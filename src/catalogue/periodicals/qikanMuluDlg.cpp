@@ -124,10 +124,9 @@ bool TfrmqikanMulu::loadRows(const ListFilter &filter, const QString &orderBy)
     m_filter = filter;
     m_orderBy = orderBy;
     m_added.clear();
-    const bool ok = DBGridEh1->open(database(),
-                                    QStringLiteral("SELECT * FROM %1%2 ORDER BY %3")
-                                        .arg(Dialect::quote(contentsTable()), filter.where, orderBy),
-                                    filter.binds);
+    const bool ok = DBGridEh1->open(
+        database(), QStringLiteral(R"(SELECT * FROM "期刊目录"%1 ORDER BY %2)").arg(filter.where, orderBy),
+        filter.binds);
     if (!ok)
         Messages::instance().error(DBGridEh1->lastError());
     return ok;
@@ -143,14 +142,12 @@ void TfrmqikanMulu::reload()
             marks.append(QStringLiteral("?"));
             f.binds.append(id);
         }
-        f.where = QStringLiteral(" WHERE (%1) OR %2 IN (%3)")
-                      .arg(m_filter.where.mid(7), Dialect::quote(QStringLiteral("ID")),
-                           marks.join(QLatin1Char(',')));
+        f.where = QStringLiteral(R"( WHERE (%1) OR "ID" IN (%2))")
+                      .arg(m_filter.where.mid(7), marks.join(QLatin1Char(',')));
     }
     const int row = DBGridEh1->currentRow();
     if (!DBGridEh1->open(database(),
-                         QStringLiteral("SELECT * FROM %1%2 ORDER BY %3")
-                             .arg(Dialect::quote(contentsTable()), f.where, m_orderBy),
+                         QStringLiteral(R"(SELECT * FROM "期刊目录"%1 ORDER BY %2)").arg(f.where, m_orderBy),
                          f.binds))
         Messages::instance().error(DBGridEh1->lastError());
     else if (row >= 0)
@@ -180,8 +177,7 @@ void TfrmqikanMulu::addAlone(const QString &title, const QString &issue)
     TfrmAddQikanMulu *dlg = dialog(QStringLiteral("添加期刊目录"));
     if (!dlg)
         return;
-    loadRows(ListFilter::of(Dialect::quote(QStringLiteral("ID")) + QStringLiteral(" = 0")),
-             Dialect::quote(QStringLiteral("ID")));
+    loadRows(ListFilter::of(QStringLiteral(R"("ID" = 0)")), QStringLiteral(R"("ID")"));
     EditRow.beginInsert({ { QStringLiteral("期刊名称"), title }, { QStringLiteral("期刊刊次"), issue } });
     dlg->exec();
 }
@@ -223,9 +219,7 @@ void TfrmqikanMulu::SpeedButton3Click()
                                       Messages::Icon::Warning))
         return;
     try {
-        Db::exec(database(),
-                 QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                     .arg(Dialect::quote(contentsTable()), Dialect::quote(QStringLiteral("ID"))),
+        Db::exec(database(), QStringLiteral(R"(DELETE FROM "期刊目录" WHERE "ID" = ?)"),
                  { DBGridEh1->currentValue(QStringLiteral("ID")) });
     } catch (const DbError &e) {
         Messages::instance().error(e.message());
@@ -243,8 +237,7 @@ void TfrmqikanMulu::SpeedButton4Click()
     f->TableNames = contentsTable();
     f->exec();
     if (f->Accepted && !f->compiled().isEmpty())
-        loadRows(ListFilter::of(f->compiled().sql, f->compiled().binds),
-                 Dialect::quote(QStringLiteral("ID")));
+        loadRows(ListFilter::of(f->compiled().sql, f->compiled().binds), QStringLiteral(R"("ID")"));
 }
 
 void TfrmqikanMulu::SpeedButton5Click()
@@ -275,5 +268,5 @@ void TfrmqikanMulu::SpeedButton9Click()
         : RadioButton4->isChecked()             ? 3
                                                 : 0;
     loadRows(quickSearchFilter(Dialect::quote(contentsSearchColumn(radio)), text, CheckBox1->isChecked()),
-             Dialect::quote(QStringLiteral("ID")));
+             QStringLiteral(R"("ID")"));
 }

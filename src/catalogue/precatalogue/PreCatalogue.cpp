@@ -2,21 +2,11 @@
 
 #include "catalogue/items/BookRecord.h"
 #include "core/Db.h"
-#include "core/Dialect.h"
 #include "core/TextFunctions.h"
 
 #include <QSqlQuery>
 
 namespace catalogue::PreCatalogue {
-
-namespace {
-
-QString q(const QString &name)
-{
-    return Dialect::quote(name);
-}
-
-} // namespace
 
 QString table()
 {
@@ -30,8 +20,8 @@ ListQueries list()
 
 BoundSql quick(const QString &text, bool byTitle, bool fuzzy)
 {
-    return list().filtered(
-        quickSearchFilter(q(byTitle ? QStringLiteral("书籍名称") : QStringLiteral("标准ISBN")), text, fuzzy));
+    return list().filtered(quickSearchFilter(
+        byTitle ? QStringLiteral(R"("书籍名称")") : QStringLiteral(R"("标准ISBN")"), text, fuzzy));
 }
 
 qint64 save(const QSqlDatabase &db, qint64 id, const QVariantMap &changes)
@@ -53,17 +43,14 @@ int normalizeIsbns(const QSqlDatabase &db, const std::function<void(int)> &total
     QList<QPair<qint64, QString>> rows;
     {
         QSqlQuery query
-            = Db::exec(db,
-                       QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1")
-                           .arg(q(QStringLiteral("ID")), q(QStringLiteral("标准ISBN")), q(table())));
+            = Db::exec(db, QStringLiteral(R"(SELECT "ID", "标准ISBN" FROM "书籍预编" ORDER BY "ID")"));
         while (query.next())
             rows.append({ query.value(0).toLongLong(),
                           query.value(1).isNull() ? QString() : query.value(1).toString() });
     }
     if (total)
         total(int(rows.size()));
-    const QString update = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                               .arg(q(table()), q(QStringLiteral("标准ISBN")), q(QStringLiteral("ID")));
+    const QString update = QStringLiteral(R"(UPDATE "书籍预编" SET "标准ISBN" = ? WHERE "ID" = ?)");
     // The rows converted before one that cannot be written stay converted:
     // each chunk is committed, and a chunk that fails is written again row
     // by row up to the failing row, which stops the fix with its error.

@@ -6,16 +6,6 @@
 namespace catalogue {
 
 namespace {
-const QString kTable = QStringLiteral("出版社");
-const QString kIsbn = QStringLiteral("ISBN");
-const QString kName = QStringLiteral("出版社名称");
-const QString kPlace = QStringLiteral("出版地");
-
-QString q(const QString &identifier)
-{
-    return Dialect::quote(identifier);
-}
-
 void check(const Publisher &p)
 {
     const QString error = publisherInputError(p);
@@ -26,10 +16,10 @@ void check(const Publisher &p)
 
 PickerQuery publisherRows(PublisherFilter by, const QString &text, const QSqlDatabase &db)
 {
-    const QString column = q(by == PublisherFilter::Isbn ? kIsbn : kName);
-    const QString select
-        = QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE ").arg(q(kIsbn), q(kName), q(kPlace), q(kTable));
-    const QString order = QStringLiteral(" ORDER BY %1").arg(q(kIsbn));
+    const QString column
+        = by == PublisherFilter::Isbn ? QStringLiteral(R"("ISBN")") : QStringLiteral(R"("出版社名称")");
+    const QString select = QStringLiteral(R"(SELECT "ISBN", "出版社名称", "出版地" FROM "出版社" WHERE )");
+    const QString order = QStringLiteral(R"( ORDER BY "ISBN")");
     if (text.isEmpty())
         return { select + column + QStringLiteral(" IS NOT NULL") + order, {} };
     return { select + Dialect::of(db).likeIgnoreCase(column) + order,
@@ -48,26 +38,25 @@ QString publisherInputError(const Publisher &p)
 void insertPublisher(const QSqlDatabase &db, const Publisher &p)
 {
     check(p);
-    Db::exec(db,
-             QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
-                 .arg(q(kTable), q(kIsbn), q(kName), q(kPlace)),
+    Db::exec(db, QStringLiteral(R"(INSERT INTO "出版社" ("ISBN", "出版社名称", "出版地") VALUES (?, ?, ?))"),
              { p.isbn, p.name, p.place });
 }
 
 void updatePublisher(const QSqlDatabase &db, const QString &originalIsbn, const Publisher &p)
 {
     check(p);
-    if (Db::execCount(db,
-                      QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ? WHERE %2 = ?")
-                          .arg(q(kTable), q(kIsbn), q(kName), q(kPlace)),
-                      { p.isbn, p.name, p.place, originalIsbn })
+    if (Db::execCount(
+            db,
+            QStringLiteral(
+                R"(UPDATE "出版社" SET "ISBN" = ?, "出版社名称" = ?, "出版地" = ? WHERE "ISBN" = ?)"),
+            { p.isbn, p.name, p.place, originalIsbn })
         != 1)
         throw DbError(QStringLiteral("该出版社已被删除！"));
 }
 
 void deletePublisher(const QSqlDatabase &db, const QString &isbn)
 {
-    Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(kTable), q(kIsbn)), { isbn });
+    Db::exec(db, QStringLiteral(R"(DELETE FROM "出版社" WHERE "ISBN" = ?)"), { isbn });
 }
 
 } // namespace catalogue

@@ -17,15 +17,6 @@ namespace catalogue {
 
 namespace {
 
-const QString kParent = QStringLiteral("父号");
-const QString kCode = QStringLiteral("分类号");
-const QString kName = QStringLiteral("分类名称");
-
-QString q(const QString &identifier)
-{
-    return Dialect::quote(identifier);
-}
-
 // The table's own spelling of its key ("ID" in the schema).
 QString idColumn(const QSqlDatabase &db, const QString &table)
 {
@@ -42,11 +33,12 @@ struct Row
 QHash<qint64, QList<Row>> childrenByParent(const QSqlDatabase &db, ClassKind kind)
 {
     const QString table = classTable(kind);
-    const QString id = q(idColumn(db, table));
-    QSqlQuery query
-        = Db::exec(db,
-                   QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %2 IS NOT NULL ORDER BY %3, %1")
-                       .arg(id, q(kParent), q(kCode), q(kName), q(table)));
+    const QString id = Dialect::quote(idColumn(db, table));
+    QSqlQuery query = Db::exec(
+        db,
+        QStringLiteral(
+            R"(SELECT %1, "父号", "分类号", "分类名称" FROM %2 WHERE "父号" IS NOT NULL ORDER BY "分类号", %1)")
+            .arg(id, Dialect::quote(table)));
     QHash<qint64, QList<Row>> children;
     while (query.next()) {
         Row r;
@@ -280,10 +272,11 @@ qint64 insert(const QSqlDatabase &db, ClassKind kind, qint64 parentId, const QSt
 {
     checkInput(code, name);
     const QString table = classTable(kind);
-    QSqlQuery query = Db::exec(db,
-                               QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?) RETURNING %5")
-                                   .arg(q(table), q(kParent), q(kCode), q(kName), q(idColumn(db, table))),
-                               { parentId, code, name });
+    QSqlQuery query = Db::exec(
+        db,
+        QStringLiteral(R"(INSERT INTO %1 ("父号", "分类号", "分类名称") VALUES (?, ?, ?) RETURNING %2)")
+            .arg(Dialect::quote(table), Dialect::quote(idColumn(db, table))),
+        { parentId, code, name });
     if (!query.next())
         throw DbError(QStringLiteral("%1: 新记录没有返回ID").arg(table));
     return query.value(0).toLongLong();
@@ -294,8 +287,8 @@ void update(const QSqlDatabase &db, ClassKind kind, qint64 id, const QString &co
     checkInput(code, name);
     const QString table = classTable(kind);
     Db::exec(db,
-             QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?")
-                 .arg(q(table), q(kCode), q(kName), q(idColumn(db, table))),
+             QStringLiteral(R"(UPDATE %1 SET "分类号" = ?, "分类名称" = ? WHERE %2 = ?)")
+                 .arg(Dialect::quote(table), Dialect::quote(idColumn(db, table))),
              { code, name, id });
 }
 
@@ -303,8 +296,8 @@ QList<qint64> subtreeIds(const QSqlDatabase &db, ClassKind kind, qint64 id)
 {
     const QString table = classTable(kind);
     QSqlQuery query = Db::exec(db,
-                               QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 IS NOT NULL")
-                                   .arg(q(idColumn(db, table)), q(kParent), q(table)));
+                               QStringLiteral(R"(SELECT %1, "父号" FROM %2 WHERE "父号" IS NOT NULL)")
+                                   .arg(Dialect::quote(idColumn(db, table)), Dialect::quote(table)));
     QHash<qint64, QList<qint64>> children;
     while (query.next())
         children[query.value(1).toLongLong()].append(query.value(0).toLongLong());
@@ -324,7 +317,8 @@ QList<qint64> subtreeIds(const QSqlDatabase &db, ClassKind kind, qint64 id)
 int removeSubtree(const QSqlDatabase &db, ClassKind kind, qint64 id)
 {
     const QString table = classTable(kind);
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(table), q(idColumn(db, table)));
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                            .arg(Dialect::quote(table), Dialect::quote(idColumn(db, table)));
     Db::Transaction t(db);
     int deleted = 0;
     for (qint64 rowId : subtreeIds(db, kind, id))

@@ -11,16 +11,11 @@ namespace catalogue {
 
 namespace {
 
-QString q(const QString &name)
-{
-    return Dialect::quote(name);
-}
-
 QString quotedList(const QStringList &columns)
 {
     QStringList out;
     for (const QString &c : columns)
-        out.append(q(c));
+        out.append(Dialect::quote(c));
     return out.join(QLatin1Char(','));
 }
 
@@ -94,8 +89,8 @@ QList<QVariantMap> findItems(const QSqlDatabase &db, const WriteOffTables &t, co
 {
     QSqlQuery query = Db::exec(
         db,
-        QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3")
-            .arg(q(t.items), Dialect::of(db).equalsIgnoreCase(q(t.number)), q(QStringLiteral("ID"))),
+        QStringLiteral(R"(SELECT * FROM %1 WHERE %2 ORDER BY "ID")")
+            .arg(Dialect::quote(t.items), Dialect::of(db).equalsIgnoreCase(Dialect::quote(t.number))),
         { number.trimmed() });
     QList<QVariantMap> rows;
     while (query.next()) {
@@ -120,16 +115,15 @@ void writeOff(const QSqlDatabase &db, const WriteOffTables &t, qint64 itemId, co
     const Dialect d = Dialect::of(db);
     const QString list = quotedList(copyColumns(db, t));
     Db::Transaction tx(db);
-    const int copied
-        = Db::execCount(db,
-                        QStringLiteral("INSERT INTO %1 (%2,%3) SELECT %2,%4,%5,%5,%5 FROM %6 WHERE %7 = ?")
-                            .arg(q(t.writeOffs), list, quotedList(noteColumns()), dateParam(d), textParam(d),
-                                 q(t.items), q(QStringLiteral("ID"))),
-                        { d.dateValue(note.date), note.reason, note.note, note.operatorName, itemId });
+    const int copied = Db::execCount(
+        db,
+        QStringLiteral(R"(INSERT INTO %1 (%2,"注销日期","注销原因","备注","操作员") )"
+                       R"(SELECT %2,%3,%4,%4,%4 FROM %5 WHERE "ID" = ?)")
+            .arg(Dialect::quote(t.writeOffs), list, dateParam(d), textParam(d), Dialect::quote(t.items)),
+        { d.dateValue(note.date), note.reason, note.note, note.operatorName, itemId });
     if (copied != 1)
         throw DbError(QStringLiteral("要注销的记录已经不存在！"));
-    if (Db::execCount(db,
-                      QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(t.items), q(QStringLiteral("ID"))),
+    if (Db::execCount(db, QStringLiteral(R"(DELETE FROM %1 WHERE "ID" = ?)").arg(Dialect::quote(t.items)),
                       { itemId })
         != 1)
         throw DbError(QStringLiteral("要注销的记录已经不存在！"));
@@ -148,27 +142,25 @@ qint64 restore(const QSqlDatabase &db, const WriteOffTables &t, qint64 writeOffI
     // The write-off row is locked first: when another workstation restores it
     // meanwhile, this one waits and then finds it gone. Copied straight away,
     // the copy would meet the other's copy of the same number in the catalogue.
-    if (!Db::exec(
-             db,
-             QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(q(QStringLiteral("ID")), q(t.writeOffs))
-                 + d.forUpdate(),
-             { writeOffId })
+    if (!Db::exec(db,
+                  QStringLiteral(R"(SELECT "ID" FROM %1 WHERE "ID" = ?)").arg(Dialect::quote(t.writeOffs))
+                      + d.forUpdate(),
+                  { writeOffId })
              .next())
         throw DbError(gone);
     // The copy goes through the server (pictures never travel).
     QSqlQuery inserted = Db::exec(
         db,
-        QStringLiteral("INSERT INTO %1 (%2,%3,%4) SELECT %2,%5,%6 FROM %7 WHERE %8 = ? RETURNING %8")
-            .arg(q(t.items), list, q(QStringLiteral("入库时间")), q(QStringLiteral("在馆状态")), dateParam(d),
-                 textParam(d), q(t.writeOffs), q(QStringLiteral("ID"))),
+        QStringLiteral(
+            R"(INSERT INTO %1 (%2,"入库时间","在馆状态") SELECT %2,%3,%4 FROM %5 WHERE "ID" = ? RETURNING "ID")")
+            .arg(Dialect::quote(t.items), list, dateParam(d), textParam(d), Dialect::quote(t.writeOffs)),
         { d.dateValue(today), QStringLiteral("在馆"), writeOffId });
     if (!inserted.next())
         throw DbError(gone);
     const qint64 id = inserted.value(0).toLongLong();
     inserted.finish();
-    if (Db::execCount(
-            db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(t.writeOffs), q(QStringLiteral("ID"))),
-            { writeOffId })
+    if (Db::execCount(db, QStringLiteral(R"(DELETE FROM %1 WHERE "ID" = ?)").arg(Dialect::quote(t.writeOffs)),
+                      { writeOffId })
         != 1)
         throw DbError(gone);
     tx.commit();
@@ -198,7 +190,7 @@ QList<RestoreFailure> restoreAll(const QSqlDatabase &db, const WriteOffTables &t
 
 void remove(const QSqlDatabase &db, const WriteOffTables &t, qint64 writeOffId)
 {
-    Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(t.writeOffs), q(QStringLiteral("ID"))),
+    Db::exec(db, QStringLiteral(R"(DELETE FROM %1 WHERE "ID" = ?)").arg(Dialect::quote(t.writeOffs)),
              { writeOffId });
 }
 
@@ -236,32 +228,34 @@ void updateNote(const QSqlDatabase &db, const WriteOffTables &t, qint64 writeOff
 
 BoundSql all(const WriteOffTables &t)
 {
-    return { QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(q(t.writeOffs), q(t.number)), {} };
+    return { QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                 .arg(Dialect::quote(t.writeOffs), Dialect::quote(t.number)),
+             {} };
 }
 
 BoundSql quickSearch(const QSqlDatabase &db, const WriteOffTables &t, const QString &text)
 {
     const Dialect d = Dialect::of(db);
+    const QString table = Dialect::quote(t.writeOffs);
+    const QString number = Dialect::quote(t.number);
     const BoundSql byNumber { QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3")
-                                  .arg(q(t.writeOffs), d.equalsIgnoreCase(q(t.number)), q(t.number)),
+                                  .arg(table, d.equalsIgnoreCase(number), number),
                               { text } };
-    const QVariant found = Db::scalar(db,
-                                      QStringLiteral("SELECT count(*) FROM %1 WHERE %2")
-                                          .arg(q(t.writeOffs), d.equalsIgnoreCase(q(t.number))),
-                                      { text });
+    const QVariant found = Db::scalar(
+        db, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, d.equalsIgnoreCase(number)),
+        { text });
     if (found.toLongLong() > 0)
         return byNumber;
     return { QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3")
-                 .arg(q(t.writeOffs), d.likeIgnoreCase(q(t.title)), q(t.number)),
+                 .arg(table, d.likeIgnoreCase(Dialect::quote(t.title)), number),
              { QLatin1Char('%') + likeEscape(text) + QLatin1Char('%') } };
 }
 
 BoundSql where(const WriteOffTables &t, const QString &condition, const QVariantList &binds)
 {
-    return {
-        QStringLiteral("SELECT * FROM %1 WHERE (%2) ORDER BY %3").arg(q(t.writeOffs), condition, q(t.number)),
-        binds
-    };
+    return { QStringLiteral("SELECT * FROM %1 WHERE (%2) ORDER BY %3")
+                 .arg(Dialect::quote(t.writeOffs), condition, Dialect::quote(t.number)),
+             binds };
 }
 
 } // namespace WriteOffs

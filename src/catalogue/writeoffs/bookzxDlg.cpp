@@ -160,10 +160,9 @@ bool WriteOffDialog::search()
             return false;
         picker->setDataSource(
             database(),
-            QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3")
+            QStringLiteral(R"(SELECT * FROM %1 WHERE %2 ORDER BY "ID")")
                 .arg(Dialect::quote(m_tables.items),
-                     Dialect::of(database()).equalsIgnoreCase(Dialect::quote(m_tables.number)),
-                     Dialect::quote(QStringLiteral("ID"))),
+                     Dialect::of(database()).equalsIgnoreCase(Dialect::quote(m_tables.number))),
             { Edit1->text().trimmed() });
         picker->move(Edit1->mapToGlobal(QPoint(0, Edit1->height())));
         picker->exec();

@@ -6,8 +6,7 @@ namespace circulation {
 
 bool CardStatus::set(const QSqlDatabase &db, const QString &readerNo, const QString &state)
 {
-    return Db::execCount(db,
-                         QStringLiteral("UPDATE \"读者资料\" SET \"读者状态\" = ? WHERE \"读者编号\" = ?"),
+    return Db::execCount(db, QStringLiteral(R"(UPDATE "读者资料" SET "读者状态" = ? WHERE "读者编号" = ?)"),
                          { state, readerNo })
         > 0;
 }

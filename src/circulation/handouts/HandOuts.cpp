@@ -62,19 +62,19 @@ void HandOuts::commitOnce(const QSqlDatabase &db, const HandOutCommit &c)
     for (auto it = perBook.cbegin(); it != perBook.cend(); ++it) {
         const int changed
             = Db::execCount(db,
-                            QStringLiteral("UPDATE \"书籍资料\" SET \"馆内剩余\" = \"馆内剩余\" - ? "
-                                           "WHERE \"ID\" = ? AND \"馆内剩余\" >= ?"),
+                            QStringLiteral(R"(UPDATE "书籍资料" SET "馆内剩余" = "馆内剩余" - ? )"
+                                           R"(WHERE "ID" = ? AND "馆内剩余" >= ?)"),
                             { it.value(), it.key(), it.value() });
         if (changed != 1)
             throw DeskRefusal(shortStockText(), it.key());
     }
     for (const HandOutLine &l : c.lines) {
-        QSqlQuery b = Db::exec(
-            db,
-            QStringLiteral("SELECT \"书籍编号\", \"书籍名称\", \"标准ISBN\", \"作者信息\", \"书籍价格\", "
-                           "\"中图分类\", \"分类名称\", \"出版社名\", \"出版地点\", \"出版日期\", "
-                           "\"书籍页码\" FROM \"书籍资料\" WHERE \"ID\" = ?"),
-            { l.book.id });
+        QSqlQuery b
+            = Db::exec(db,
+                       QStringLiteral(R"(SELECT "书籍编号", "书籍名称", "标准ISBN", "作者信息", "书籍价格", )"
+                                      R"("中图分类", "分类名称", "出版社名", "出版地点", "出版日期", )"
+                                      R"("书籍页码" FROM "书籍资料" WHERE "ID" = ?)"),
+                       { l.book.id });
         if (!b.next())
             throw DeskRefusal(QStringLiteral("没有找到该书籍编号！"), l.book.id);
         QVariantList binds;
@@ -86,10 +86,10 @@ void HandOuts::commitOnce(const QSqlDatabase &db, const HandOutCommit &c)
         Db::exec(
             db,
             QStringLiteral(
-                "INSERT INTO \"书籍发放\" (\"书籍编号\", \"书籍名称\", \"标准ISBN\", \"作者信息\", "
-                "\"书籍价格\", \"中图分类\", \"分类名称\", \"出版社名\", \"出版地点\", \"出版日期\", "
-                "\"书籍页码\", \"读者编号\", \"读者姓名\", \"读者类型\", \"发放数量\", \"价值金额\", "
-                "\"发放日期\", \"操作员\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                R"(INSERT INTO "书籍发放" ("书籍编号", "书籍名称", "标准ISBN", "作者信息", )"
+                R"("书籍价格", "中图分类", "分类名称", "出版社名", "出版地点", "出版日期", )"
+                R"("书籍页码", "读者编号", "读者姓名", "读者类型", "发放数量", "价值金额", )"
+                R"("发放日期", "操作员") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"),
             binds);
     }
     tx.commit();
@@ -123,7 +123,7 @@ void HandOuts::update(const QSqlDatabase &db, qint64 id, const QVariantMap &chan
 
 bool HandOuts::remove(const QSqlDatabase &db, qint64 id)
 {
-    return Db::execCount(db, QStringLiteral("DELETE FROM \"书籍发放\" WHERE \"ID\" = ?"), { id }) > 0;
+    return Db::execCount(db, QStringLiteral(R"(DELETE FROM "书籍发放" WHERE "ID" = ?)"), { id }) > 0;
 }
 
 } // namespace circulation

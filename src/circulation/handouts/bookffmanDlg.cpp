@@ -51,11 +51,11 @@ GridColumns handOutColumns()
              c("ID").hidden() };
 }
 
-const QString kSelect = QStringLiteral("SELECT \"ID\", \"读者编号\", \"读者姓名\", \"书籍编号\", "
-                                       "\"书籍名称\", \"发放数量\", \"价值金额\", \"发放日期\", "
-                                       "\"标准ISBN\", \"作者信息\", \"书籍价格\", \"中图分类\", "
-                                       "\"分类名称\", \"出版社名\", \"出版地点\", \"出版日期\", "
-                                       "\"书籍页码\", \"读者类型\" FROM \"书籍发放\"");
+const QString kSelect = QStringLiteral(R"(SELECT "ID", "读者编号", "读者姓名", "书籍编号", )"
+                                       R"("书籍名称", "发放数量", "价值金额", "发放日期", )"
+                                       R"("标准ISBN", "作者信息", "书籍价格", "中图分类", )"
+                                       R"("分类名称", "出版社名", "出版地点", "出版日期", )"
+                                       R"("书籍页码", "读者类型" FROM "书籍发放")");
 
 } // namespace
 
@@ -155,7 +155,7 @@ void TfrmBookFFman::showEvent(QShowEvent *event)
 void TfrmBookFFman::open(const QString &where, const QVariantList &binds)
 {
     const QString sql = kSelect + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)
-        + QStringLiteral(" ORDER BY \"书籍编号\", \"ID\"");
+        + QStringLiteral(R"( ORDER BY "书籍编号", "ID")");
     if (m_editor->editing() && !m_editor->post())
         return;
     if (!DBGridEh1->open(db(), sql, binds))
@@ -180,7 +180,7 @@ void TfrmBookFFman::search(const QString &first, const QString &second, const QS
     const QVariant firstBind = first.contains(QLatin1String("LIKE")) ? like : QVariant(text);
     bool any = false;
     try {
-        any = Db::scalar(db(), QStringLiteral("SELECT count(*) FROM \"书籍发放\" WHERE ") + first,
+        any = Db::scalar(db(), QStringLiteral(R"(SELECT count(*) FROM "书籍发放" WHERE )") + first,
                          { firstBind })
                   .toLongLong()
             > 0;
@@ -202,8 +202,8 @@ void TfrmBookFFman::SpeedButton1Click()
         return;
     }
     const Dialect d;
-    search(d.equalsIgnoreCase(QStringLiteral("\"书籍编号\"")),
-           d.likeIgnoreCase(QStringLiteral("\"书籍名称\"")), Edit1->text());
+    search(d.equalsIgnoreCase(QStringLiteral(R"("书籍编号")")),
+           d.likeIgnoreCase(QStringLiteral(R"("书籍名称")")), Edit1->text());
 }
 
 void TfrmBookFFman::SpeedButton2Click()
@@ -214,8 +214,8 @@ void TfrmBookFFman::SpeedButton2Click()
         return;
     }
     const Dialect d;
-    search(d.likeIgnoreCase(QStringLiteral("\"读者编号\"")), d.likeIgnoreCase(QStringLiteral("\"读者姓名\"")),
-           Edit2->text());
+    search(d.likeIgnoreCase(QStringLiteral(R"("读者编号")")),
+           d.likeIgnoreCase(QStringLiteral(R"("读者姓名")")), Edit2->text());
 }
 
 void TfrmBookFFman::ToolButton2Click()

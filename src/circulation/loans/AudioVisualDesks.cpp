@@ -14,8 +14,8 @@ namespace circulation::AudioVisualDesks {
 namespace {
 
 const QString kItemColumns = QStringLiteral(
-    "\"音像制品\".\"ID\", \"音像制品\".\"编号\", \"音像制品\".\"名称\", \"音像制品\".\"分类名称\", "
-    "\"音像制品\".\"价格\", \"音像制品\".\"出版社名\", \"音像制品\".\"在馆状态\", \"音像制品\".\"剩余数量\"");
+    R"("音像制品"."ID", "音像制品"."编号", "音像制品"."名称", "音像制品"."分类名称", )"
+    R"("音像制品"."价格", "音像制品"."出版社名", "音像制品"."在馆状态", "音像制品"."剩余数量")");
 
 QString textOf(const QVariant &v)
 {
@@ -48,22 +48,22 @@ void lendOnce(const QSqlDatabase &db, const AvLendCommit &c)
         throw DeskRefusal(QStringLiteral("借阅数量已经到达可借数量！"));
     for (int i = 0; i < c.itemIds.size(); ++i) {
         const qint64 id = c.itemIds.at(i);
-        Db::exec(db,
-                 QStringLiteral(
-                     "INSERT INTO \"音像借阅清单\" (\"读者索引\", \"音像索引\", \"借阅日期\", \"应还日期\", "
-                     "\"操作员\") VALUES (?, ?, ?, ?, ?)"),
-                 { c.readerNo, id, d.dateValue(c.today), d.dateValue(c.dueDates.value(i)), c.operatorName });
+        Db::exec(
+            db,
+            QStringLiteral(R"(INSERT INTO "音像借阅清单" ("读者索引", "音像索引", "借阅日期", "应还日期", )"
+                           R"("操作员") VALUES (?, ?, ?, ?, ?))"),
+            { c.readerNo, id, d.dateValue(c.today), d.dateValue(c.dueDates.value(i)), c.operatorName });
         // The stock changes only where the item can still be lent.
         const int changed = c.oneToOne
             ? Db::execCount(db,
-                            QStringLiteral("UPDATE \"音像制品\" SET \"在馆状态\" = '借出', "
-                                           "\"借出次数\" = COALESCE(\"借出次数\", 0) + 1 "
-                                           "WHERE \"ID\" = ? AND \"在馆状态\" = '在馆'"),
+                            QStringLiteral(R"(UPDATE "音像制品" SET "在馆状态" = '借出', )"
+                                           R"("借出次数" = COALESCE("借出次数", 0) + 1 )"
+                                           R"(WHERE "ID" = ? AND "在馆状态" = '在馆')"),
                             { id })
             : Db::execCount(db,
-                            QStringLiteral("UPDATE \"音像制品\" SET \"剩余数量\" = \"剩余数量\" - 1, "
-                                           "\"借出次数\" = COALESCE(\"借出次数\", 0) + 1 "
-                                           "WHERE \"ID\" = ? AND \"剩余数量\" >= 1"),
+                            QStringLiteral(R"(UPDATE "音像制品" SET "剩余数量" = "剩余数量" - 1, )"
+                                           R"("借出次数" = COALESCE("借出次数", 0) + 1 )"
+                                           R"(WHERE "ID" = ? AND "剩余数量" >= 1)"),
                             { id });
         if (changed != 1)
             throw DeskRefusal(c.oneToOne ? QStringLiteral("不在馆内！") : QStringLiteral("剩余数量不足！"),
@@ -88,25 +88,25 @@ void giveBackOnce(const QSqlDatabase &db, const AvReturnCommit &c)
         if (!loan
             || Db::execCount(
                    db,
-                   QStringLiteral("DELETE FROM \"音像借阅清单\" WHERE \"序号\" = ? AND \"读者索引\" = ? "
-                                  "AND \"音像索引\" = ?"),
+                   QStringLiteral(R"(DELETE FROM "音像借阅清单" WHERE "序号" = ? AND "读者索引" = ? )"
+                                  R"(AND "音像索引" = ?)"),
                    { l.serial, c.readerNo, l.item.id })
                 != 1)
             throw DeskRefusal(loanGoneText(QString(), l.item.number), l.item.id);
-        Db::exec(db,
-                 QStringLiteral(
-                     "INSERT INTO \"音像归还清单\" (\"读者索引\", \"音像索引\", \"借阅日期\", \"归还日期\", "
-                     "\"借出天数\", \"操作员\") VALUES (?, ?, ?, ?, ?, ?)"),
-                 { c.readerNo, l.item.id, loan->lent.isValid() ? d.dateValue(loan->lent) : QVariant(),
-                   d.dateValue(c.today), loanDays(loan->lent, loan->due, c.today), c.operatorName });
+        Db::exec(
+            db,
+            QStringLiteral(R"(INSERT INTO "音像归还清单" ("读者索引", "音像索引", "借阅日期", "归还日期", )"
+                           R"("借出天数", "操作员") VALUES (?, ?, ?, ?, ?, ?))"),
+            { c.readerNo, l.item.id, loan->lent.isValid() ? d.dateValue(loan->lent) : QVariant(),
+              d.dateValue(c.today), loanDays(loan->lent, loan->due, c.today), c.operatorName });
         // An item deleted from the catalogue meanwhile has no stock to give back.
         if (c.oneToOne)
-            Db::exec(db, QStringLiteral("UPDATE \"音像制品\" SET \"在馆状态\" = '在馆' WHERE \"ID\" = ?"),
+            Db::exec(db, QStringLiteral(R"(UPDATE "音像制品" SET "在馆状态" = '在馆' WHERE "ID" = ?)"),
                      { l.item.id });
         else
             Db::exec(db,
-                     QStringLiteral("UPDATE \"音像制品\" SET \"剩余数量\" = COALESCE(\"剩余数量\", 0) + 1 "
-                                    "WHERE \"ID\" = ?"),
+                     QStringLiteral(R"(UPDATE "音像制品" SET "剩余数量" = COALESCE("剩余数量", 0) + 1 )"
+                                    R"(WHERE "ID" = ?)"),
                      { l.item.id });
     }
     tx.commit();
@@ -116,7 +116,7 @@ void giveBackOnce(const QSqlDatabase &db, const AvReturnCommit &c)
 
 int currentLoans(const QSqlDatabase &db, const QString &readerNo)
 {
-    return Db::scalar(db, QStringLiteral("SELECT count(*) FROM \"音像借阅清单\" WHERE \"读者索引\" = ?"),
+    return Db::scalar(db, QStringLiteral(R"(SELECT count(*) FROM "音像借阅清单" WHERE "读者索引" = ?)"),
                       { readerNo })
         .toInt();
 }
@@ -125,9 +125,8 @@ std::optional<AvItem> findItem(const QSqlDatabase &db, const QString &number)
 {
     QSqlQuery q
         = Db::exec(db,
-                   QStringLiteral("SELECT %1 FROM \"音像制品\" WHERE %2 ORDER BY \"音像制品\".\"ID\"")
-                           .arg(kItemColumns, Dialect::of(db).equalsIgnoreCase(QStringLiteral("\"编号\"")))
-                       + Dialect::limitOffset(1),
+                   QStringLiteral(R"(SELECT %1 FROM "音像制品" WHERE %2 ORDER BY "音像制品"."ID" LIMIT 1)")
+                       .arg(kItemColumns, Dialect::of(db).equalsIgnoreCase(QStringLiteral(R"("编号")"))),
                    { number.trimmed() });
     if (!q.next())
         return std::nullopt;
@@ -154,18 +153,18 @@ int loanDays(const QDate &loanDate, const QDate &dueDate, const QDate &today)
 QList<AvLoan> loansOf(const QSqlDatabase &db, const QString &readerNo, const QDate &today,
                       const QString &itemNumber)
 {
-    QString sql = QStringLiteral("SELECT \"音像借阅清单\".\"序号\", \"音像借阅清单\".\"借阅日期\", "
-                                 "\"音像借阅清单\".\"应还日期\", %1 FROM \"音像借阅清单\" JOIN \"音像制品\" "
-                                 "ON \"音像制品\".\"ID\" = \"音像借阅清单\".\"音像索引\" "
-                                 "WHERE \"音像借阅清单\".\"读者索引\" = ?")
+    QString sql = QStringLiteral(R"(SELECT "音像借阅清单"."序号", "音像借阅清单"."借阅日期", )"
+                                 R"("音像借阅清单"."应还日期", %1 FROM "音像借阅清单" JOIN "音像制品" )"
+                                 R"(ON "音像制品"."ID" = "音像借阅清单"."音像索引" )"
+                                 R"(WHERE "音像借阅清单"."读者索引" = ?)")
                       .arg(kItemColumns);
     QVariantList binds { readerNo };
     if (!itemNumber.isNull()) {
         sql += QStringLiteral(" AND ")
-            + Dialect::of(db).equalsIgnoreCase(QStringLiteral("\"音像制品\".\"编号\""));
+            + Dialect::of(db).equalsIgnoreCase(QStringLiteral(R"("音像制品"."编号")"));
         binds << itemNumber.trimmed();
     }
-    sql += QStringLiteral(" ORDER BY \"音像借阅清单\".\"序号\"");
+    sql += QStringLiteral(R"( ORDER BY "音像借阅清单"."序号")");
     QSqlQuery q = Db::exec(db, sql, binds);
     QList<AvLoan> out;
     while (q.next()) {
@@ -182,14 +181,13 @@ QList<AvLoan> loansOf(const QSqlDatabase &db, const QString &readerNo, const QDa
 
 std::optional<QString> borrowerOf(const QSqlDatabase &db, const QString &itemNumber)
 {
-    const QVariant v = Db::scalar(
-        db,
-        QStringLiteral("SELECT \"音像借阅清单\".\"读者索引\" FROM \"音像借阅清单\" JOIN \"音像制品\" "
-                       "ON \"音像制品\".\"ID\" = \"音像借阅清单\".\"音像索引\" WHERE %1 "
-                       "ORDER BY \"音像借阅清单\".\"序号\"")
-                .arg(Dialect::of(db).equalsIgnoreCase(QStringLiteral("\"音像制品\".\"编号\"")))
-            + Dialect::limitOffset(1),
-        { itemNumber.trimmed() });
+    const QVariant v
+        = Db::scalar(db,
+                     QStringLiteral(R"(SELECT "音像借阅清单"."读者索引" FROM "音像借阅清单" JOIN "音像制品" )"
+                                    R"(ON "音像制品"."ID" = "音像借阅清单"."音像索引" WHERE %1 )"
+                                    R"(ORDER BY "音像借阅清单"."序号" LIMIT 1)")
+                         .arg(Dialect::of(db).equalsIgnoreCase(QStringLiteral(R"("音像制品"."编号")"))),
+                     { itemNumber.trimmed() });
     if (!v.isValid() || v.isNull())
         return std::nullopt;
     return v.toString();

@@ -14,18 +14,13 @@
 
 namespace circulation {
 
-QString quoted(const QString &column)
-{
-    return QLatin1Char('"') + column + QLatin1Char('"');
-}
-
 QString itemColumns(const ItemKind &k, const QString &prefix)
 {
     QStringList out;
     for (const QString &c : { QStringLiteral("ID"), k.number, k.title, k.copyNo, QStringLiteral("分类名称"),
                               k.price, QStringLiteral("出版社名"), k.secrecy, k.isbn,
                               QStringLiteral("在馆状态"), QStringLiteral("馆内剩余") })
-        out << (c.isEmpty() ? QStringLiteral("NULL") : prefix + quoted(c));
+        out << (c.isEmpty() ? QStringLiteral("NULL") : prefix + Dialect::quote(c));
     return out.join(QLatin1String(", "));
 }
 
@@ -67,8 +62,8 @@ void lockRowsInOrder(const QSqlDatabase &db, const QString &table, const QList<q
         binds << id;
     }
     Db::exec(db,
-             QStringLiteral("SELECT \"ID\" FROM %1 WHERE \"ID\" IN (%2) ORDER BY \"ID\"%3")
-                 .arg(quoted(table), marks.join(QLatin1String(", ")), d.forUpdate()),
+             QStringLiteral(R"(SELECT "ID" FROM %1 WHERE "ID" IN (%2) ORDER BY "ID"%3)")
+                 .arg(Dialect::quote(table), marks.join(QLatin1String(", ")), d.forUpdate()),
              binds);
 }
 

@@ -31,8 +31,6 @@ struct BookRow
     QString displayTitle() const;
 };
 
-// A column name in double quotes.
-QString quoted(const QString &column);
 // The item columns a BookRow is read from, in itemFrom's order; columns the
 // kind lacks read as NULL. The prefix names a table alias ("b.").
 QString itemColumns(const ItemKind &items, const QString &prefix = {});

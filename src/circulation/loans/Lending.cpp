@@ -12,11 +12,11 @@ namespace {
 
 QString firstReservation(const QSqlDatabase &db, qint64 bookId)
 {
-    return Db::scalar(db,
-                      QStringLiteral(
-                          "SELECT \"读者编号\" FROM \"读者预定\" WHERE \"书籍索引\" = ? ORDER BY \"序号\"")
-                          + Dialect::limitOffset(1),
-                      { bookId })
+    return Db::scalar(
+               db,
+               QStringLiteral(
+                   R"(SELECT "读者编号" FROM "读者预定" WHERE "书籍索引" = ? ORDER BY "序号" LIMIT 1)"),
+               { bookId })
         .toString();
 }
 
@@ -37,9 +37,9 @@ BookQuery selectBooks(const QString &columns, BookField field, const QString &te
     // Both engines share these two forms.
     const Dialect d;
     const QString value = text.trimmed();
-    const QString column = quoted(field == BookField::Number      ? k.number
-                                      : field == BookField::Title ? k.title
-                                                                  : k.isbn);
+    const QString column = Dialect::quote(field == BookField::Number      ? k.number
+                                              : field == BookField::Title ? k.title
+                                                                          : k.isbn);
     QString where;
     QVariant bind = value;
     if (field == BookField::Number || !k.partialMatch) {
@@ -48,8 +48,8 @@ BookQuery selectBooks(const QString &columns, BookField field, const QString &te
         where = d.likeIgnoreCase(column);
         bind = QLatin1Char('%') + likeEscape(value) + QLatin1Char('%');
     }
-    return { QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4, \"ID\"")
-                 .arg(columns, quoted(k.items), where, quoted(k.number)),
+    return { QStringLiteral(R"(SELECT %1 FROM %2 WHERE %3 ORDER BY %4, "ID")")
+                 .arg(columns, Dialect::quote(k.items), where, Dialect::quote(k.number)),
              { bind } };
 }
 
@@ -73,9 +73,10 @@ QList<BookRow> Lending::findBooks(const QSqlDatabase &db, BookField field, const
 
 std::optional<BookRow> Lending::book(const QSqlDatabase &db, qint64 id, const ItemKind &items)
 {
-    QSqlQuery q = Db::exec(
-        db, QStringLiteral("SELECT %1 FROM %2 WHERE \"ID\" = ?").arg(itemColumns(items), quoted(items.items)),
-        { id });
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral(R"(SELECT %1 FROM %2 WHERE "ID" = ?)")
+                               .arg(itemColumns(items), Dialect::quote(items.items)),
+                           { id });
     if (!q.next())
         return std::nullopt;
     return itemFrom(q);
@@ -83,9 +84,10 @@ std::optional<BookRow> Lending::book(const QSqlDatabase &db, qint64 id, const It
 
 int Lending::currentLoans(const QSqlDatabase &db, const QString &readerNo, const ItemKind &items)
 {
-    return Db::scalar(
-               db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"读者索引\" = ?").arg(quoted(items.loans)),
-               { readerNo })
+    return Db::scalar(db,
+                      QStringLiteral(R"(SELECT COUNT(*) FROM %1 WHERE "读者索引" = ?)")
+                          .arg(Dialect::quote(items.loans)),
+                      { readerNo })
         .toInt();
 }
 
@@ -113,8 +115,8 @@ Availability Lending::availability(const QSqlDatabase &db, const BookRow &book, 
 void countReaderLoan(const QSqlDatabase &db, const QString &readerNo)
 {
     if (Db::execCount(db,
-                      QStringLiteral("UPDATE \"读者资料\" SET \"借阅次数\" = COALESCE(\"借阅次数\", 0) + 1 "
-                                     "WHERE \"读者编号\" = ?"),
+                      QStringLiteral(R"(UPDATE "读者资料" SET "借阅次数" = COALESCE("借阅次数", 0) + 1 )"
+                                     R"(WHERE "读者编号" = ?)"),
                       { readerNo })
         != 1)
         throw DeskRefusal(QStringLiteral("没有找到该读者编号！"));
@@ -139,7 +141,7 @@ void Lending::commitOnce(const QSqlDatabase &db, const LendingCommit &c)
     // Another desk may have lent to the same reader since the items were added.
     if (currentLoans(db, c.readerNo, k) + c.loans.size() > c.quota)
         throw DeskRefusal(QStringLiteral("借阅数量已经到达可借数量！"));
-    const QString items = quoted(k.items);
+    const QString items = Dialect::quote(k.items);
     for (const PendingLoan &loan : c.loans) {
         const std::optional<BookRow> b = book(db, loan.bookId, k);
         if (!b)
@@ -148,23 +150,23 @@ void Lending::commitOnce(const QSqlDatabase &db, const LendingCommit &c)
         if (!a.ok())
             throw DeskRefusal(a.message(), loan.bookId);
         Db::exec(db,
-                 QStringLiteral("INSERT INTO %1 (\"读者索引\", %2, \"借阅日期\", \"应还日期\", "
-                                "\"操作员\", \"允许续借\", \"已经续借\") VALUES (?, ?, ?, ?, ?, ?, 0)")
-                     .arg(quoted(k.loans), quoted(k.itemKey)),
+                 QStringLiteral(R"(INSERT INTO %1 ("读者索引", %2, "借阅日期", "应还日期", )"
+                                R"("操作员", "允许续借", "已经续借") VALUES (?, ?, ?, ?, ?, ?, 0))")
+                     .arg(Dialect::quote(k.loans), Dialect::quote(k.itemKey)),
                  { c.readerNo, loan.bookId, d.dateValue(c.today), d.dateValue(loan.dueDate), c.operatorName,
                    c.renewals });
         // The state just judged must still hold when the stock changes.
         const int changed = c.oneToOne
             ? Db::execCount(db,
-                            QStringLiteral("UPDATE %1 SET \"在馆状态\" = '借出', "
-                                           "\"借出次数\" = COALESCE(\"借出次数\", 0) + 1 "
-                                           "WHERE \"ID\" = ? AND \"在馆状态\" = ?")
+                            QStringLiteral(R"(UPDATE %1 SET "在馆状态" = '借出', )"
+                                           R"("借出次数" = COALESCE("借出次数", 0) + 1 )"
+                                           R"(WHERE "ID" = ? AND "在馆状态" = ?)")
                                 .arg(items),
                             { loan.bookId, b->state })
             : Db::execCount(db,
-                            QStringLiteral("UPDATE %1 SET \"馆内剩余\" = \"馆内剩余\" - 1, "
-                                           "\"借出次数\" = COALESCE(\"借出次数\", 0) + 1 "
-                                           "WHERE \"ID\" = ? AND \"馆内剩余\" >= 1")
+                            QStringLiteral(R"(UPDATE %1 SET "馆内剩余" = "馆内剩余" - 1, )"
+                                           R"("借出次数" = COALESCE("借出次数", 0) + 1 )"
+                                           R"(WHERE "ID" = ? AND "馆内剩余" >= 1)")
                                 .arg(items),
                             { loan.bookId });
         if (changed != 1)
@@ -174,7 +176,7 @@ void Lending::commitOnce(const QSqlDatabase &db, const LendingCommit &c)
                                   .message(),
                               loan.bookId);
         if (k.reservations)
-            Db::exec(db, QStringLiteral("DELETE FROM \"读者预定\" WHERE \"书籍索引\" = ?"), { loan.bookId });
+            Db::exec(db, QStringLiteral(R"(DELETE FROM "读者预定" WHERE "书籍索引" = ?)"), { loan.bookId });
     }
     countReaderLoan(db, c.readerNo);
     tx.commit();

@@ -27,7 +27,7 @@ int Renewals::loanCount(const QSqlDatabase &db, LoanKind kind, const QString &re
     const ItemKind &t = tables(kind);
     return Db::scalar(
                db,
-               QStringLiteral("SELECT count(*) FROM %1 WHERE \"读者索引\" = ?").arg(Dialect::quote(t.loans)),
+               QStringLiteral(R"(SELECT count(*) FROM %1 WHERE "读者索引" = ?)").arg(Dialect::quote(t.loans)),
                { readerNo })
         .toInt();
 }
@@ -39,9 +39,9 @@ QList<RenewalRow> Renewals::loansOf(const QSqlDatabase &db, LoanKind kind, const
         = t.copyNo.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("i.") + Dialect::quote(t.copyNo);
     QSqlQuery q = Db::exec(
         db,
-        QStringLiteral("SELECT l.\"序号\", i.\"ID\", i.%1, i.%2, %3, i.\"分类名称\", i.%4, i.\"出版社名\", "
-                       "l.\"借阅日期\", l.\"应还日期\", l.\"允许续借\", l.\"已经续借\" "
-                       "FROM %5 l JOIN %6 i ON i.\"ID\" = l.%7 WHERE l.\"读者索引\" = ? ORDER BY l.\"序号\"")
+        QStringLiteral(R"(SELECT l."序号", i."ID", i.%1, i.%2, %3, i."分类名称", i.%4, i."出版社名", )"
+                       R"(l."借阅日期", l."应还日期", l."允许续借", l."已经续借" )"
+                       R"(FROM %5 l JOIN %6 i ON i."ID" = l.%7 WHERE l."读者索引" = ? ORDER BY l."序号")")
             .arg(Dialect::quote(t.number), Dialect::quote(t.title), copyNo, Dialect::quote(t.price),
                  Dialect::quote(t.loans), Dialect::quote(t.items), Dialect::quote(t.itemKey)),
         { readerNo });
@@ -87,19 +87,19 @@ void Renewals::commitOnce(const QSqlDatabase &db, const RenewalCommit &c)
         // that renewed the same loan meanwhile leaves no row to change.
         const int changed
             = Db::execCount(db,
-                            QStringLiteral("UPDATE %1 SET \"借阅日期\" = ?, \"应还日期\" = ?, "
-                                           "\"已经续借\" = COALESCE(\"已经续借\", 0) + 1 "
-                                           "WHERE \"序号\" = ? AND \"读者索引\" = ? "
-                                           "AND COALESCE(\"已经续借\", 0) < COALESCE(\"允许续借\", 1)")
+                            QStringLiteral(R"(UPDATE %1 SET "借阅日期" = ?, "应还日期" = ?, )"
+                                           R"("已经续借" = COALESCE("已经续借", 0) + 1 )"
+                                           R"(WHERE "序号" = ? AND "读者索引" = ? )"
+                                           R"(AND COALESCE("已经续借", 0) < COALESCE("允许续借", 1))")
                                 .arg(loans),
                             { today, due, serial, c.readerNo });
         if (changed == 1)
             continue;
         const bool stillLent
-            = Db::scalar(db,
-                         QStringLiteral("SELECT count(*) FROM %1 WHERE \"序号\" = ? AND \"读者索引\" = ?")
-                             .arg(loans),
-                         { serial, c.readerNo })
+            = Db::scalar(
+                  db,
+                  QStringLiteral(R"(SELECT count(*) FROM %1 WHERE "序号" = ? AND "读者索引" = ?)").arg(loans),
+                  { serial, c.readerNo })
                   .toInt()
             > 0;
         throw DeskRefusal(stillLent

@@ -14,9 +14,10 @@ namespace {
 
 QString loanSelect(const ItemKind &k)
 {
-    return QStringLiteral("SELECT l.\"序号\", %1, l.\"借阅日期\", l.\"应还日期\" "
-                          "FROM %2 l JOIN %3 b ON b.\"ID\" = l.%4 WHERE l.\"读者索引\" = ?")
-        .arg(itemColumns(k, QStringLiteral("b.")), quoted(k.loans), quoted(k.items), quoted(k.itemKey));
+    return QStringLiteral(R"(SELECT l."序号", %1, l."借阅日期", l."应还日期" )"
+                          R"(FROM %2 l JOIN %3 b ON b."ID" = l.%4 WHERE l."读者索引" = ?)")
+        .arg(itemColumns(k, QStringLiteral("b.")), Dialect::quote(k.loans), Dialect::quote(k.items),
+             Dialect::quote(k.itemKey));
 }
 
 QList<LoanRow> readLoans(QSqlQuery &q, const Rates &rates, const QDate &today)
@@ -55,7 +56,7 @@ int Returns::loanCount(const QSqlDatabase &db, const QString &readerNo, const It
 QList<LoanRow> Returns::loansOf(const QSqlDatabase &db, const QString &readerNo, const Rates &rates,
                                 const QDate &today, const ItemKind &items)
 {
-    QSqlQuery q = Db::exec(db, loanSelect(items) + QStringLiteral(" ORDER BY l.\"序号\""), { readerNo });
+    QSqlQuery q = Db::exec(db, loanSelect(items) + QStringLiteral(R"( ORDER BY l."序号")"), { readerNo });
     return readLoans(q, rates, today);
 }
 
@@ -66,8 +67,8 @@ QList<LoanRow> Returns::loansOfBook(const QSqlDatabase &db, const QString &reade
     const Dialect d = Dialect::of(db);
     QSqlQuery q = Db::exec(db,
                            loanSelect(items) + QStringLiteral(" AND ")
-                               + d.equalsIgnoreCase(QStringLiteral("b.") + quoted(items.number))
-                               + QStringLiteral(" ORDER BY l.\"序号\""),
+                               + d.equalsIgnoreCase(QStringLiteral("b.") + Dialect::quote(items.number))
+                               + QStringLiteral(R"( ORDER BY l."序号")"),
                            { readerNo, bookNumber.trimmed() });
     return readLoans(q, rates, today);
 }
@@ -75,9 +76,8 @@ QList<LoanRow> Returns::loansOfBook(const QSqlDatabase &db, const QString &reade
 QString Returns::borrowerOf(const QSqlDatabase &db, qint64 bookId, const ItemKind &items)
 {
     return Db::scalar(db,
-                      QStringLiteral("SELECT \"读者索引\" FROM %1 WHERE %2 = ? ORDER BY \"序号\"")
-                              .arg(quoted(items.loans), quoted(items.itemKey))
-                          + Dialect::limitOffset(1),
+                      QStringLiteral(R"(SELECT "读者索引" FROM %1 WHERE %2 = ? ORDER BY "序号" LIMIT 1)")
+                          .arg(Dialect::quote(items.loans), Dialect::quote(items.itemKey)),
                       { bookId })
         .toString();
 }
@@ -86,11 +86,11 @@ QString Returns::borrowerOfNumber(const QSqlDatabase &db, const QString &number,
 {
     const Dialect d = Dialect::of(db);
     return Db::scalar(db,
-                      QStringLiteral("SELECT l.\"读者索引\" FROM %1 l JOIN %2 b ON b.\"ID\" = l.%3 WHERE %4 "
-                                     "ORDER BY l.\"序号\"")
-                              .arg(quoted(items.loans), quoted(items.items), quoted(items.itemKey),
-                                   d.equalsIgnoreCase(QStringLiteral("b.") + quoted(items.number)))
-                          + Dialect::limitOffset(1),
+                      QStringLiteral(R"(SELECT l."读者索引" FROM %1 l JOIN %2 b ON b."ID" = l.%3 WHERE %4 )"
+                                     R"(ORDER BY l."序号" LIMIT 1)")
+                          .arg(Dialect::quote(items.loans), Dialect::quote(items.items),
+                               Dialect::quote(items.itemKey),
+                               d.equalsIgnoreCase(QStringLiteral("b.") + Dialect::quote(items.number))),
                       { number.trimmed() })
         .toString();
 }
@@ -99,9 +99,9 @@ std::optional<LoanDates> lockLoan(const QSqlDatabase &db, const QString &loans, 
                                   qint64 serial, const QString &readerNo, qint64 itemId)
 {
     QSqlQuery q = Db::exec(db,
-                           QStringLiteral("SELECT \"借阅日期\", \"应还日期\" FROM %1 "
-                                          "WHERE \"序号\" = ? AND \"读者索引\" = ? AND %2 = ?")
-                                   .arg(quoted(loans), quoted(itemKey))
+                           QStringLiteral(R"(SELECT "借阅日期", "应还日期" FROM %1 )"
+                                          R"(WHERE "序号" = ? AND "读者索引" = ? AND %2 = ?)")
+                                   .arg(Dialect::quote(loans), Dialect::quote(itemKey))
                                + Dialect::of(db).forUpdate(),
                            { serial, readerNo, itemId });
     if (!q.next())
@@ -139,7 +139,7 @@ void Returns::commitOnce(const QSqlDatabase &db, const ReturnCommit &c)
     for (const LoanRow &r : c.loans)
         ids << r.book.id;
     lockBooksInOrder(db, ids, k);
-    const QString items = quoted(k.items);
+    const QString items = Dialect::quote(k.items);
     for (const LoanRow &r : c.loans) {
         // A loan returned at another desk meanwhile is not returned twice;
         // one renewed there is priced from its renewal.
@@ -148,27 +148,27 @@ void Returns::commitOnce(const QSqlDatabase &db, const ReturnCommit &c)
         if (!loan
             || Db::execCount(
                    db,
-                   QStringLiteral("DELETE FROM %1 WHERE \"序号\" = ? AND \"读者索引\" = ? AND %2 = ?")
-                       .arg(quoted(k.loans), quoted(k.itemKey)),
+                   QStringLiteral(R"(DELETE FROM %1 WHERE "序号" = ? AND "读者索引" = ? AND %2 = ?)")
+                       .arg(Dialect::quote(k.loans), Dialect::quote(k.itemKey)),
                    { r.serial, c.readerNo, r.book.id })
                 != 1)
             throw DeskRefusal(loanGoneText(k.noun, r.book.number), r.book.id);
         const RentFine charge = RentFine::of(loan->lent, loan->due, c.today, c.rates.rent, c.rates.fine);
         Db::exec(db,
-                 QStringLiteral("INSERT INTO %1 (\"读者索引\", %2, \"借阅日期\", \"归还日期\", "
-                                "\"借出天数\", \"租金金额\", \"超期天数\", \"罚款金额\", \"操作员\") "
+                 QStringLiteral(R"(INSERT INTO %1 ("读者索引", %2, "借阅日期", "归还日期", )"
+                                R"("借出天数", "租金金额", "超期天数", "罚款金额", "操作员") )"
                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                     .arg(quoted(k.returns), quoted(k.itemKey)),
+                     .arg(Dialect::quote(k.returns), Dialect::quote(k.itemKey)),
                  { c.readerNo, r.book.id, loan->lent.isValid() ? d.dateValue(loan->lent) : QVariant(),
                    d.dateValue(c.today), charge.loanDays, charge.rent.toDb(), charge.overdueText(),
                    charge.fine.toDb(), c.operatorName });
         const int restored = c.oneToOne
             ? Db::execCount(db,
-                            QStringLiteral("UPDATE %1 SET \"在馆状态\" = '在馆' WHERE \"ID\" = ?").arg(items),
+                            QStringLiteral(R"(UPDATE %1 SET "在馆状态" = '在馆' WHERE "ID" = ?)").arg(items),
                             { r.book.id })
             : Db::execCount(db,
-                            QStringLiteral("UPDATE %1 SET \"馆内剩余\" = COALESCE(\"馆内剩余\", 0) + 1 "
-                                           "WHERE \"ID\" = ?")
+                            QStringLiteral(R"(UPDATE %1 SET "馆内剩余" = COALESCE("馆内剩余", 0) + 1 )"
+                                           R"(WHERE "ID" = ?)")
                                 .arg(items),
                             { r.book.id });
         if (restored != 1)

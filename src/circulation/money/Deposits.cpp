@@ -38,12 +38,12 @@ std::optional<Money> Deposits::recordOnce(const QSqlDatabase &db, const DepositR
     Db::Transaction tx(db);
     // Lock the reader's row so that two desks changing one balance at once
     // both count.
-    QSqlQuery q = Db::exec(
-        db,
-        QStringLiteral("SELECT \"读者编号\", \"读者姓名\", \"读者类型\", \"押金金额\" FROM \"读者资料\" "
-                       "WHERE %1 ORDER BY \"读者编号\"%2%3")
-            .arg(d.equalsIgnoreCase(QStringLiteral("\"读者编号\"")), Dialect::limitOffset(1), d.forUpdate()),
-        { request.readerNo });
+    QSqlQuery q
+        = Db::exec(db,
+                   QStringLiteral(R"(SELECT "读者编号", "读者姓名", "读者类型", "押金金额" FROM "读者资料" )"
+                                  R"(WHERE %1 ORDER BY "读者编号" LIMIT 1%2)")
+                       .arg(d.equalsIgnoreCase(QStringLiteral(R"("读者编号")")), d.forUpdate()),
+                   { request.readerNo });
     if (!q.next())
         return std::nullopt;
     const QString number = q.value(0).toString();
@@ -55,11 +55,11 @@ std::optional<Money> Deposits::recordOnce(const QSqlDatabase &db, const DepositR
 
     Db::exec(
         db,
-        QStringLiteral("INSERT INTO \"读者充押金\" (\"读者编号\", \"读者姓名\", \"读者类型\", \"充押金额\", "
-                       "\"充值日期\", \"操作员\", \"备注\") VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        QStringLiteral(R"(INSERT INTO "读者充押金" ("读者编号", "读者姓名", "读者类型", "充押金额", )"
+                       R"("充值日期", "操作员", "备注") VALUES (?, ?, ?, ?, ?, ?, ?))"),
         { number, name, type, amount.toDb(), d.dateValue(request.date), request.operatorName, request.note });
     const int n
-        = Db::execCount(db, QStringLiteral("UPDATE \"读者资料\" SET \"押金金额\" = ? WHERE \"读者编号\" = ?"),
+        = Db::execCount(db, QStringLiteral(R"(UPDATE "读者资料" SET "押金金额" = ? WHERE "读者编号" = ?)"),
                         { balance.toDb(), number });
     if (n != 1)
         throw DbError(QStringLiteral("读者押金没有更新：%1").arg(number));
@@ -69,15 +69,15 @@ std::optional<Money> Deposits::recordOnce(const QSqlDatabase &db, const DepositR
 
 bool Deposits::removeEntry(const QSqlDatabase &db, qint64 serial)
 {
-    return Db::execCount(db, QStringLiteral("DELETE FROM \"读者充押金\" WHERE \"序号\" = ?"), { serial }) > 0;
+    return Db::execCount(db, QStringLiteral(R"(DELETE FROM "读者充押金" WHERE "序号" = ?)"), { serial }) > 0;
 }
 
 std::optional<Money> Deposits::balance(const QSqlDatabase &db, const QString &readerNo)
 {
     const Dialect d = Dialect::of(db);
     QSqlQuery q = Db::exec(db,
-                           QStringLiteral("SELECT \"押金金额\" FROM \"读者资料\" WHERE %1")
-                               .arg(d.equalsIgnoreCase(QStringLiteral("\"读者编号\""))),
+                           QStringLiteral(R"(SELECT "押金金额" FROM "读者资料" WHERE %1)")
+                               .arg(d.equalsIgnoreCase(QStringLiteral(R"("读者编号")"))),
                            { readerNo });
     if (!q.next())
         return std::nullopt;

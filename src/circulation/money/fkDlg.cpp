@@ -139,8 +139,8 @@ void Tfrmfk::open(const QString &where, const QVariantList &binds, bool byDate)
     QString sql = LostFines::selectAll();
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
-    sql += byDate ? QStringLiteral(" ORDER BY \"罚款日期\" DESC, \"序号\" DESC")
-                  : QStringLiteral(" ORDER BY \"序号\"");
+    sql += byDate ? QStringLiteral(R"( ORDER BY "罚款日期" DESC, "序号" DESC)")
+                  : QStringLiteral(R"( ORDER BY "序号")");
     if (!DBGridEh1->open(db(), sql, binds))
         Messages::instance().error(DBGridEh1->lastError());
 }
@@ -174,19 +174,19 @@ void Tfrmfk::ToolButton2Click()
 
 void Tfrmfk::SpeedButton1Click()
 {
-    open(Dialect::of(db()).equalsIgnoreCase(QStringLiteral("\"读者编号\"")), { Edit1->text() });
+    open(Dialect::of(db()).equalsIgnoreCase(QStringLiteral(R"("读者编号")")), { Edit1->text() });
 }
 
 void Tfrmfk::SpeedButton2Click()
 {
-    open(Dialect().likeIgnoreCase(QStringLiteral("\"读者姓名\"")),
+    open(Dialect().likeIgnoreCase(QStringLiteral(R"("读者姓名")")),
          { QStringLiteral("%") + likeEscape(Edit2->text()) + QStringLiteral("%") });
 }
 
 void Tfrmfk::SpeedButton3Click()
 {
     const Dialect d = Dialect::of(db());
-    open(QStringLiteral("\"罚款日期\" >= ? AND \"罚款日期\" <= ?"),
+    open(QStringLiteral(R"("罚款日期" >= ? AND "罚款日期" <= ?)"),
          { d.dateValue(DateTimePicker1->date()), d.dateValue(DateTimePicker2->date()) });
 }
 

@@ -39,8 +39,8 @@ GridColumns ledgerColumns()
 }
 
 const QString kSelect
-    = QStringLiteral("SELECT \"序号\", \"读者编号\", \"读者姓名\", \"读者类型\", \"充押金额\", \"充值日期\", "
-                     "\"操作员\", \"备注\" FROM \"读者充押金\"");
+    = QStringLiteral(R"(SELECT "序号", "读者编号", "读者姓名", "读者类型", "充押金额", "充值日期", )"
+                     R"("操作员", "备注" FROM "读者充押金")");
 
 } // namespace
 
@@ -106,7 +106,7 @@ void TfrmReaderCzMan::showEvent(QShowEvent *event)
 void TfrmReaderCzMan::open(const QString &where, const QVariantList &binds)
 {
     const QString sql = kSelect + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)
-        + QStringLiteral(" ORDER BY \"充值日期\" DESC, \"序号\" DESC");
+        + QStringLiteral(R"( ORDER BY "充值日期" DESC, "序号" DESC)");
     if (!DBGridEh1->open(db(), sql, binds))
         Messages::instance().error(DBGridEh1->lastError());
 }

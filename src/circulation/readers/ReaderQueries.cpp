@@ -7,58 +7,38 @@ namespace circulation::ReaderQueries {
 
 namespace {
 
-QString q(const QString &name)
-{
-    return Dialect::quote(name);
-}
-
 QString readerSelect()
 {
     QStringList cols;
     for (const QString &c : Readers::listColumns())
-        cols << q(c);
-    return QStringLiteral("SELECT %1 FROM \"读者资料\"").arg(cols.join(QLatin1String(", ")));
+        cols << Dialect::quote(c);
+    return QStringLiteral(R"(SELECT %1 FROM "读者资料")").arg(cols.join(QLatin1String(", ")));
 }
 
-const QString kByNumber = QStringLiteral(" ORDER BY \"读者编号\"");
+const QString kByNumber = QStringLiteral(R"( ORDER BY "读者编号")");
 
-QString prefixed(const char *alias, const QStringList &columns)
-{
-    QStringList out;
-    for (const QString &c : columns)
-        out << QString::fromLatin1(alias) + QLatin1Char('.') + q(c);
-    return out.join(QLatin1String(", "));
-}
-
-// Loans or returns of one reader joined with the item and the reader.
-ListQuery itemsOfReader(const char *itemTable, const char *listTable, const char *itemIndex,
-                        const QStringList &itemColumns, const QStringList &listColumns,
+// Loans or returns of one reader: the item (i) joined with its list (l) in
+// `from`, and the reader.
+ListQuery itemsOfReader(const QString &itemColumns, const QString &listColumns, const QString &from,
                         const QString &readerNo)
 {
     const QString sql
-        = QStringLiteral(
-              "SELECT %1, %2, r.\"读者编号\", r.\"读者姓名\", r.\"读者类型\", r.\"借阅次数\" "
-              "FROM %3 i JOIN %4 l ON i.\"ID\" = l.%5 JOIN \"读者资料\" r ON r.\"读者编号\" = l.\"读者索引\" "
-              "WHERE lower(r.\"读者编号\") = lower(?)")
-              .arg(prefixed("i", itemColumns), prefixed("l", listColumns), q(QString::fromUtf8(itemTable)),
-                   q(QString::fromUtf8(listTable)), q(QString::fromUtf8(itemIndex)));
+        = QStringLiteral(R"(SELECT %1, %2, r."读者编号", r."读者姓名", r."读者类型", r."借阅次数" )"
+                         R"(FROM %3 JOIN "读者资料" r ON r."读者编号" = l."读者索引" )"
+                         R"(WHERE lower(r."读者编号") = lower(?))")
+              .arg(itemColumns, listColumns, from);
     return { sql, { readerNo } };
 }
 
-const QStringList kBookColumns
-    = { QStringLiteral("书籍编号"), QStringLiteral("书籍名称"), QStringLiteral("当前本数"),
-        QStringLiteral("中图分类"), QStringLiteral("书籍价格"), QStringLiteral("作者信息"),
-        QStringLiteral("分类名称"), QStringLiteral("出版社名"), QStringLiteral("出版日期"),
-        QStringLiteral("书籍页码") };
-const QStringList kPeriodicalColumns
-    = { QStringLiteral("期刊编号"), QStringLiteral("期刊名称"), QStringLiteral("中图分类"),
-        QStringLiteral("期刊价格"), QStringLiteral("主编信息"), QStringLiteral("分类名称"),
-        QStringLiteral("出版社名"), QStringLiteral("期刊刊次"), QStringLiteral("期刊页数") };
-const QStringList kLoanColumns
-    = { QStringLiteral("借阅日期"), QStringLiteral("应还日期"), QStringLiteral("操作员") };
-const QStringList kReturnColumns
-    = { QStringLiteral("借阅日期"), QStringLiteral("归还日期"), QStringLiteral("超期天数"),
-        QStringLiteral("罚款金额"), QStringLiteral("租金金额"), QStringLiteral("操作员") };
+const QString kBookColumns = QStringLiteral(
+    R"(i."书籍编号", i."书籍名称", i."当前本数", i."中图分类", i."书籍价格", i."作者信息", i."分类名称", )"
+    R"(i."出版社名", i."出版日期", i."书籍页码")");
+const QString kPeriodicalColumns = QStringLiteral(
+    R"(i."期刊编号", i."期刊名称", i."中图分类", i."期刊价格", i."主编信息", i."分类名称", i."出版社名", )"
+    R"(i."期刊刊次", i."期刊页数")");
+const QString kLoanColumns = QStringLiteral(R"(l."借阅日期", l."应还日期", l."操作员")");
+const QString kReturnColumns
+    = QStringLiteral(R"(l."借阅日期", l."归还日期", l."超期天数", l."罚款金额", l."租金金额", l."操作员")");
 
 } // namespace
 
@@ -69,7 +49,7 @@ ListQuery all()
 
 ListQuery byType(const QString &typeName)
 {
-    return { readerSelect() + QStringLiteral(" WHERE \"读者类型\" = ?") + kByNumber, { typeName } };
+    return { readerSelect() + QStringLiteral(R"( WHERE "读者类型" = ?)") + kByNumber, { typeName } };
 }
 
 ListQuery quickSearch(QuickField field, const QString &text, bool fuzzy)
@@ -77,16 +57,16 @@ ListQuery quickSearch(QuickField field, const QString &text, bool fuzzy)
     QString column;
     switch (field) {
     case QuickField::Number:
-        column = QStringLiteral("\"读者编号\"");
+        column = QStringLiteral(R"("读者编号")");
         break;
     case QuickField::Pinyin:
-        column = QStringLiteral("\"拼音\"");
+        column = QStringLiteral(R"("拼音")");
         break;
     case QuickField::Name:
-        column = QStringLiteral("\"读者姓名\"");
+        column = QStringLiteral(R"("读者姓名")");
         break;
     case QuickField::IdNumber:
-        column = QStringLiteral("\"身份证号\"");
+        column = QStringLiteral(R"("身份证号")");
         break;
     }
     const Dialect d; // both engines spell these the same way
@@ -100,14 +80,14 @@ ListQuery quickSearch(QuickField field, const QString &text, bool fuzzy)
 ListQuery expired(const QSqlDatabase &db, const QDate &today)
 {
     const Dialect d = Dialect::of(db);
-    return { readerSelect() + QStringLiteral(" WHERE \"无限制\" = ? AND \"截止日期\" < ?") + kByNumber,
+    return { readerSelect() + QStringLiteral(R"( WHERE "无限制" = ? AND "截止日期" < ?)") + kByNumber,
              { QStringLiteral("否"), d.dateValue(today) } };
 }
 
 ListQuery marked(const QSqlDatabase &db)
 {
     const Dialect d = Dialect::of(db);
-    return { readerSelect() + QStringLiteral(" WHERE \"选中\" = %1").arg(d.boolLiteral(true)) + kByNumber,
+    return { readerSelect() + QStringLiteral(R"( WHERE "选中" = %1)").arg(d.boolLiteral(true)) + kByNumber,
              {} };
 }
 
@@ -136,7 +116,7 @@ std::optional<ListQuery> pickerSearch(const QString &column, const QString &op, 
     if (!pickerColumns().contains(column) || !pickerOperators().contains(op) || v.isEmpty())
         return std::nullopt;
     const Dialect d;
-    const QString c = q(column);
+    const QString c = Dialect::quote(column);
     QString where;
     QVariant bind = v;
     if (op == QLatin1String("="))
@@ -152,22 +132,29 @@ std::optional<ListQuery> pickerSearch(const QString &column, const QString &op, 
 
 ListQuery currentBookLoans(const QString &readerNo)
 {
-    return itemsOfReader("书籍资料", "书籍借阅清单", "书籍索引", kBookColumns, kLoanColumns, readerNo);
+    return itemsOfReader(kBookColumns, kLoanColumns,
+                         QStringLiteral(R"("书籍资料" i JOIN "书籍借阅清单" l ON i."ID" = l."书籍索引")"),
+                         readerNo);
 }
 
 ListQuery currentPeriodicalLoans(const QString &readerNo)
 {
-    return itemsOfReader("期刊资料", "期刊借阅清单", "期刊索引", kPeriodicalColumns, kLoanColumns, readerNo);
+    return itemsOfReader(kPeriodicalColumns, kLoanColumns,
+                         QStringLiteral(R"("期刊资料" i JOIN "期刊借阅清单" l ON i."ID" = l."期刊索引")"),
+                         readerNo);
 }
 
 ListQuery bookReturns(const QString &readerNo)
 {
-    return itemsOfReader("书籍资料", "书籍归还清单", "书籍索引", kBookColumns, kReturnColumns, readerNo);
+    return itemsOfReader(kBookColumns, kReturnColumns,
+                         QStringLiteral(R"("书籍资料" i JOIN "书籍归还清单" l ON i."ID" = l."书籍索引")"),
+                         readerNo);
 }
 
 ListQuery periodicalReturns(const QString &readerNo)
 {
-    return itemsOfReader("期刊资料", "期刊归还清单", "期刊索引", kPeriodicalColumns, kReturnColumns,
+    return itemsOfReader(kPeriodicalColumns, kReturnColumns,
+                         QStringLiteral(R"("期刊资料" i JOIN "期刊归还清单" l ON i."ID" = l."期刊索引")"),
                          readerNo);
 }
 

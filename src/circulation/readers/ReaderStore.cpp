@@ -59,7 +59,7 @@ void Readers::add(const QSqlDatabase &db, const Reader &reader)
         cols << Dialect::quote(c);
         marks << QStringLiteral("?");
     }
-    const QString sql = QStringLiteral("INSERT INTO \"读者资料\" (%1) VALUES (%2)")
+    const QString sql = QStringLiteral(R"(INSERT INTO "读者资料" (%1) VALUES (%2))")
                             .arg(cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
     catalogue::BookNumbering::storeWithTypedNumber(
         db, catalogue::NumberKind::Reader, reader.number,
@@ -94,7 +94,7 @@ void Readers::update(const QSqlDatabase &db, const QString &originalNumber, cons
     QVariantList binds = values(d, reader);
     binds << originalNumber;
     if (Db::execCount(db,
-                      QStringLiteral("UPDATE \"读者资料\" SET %1 WHERE \"读者编号\" = ?")
+                      QStringLiteral(R"(UPDATE "读者资料" SET %1 WHERE "读者编号" = ?)")
                           .arg(sets.join(QLatin1String(", "))),
                       binds)
         != 1)

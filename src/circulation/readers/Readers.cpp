@@ -21,11 +21,8 @@ QString selectList(const QStringList &columns)
     QStringList cols;
     for (const QString &c : columns)
         cols << Dialect::quote(c);
-    return QStringLiteral("SELECT %1 FROM \"读者资料\"").arg(cols.join(QLatin1String(", ")));
+    return QStringLiteral(R"(SELECT %1 FROM "读者资料")").arg(cols.join(QLatin1String(", ")));
 }
-
-// The loan tables a reader's removal must find empty, in the order of DeleteRefusal.
-const char *const kLoanTables[] = { "书籍借阅清单", "期刊借阅清单", "音像借阅清单" };
 
 } // namespace
 
@@ -65,7 +62,7 @@ std::optional<Reader> Readers::find(const QSqlDatabase &db, const QString &numbe
     const Dialect d = Dialect::of(db);
     QSqlQuery q = Db::exec(db,
                            selectList(columns()) + QStringLiteral(" WHERE ")
-                               + d.equalsIgnoreCase(QStringLiteral("\"读者编号\"")),
+                               + d.equalsIgnoreCase(QStringLiteral(R"("读者编号")")),
                            { number });
     if (!q.next())
         return std::nullopt;
@@ -78,11 +75,11 @@ QString Readers::numberForIdCard(const QSqlDatabase &db, const QString &idNumber
     if (id.isEmpty())
         return {};
     const Dialect d = Dialect::of(db);
-    return Db::scalar(db,
-                      QStringLiteral("SELECT \"读者编号\" FROM \"读者资料\" WHERE %1 ORDER BY \"读者编号\"")
-                              .arg(d.equalsIgnoreCase(QStringLiteral("\"身份证号\"")))
-                          + Dialect::limitOffset(1),
-                      { id })
+    return Db::scalar(
+               db,
+               QStringLiteral(R"(SELECT "读者编号" FROM "读者资料" WHERE %1 ORDER BY "读者编号" LIMIT 1)")
+                   .arg(d.equalsIgnoreCase(QStringLiteral(R"("身份证号")"))),
+               { id })
         .toString();
 }
 
@@ -90,8 +87,8 @@ bool Readers::exists(const QSqlDatabase &db, const QString &number)
 {
     const Dialect d = Dialect::of(db);
     return Db::scalar(db,
-                      QStringLiteral("SELECT count(*) FROM \"读者资料\" WHERE %1")
-                          .arg(d.equalsIgnoreCase(QStringLiteral("\"读者编号\""))),
+                      QStringLiteral(R"(SELECT count(*) FROM "读者资料" WHERE %1)")
+                          .arg(d.equalsIgnoreCase(QStringLiteral(R"("读者编号")"))),
                       { number })
                .toLongLong()
         > 0;
@@ -99,16 +96,14 @@ bool Readers::exists(const QSqlDatabase &db, const QString &number)
 
 DeleteRefusal Readers::deleteRefusal(const QSqlDatabase &db, const QString &number)
 {
-    const Dialect d = Dialect::of(db);
-    QStringList counts;
-    QVariantList binds;
-    for (const char *table : kLoanTables) {
-        counts << QStringLiteral("(SELECT count(*) FROM %1 WHERE %2)")
-                      .arg(Dialect::quote(QString::fromUtf8(table)),
-                           d.equalsIgnoreCase(QStringLiteral("\"读者索引\"")));
-        binds << number;
-    }
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ") + counts.join(QLatin1String(", ")), binds);
+    // The loan tables a reader's removal must find empty, in the order of the refusals.
+    const QString ofReader = Dialect::of(db).equalsIgnoreCase(QStringLiteral(R"("读者索引")"));
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral(R"(SELECT (SELECT count(*) FROM "书籍借阅清单" WHERE %1), )"
+                                          R"((SELECT count(*) FROM "期刊借阅清单" WHERE %1), )"
+                                          R"((SELECT count(*) FROM "音像借阅清单" WHERE %1))")
+                               .arg(ofReader),
+                           { number, number, number });
     q.next();
     const DeleteRefusal refusals[] = { DeleteRefusal::OpenBookLoans, DeleteRefusal::OpenPeriodicalLoans,
                                        DeleteRefusal::OpenAudioVisualLoans };
@@ -139,7 +134,7 @@ QString Readers::refusalText(DeleteRefusal refusal)
 bool Readers::lock(const QSqlDatabase &db, const QString &number)
 {
     return Db::exec(db,
-                    QStringLiteral("SELECT \"读者编号\" FROM \"读者资料\" WHERE \"读者编号\" = ?")
+                    QStringLiteral(R"(SELECT "读者编号" FROM "读者资料" WHERE "读者编号" = ?)")
                         + Dialect::of(db).forUpdate(),
                     { number })
         .next();
@@ -155,7 +150,7 @@ DeleteRefusal removeLocked(const QSqlDatabase &db, const QString &number)
     const DeleteRefusal refusal = Readers::deleteRefusal(db, number);
     if (refusal != DeleteRefusal::None)
         return refusal;
-    if (Db::execCount(db, QStringLiteral("DELETE FROM \"读者资料\" WHERE \"读者编号\" = ?"), { number }) != 1)
+    if (Db::execCount(db, QStringLiteral(R"(DELETE FROM "读者资料" WHERE "读者编号" = ?)"), { number }) != 1)
         return DeleteRefusal::Gone;
     return DeleteRefusal::None;
 }
@@ -184,8 +179,8 @@ BatchDeleteResult Readers::removeMarked(const QSqlDatabase &db)
         QStringList marked;
         {
             QSqlQuery q = Db::exec(db,
-                                   QStringLiteral("SELECT \"读者编号\" FROM \"读者资料\" WHERE \"选中\" = %1 "
-                                                  "ORDER BY \"读者编号\"")
+                                   QStringLiteral(R"(SELECT "读者编号" FROM "读者资料" WHERE "选中" = %1 )"
+                                                  R"(ORDER BY "读者编号")")
                                            .arg(d.boolLiteral(true))
                                        + d.forUpdate());
             while (q.next())
@@ -207,14 +202,14 @@ BatchDeleteResult Readers::removeMarked(const QSqlDatabase &db)
 void Readers::markAll(const QSqlDatabase &db)
 {
     const Dialect d = Dialect::of(db);
-    Db::exec(db, QStringLiteral("UPDATE \"读者资料\" SET \"选中\" = %1").arg(d.boolLiteral(true)));
+    Db::exec(db, QStringLiteral(R"(UPDATE "读者资料" SET "选中" = %1)").arg(d.boolLiteral(true)));
 }
 
 void Readers::unmarkAll(const QSqlDatabase &db)
 {
     const Dialect d = Dialect::of(db);
     Db::exec(db,
-             QStringLiteral("UPDATE \"读者资料\" SET \"选中\" = %1 WHERE \"选中\" = %2")
+             QStringLiteral(R"(UPDATE "读者资料" SET "选中" = %1 WHERE "选中" = %2)")
                  .arg(d.boolLiteral(false), d.boolLiteral(true)));
 }
 
@@ -222,7 +217,7 @@ void Readers::setMarked(const QSqlDatabase &db, const QString &number, bool mark
 {
     const Dialect d = Dialect::of(db);
     Db::exec(db,
-             QStringLiteral("UPDATE \"读者资料\" SET \"选中\" = %1 WHERE \"读者编号\" = ?")
+             QStringLiteral(R"(UPDATE "读者资料" SET "选中" = %1 WHERE "读者编号" = ?)")
                  .arg(d.boolLiteral(marked)),
              { number });
 }
@@ -233,7 +228,7 @@ int Readers::fillPinyin(const QSqlDatabase &db, const std::function<void(int, in
     QList<QPair<QString, QString>> rows;
     {
         QSqlQuery q = Db::exec(
-            db, QStringLiteral("SELECT \"读者编号\", \"读者姓名\" FROM \"读者资料\" ORDER BY \"读者编号\""));
+            db, QStringLiteral(R"(SELECT "读者编号", "读者姓名" FROM "读者资料" ORDER BY "读者编号")"));
         while (q.next())
             rows.append({ q.value(0).toString(), q.value(1).toString() });
     }
@@ -263,7 +258,7 @@ int Readers::fillPinyin(const QSqlDatabase &db, const std::function<void(int, in
 
 QByteArray Readers::photo(const QSqlDatabase &db, const QString &number)
 {
-    return Db::scalar(db, QStringLiteral("SELECT \"Image\" FROM \"读者资料\" WHERE \"读者编号\" = ?"),
+    return Db::scalar(db, QStringLiteral(R"(SELECT "Image" FROM "读者资料" WHERE "读者编号" = ?)"),
                       { number })
         .toByteArray();
 }

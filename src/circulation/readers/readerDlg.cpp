@@ -719,13 +719,12 @@ ReportData Tfrmreader::reportRows()
     QHash<QString, QByteArray> photos;
     if (model->isOpen() && numberField >= 0) {
         try {
-            QSqlQuery q
-                = Db::exec(db(),
-                           QStringLiteral("SELECT p.\"读者编号\", p.\"Image\" FROM \"读者资料\" p WHERE "
-                                          "p.\"Image\" IS NOT NULL AND p.\"读者编号\" IN "
-                                          "(SELECT s.\"读者编号\" FROM (%1) s)")
-                               .arg(model->sql()),
-                           model->binds());
+            QSqlQuery q = Db::exec(db(),
+                                   QStringLiteral(R"(SELECT p."读者编号", p."Image" FROM "读者资料" p WHERE )"
+                                                  R"(p."Image" IS NOT NULL AND p."读者编号" IN )"
+                                                  R"((SELECT s."读者编号" FROM (%1) s))")
+                                       .arg(model->sql()),
+                                   model->binds());
             while (q.next())
                 photos.insert(q.value(0).toString(), q.value(1).toByteArray());
         } catch (const DbError &e) {
