@@ -15,6 +15,11 @@ namespace {
 
 const char kCollation[] = "tsg_pinyin";
 
+QString quotedCollation()
+{
+    return QStringLiteral(R"("tsg_pinyin")");
+}
+
 // The collator the grid sorts loaded text with, so that both orders agree.
 QCollator *newCollator()
 {
@@ -42,7 +47,7 @@ std::optional<QString> sqliteCollation(const QSqlDatabase &db)
         return std::nullopt;
     while (list.next()) {
         if (list.value(1).toString() == QLatin1String(kCollation))
-            return Dialect::quote(QLatin1String(kCollation));
+            return quotedCollation();
     }
     list.finish();
     // Registered once per connection: replacing it would expire every
@@ -56,13 +61,13 @@ std::optional<QString> sqliteCollation(const QSqlDatabase &db)
         delete collator;
         return std::nullopt;
     }
-    return Dialect::quote(QLatin1String(kCollation));
+    return quotedCollation();
 }
 
 bool postgresHas(const QSqlDatabase &db, const QString &quotedName)
 {
     try {
-        return Db::scalar(db, QStringLiteral("SELECT to_regcollation(?) IS NOT NULL"), { quotedName }).toBool();
+        return Db::scalar(db, QStringLiteral(R"(SELECT to_regcollation(?) IS NOT NULL)"), { quotedName }).toBool();
     } catch (const DbError &) {
         return false;
     }
@@ -73,15 +78,15 @@ std::optional<QString> postgresCollation(const QSqlDatabase &db)
     // ICU's zh order is pinyin; the numeric option compares digits as the
     // grid's collator does. It is made on first use where the server has
     // ICU; a user who may not create it still gets ICU's plain zh order.
-    const QString own = Dialect::quote(QLatin1String(kCollation));
+    const QString own = quotedCollation();
     if (postgresHas(db, own))
         return own;
     // Another workstation may make it at the same moment: look again either way.
-    Db::tryExec(db, QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 (provider = icu, locale = 'zh-u-co-pinyin-kn-true')")
-                        .arg(own));
+    Db::tryExec(db, QStringLiteral(R"(CREATE COLLATION IF NOT EXISTS "tsg_pinyin"
+(provider = icu, locale = 'zh-u-co-pinyin-kn-true'))"));
     if (postgresHas(db, own))
         return own;
-    const QString zh = Dialect::quote(QStringLiteral("zh-x-icu"));
+    const QString zh = QStringLiteral(R"("zh-x-icu")");
     if (postgresHas(db, zh))
         return zh;
     return std::nullopt;
@@ -122,15 +127,15 @@ std::optional<QString> orderBy(const QSqlDatabase &db, const QStringList &fields
         term += QStringLiteral(" COLLATE ") + *collation;
     }
     term += descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" ASC NULLS FIRST");
-    return term + QStringLiteral(", tsg_rows.tsg_seq");
+    return term;
 }
 
 QString sortedSql(const QString &sql, const QString &orderBy)
 {
     // The rows' own order, numbered before the sort, settles ties: the sort is
     // stable, and a chunk read from an offset meets the same order each time.
-    return QStringLiteral("SELECT * FROM (SELECT tsg_in.*, row_number() OVER () AS tsg_seq FROM (%1) tsg_in) "
-                          "tsg_rows ORDER BY %2")
+    return QStringLiteral(R"(SELECT * FROM (SELECT tsg_in.*, row_number() OVER () AS tsg_seq FROM (%1) tsg_in) tsg_rows
+ORDER BY %2, tsg_rows.tsg_seq)")
         .arg(sql, orderBy);
 }
 

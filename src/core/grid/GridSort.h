@@ -17,7 +17,7 @@ namespace GridSort {
 // Nothing when the engine has none, so text cannot be sorted the grid's way.
 std::optional<QString> pinyinCollation(const QSqlDatabase &db);
 
-// The ORDER BY terms for field `field` (an index into the result's own field
+// The ORDER BY term for field `field` (an index into the result's own field
 // names, never text typed by anyone) of the sub-select "tsg_rows": its
 // position, or on PostgreSQL its name quoted by the dialect; `text` says the
 // result gives strings there. Nothing when the database cannot order it as
@@ -25,8 +25,9 @@ std::optional<QString> pinyinCollation(const QSqlDatabase &db);
 std::optional<QString> orderBy(const QSqlDatabase &db, const QStringList &fields, int field, bool text,
                                bool descending);
 
-// The whole result of sql (with its own bound values) in that order; the
-// result's fields come first, then one column of its own.
+// The whole result of sql (with its own bound values) in the term's order,
+// ties in the result's own order; the result's fields come first, then one
+// column of its own.
 QString sortedSql(const QString &sql, const QString &orderBy);
 
 } // namespace GridSort
