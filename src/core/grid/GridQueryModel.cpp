@@ -662,6 +662,13 @@ bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
         m_db, m_fields, field, m_fieldIsText.value(field), order == Qt::DescendingOrder);
     if (!orderBy)
         return sortAllLoaded(column, order);
+    // In the background mode the whole sorted result is held from now on,
+    // and the rows further down come from it (joinHeldRows). The first page
+    // then needs no sort of the whole result: it is the top rows by the
+    // field alone, and the held rows put its ties in order where it met
+    // them in another (a grid that writes to its rows keeps what it shows,
+    // so it shows the held order from the start).
+    const bool hold = m_background && GridHeldRows::possible(m_db, m_binds);
     beginResetModel();
     auto rows = std::move(m_rows);
     auto viewOrder = std::move(m_order);
@@ -672,18 +679,16 @@ bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
     m_order.clear();
     m_orderBy = *orderBy;
     m_atEnd = false;
-    const bool ok = fetchChunk(m_firstChunk);
+    const bool ok = hold && !writesToRows() ? fetchFirstRows(field) : fetchChunk(m_firstChunk);
     if (ok) {
         m_sortColumn = column;
         m_sortField = field;
         m_sortOrder = order;
-        // The whole sorted result is held from now on, and the rows further
-        // down come from it (see joinHeldRows). It starts after the first
-        // page: run beside it, both took longer, and the window waits for
-        // the first page.
+        // The held result starts after the first page: run beside it, both
+        // took longer, and the window waits for the first page.
         m_held->drop();
         m_wantHeld = false;
-        if (m_background && !m_atEnd && GridHeldRows::possible(m_db, m_binds)) {
+        if (hold && !m_atEnd) {
             m_held->hold(m_db, orderedSql(), m_binds, int(m_fields.size()));
             askHeldRows(0, m_nextChunk);
         }
@@ -697,6 +702,33 @@ bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
     }
     endResetModel();
     return ok;
+}
+
+bool GridQueryModel::fetchFirstRows(int field)
+{
+    std::optional<QVector<Row>> rows = readRows(GridSort::firstRowsSql(m_sql, m_orderBy), 0, m_firstChunk);
+    if (!rows) {
+        m_atEnd = true;
+        return false;
+    }
+    appendRows(std::move(*rows), m_firstChunk);
+    if (!m_atEnd || !tiesAmongLoaded(field))
+        return true;
+    // That was the whole result: no held rows follow to put its ties in the
+    // result's own order, so they are read in it.
+    m_rows.clear();
+    m_order.clear();
+    m_atEnd = false;
+    return fetchChunk(m_firstChunk);
+}
+
+bool GridQueryModel::tiesAmongLoaded(int field) const
+{
+    for (int r = 1; r < m_rows.size(); ++r) {
+        if (m_rows.at(r - 1).at(field) == m_rows.at(r).at(field))
+            return true;
+    }
+    return false;
 }
 
 bool GridQueryModel::sortAllLoaded(int column, Qt::SortOrder order)

@@ -20,8 +20,9 @@ class GridHeldRows;
 // The rows of one query (SQL text with bound values on a connection), fetched
 // lazily in chunks, shown through a column collection. A sort orders the
 // whole result in the database and shows it again from its first row; in the
-// background mode its later chunks come from the sorted result held whole
-// (GridHeldRows), as the view asks for them, without the view waiting.
+// background mode its first page comes from the top rows alone and the rest
+// from the sorted result held whole behind it (GridHeldRows), as the view
+// asks for them, without the view waiting.
 class GridQueryModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -148,6 +149,10 @@ private:
     // The next chunk from an offset, announced to the view.
     void fetchFromOffset();
     int nextChunkSize() const;
+    // A sort's first page from the top rows by the sorted field alone.
+    bool fetchFirstRows(int field);
+    // Whether two rows loaded next to each other hold the same value there.
+    bool tiesAmongLoaded(int field) const;
     // Asks the held result for the rows from `from` on to `count` rows past
     // the loaded ones.
     void askHeldRows(int from, int count);

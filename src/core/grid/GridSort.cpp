@@ -139,4 +139,96 @@ ORDER BY %2, tsg_rows.tsg_seq)")
         .arg(sql, orderBy);
 }
 
+QString firstRowsSql(const QString &sql, const QString &orderBy)
+{
+    // The result's own order would only settle ties, and PostgreSQL sorts a
+    // sub-select by its ORDER BY even where the rows are sorted again.
+    return QStringLiteral(R"(SELECT * FROM (%1) tsg_rows ORDER BY %2)").arg(withoutFinalOrder(sql), orderBy);
+}
+
+namespace {
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// Where the quoted text (or name) that opens at `at` ends, past its
+// closing quote; a doubled quote stays inside. -1 when it does not end.
+qsizetype pastQuote(const QString &sql, qsizetype at)
+{
+    const QChar quote = sql.at(at);
+    for (qsizetype i = at + 1; i < sql.size(); ++i) {
+        if (sql.at(i) != quote)
+            continue;
+        if (i + 1 < sql.size() && sql.at(i + 1) == quote)
+            ++i;
+        else
+            return i + 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+QString withoutFinalOrder(const QString &sql)
+{
+    // The statement's own clauses are those outside quotes, comments and brackets.
+    int depth = 0;
+    qsizetype orderAt = -1;
+    bool pickedByOrder = false; // a LIMIT, OFFSET, FETCH or FOR after it
+    QString previous;
+    qsizetype previousAt = -1;
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < sql.size() ? sql.at(i + 1) : QChar();
+        if (c == u'\'' || c == u'"') {
+            i = pastQuote(sql, i);
+            if (i < 0)
+                return sql;
+        } else if (c == u'-' && next == u'-') {
+            i = sql.indexOf(u'\n', i);
+            if (i < 0)
+                i = sql.size();
+        } else if (c == u'/' && next == u'*') {
+            i = sql.indexOf(u"*/", i + 2);
+            if (i < 0)
+                return sql;
+            i += 2;
+        } else if (c == u'$' || c == u'[' || c == u'`') {
+            return sql; // quoting of other kinds: not read here
+        } else if (isWordChar(c)) {
+            qsizetype end = i;
+            while (end < sql.size() && isWordChar(sql.at(end)))
+                ++end;
+            const QString word = sql.mid(i, end - i).toUpper();
+            if (depth == 0) {
+                if (word == u"BY" && previous == u"ORDER") {
+                    orderAt = previousAt;
+                    pickedByOrder = false;
+                } else if (orderAt >= 0
+                           && (word == u"LIMIT" || word == u"OFFSET" || word == u"FETCH" || word == u"FOR")) {
+                    pickedByOrder = true;
+                }
+            }
+            previous = word;
+            previousAt = i;
+            i = end;
+            continue;
+        } else {
+            if (c == u'(')
+                ++depth;
+            else if (c == u')' && --depth < 0)
+                return sql;
+            ++i;
+        }
+        if (!c.isSpace())
+            previous.clear();
+    }
+    if (depth != 0 || orderAt < 0 || pickedByOrder)
+        return sql;
+    // Blanks before it stay: a line comment there ends with its line.
+    return sql.left(orderAt);
+}
+
 } // namespace GridSort

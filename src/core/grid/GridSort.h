@@ -30,4 +30,14 @@ std::optional<QString> orderBy(const QSqlDatabase &db, const QStringList &fields
 // column of its own.
 QString sortedSql(const QString &sql, const QString &orderBy);
 
+// The result of sql in the term's order alone, for its first rows (with a
+// limit): the database keeps only those while it reads, and ties come in
+// the order it meets them.
+QString firstRowsSql(const QString &sql, const QString &orderBy);
+
+// The statement without the ORDER BY that ends it, which gives the same
+// rows; the statement as it stands when it does not end in one (a LIMIT
+// after it picks rows by that order) or when that cannot be told.
+QString withoutFinalOrder(const QString &sql);
+
 } // namespace GridSort
