@@ -1,11 +1,13 @@
-// The book list on 100,000 books, in both list modes: show (totals and the
-// first page), next page, last page, the totals alone, a class-tree filter and
-// quick searches. SQLite always; PostgreSQL too when TUSHUGUAN_TEST_PG is set.
+// The book list on 100,000 books (times TSG_BENCH_SCALE), in both list modes:
+// show (totals and the first page), next page, last page, a title click, the
+// totals alone, a class-tree filter and quick searches. SQLite always;
+// PostgreSQL too when TUSHUGUAN_TEST_PG is set.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTreeWidget>
 #include <cstdio>
 
+#include "BenchScale.h"
 #include "MessagesRecorder.h"
 #include "ShellHome.h"
 #include "catalogue/CatalogueFixture.h"
@@ -28,7 +30,7 @@ using namespace catalogue;
 
 namespace {
 
-constexpr int kBooks = 100000;
+const int kBooks = 100000 * benchScale();
 
 double ms(QElapsedTimer &t)
 {
@@ -84,6 +86,16 @@ void fill(const QSqlDatabase &db)
         Db::exec(db, QStringLiteral("VACUUM ANALYZE \"书籍资料\"")); // as autovacuum leaves it after a load
 }
 
+int titleColumn(const DBGridEh &grid)
+{
+    const GridColumns columns = grid.columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns.at(c).field == QStringLiteral("书籍名称"))
+            return c;
+    }
+    return -1;
+}
+
 void run(TestDb::Engine engine)
 {
     ShellHome home(engine);
@@ -117,6 +129,9 @@ void run(TestDb::Engine engine)
         list->Button5Click();
         const double last = ms(t);
         const QString lastLabel = list->Label15->text();
+        list->DBGridEh1->DBGridEh1TitleClick(titleColumn(*list->DBGridEh1));
+        list->DBGridEh1->viewport()->repaint();
+        const double sorted = ms(t);
         bookTotals(db, {}, full, 1, list->KindCondition);
         const double totals = ms(t);
 
@@ -143,9 +158,9 @@ void run(TestDb::Engine engine)
         const double exact = ms(t);
 
         std::printf("  %s mode, page %d rows: first page shown %.1f ms%s, show with totals %.1f ms, "
-                    "next page %.1f ms, last page (%s) %.1f ms\n",
+                    "next page %.1f ms, last page (%s) %.1f ms, title click on it %.1f ms\n",
                     full ? "full" : "light", pageRows, firstPage, full ? " (target <= 50 ms)" : "", show,
-                    next, qPrintable(lastLabel), last);
+                    next, qPrintable(lastLabel), last, sorted);
         std::printf("  %s mode: totals %.1f ms%s, fuzzy title search (%lld rows) %.1f ms%s, "
                     "tree filter %s (%lld rows) %.1f ms, number search (%lld row) %.1f ms\n",
                     full ? "full" : "light", totals, full ? " (target <= 100 ms)" : "", fuzzyRows, fuzzy,

@@ -1,6 +1,6 @@
-// The list grid on a 100,000-row book table: first page shown, sorting a
-// loaded page, and exporting every row to each format. SQLite always,
-// PostgreSQL too when TUSHUGUAN_TEST_PG names a server.
+// The list grid on a 100,000-row book table (times TSG_BENCH_SCALE): first
+// page shown, a title click's first page, and exporting every row to each
+// format. SQLite always, PostgreSQL too when TUSHUGUAN_TEST_PG names a server.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "BenchScale.h"
 #include "TestDb.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const int kRows = 100000;
+const int kRows = 100000 * benchScale();
 
 void createBooks(const QSqlDatabase &db)
 {
@@ -32,7 +33,7 @@ void createBooks(const QSqlDatabase &db)
                  .arg(d.autoNumberPrimaryKey(), t, d.numberType(), d.integerType(), d.dateType(),
                       d.booleanType()));
     const QString number = d.isSqlite() ? QStringLiteral("printf('B%06d', i)")
-                                        : QStringLiteral("'B' || lpad(i::text, 6, '0')");
+                                        : QStringLiteral("'B' || lpad(i::text, greatest(6, length(i::text)), '0')");
     const QString day = d.isSqlite() ? QStringLiteral("date('2020-01-01', '+' || (i % 1000) || ' days')")
                                      : QStringLiteral("date '2020-01-01' + (i % 1000)");
     Db::exec(
@@ -118,7 +119,22 @@ void run(TestDb::Engine engine, bool printOnly, const QString &keep)
     timer.restart();
     grid.DBGridEh1TitleClick(2); // 书籍名称, pinyin order
     QApplication::processEvents();
-    std::printf("sort the loaded page (%d rows) by title: %.1f ms\n", grid.loadedRows(), ms(timer));
+    std::printf("sort by title, the first page (%d rows) shown: %.1f ms\n", grid.loadedRows(), ms(timer));
+    {
+        // A read-only window's grid: the first page from the top rows alone,
+        // the whole sorted result held behind it.
+        DBGridEh query;
+        query.resize(1200, 700);
+        query.setDesignedColumns(bookColumns());
+        query.setFootersInBackground(true);
+        query.open(t.db(), QStringLiteral("SELECT * FROM \"书籍资料\" ORDER BY \"ID\""));
+        query.show();
+        QApplication::processEvents();
+        timer.restart();
+        query.DBGridEh1TitleClick(2);
+        QApplication::processEvents();
+        std::printf("the same in the background mode, the first page shown: %.1f ms\n", ms(timer));
+    }
 
     timer.restart();
     grid.queryModel()->fetchAll();

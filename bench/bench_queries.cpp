@@ -1,14 +1,15 @@
 // First pages of the browse windows and the loan and return queries on
-// 100,000 books, 20,000 readers, 30,000 open loans and 500,000 returns:
-// the window's query with its footers, as "显示全部", a quick search, a class
-// node and a reader number open them. SQLite always, PostgreSQL too when
-// TUSHUGUAN_TEST_PG names a server.
+// 100,000 books, 20,000 readers, 30,000 open loans and 500,000 returns (times
+// TSG_BENCH_SCALE): the window's query with its footers, as "显示全部", a quick
+// search, a class node and a reader number open them, and a title click sorts
+// them. SQLite always, PostgreSQL too when TUSHUGUAN_TEST_PG names a server.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "BenchScale.h"
 #include "TestDb.h"
 #include "core/Clock.h"
 #include "core/Db.h"
@@ -25,10 +26,10 @@ using namespace reports;
 
 namespace {
 
-const int kBooks = 100000;
-const int kReaders = 20000;
-const int kOpenLoans = 30000;
-const int kReturns = 500000;
+const int kBooks = 100000 * benchScale();
+const int kReaders = 20000 * benchScale();
+const int kOpenLoans = 30000 * benchScale();
+const int kReturns = 500000 * benchScale();
 
 double ms(QElapsedTimer &t)
 {
@@ -41,7 +42,8 @@ QString padded(const Dialect &d, const char *prefix, const QString &value = QStr
 {
     return d.isSqlite()
         ? QStringLiteral("printf('%1%06d', %2)").arg(QLatin1String(prefix), value)
-        : QStringLiteral("'%1' || lpad((%2)::text, 6, '0')").arg(QLatin1String(prefix), value);
+        : QStringLiteral("'%1' || lpad((%2)::text, greatest(6, length((%2)::text)), '0')")
+              .arg(QLatin1String(prefix), value);
 }
 
 void fill(const QSqlDatabase &db)
@@ -109,6 +111,47 @@ void time(const char *what, W &w, const std::function<void(W &)> &action, const 
                 target ? target : "", footers, static_cast<long long>(rows));
 }
 
+int columnOf(const DBGridEh &grid, const QString &field)
+{
+    const GridColumns columns = grid.columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns.at(c).field == field)
+            return c;
+    }
+    return -1;
+}
+
+void sortedScroll(Tfrmbookreturnfind &w, const QString &field)
+{
+    GridQueryModel *m = w.DBGridEh1->queryModel();
+    const QByteArray label = QStringLiteral("book returns: sort by %1").arg(field).toUtf8();
+    QElapsedTimer t;
+    t.start();
+    w.DBGridEh1->DBGridEh1TitleClick(columnOf(*w.DBGridEh1, field));
+    w.DBGridEh1->viewport()->repaint();
+    std::printf("%-48s %8.1f ms to the first page (target < 1000 ms at 10x)\n", label.constData(), ms(t));
+    double blocked = 0;
+    auto nextChunk = [&] {
+        QElapsedTimer c;
+        c.start();
+        const int before = m->loadedRows();
+        m->fetchMore({});
+        blocked = std::max(blocked, double(c.nsecsElapsed()) / 1e6);
+        while (m->loadedRows() == before && m->canFetchMore({}))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return double(c.nsecsElapsed()) / 1e6;
+    };
+    const double first = nextChunk();
+    std::vector<double> later;
+    for (int i = 0; i < 15; ++i)
+        later.push_back(nextChunk());
+    std::sort(later.begin(), later.end());
+    std::printf("%-48s %8.1f ms to the next chunk (%s), then median %.1f ms, slowest %.1f ms, %d rows loaded; "
+                "longest wait in fetchMore %.1f ms\n",
+                "", first, "the sorted rows held", later.at(later.size() / 2), later.back(), m->loadedRows(),
+                blocked);
+}
+
 void run(TestDb::Engine engine)
 {
     TestDb t(engine);
@@ -153,37 +196,13 @@ void run(TestDb::Engine engine)
         while (m->loadedRows() < 20000 && m->canFetchMore({}))
             m->fetchMore({});
         std::printf("%-48s %8.1f ms\n", "book returns: scroll on to row 20,000", ms(t));
-        t.restart();
-        returns.DBGridEh1->DBGridEh1TitleClick(returns.DBGridEh1->queryModel()->columns().size() - 1);
-        returns.DBGridEh1->viewport()->repaint();
-        std::printf("%-48s %8.1f ms\n", "book returns: sort by the last column", ms(t));
-        // Later chunks of the sorted rows, asked for as the view asks: the
-        // first waits for the sorted result to be held, the rest read on from
-        // where the last one ended. The window answers meanwhile: fetchMore
-        // returns at once and the rows follow.
-        double blocked = 0;
-        auto nextChunk = [&] {
-            QElapsedTimer c;
-            c.start();
-            const int before = m->loadedRows();
-            m->fetchMore({});
-            blocked = std::max(blocked, double(c.nsecsElapsed()) / 1e6);
-            while (m->loadedRows() == before && m->canFetchMore({}))
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            return double(c.nsecsElapsed()) / 1e6;
-        };
-        const double first = nextChunk();
-        std::vector<double> later;
-        for (int i = 0; i < 15; ++i)
-            later.push_back(nextChunk());
-        std::sort(later.begin(), later.end());
-        std::printf("%-48s %8.1f ms (waits for the sorted rows to be held; the window answers meanwhile)\n",
-                    "book returns: sorted, first next chunk", first);
-        std::printf("%-48s %8.1f ms (target <= 200 ms), median of 15, slowest %.1f ms, %d rows loaded\n",
-                    "book returns: sorted, next chunk", later.at(later.size() / 2), later.back(),
-                    m->loadedRows());
-        std::printf("%-48s %8.1f ms\n", "book returns: sorted, longest wait in fetchMore", blocked);
     }
+    // A title click: the first page of the sorted rows, then the later
+    // chunks as the view asks for them. The first of those may wait for the
+    // sorted rows to be held; the window answers meanwhile (fetchMore
+    // returns at once and the rows follow).
+    for (const char *field : { "书籍名称", "罚款金额", "操作员" })
+        sortedScroll(returns, QString::fromUtf8(field));
     time<Tfrmbookreturnfind>("book returns: reader R000123", returns, [](Tfrmbookreturnfind &w) {
         w.Edit2->setText(QStringLiteral("R000123"));
         w.SpeedButton2Click();

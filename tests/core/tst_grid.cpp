@@ -8,6 +8,7 @@
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
 #include "core/grid/GridLayout.h"
+#include "core/grid/GridSort.h"
 #include "core/grid/Tfmselectitem.h"
 
 #include <QCollator>
@@ -339,6 +340,11 @@ private slots:
         }
         whole.finish();
         QCOMPARE(expected.size(), 300);
+        // The first page shows the top rows at once, in the sorted order (rows
+        // that tie may come in another order until the held rows replace them).
+        const int sorted = model->fieldIndex(field);
+        for (int r = 0; r < model->loadedRows(); ++r)
+            QVERIFY2(model->value(r, sorted) == expected.at(r).at(sorted), qPrintable(QString::number(r)));
 
         auto nextChunk = [&] {
             const int before = model->loadedRows();
@@ -362,6 +368,64 @@ private slots:
         QVERIFY(model->sortBy(columnOf(grid, field), Qt::SortOrder(order)));
         model->fetchAll();
         QCOMPARE(model->loadedRows(), 290);
+    }
+
+    // A whole result on the first page has no held rows behind it: its ties
+    // come in the result's own order at once.
+    void wholeFirstPageKeepsTiesInTheResultsOrder()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        GridFixture::addGenerated(t.db(), 60);
+        DBGridEh grid;
+        grid.setFootersInBackground(true);
+        grid.setDesignedColumns(bookColumns());
+        QVERIFY(grid.open(t.db(), u"SELECT * FROM \"书籍资料\" ORDER BY \"ID\" DESC"_qs));
+        grid.DBGridEh1TitleClick(columnOf(grid, u"出版社名"_qs)); // every row ties
+        QVERIFY(grid.queryModel()->allFetched());
+        QStringList expected;
+        for (int i = 60; i >= 1; --i)
+            expected << u"B%1"_qs.arg(i, 5, 10, QLatin1Char('0'));
+        QCOMPARE(columnTexts(grid, u"书籍编号"_qs), expected);
+        // Prices repeat every fifty books: each pair in the result's order.
+        grid.DBGridEh1TitleClick(columnOf(grid, u"书籍价格"_qs));
+        QCOMPARE(columnTexts(grid, u"书籍编号"_qs).mid(0, 3), (QStringList { u"B00050"_qs, u"B00051"_qs, u"B00001"_qs }));
+    }
+
+    // The first page of a sort leaves the statement's closing ORDER BY out:
+    // the rows are the same, and the database need not order them twice.
+    void finalOrderIsLeftOut_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        const QString same = u"(same)"_qs;
+        QTest::newRow("closing order") << u"SELECT * FROM t ORDER BY \"ID\" DESC, b"_qs << u"SELECT * FROM t"_qs;
+        QTest::newRow("lower case") << u"select * from t order  by a"_qs << u"select * from t"_qs;
+        QTest::newRow("none") << u"SELECT * FROM t WHERE a = ?"_qs << same;
+        QTest::newRow("a limit picks rows by it") << u"SELECT * FROM t ORDER BY a LIMIT 10 OFFSET 20"_qs << same;
+        QTest::newRow("fetch first") << u"SELECT * FROM t ORDER BY a FETCH FIRST 5 ROWS ONLY"_qs << same;
+        QTest::newRow("inside brackets") << u"SELECT * FROM (SELECT * FROM t ORDER BY a) x"_qs << same;
+        QTest::newRow("in a window") << u"SELECT row_number() OVER (ORDER BY a) FROM t ORDER BY b"_qs
+                                     << u"SELECT row_number() OVER (ORDER BY a) FROM t"_qs;
+        QTest::newRow("in text and names")
+            << u"SELECT 'x ORDER BY y' AS \"order by\" FROM t WHERE a = 'it''s ORDER BY' ORDER BY 1"_qs
+            << u"SELECT 'x ORDER BY y' AS \"order by\" FROM t WHERE a = 'it''s ORDER BY'"_qs;
+        QTest::newRow("in comments") << u"SELECT * FROM t -- ORDER BY a\n/* ORDER BY b */ WHERE c = 1"_qs << same;
+        QTest::newRow("after a line comment") << u"SELECT * FROM t -- x\nORDER BY a"_qs << u"SELECT * FROM t -- x"_qs;
+        QTest::newRow("word ending in order") << u"SELECT * FROM t WHERE reorder BY_x"_qs << same;
+        QTest::newRow("unclosed quote") << u"SELECT 'a FROM t ORDER BY a"_qs << same;
+        QTest::newRow("unbalanced") << u"SELECT a) FROM t ORDER BY a"_qs << same;
+    }
+
+    void finalOrderIsLeftOut()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        const QString out = GridSort::withoutFinalOrder(sql);
+        QCOMPARE(out.trimmed(), expected == u"(same)"_qs ? sql : expected);
+        // What is left still reads as a sub-select, a line comment at its end included.
+        if (out != sql)
+            QVERIFY(out.endsWith(QLatin1Char('\n')) || !out.contains(u"--"_qs));
     }
 
     void databaseSortsTextAsTheCollatorDoes()

@@ -1,26 +1,20 @@
 #include "core/grid/GridQueryModel.h"
 
-#include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/grid/GridFooters.h"
+#include "core/grid/GridHeldRows.h"
 #include "core/grid/GridSort.h"
-#include "core/grid/NumberFormat.h"
-#include "core/grid/StatementCancel.h"
 
 #include <QColor>
-#include <QCoreApplication>
-#include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 
 namespace {
 
@@ -43,33 +37,31 @@ bool truthy(const QVariant &v)
         || s == QLatin1String("-1");
 }
 
-const QString kMarkField = QStringLiteral("选中");
+QString queryError(const QSqlQuery &q)
+{
+    const QSqlError e = q.lastError();
+    return e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText().trimmed();
+}
 
 } // namespace
 
 GridQueryModel::GridQueryModel(QObject *parent)
-    : QAbstractTableModel(parent), m_collator(QLocale(QLocale::Chinese, QLocale::China))
+    : QAbstractTableModel(parent), m_collator(QLocale(QLocale::Chinese, QLocale::China)),
+      m_footers(new GridFooters(this)), m_held(new GridHeldRows(this))
 {
     m_collator.setNumericMode(true);
+    m_footers->setErrorSink([this](const QString &error) { m_error = error; });
+    connect(m_footers, &GridFooters::ready, this, &GridQueryModel::footersReady);
+    // The view asks again as it scrolls; the rows join when they are there.
+    connect(m_held, &GridHeldRows::arrived, this, [this] {
+        if (m_wantHeld)
+            joinHeldRows();
+    });
 }
 
-GridQueryModel::~GridQueryModel()
-{
-    dropHeld();
-    cancelRunning();
-    for (const Running &r : std::as_const(m_running)) {
-        // A cancel that reached the server before the statement did is
-        // missed there: it is sent again until the statement ends.
-        while (r.done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-            r.cancel->cancel();
-    }
-}
-
-void GridQueryModel::cancelRunning()
-{
-    for (const Running &r : std::as_const(m_running))
-        r.cancel->cancel();
-}
+// The footers' statements and the held result go with their children: each
+// stops its statement and waits for its thread.
+GridQueryModel::~GridQueryModel() = default;
 
 const QColor &GridQueryModel::oddRowColor()
 {
@@ -95,17 +87,11 @@ void GridQueryModel::setChunkSize(int first, int next)
     m_nextChunk = std::max(1, next);
 }
 
-bool GridQueryModel::setQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+void GridQueryModel::resetQueryState()
 {
-    beginResetModel();
     acceptEdits();
-    ++m_generation;
-    m_pending = {};
-    cancelRunning();
-    dropHeld();
-    m_db = db;
-    m_sql = trimmedSql(sql);
-    m_binds = binds;
+    m_held->drop();
+    m_wantHeld = false;
     m_rows.clear();
     m_order.clear();
     m_fields.clear();
@@ -114,10 +100,19 @@ bool GridQueryModel::setQuery(const QSqlDatabase &db, const QString &sql, const 
     m_sortColumn = -1;
     m_sortField = -1;
     m_orderBy.clear();
+}
+
+bool GridQueryModel::setQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    beginResetModel();
+    resetQueryState();
+    m_footers->clear(int(m_columns.size()), -1);
+    m_db = db;
+    m_sql = trimmedSql(sql);
+    m_binds = binds;
     m_sortOrder = Qt::AscendingOrder;
     m_atEnd = false;
     m_open = true;
-    m_totalRows = -1;
     const bool ok = fetchChunk(m_firstChunk);
     if (!ok) {
         m_open = false;
@@ -134,35 +129,22 @@ bool GridQueryModel::setQuery(const QSqlDatabase &db, const QString &sql, const 
     if (ok)
         refreshFooters();
     else
-        m_footers = QVector<QString>(m_columns.size());
+        m_footers->clear(int(m_columns.size()), -1);
     return ok;
 }
 
 void GridQueryModel::clear()
 {
     beginResetModel();
-    acceptEdits();
-    ++m_generation;
-    m_pending = {};
-    cancelRunning();
-    dropHeld();
+    resetQueryState();
     m_open = false;
     m_atEnd = true;
-    m_rows.clear();
-    m_order.clear();
-    m_fields.clear();
-    m_fieldIsText.clear();
     m_sql.clear();
     m_binds.clear();
-    m_error.clear();
-    m_totalRows = 0;
-    m_sortColumn = -1;
-    m_sortField = -1;
-    m_orderBy.clear();
     if (m_defaultColumns)
         m_columns = { GridColumn::rowNumber() };
     mapColumns();
-    m_footers = QVector<QString>(m_columns.size());
+    m_footers->clear(int(m_columns.size()), 0);
     endResetModel();
 }
 
@@ -188,7 +170,7 @@ void GridQueryModel::mapColumns()
         m_columnField[c] = fieldIndex(m_columns.at(c).field);
     m_statusField = fieldIndex(QStringLiteral("在馆状态"));
     m_remainField = fieldIndex(m_stockField);
-    m_markField = fieldIndex(kMarkField);
+    m_markField = fieldIndex(GridEdits::markField());
     m_keyField = fieldIndex(m_markKey);
 }
 
@@ -261,23 +243,8 @@ bool GridQueryModel::setMarked(int row, bool marked)
     if (row < 0 || row >= m_order.size() || m_markField < 0 || m_keyField < 0 || m_markTable.isEmpty())
         return false;
     const int stored = m_order.at(row);
-    const QVariant key = m_rows.at(stored).at(m_keyField);
-    const auto table = m_markTable;
-    try {
-        const auto markColumn = Db::column(m_db, table, kMarkField);
-        const auto keyColumn = Db::column(m_db, table, m_markKey);
-        if (!markColumn || !keyColumn) {
-            m_error = QStringLiteral("表【%1】没有列【%2】").arg(table, markColumn ? m_markKey : kMarkField);
-            return false;
-        }
-        Db::exec(m_db,
-                 QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                     .arg(Dialect::quote(table), Dialect::quote(*markColumn), Dialect::quote(*keyColumn)),
-                 { marked, key });
-    } catch (const DbError &e) {
-        m_error = e.message();
+    if (!GridEdits::writeMark(m_db, m_markTable, m_markKey, m_rows.at(stored).at(m_keyField), marked, &m_error))
         return false;
-    }
     m_rows[stored][m_markField] = marked;
     for (int c = 0; c < m_columnField.size(); ++c) {
         if (m_columnField.at(c) == m_markField)
@@ -286,25 +253,19 @@ bool GridQueryModel::setMarked(int row, bool marked)
     return true;
 }
 
-bool GridQueryModel::fetchChunk(int count)
+std::optional<QVector<GridQueryModel::Row>> GridQueryModel::readRows(const QString &sql, int from, int count)
 {
-    if (m_atEnd)
-        return true;
-    const int offset = int(m_rows.size());
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    const QString sql = orderedSql() + Dialect::limitOffset(count, offset);
-    bool ok = q.prepare(sql);
+    bool ok = q.prepare(sql + Dialect::limitOffset(count, from));
     if (ok) {
         for (const QVariant &v : std::as_const(m_binds))
             q.addBindValue(v);
         ok = q.exec();
     }
     if (!ok) {
-        const QSqlError e = q.lastError();
-        m_error = e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText().trimmed();
-        m_atEnd = true;
-        return false;
+        m_error = queryError(q);
+        return std::nullopt;
     }
     if (m_fields.isEmpty()) {
         const QSqlRecord r = q.record();
@@ -314,17 +275,36 @@ bool GridQueryModel::fetchChunk(int count)
         }
     }
     const int width = int(m_fields.size());
-    int got = 0;
+    QVector<Row> rows;
     while (q.next()) {
-        QVector<QVariant> row(width);
+        Row row(width);
         for (int i = 0; i < width; ++i)
             row[i] = q.value(i);
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+void GridQueryModel::appendRows(QVector<Row> rows, int asked)
+{
+    if (rows.size() < asked)
+        m_atEnd = true;
+    for (Row &row : rows) {
         m_rows.append(std::move(row));
         m_order.append(int(m_rows.size()) - 1);
-        ++got;
     }
-    if (got < count)
+}
+
+bool GridQueryModel::fetchChunk(int count)
+{
+    if (m_atEnd)
+        return true;
+    std::optional<QVector<Row>> rows = readRows(orderedSql(), int(m_rows.size()), count);
+    if (!rows) {
         m_atEnd = true;
+        return false;
+    }
+    appendRows(std::move(*rows), count);
     return true;
 }
 
@@ -337,23 +317,22 @@ void GridQueryModel::fetchMore(const QModelIndex &parent)
 {
     if (parent.isValid() || !m_open || m_atEnd)
         return;
-    if (!m_held) {
+    if (!m_held->isHeld()) {
         fetchFromOffset();
         return;
     }
-    // The view asks again as it scrolls; the rows join when they are there.
     m_wantHeld = true;
     askHeldRows(int(m_rows.size()), m_nextChunk);
-    takeHeldRows();
+    joinHeldRows();
 }
 
 void GridQueryModel::fetchAll()
 {
     while (canFetchMore({})) {
-        if (m_held) {
+        if (m_held->isHeld()) {
             askHeldRows(int(m_rows.size()), nextChunkSize());
-            m_heldRows.wait();
-            takeHeldRows();
+            m_held->wait();
+            joinHeldRows();
         } else {
             fetchFromOffset();
         }
@@ -370,68 +349,60 @@ int GridQueryModel::nextChunkSize() const
 
 void GridQueryModel::fetchFromOffset()
 {
-    const int before = int(m_rows.size());
-    const bool ok = fetchChunk(nextChunkSize());
-    const int after = int(m_rows.size());
-    if (after > before) {
-        // fetchChunk appended to m_order already; announce those rows.
-        m_order.resize(before);
-        beginInsertRows({}, before, after - 1);
-        for (int i = before; i < after; ++i)
-            m_order.append(i);
-        endInsertRows();
-    }
-    if (!ok)
+    if (m_atEnd)
+        return;
+    const int count = nextChunkSize();
+    std::optional<QVector<Row>> rows = readRows(orderedSql(), int(m_rows.size()), count);
+    if (!rows) {
+        m_atEnd = true;
         emit fetchFailed(m_error);
+        return;
+    }
+    const int before = int(m_order.size());
+    const int added = int(rows->size());
+    if (added > 0)
+        beginInsertRows({}, before, before + added - 1);
+    appendRows(std::move(*rows), count);
+    if (added > 0)
+        endInsertRows();
 }
 
 void GridQueryModel::askHeldRows(int from, int count)
 {
-    if (!m_held || m_heldRows.valid())
-        return;
-    m_heldAsked = count + int(m_rows.size()) - from;
-    // The answer is handed to the main thread, where the model may be gone.
-    m_heldRows = m_held->read(from, m_heldAsked, [serial = m_heldSerial, guard = QPointer<GridQueryModel>(this)] {
-        QMetaObject::invokeMethod(
-            qApp,
-            [guard, serial] {
-                if (guard && serial == guard->m_heldSerial && guard->m_wantHeld)
-                    guard->takeHeldRows();
-            },
-            Qt::QueuedConnection);
-    });
+    // A read from the held rows costs no sort: the view's chunks stay small,
+    // and only a read of every row takes large ones.
+    m_held->ask(from, count + int(m_rows.size()) - from);
 }
 
-void GridQueryModel::takeHeldRows()
+void GridQueryModel::joinHeldRows()
 {
-    if (!m_heldRows.valid() || m_heldRows.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    const int asked = m_held->askedRows();
+    std::optional<GridHeldRows::Chunk> chunk = m_held->take();
+    if (!chunk)
         return;
-    const std::shared_future<GridSortedRead::Chunk> answer = std::move(m_heldRows);
-    m_heldRows = {};
     m_wantHeld = false;
-    const GridSortedRead::Chunk &chunk = answer.get();
-    if (!chunk.error.isEmpty()) {
+    if (!chunk->error.isEmpty()) {
         // Read on as without it, from an offset.
-        dropHeld();
+        m_held->drop();
         fetchFromOffset();
         return;
     }
     int before = int(m_rows.size());
-    const int shown = std::clamp(before - chunk.from, 0, int(chunk.rows.size()));
-    const bool atEnd = chunk.rows.size() < m_heldAsked;
+    const int shown = std::clamp(before - chunk->from, 0, int(chunk->rows.size()));
+    const bool atEnd = chunk->rows.size() < asked;
     // The rows shown first came from a run of their own: where the held run
     // differs (rows changed meanwhile, ties met in another order), its rows
     // replace them, so that no row shows twice or goes missing. A grid that
     // writes to its rows keeps what it shows.
-    if (m_editable.isEmpty() && m_markTable.isEmpty()) {
+    if (!writesToRows()) {
         for (int i = 0; i < shown; ++i) {
-            const int row = chunk.from + i;
-            if (m_rows.at(row) == chunk.rows.at(i))
+            const int row = chunk->from + i;
+            if (m_rows.at(row) == chunk->rows.at(i))
                 continue;
-            m_rows[row] = chunk.rows.at(i);
+            m_rows[row] = chunk->rows.at(i);
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         }
-        const int heldEnd = chunk.from + int(chunk.rows.size());
+        const int heldEnd = chunk->from + int(chunk->rows.size());
         if (atEnd && heldEnd < before) {
             beginRemoveRows({}, heldEnd, before - 1);
             m_rows.resize(heldEnd);
@@ -440,27 +411,19 @@ void GridQueryModel::takeHeldRows()
             before = heldEnd;
         }
     }
-    const int added = int(chunk.rows.size()) - shown;
+    const int added = int(chunk->rows.size()) - shown;
     if (added > 0) {
         beginInsertRows({}, before, before + added - 1);
-        for (int i = shown; i < chunk.rows.size(); ++i) {
-            m_rows.append(chunk.rows.at(i));
+        for (int i = shown; i < chunk->rows.size(); ++i) {
+            m_rows.append(std::move(chunk->rows[i]));
             m_order.append(int(m_rows.size()) - 1);
         }
         endInsertRows();
     }
     if (atEnd) {
         m_atEnd = true;
-        dropHeld();
+        m_held->drop();
     }
-}
-
-void GridQueryModel::dropHeld()
-{
-    ++m_heldSerial;
-    m_heldRows = {};
-    m_wantHeld = false;
-    m_held.reset();
 }
 
 QVariant GridQueryModel::value(int row, int field) const
@@ -473,53 +436,6 @@ QVariant GridQueryModel::value(int row, int field) const
 QVariant GridQueryModel::value(int row, const QString &field) const
 {
     return value(row, fieldIndex(field));
-}
-
-bool GridQueryModel::isNumeric(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QString GridQueryModel::displayText(const QVariant &v, const GridColumn &column)
-{
-    if (v.isNull())
-        return {};
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-        return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    }
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("是") : QStringLiteral("否");
-    default:
-        break;
-    }
-    if (!column.format.isEmpty()) {
-        bool ok = isNumeric(v);
-        const double d = ok ? v.toDouble() : v.toString().toDouble(&ok);
-        if (ok)
-            return isAmountFormat(column.format) ? formatNumber(Money::fromVariant(v), column.format)
-                                                 : formatNumber(d, column.format);
-    }
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
 }
 
 QString GridQueryModel::cellText(int row, int column) const
@@ -536,7 +452,7 @@ QString GridQueryModel::cellText(int row, int column) const
 
 bool GridQueryModel::isLent(int stored) const
 {
-    const QVector<QVariant> &r = m_rows.at(stored);
+    const Row &r = m_rows.at(stored);
     if (m_statusField >= 0 && r.at(m_statusField).toString() == QStringLiteral("借出"))
         return true;
     if (m_remainField >= 0) {
@@ -605,21 +521,15 @@ bool GridQueryModel::setData(const QModelIndex &index, const QVariant &value, in
     if (!index.isValid())
         return false;
     const int f = m_columnField.at(index.column());
-    if (role == Qt::EditRole && f >= 0 && m_editable.contains(m_fields.at(f))) {
+    if (role == Qt::EditRole && f >= 0 && m_edits.isEditable(m_fields.at(f))) {
         const int stored = m_order.at(index.row());
-        if (m_editRow >= 0 && m_editRow != stored)
+        bool changed = false;
+        if (!m_edits.type(stored, f, m_rows[stored][f], value, &changed))
             return false;
-        QVariant &cell = m_rows[stored][f];
-        const QVariant typed
-            = value.toString().isEmpty() && value.typeId() == QMetaType::QString ? QVariant() : value;
-        if (cell == typed && (cell.isNull() == typed.isNull()))
-            return true;
-        m_editRow = stored;
-        if (!m_original.contains(f))
-            m_original.insert(f, cell);
-        cell = typed;
-        emit dataChanged(index, index);
-        emit rowEdited(index.row());
+        if (changed) {
+            emit dataChanged(index, index);
+            emit rowEdited(index.row());
+        }
         return true;
     }
     if (role != Qt::CheckStateRole || f != m_markField)
@@ -627,29 +537,14 @@ bool GridQueryModel::setData(const QModelIndex &index, const QVariant &value, in
     return setMarked(index.row(), value.toInt() == Qt::Checked);
 }
 
-void GridQueryModel::setEditableFields(const QStringList &fields)
-{
-    m_editable = fields;
-}
-
-bool GridQueryModel::isEditable(const QString &field) const
-{
-    return m_editable.contains(field);
-}
-
 int GridQueryModel::editingRow() const
 {
-    return m_editRow < 0 ? -1 : int(m_order.indexOf(m_editRow));
+    return m_edits.row() < 0 ? -1 : int(m_order.indexOf(m_edits.row()));
 }
 
 QVariantMap GridQueryModel::pendingValues() const
 {
-    QVariantMap out;
-    if (m_editRow < 0)
-        return out;
-    for (auto it = m_original.cbegin(); it != m_original.cend(); ++it)
-        out.insert(m_fields.at(it.key()), m_rows.at(m_editRow).at(it.key()));
-    return out;
+    return m_edits.pending() ? m_edits.values(m_rows.at(m_edits.row()), m_fields) : QVariantMap();
 }
 
 int GridQueryModel::appendRow(const QVariantMap &values)
@@ -657,21 +552,17 @@ int GridQueryModel::appendRow(const QVariantMap &values)
     fetchAll();
     const int view = int(m_order.size());
     beginInsertRows({}, view, view);
-    QVector<QVariant> row(m_fields.size());
-    m_rows.append(row);
+    m_rows.append(Row(m_fields.size()));
     m_order.append(int(m_rows.size()) - 1);
     endInsertRows();
-    m_editRow = int(m_rows.size()) - 1;
-    m_editNew = true;
-    m_original.clear();
+    QHash<int, QVariant> typed;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const int f = fieldIndex(it.key());
-        if (f < 0)
-            continue;
-        m_original.insert(f, QVariant());
-        m_rows[m_editRow][f] = it.value();
+        if (f >= 0)
+            typed.insert(f, it.value());
     }
-    ++m_totalRows;
+    m_edits.added(int(m_rows.size()) - 1, m_rows.last(), typed);
+    m_footers->countAdded(1);
     return view;
 }
 
@@ -684,33 +575,23 @@ void GridQueryModel::setStoredValue(int row, const QString &field, const QVarian
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-void GridQueryModel::acceptEdits()
-{
-    m_editRow = -1;
-    m_editNew = false;
-    m_original.clear();
-}
-
 void GridQueryModel::cancelEdits()
 {
-    if (m_editRow < 0)
+    if (!m_edits.pending())
         return;
     // The edit state goes first: views react to the removal below.
-    const int stored = m_editRow;
-    const bool isNew = m_editNew;
-    const QHash<int, QVariant> original = m_original;
-    acceptEdits();
-    const int view = int(m_order.indexOf(stored));
-    if (isNew) {
+    const GridEdits::Undo undo = m_edits.takeUndo();
+    const int view = int(m_order.indexOf(undo.row));
+    if (undo.isNew) {
         // A new row is always the last one stored.
         beginRemoveRows({}, view, view);
         m_order.removeAt(view);
-        m_rows.removeAt(stored);
+        m_rows.removeAt(undo.row);
         endRemoveRows();
-        --m_totalRows;
+        m_footers->countAdded(-1);
     } else {
-        for (auto it = original.cbegin(); it != original.cend(); ++it)
-            m_rows[stored][it.key()] = it.value();
+        for (auto it = undo.original.cbegin(); it != undo.original.cend(); ++it)
+            m_rows[undo.row][it.key()] = it.value();
         if (view >= 0)
             emit dataChanged(index(view, 0), index(view, columnCount() - 1));
     }
@@ -724,7 +605,7 @@ Qt::ItemFlags GridQueryModel::flags(const QModelIndex &index) const
         f |= Qt::ItemIsUserCheckable;
     if (index.isValid()) {
         const int field = m_columnField.at(index.column());
-        if (field >= 0 && field != m_markField && m_editable.contains(m_fields.at(field)))
+        if (field >= 0 && field != m_markField && m_edits.isEditable(m_fields.at(field)))
             f |= Qt::ItemIsEditable;
     }
     return f;
@@ -765,7 +646,7 @@ bool GridQueryModel::lessRow(int a, int b) const
 QString GridQueryModel::orderedSql() const
 {
     if (m_orderBy.isEmpty())
-        return QStringLiteral("SELECT * FROM (%1) tsg_rows").arg(m_sql);
+        return QStringLiteral(R"(SELECT * FROM (%1) tsg_rows)").arg(m_sql);
     return GridSort::sortedSql(m_sql, m_orderBy);
 }
 
@@ -774,13 +655,20 @@ bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
     if (column < 0 || column >= m_columns.size() || m_columnField.at(column) < 0 || !m_open)
         return false;
     // A new query would drop what was typed into the row.
-    if (m_editRow >= 0)
+    if (m_edits.pending())
         return false;
     const int field = m_columnField.at(column);
     const std::optional<QString> orderBy = GridSort::orderBy(
         m_db, m_fields, field, m_fieldIsText.value(field), order == Qt::DescendingOrder);
     if (!orderBy)
         return sortAllLoaded(column, order);
+    // In the background mode the whole sorted result is held from now on,
+    // and the rows further down come from it (joinHeldRows). The first page
+    // then needs no sort of the whole result: it is the top rows by the
+    // field alone, and the held rows put its ties in order where it met
+    // them in another (a grid that writes to its rows keeps what it shows,
+    // so it shows the held order from the start).
+    const bool hold = m_background && GridHeldRows::possible(m_db, m_binds);
     beginResetModel();
     auto rows = std::move(m_rows);
     auto viewOrder = std::move(m_order);
@@ -791,18 +679,17 @@ bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
     m_order.clear();
     m_orderBy = *orderBy;
     m_atEnd = false;
-    const bool ok = fetchChunk(m_firstChunk);
+    const bool ok = hold && !writesToRows() ? fetchFirstRows(field) : fetchChunk(m_firstChunk);
     if (ok) {
         m_sortColumn = column;
         m_sortField = field;
         m_sortOrder = order;
-        // The whole sorted result is held from now on, and the rows further
-        // down come from it (see takeHeldRows). It starts after the first
-        // page: run beside it, both took longer, and the window waits for
-        // the first page.
-        dropHeld();
-        if (m_background && !m_atEnd && GridSortedRead::possible(m_db, m_binds)) {
-            m_held = std::make_unique<GridSortedRead>(m_db, orderedSql(), m_binds, int(m_fields.size()));
+        // The held result starts after the first page: run beside it, both
+        // took longer, and the window waits for the first page.
+        m_held->drop();
+        m_wantHeld = false;
+        if (hold && !m_atEnd) {
+            m_held->hold(m_db, orderedSql(), m_binds, int(m_fields.size()));
             askHeldRows(0, m_nextChunk);
         }
     } else {
@@ -817,6 +704,33 @@ bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
     return ok;
 }
 
+bool GridQueryModel::fetchFirstRows(int field)
+{
+    std::optional<QVector<Row>> rows = readRows(GridSort::firstRowsSql(m_sql, m_orderBy), 0, m_firstChunk);
+    if (!rows) {
+        m_atEnd = true;
+        return false;
+    }
+    appendRows(std::move(*rows), m_firstChunk);
+    if (!m_atEnd || !tiesAmongLoaded(field))
+        return true;
+    // That was the whole result: no held rows follow to put its ties in the
+    // result's own order, so they are read in it.
+    m_rows.clear();
+    m_order.clear();
+    m_atEnd = false;
+    return fetchChunk(m_firstChunk);
+}
+
+bool GridQueryModel::tiesAmongLoaded(int field) const
+{
+    for (int r = 1; r < m_rows.size(); ++r) {
+        if (m_rows.at(r - 1).at(field) == m_rows.at(r).at(field))
+            return true;
+    }
+    return false;
+}
+
 bool GridQueryModel::sortAllLoaded(int column, Qt::SortOrder order)
 {
     fetchAll();
@@ -829,213 +743,42 @@ bool GridQueryModel::sortAllLoaded(int column, Qt::SortOrder order)
     return true;
 }
 
-namespace {
-
-// One aggregate statement on a connection of its own, made and dropped in
-// the calling thread (a worker's).
-GridQueryModel::Totals aggregateOn(const QString &connection, const QString &sql, const QVariantList &binds,
-                                   StatementCancel &cancel)
+void GridQueryModel::setFootersInBackground(bool on)
 {
-    static std::atomic<int> serial { 0 };
-    const QString name = QStringLiteral("tsg_footers_%1").arg(++serial);
-    GridQueryModel::Totals totals;
-    {
-        QSqlDatabase db = QSqlDatabase::cloneDatabase(connection, name);
-        if (!db.open()) {
-            totals.error = db.lastError().text();
-        } else if (cancel.begin(db)) {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            bool ok = q.prepare(sql);
-            if (ok) {
-                for (const QVariant &v : binds)
-                    q.addBindValue(v);
-                ok = q.exec();
-            }
-            if (ok && q.next()) {
-                for (int i = 0; i < q.record().count(); ++i)
-                    totals.values.append(q.value(i));
-            } else if (!ok) {
-                const QSqlError e = q.lastError();
-                totals.error = e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText().trimmed();
-            }
-            q.finish();
-            cancel.end();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return totals;
+    m_background = on;
+    m_footers->setBackground(on);
 }
-
-} // namespace
 
 void GridQueryModel::refreshFooters()
 {
-    ++m_generation;
-    m_pending = {};
-    cancelRunning();
-    m_footers = QVector<QString>(m_columns.size());
-    QStringList parts { QStringLiteral("count(*)") };
-    m_sumColumns.clear();
-    for (int c = 0; c < m_columns.size(); ++c) {
-        const GridColumn &col = m_columns.at(c);
-        if (col.footer == GridColumn::Footer::Text)
-            m_footers[c] = col.footerText;
-        if (col.footer == GridColumn::Footer::Sum && m_columnField.at(c) >= 0) {
-            const QString field = QStringLiteral("tsg_rows.") + Dialect::quote(m_fields.at(m_columnField.at(c)));
-            // SQLite keeps amounts as doubles: their sum is taken in whole
-            // ten-thousandths, which add up exactly.
-            if (isAmountFormat(col.format) && Dialect::of(m_db).isSqlite())
-                parts.append(QStringLiteral("sum(round(%1 * %2)) / %2.0").arg(field).arg(Money::UnitsPerYuan));
-            else
-                parts.append(QStringLiteral("sum(%1)").arg(field));
-            m_sumColumns.append(c);
-        }
-    }
-    if (!m_open)
-        return;
-    QVector<QVariant> loadedSums;
-    if (m_atEnd && sumLoadedRows(m_sumColumns, &loadedSums)) {
-        loadedSums.prepend(qint64(m_rows.size()));
-        applyTotals({ loadedSums, QString() });
-        return;
-    }
-    const QString sql = QStringLiteral("SELECT %1 FROM (%2) tsg_rows").arg(parts.join(QLatin1Char(',')), m_sql);
-    if (!m_background) {
-        Totals totals;
-        try {
-            QSqlQuery q = Db::exec(m_db, sql, m_binds);
-            if (q.next()) {
-                for (int i = 0; i < q.record().count(); ++i)
-                    totals.values.append(q.value(i));
-            }
-        } catch (const DbError &e) {
-            totals.error = e.message();
-        }
-        applyTotals(totals);
-        return;
-    }
-    // The count stays unknown until the answer comes; the footer shows
-    // nothing meanwhile.
-    m_totalRows = -1;
-    auto cancel = std::make_shared<StatementCancel>();
-    auto task = std::make_shared<std::packaged_task<Totals()>>(
-        [connection = m_db.connectionName(), sql, binds = m_binds, cancel] {
-            return aggregateOn(connection, sql, binds, *cancel);
-        });
-    m_pending = task->get_future().share();
-    m_running.removeIf([](const Running &r) {
-        return r.done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
-    m_running.append({ m_pending, cancel });
-    const int generation = m_generation;
-    // The answer is handed to the main thread, where the model may be gone.
-    QThreadPool::globalInstance()->start([task, generation, guard = QPointer<GridQueryModel>(this)] {
-        (*task)();
-        QMetaObject::invokeMethod(
-            qApp,
-            [guard, generation] {
-                if (!guard || generation != guard->m_generation || !guard->m_pending.valid())
-                    return;
-                guard->settleFooters();
-                emit guard->footersReady();
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void GridQueryModel::settleFooters() const
-{
-    if (!m_pending.valid())
-        return;
-    const Totals totals = m_pending.get();
-    m_pending = {};
-    applyTotals(totals);
-}
-
-void GridQueryModel::applyTotals(const Totals &totals) const
-{
-    if (!totals.error.isEmpty())
-        m_error = totals.error;
-    if (!totals.values.isEmpty()) {
-        m_totalRows = totals.values.at(0).toLongLong();
-        for (int i = 0; i < m_sumColumns.size() && i + 1 < totals.values.size(); ++i) {
-            const QVariant &v = totals.values.at(i + 1);
-            const GridColumn &shown = m_columns.at(m_sumColumns.at(i));
-            if (!v.isNull())
-                m_footers[m_sumColumns.at(i)] = displayText(v, shown);
-            else if (shown.zeroSum)
-                m_footers[m_sumColumns.at(i)] = displayText(QVariant(0.0), shown);
-        }
-    }
-    for (int c = 0; c < m_columns.size(); ++c) {
-        if (m_columns.at(c).footer == GridColumn::Footer::Count)
-            m_footers[c] = QString::number(m_totalRows);
-    }
-}
-
-bool GridQueryModel::sumLoadedRows(const QVector<int> &sumColumns, QVector<QVariant> *sums) const
-{
-    // Every row is here: the sums come from them, typed as the database's
-    // sum() gives them (whole numbers stay whole, NULL when every value is
-    // NULL). A text value is left to the database, which reads it its own way.
-    sums->clear();
-    for (int c : sumColumns) {
-        const int field = m_columnField.at(c);
-        const bool amount = isAmountFormat(m_columns.at(c).format);
-        qlonglong whole = 0;
-        double real = 0;
-        Money exact;
-        bool any = false;
-        bool fractional = false;
-        for (const QVector<QVariant> &row : m_rows) {
-            const QVariant &v = row.at(field);
-            if (v.isNull())
-                continue;
-            any = true;
-            switch (v.metaType().id()) {
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-                if (qAddOverflow(whole, v.toLongLong(), &whole))
-                    return false;
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                fractional = true;
-                real += v.toDouble();
-                exact = exact + Money::fromVariant(v);
-                break;
-            default:
-                return false;
-            }
-        }
-        if (amount && fractional)
-            exact = exact + Money::yuan(whole);
-        sums->append(!any                  ? QVariant()
-                         : !fractional     ? QVariant(whole)
-                         : amount          ? QVariant(exact.toString())
-                                           : QVariant(real + double(whole)));
-    }
-    return true;
+    GridFooters::Source source;
+    source.db = m_db;
+    source.sql = m_sql;
+    source.binds = m_binds;
+    source.columns = m_columns;
+    source.columnField = m_columnField;
+    source.fields = m_fields;
+    source.open = m_open;
+    source.allRows = m_atEnd ? &m_rows : nullptr;
+    m_footers->refresh(source);
 }
 
 QString GridQueryModel::footerText(int column) const
 {
-    settleFooters();
-    return shownFooter(column);
+    return m_footers->text(column);
 }
 
 QString GridQueryModel::shownFooter(int column) const
 {
-    return column >= 0 && column < m_footers.size() ? m_footers.at(column) : QString();
+    return m_footers->shown(column);
 }
 
 qint64 GridQueryModel::totalRows() const
 {
-    settleFooters();
-    return m_totalRows;
+    return m_footers->totalRows();
+}
+
+bool GridQueryModel::footersPending() const
+{
+    return m_footers->pending();
 }

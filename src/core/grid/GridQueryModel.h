@@ -1,34 +1,33 @@
 #pragma once
 
+#include "core/grid/GridCellText.h"
 #include "core/grid/GridColumn.h"
-#include "core/grid/GridSortedRead.h"
+#include "core/grid/GridEdits.h"
 
 #include <QAbstractTableModel>
 #include <QCollator>
-#include <QHash>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <QVector>
 
-#include <future>
-#include <memory>
+#include <optional>
 
-class StatementCancel;
+class GridFooters;
+class GridHeldRows;
 
 // The rows of one query (SQL text with bound values on a connection), fetched
 // lazily in chunks, shown through a column collection. A sort orders the
 // whole result in the database and shows it again from its first row; in the
-// background mode its later chunks come from the sorted result held whole
-// (GridSortedRead), as the view asks for them, without the view waiting.
+// background mode its first page comes from the top rows alone and the rest
+// from the sorted result held whole behind it (GridHeldRows), as the view
+// asks for them, without the view waiting.
 class GridQueryModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     explicit GridQueryModel(QObject *parent = nullptr);
-    // Cancels the footers' statements still running and waits for them: no
-    // worker outlives its model (nor the connection it cloned).
     ~GridQueryModel() override;
 
     // Runs the query and loads its first chunk; false (and lastError) when it fails.
@@ -68,10 +67,10 @@ public:
     // the window has written it and calls acceptEdits(); cancelEdits() puts
     // the row back as it was and drops a row that appendRow() added. One row
     // is edited at a time: a value for another row is refused until then.
-    void setEditableFields(const QStringList &fields);
-    bool isEditable(const QString &field) const;
+    void setEditableFields(const QStringList &fields) { m_edits.setEditableFields(fields); }
+    bool isEditable(const QString &field) const { return m_edits.isEditable(field); }
     int editingRow() const; // view row, -1 when nothing is pending
-    bool editingIsNew() const { return m_editNew; }
+    bool editingIsNew() const { return m_edits.isNew(); }
     // The fields typed into the editing row, with their new values.
     QVariantMap pendingValues() const;
     // Appends a new row with these values (the rest fetched first); it is the
@@ -79,7 +78,7 @@ public:
     int appendRow(const QVariantMap &values);
     // Sets a loaded cell without counting it as an edit (a key read back).
     void setStoredValue(int row, const QString &field, const QVariant &value);
-    void acceptEdits();
+    void acceptEdits() { m_edits.accept(); }
     void cancelEdits();
 
     // Loaded rows in view order.
@@ -91,8 +90,11 @@ public:
     QVariant value(int row, int fieldIndex) const;
     // The cell as the grid shows it.
     QString cellText(int row, int column) const;
-    static QString displayText(const QVariant &value, const GridColumn &column);
-    static bool isNumeric(const QVariant &value);
+    static QString displayText(const QVariant &value, const GridColumn &column)
+    {
+        return GridCellText::display(value, column);
+    }
+    static bool isNumeric(const QVariant &value) { return GridCellText::isNumeric(value); }
 
     // Orders the whole result by the column's field and loads it again from
     // its first row. False, with the rows as they were, for a column without
@@ -107,17 +109,14 @@ public:
     qint64 totalRows() const;
     // The footer as it stands: empty while it is being worked out.
     QString shownFooter(int column) const;
-    bool footersPending() const { return m_pending.valid(); }
+    bool footersPending() const;
     // Footers of a result too large to read whole are worked out by one
     // aggregate statement on a connection of their own, off this thread: the
     // first rows show at once and the footers follow (footersReady). A sorted
     // result is held whole on a connection of its own too, and its later
     // chunks are read from there. For read-only windows on a database other
     // connections can read.
-    void setFootersInBackground(bool on) { m_background = on; }
-    // The sums of the given columns over the loaded rows; false when a value
-    // is not a number the database would sum the same way.
-    bool sumLoadedRows(const QVector<int> &sumColumns, QVector<QVariant> *sums) const;
+    void setFootersInBackground(bool on);
     void refreshFooters();
 
     static const QColor &oddRowColor();
@@ -133,39 +132,39 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
-    // The aggregate's values: count(*), then each sum.
-    struct Totals
-    {
-        QVector<QVariant> values;
-        QString error;
-    };
-
 signals:
     void fetchFailed(const QString &error);
     void footersReady();
     void rowEdited(int row);
 
 private:
+    using Row = QVector<QVariant>;
+
+    // Up to `count` rows of the statement from row `from` on; nothing, with
+    // the error kept, when it fails. The first read takes the field names.
+    std::optional<QVector<Row>> readRows(const QString &sql, int from, int count);
+    // Appends a read's rows; the result ends when fewer came than asked.
+    void appendRows(QVector<Row> rows, int asked);
     bool fetchChunk(int count);
     // The next chunk from an offset, announced to the view.
     void fetchFromOffset();
     int nextChunkSize() const;
-    // The held sorted result: rows from `from` on to `count` rows past the
-    // loaded ones, asked for ahead and taken in once they are there (the
-    // view's fetches), or waited for. A read from the held rows costs no
-    // sort: the view's chunks stay small, and only a read of every row takes
-    // large ones.
+    // A sort's first page from the top rows by the sorted field alone.
+    bool fetchFirstRows(int field);
+    // Whether two rows loaded next to each other hold the same value there.
+    bool tiesAmongLoaded(int field) const;
+    // Asks the held result for the rows from `from` on to `count` rows past
+    // the loaded ones.
     void askHeldRows(int from, int count);
-    void takeHeldRows();
-    void dropHeld();
+    // The rows asked for, once they are there: where they differ from the
+    // rows shown they replace them, the rest join them.
+    void joinHeldRows();
     // Every row, sorted here: where the database cannot order text as the
     // collator does.
     bool sortAllLoaded(int column, Qt::SortOrder order);
+    bool writesToRows() const { return m_edits.anyEditable() || !m_markTable.isEmpty(); }
     void mapColumns();
-    void applyTotals(const Totals &totals) const;
-    void settleFooters() const;
-    // Stops the aggregates still running; their answers would be dropped.
-    void cancelRunning();
+    void resetQueryState();
     bool lessRow(int a, int b) const;
     bool isLent(int storedRow) const;
 
@@ -180,13 +179,13 @@ private:
     GridColumns m_columns;
     bool m_defaultColumns = true;
     QVector<int> m_columnField; // column -> result field index, -1 when none
-    QVector<QVector<QVariant>> m_rows; // in fetch order
+    QVector<Row> m_rows; // in fetch order
     QVector<int> m_order; // view row -> stored row
     int m_firstChunk = 200;
     int m_nextChunk = 1000;
     int m_sortColumn = -1;
     int m_sortField = -1;
-    QString m_orderBy; // the ORDER BY of the database's sort, empty when none
+    QString m_orderBy; // the ORDER BY term of the database's sort, empty when none
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QCollator m_collator;
     bool m_oddTint = true;
@@ -198,25 +197,9 @@ private:
     int m_keyField = -1;
     QString m_markTable;
     QString m_markKey;
-    mutable qint64 m_totalRows = 0;
-    mutable QVector<QString> m_footers;
-    mutable QVector<int> m_sumColumns; // the columns of the aggregate's sums
-    mutable std::shared_future<Totals> m_pending;
-    struct Running
-    {
-        std::shared_future<Totals> done;
-        std::shared_ptr<StatementCancel> cancel;
-    };
-    QList<Running> m_running; // every aggregate not yet finished
-    std::unique_ptr<GridSortedRead> m_held; // the sorted result's later chunks
-    std::shared_future<GridSortedRead::Chunk> m_heldRows; // the chunk asked for
-    int m_heldAsked = 0; // its row count
-    bool m_wantHeld = false; // the view waits for it
-    int m_heldSerial = 0; // of the held result asked last
-    mutable int m_generation = 0; // of the footers asked for last
     bool m_background = false;
-    QStringList m_editable;
-    int m_editRow = -1; // stored row with pending edits
-    bool m_editNew = false;
-    QHash<int, QVariant> m_original; // field index -> value before the edit
+    GridFooters *m_footers;
+    GridHeldRows *m_held; // the sorted result's later chunks
+    bool m_wantHeld = false; // the view waits for the chunk asked for
+    GridEdits m_edits;
 };

@@ -16,6 +16,11 @@ namespace {
 
 const char kCollation[] = "tsg_pinyin";
 
+QString quotedCollation()
+{
+    return QStringLiteral(R"("tsg_pinyin")");
+}
+
 // The collator the grid sorts loaded text with, so that both orders agree.
 QCollator *newCollator()
 {
@@ -43,7 +48,7 @@ std::optional<QString> sqliteCollation(const QSqlDatabase &db)
         return std::nullopt;
     while (list.next()) {
         if (list.value(1).toString() == QLatin1String(kCollation))
-            return Dialect::quote(QLatin1String(kCollation));
+            return quotedCollation();
     }
     list.finish();
     // Registered once per connection: replacing it would expire every
@@ -57,13 +62,13 @@ std::optional<QString> sqliteCollation(const QSqlDatabase &db)
         delete collator;
         return std::nullopt;
     }
-    return Dialect::quote(QLatin1String(kCollation));
+    return quotedCollation();
 }
 
 bool postgresHas(const QSqlDatabase &db, const QString &quotedName)
 {
     try {
-        return Db::scalar(db, QStringLiteral("SELECT to_regcollation(?) IS NOT NULL"), { quotedName }).toBool();
+        return Db::scalar(db, QStringLiteral(R"(SELECT to_regcollation(?) IS NOT NULL)"), { quotedName }).toBool();
     } catch (const DbError &) {
         return false;
     }
@@ -74,15 +79,15 @@ std::optional<QString> postgresCollation(const QSqlDatabase &db)
     // ICU's zh order is pinyin; the numeric option compares digits as the
     // grid's collator does. It is made on first use where the server has
     // ICU; a user who may not create it still gets ICU's plain zh order.
-    const QString own = Dialect::quote(QLatin1String(kCollation));
+    const QString own = quotedCollation();
     if (postgresHas(db, own))
         return own;
     // Another workstation may make it at the same moment: look again either way.
-    Db::tryExec(db, QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 (provider = icu, locale = 'zh-u-co-pinyin-kn-true')")
-                        .arg(own));
+    Db::tryExec(db, QStringLiteral(R"(CREATE COLLATION IF NOT EXISTS "tsg_pinyin"
+(provider = icu, locale = 'zh-u-co-pinyin-kn-true'))"));
     if (postgresHas(db, own))
         return own;
-    const QString zh = Dialect::quote(QStringLiteral("zh-x-icu"));
+    const QString zh = QStringLiteral(R"("zh-x-icu")");
     if (postgresHas(db, zh))
         return zh;
     return std::nullopt;
@@ -123,16 +128,108 @@ std::optional<QString> orderBy(const QSqlDatabase &db, const QStringList &fields
         term += QStringLiteral(" COLLATE ") + *collation;
     }
     term += descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" ASC NULLS FIRST");
-    return term + QStringLiteral(", tsg_rows.tsg_seq");
+    return term;
 }
 
 QString sortedSql(const QString &sql, const QString &orderBy)
 {
     // The rows' own order, numbered before the sort, settles ties: the sort is
     // stable, and a chunk read from an offset meets the same order each time.
-    return QStringLiteral("SELECT * FROM (SELECT tsg_in.*, row_number() OVER () AS tsg_seq FROM (%1) tsg_in) "
-                          "tsg_rows ORDER BY %2")
+    return QStringLiteral(R"(SELECT * FROM (SELECT tsg_in.*, row_number() OVER () AS tsg_seq FROM (%1) tsg_in) tsg_rows
+ORDER BY %2, tsg_rows.tsg_seq)")
         .arg(sql, orderBy);
+}
+
+QString firstRowsSql(const QString &sql, const QString &orderBy)
+{
+    // The result's own order would only settle ties, and PostgreSQL sorts a
+    // sub-select by its ORDER BY even where the rows are sorted again.
+    return QStringLiteral(R"(SELECT * FROM (%1) tsg_rows ORDER BY %2)").arg(withoutFinalOrder(sql), orderBy);
+}
+
+namespace {
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// Where the quoted text (or name) that opens at `at` ends, past its
+// closing quote; a doubled quote stays inside. -1 when it does not end.
+qsizetype pastQuote(const QString &sql, qsizetype at)
+{
+    const QChar quote = sql.at(at);
+    for (qsizetype i = at + 1; i < sql.size(); ++i) {
+        if (sql.at(i) != quote)
+            continue;
+        if (i + 1 < sql.size() && sql.at(i + 1) == quote)
+            ++i;
+        else
+            return i + 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+QString withoutFinalOrder(const QString &sql)
+{
+    // The statement's own clauses are those outside quotes, comments and brackets.
+    int depth = 0;
+    qsizetype orderAt = -1;
+    bool pickedByOrder = false; // a LIMIT, OFFSET, FETCH or FOR after it
+    QString previous;
+    qsizetype previousAt = -1;
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < sql.size() ? sql.at(i + 1) : QChar();
+        if (c == u'\'' || c == u'"') {
+            i = pastQuote(sql, i);
+            if (i < 0)
+                return sql;
+        } else if (c == u'-' && next == u'-') {
+            i = sql.indexOf(u'\n', i);
+            if (i < 0)
+                i = sql.size();
+        } else if (c == u'/' && next == u'*') {
+            i = sql.indexOf(u"*/", i + 2);
+            if (i < 0)
+                return sql;
+            i += 2;
+        } else if (c == u'$' || c == u'[' || c == u'`') {
+            return sql; // quoting of other kinds: not read here
+        } else if (isWordChar(c)) {
+            qsizetype end = i;
+            while (end < sql.size() && isWordChar(sql.at(end)))
+                ++end;
+            const QString word = sql.mid(i, end - i).toUpper();
+            if (depth == 0) {
+                if (word == u"BY" && previous == u"ORDER") {
+                    orderAt = previousAt;
+                    pickedByOrder = false;
+                } else if (orderAt >= 0
+                           && (word == u"LIMIT" || word == u"OFFSET" || word == u"FETCH" || word == u"FOR")) {
+                    pickedByOrder = true;
+                }
+            }
+            previous = word;
+            previousAt = i;
+            i = end;
+            continue;
+        } else {
+            if (c == u'(')
+                ++depth;
+            else if (c == u')' && --depth < 0)
+                return sql;
+            ++i;
+        }
+        if (!c.isSpace())
+            previous.clear();
+    }
+    if (depth != 0 || orderAt < 0 || pickedByOrder)
+        return sql;
+    // Blanks before it stay: a line comment there ends with its line.
+    return sql.left(orderAt);
 }
 
 } // namespace GridSort

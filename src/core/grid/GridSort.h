@@ -17,7 +17,7 @@ namespace GridSort {
 // Nothing when the engine has none, so text cannot be sorted the grid's way.
 std::optional<QString> pinyinCollation(const QSqlDatabase &db);
 
-// The ORDER BY terms for field `field` (an index into the result's own field
+// The ORDER BY term for field `field` (an index into the result's own field
 // names, never text typed by anyone) of the sub-select "tsg_rows": its
 // position, or on PostgreSQL its name quoted by the dialect; `text` says the
 // result gives strings there. Nothing when the database cannot order it as
@@ -25,8 +25,19 @@ std::optional<QString> pinyinCollation(const QSqlDatabase &db);
 std::optional<QString> orderBy(const QSqlDatabase &db, const QStringList &fields, int field, bool text,
                                bool descending);
 
-// The whole result of sql (with its own bound values) in that order; the
-// result's fields come first, then one column of its own.
+// The whole result of sql (with its own bound values) in the term's order,
+// ties in the result's own order; the result's fields come first, then one
+// column of its own.
 QString sortedSql(const QString &sql, const QString &orderBy);
+
+// The result of sql in the term's order alone, for its first rows (with a
+// limit): the database keeps only those while it reads, and ties come in
+// the order it meets them.
+QString firstRowsSql(const QString &sql, const QString &orderBy);
+
+// The statement without the ORDER BY that ends it, which gives the same
+// rows; the statement as it stands when it does not end in one (a LIMIT
+// after it picks rows by that order) or when that cannot be told.
+QString withoutFinalOrder(const QString &sql);
 
 } // namespace GridSort

@@ -117,7 +117,7 @@ bool GridSortedRead::hold(const QSqlDatabase &db, const QString &sql, const QVar
         } else {
             // Rows are numbered (rowid) in the order they are inserted: the sorted order.
             QSqlQuery q(db);
-            ok = q.prepare(QStringLiteral("CREATE TEMP TABLE %1 AS %2").arg(kHeld, sql));
+            ok = q.prepare(QStringLiteral(R"(CREATE TEMP TABLE "tsg_sorted" AS %1)").arg(sql));
             if (ok) {
                 for (const QVariant &v : binds)
                     q.addBindValue(v);
@@ -151,8 +151,7 @@ GridSortedRead::Chunk GridSortedRead::readRows(const QSqlDatabase &db, int from,
     q.setForwardOnly(true);
     bool ok = true;
     if (m_sqlite) {
-        ok = q.prepare(
-            QStringLiteral("SELECT * FROM temp.%1 WHERE rowid > ? ORDER BY rowid LIMIT ?").arg(kHeld));
+        ok = q.prepare(QStringLiteral(R"(SELECT * FROM temp."tsg_sorted" WHERE rowid > ? ORDER BY rowid LIMIT ?)"));
         if (ok) {
             q.addBindValue(from);
             q.addBindValue(count);
@@ -164,10 +163,10 @@ GridSortedRead::Chunk GridSortedRead::readRows(const QSqlDatabase &db, int from,
             return c;
         }
         if (from > m_position)
-            ok = q.exec(QStringLiteral("MOVE FORWARD %1 IN %2").arg(from - m_position).arg(kHeld));
+            ok = q.exec(QStringLiteral(R"(MOVE FORWARD %1 IN "tsg_sorted")").arg(from - m_position));
         if (ok)
             m_position = from;
-        ok = ok && q.exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(count).arg(kHeld));
+        ok = ok && q.exec(QStringLiteral(R"(FETCH FORWARD %1 FROM "tsg_sorted")").arg(count));
     }
     if (!ok) {
         c.error = queryError(q);
