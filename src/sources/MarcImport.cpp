@@ -600,7 +600,14 @@ Plan makePlan(const QSqlDatabase &db, const MarcImportProfile &profile, const QS
     plan.rowMarks = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     plan.sql = plan.insertHead + plan.rowMarks;
     if (plan.shelfNumbers) {
-        plan.kind = catalogue::kindColumns(db, catalogue::readKindCondition(db));
+        // The target is the books, whose columns are read above; a grouping
+        // that cannot be read stops the import, never numbers by a guess.
+        try {
+            plan.kind = catalogue::kindColumns(real, catalogue::readKindCondition(db));
+        } catch (const DbError &e) {
+            *error = e.message();
+            return plan;
+        }
         for (const QString &column : plan.kind.columns) {
             int at = -1;
             for (int i = 0; i < plan.assignments.size(); ++i) {

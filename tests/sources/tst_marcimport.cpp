@@ -8,6 +8,7 @@
 #include "core/SchemaModel.h"
 #include "sources/MarcImport.h"
 #include "support/MarcBuilder.h"
+#include "support/UnreadableTable.h"
 
 #include <QProcess>
 #include <QSqlDriver>
@@ -728,6 +729,46 @@ private slots:
         QCOMPARE(r.refused, 4 - int(callNumbers.size()));
         if (r.refused > 0)
             QVERIFY2(r.firstError.startsWith(u"第1条Marc数据："_qs), qPrintable(r.firstError));
+    }
+
+    // The title grouping that cannot be read stops the import with the
+    // database's words before anything is written: no shelf number is made
+    // by a grouping it did not read (the settings row's, or the books'
+    // columns it names).
+    void anUnreadableGroupingStopsTheImport_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("grouping row") << u"参数设置"_qs;
+        QTest::newRow("books' columns") << u"书籍资料"_qs;
+    }
+    void anUnreadableGroupingStopsTheImport()
+    {
+        QFETCH(QString, table);
+        Fixture t;
+        fixture::addBook(t.db, u"X1"_qs, u"旧书"_qs, u"B2"_qs);
+        Db::exec(t.db, uR"(UPDATE "参数设置" SET "种类条件" = ?)"_qs, { u"[书籍名称]"_qs });
+        const MarcPreview p = previewOf(
+            t.books,
+            oneLine({ book(u"甲"_qs, u"B2"_qs, {}, {}, u"张三"_qs), book(u"甲"_qs, u"B2"_qs, {}, {}, u"李四"_qs),
+                      book(u"乙"_qs, u"B2"_qs) }));
+        QString refusal;
+        MarcImportResult r;
+        {
+            const testsupport::UnreadableTable unreadable(t.test, table);
+            refusal = t.books.check(p, MarcTarget::Books, {});
+            r = t.books.import(p, MarcTarget::Books, {});
+        }
+        QVERIFY2(!refusal.isEmpty() && !refusal.startsWith(u"种类条件"_qs), qPrintable(refusal));
+        QVERIFY(r.stopped());
+        QVERIFY2(r.message().startsWith(u"导入数据中断！已导入0条记录，0条记录导入失败，其余记录没有导入。"_qs),
+                 qPrintable(r.message()));
+        QCOMPARE(fixture::count(t.db, u"书籍资料"_qs), 1);
+
+        // Once it reads, the row's grouping numbers them: the two 甲 are one
+        // title, so 乙 follows the second (the default would give B2/4).
+        QCOMPARE(t.books.import(p, MarcTarget::Books, {}).stored, 3);
+        QCOMPARE(values(t.db, u"书籍资料"_qs, u"索书号"_qs).mid(1),
+                 (QStringList { u"B2/2"_qs, u"B2/3"_qs, u"B2/3"_qs }));
     }
 
     // Two workstations import into the same classes at once, in small

@@ -5,10 +5,6 @@
 
 namespace catalogue {
 
-namespace {
-const QString kBooks = QStringLiteral("书籍资料");
-}
-
 QString defaultKindCondition()
 {
     return QStringLiteral("[书籍名称],[标准ISBN],[作者信息],[出版社名]");
@@ -16,16 +12,16 @@ QString defaultKindCondition()
 
 KindColumns kindColumns(const QSqlDatabase &db, const QString &kindCondition)
 {
+    if (kindCondition.trimmed().isEmpty())
+        return kindColumns(QStringList(), kindCondition);
+    return kindColumns(Db::columns(db, QStringLiteral("书籍资料")), kindCondition);
+}
+
+KindColumns kindColumns(const QStringList &bookColumns, const QString &kindCondition)
+{
     KindColumns result;
     if (kindCondition.trimmed().isEmpty()) {
         result.error = QStringLiteral("种类条件为空！");
-        return result;
-    }
-    QStringList available;
-    try {
-        available = Db::columns(db, kBooks);
-    } catch (const DbError &e) {
-        result.error = e.message();
         return result;
     }
     QStringList quoted;
@@ -34,7 +30,7 @@ KindColumns kindColumns(const QSqlDatabase &db, const QString &kindCondition)
         if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')) && name.size() >= 2)
             name = name.mid(1, name.size() - 2).trimmed();
         QString real;
-        for (const QString &c : available) {
+        for (const QString &c : bookColumns) {
             if (!name.isEmpty() && c.compare(name, Qt::CaseInsensitive) == 0) {
                 real = c;
                 break;
@@ -54,20 +50,13 @@ KindColumns kindColumns(const QSqlDatabase &db, const QString &kindCondition)
 
 QString readKindCondition(const QSqlDatabase &db)
 {
-    QString text;
-    // The shelf number it serves never fails: an unreadable row gives the default.
-    try {
-        if (!Db::column(db, QStringLiteral("参数设置"), QStringLiteral("种类条件")))
-            return defaultKindCondition();
-        text = Db::scalar(db,
-                          QStringLiteral("SELECT %1 FROM %2%3")
-                              .arg(Dialect::quote(QStringLiteral("种类条件")),
-                                   Dialect::quote(QStringLiteral("参数设置")), Dialect::limitOffset(1)))
-                   .toString()
-                   .trimmed();
-    } catch (const DbError &) {
+    const QString settings = QStringLiteral("参数设置");
+    // Only a database older than the column goes without it; a table that
+    // is not there is read anyway, and fails with the database's words.
+    if (Db::tableExists(db, settings) && !Db::column(db, settings, QStringLiteral("种类条件")))
         return defaultKindCondition();
-    }
+    const QString sql = QStringLiteral(R"(SELECT "种类条件" FROM "参数设置")") + Dialect::limitOffset(1);
+    const QString text = Db::scalar(db, sql).toString().trimmed();
     return text.isEmpty() ? defaultKindCondition() : text;
 }
 

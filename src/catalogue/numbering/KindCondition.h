@@ -22,12 +22,15 @@ struct KindColumns
 
 // Checks a grouping text; "[书籍名称], [标准ISBN]" and "书籍名称,标准ISBN"
 // are accepted alike. An empty text, an empty chunk or a name that the
-// table lacks is refused, and so is a table whose columns cannot be read
-// (with the database's text).
+// table lacks is refused (error set). Throws DbError when the table's
+// columns cannot be read: that is no answer about the text.
 KindColumns kindColumns(const QSqlDatabase &db, const QString &kindCondition);
+// The same against the columns of "书籍资料" as already read.
+KindColumns kindColumns(const QStringList &bookColumns, const QString &kindCondition);
 
 // The grouping of the first "参数设置" row; the default when the column is
-// missing, empty or cannot be read (shelf numbers never fail on it).
+// missing (an older database) or the text is empty. Throws DbError when the
+// row cannot be read.
 QString readKindCondition(const QSqlDatabase &db);
 
 } // namespace catalogue

@@ -13,18 +13,17 @@ namespace catalogue {
 
 QString getSsh(const QSqlDatabase &db, const QString &classCode, const QString &kindCondition)
 {
-    const KindColumns kind = kindColumns(db, kindCondition);
-    if (!kind.ok())
-        return QStringLiteral("1");
-    const Dialect d = Dialect::of(db);
+    // The dialog's single look-up never fails: anything that does gives "1".
     try {
-        const QVariant titles = Db::scalar(
-            db,
-            QStringLiteral("SELECT count(*) FROM (SELECT 1 AS one FROM %1 WHERE %2 GROUP BY %3) titles")
-                .arg(Dialect::quote(QStringLiteral("书籍资料")),
-                     d.equalsIgnoreCase(Dialect::quote(QStringLiteral("中图分类"))), kind.groupBy),
-            { classCode });
-        return QString::number(titles.toLongLong() + 1);
+        const KindColumns kind = kindColumns(db, kindCondition);
+        if (!kind.ok())
+            return QStringLiteral("1");
+        const QString sql = QStringLiteral(R"(
+            SELECT count(*) FROM (
+                SELECT 1 AS one FROM "书籍资料" WHERE lower("中图分类") = lower(?) GROUP BY %1
+            ) titles)")
+                                .arg(kind.groupBy);
+        return QString::number(Db::scalar(db, sql, { classCode }).toLongLong() + 1);
     } catch (const DbError &) {
         return QStringLiteral("1");
     }
@@ -32,7 +31,11 @@ QString getSsh(const QSqlDatabase &db, const QString &classCode, const QString &
 
 QString getSsh(const QSqlDatabase &db, const QString &classCode)
 {
-    return getSsh(db, classCode, readKindCondition(db));
+    try {
+        return getSsh(db, classCode, readKindCondition(db));
+    } catch (const DbError &) {
+        return QStringLiteral("1");
+    }
 }
 
 namespace {
