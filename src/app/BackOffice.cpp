@@ -6,7 +6,7 @@
 #include "catalogue/RegisterCatalogue.h"
 #include "circulation/RegisterCirculation.h"
 #include "reports/RegisterReports.h"
-#include "sources/MarcRecord.h"
+#include "sources/marc/MarcRecord.h"
 #include "sources/RegisterSources.h"
 
 #include <QtGlobal>

@@ -1,5 +1,5 @@
 // The spreadsheet readers, a module of their own (platform/Module.h).
-#include "sources/ExcelSheet.h"
+#include "sources/excel/ExcelSheet.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "core/Password.h"
 #include "platform/Module.h"
 #include "platform/UrlDownload.h"
-#include "sources/ExcelSheet.h"
+#include "sources/excel/ExcelSheet.h"
 
 class TestModules : public QObject
 {
