@@ -1,15 +1,16 @@
-// The spreadsheet readers, a module of their own (platform/Module.h).
-#include "sources/excel/ExcelSheet.h"
+// .xlsx workbooks: the package's parts come through orcus's zip reader; the
+// workbook, styles, strings and sheet XML are read here, so that every valid
+// layout reads alike: shared or inline strings, part names relative to their
+// source or from the package root, dates told by their cell's number format
+// (module "excel").
+#include "modules/ExcelFormats.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QUrl>
 #include <QXmlStreamReader>
-
-#include <freexl.h>
 
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
@@ -20,92 +21,7 @@
 
 namespace sources {
 
-QString excelNumberText(double value);
-
 namespace {
-
-// What one sheet may hold before it is refused.
-constexpr qint64 kMaxCells = 20'000'000;
-constexpr int kMaxColumns = 16384;
-
-QString tooLarge()
-{
-    return QStringLiteral("Excel文件太大，无法导入！");
-}
-
-bool readXls(const QString &fileName, ExcelSheet *sheet, QString *error)
-{
-    const void *handle = nullptr;
-    if (freexl_open(QFile::encodeName(fileName).constData(), &handle) != FREEXL_OK) {
-        *error = QStringLiteral("无法打开Excel文件：%1").arg(fileName);
-        if (handle)
-            freexl_close(handle);
-        return false;
-    }
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    bool ok = freexl_select_active_worksheet(handle, 0) == FREEXL_OK
-        && freexl_worksheet_dimensions(handle, &rows, &cols) == FREEXL_OK;
-    if (!ok) {
-        *error = QStringLiteral("无法读取Excel文件的第一个工作表！");
-        freexl_close(handle);
-        return false;
-    }
-    if (qint64(rows) * cols > kMaxCells) {
-        *error = tooLarge();
-        freexl_close(handle);
-        return false;
-    }
-    int lastRow = 0;
-    int lastCol = 0;
-    QList<QStringList> out;
-    out.reserve(int(rows));
-    for (unsigned int r = 0; r < rows; ++r) {
-        QStringList line;
-        line.reserve(cols);
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue value;
-            QString text;
-            if (freexl_get_cell_value(handle, r, c, &value) == FREEXL_OK) {
-                switch (value.type) {
-                case FREEXL_CELL_INT:
-                    text = QString::number(value.value.int_value);
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    text = excelNumberText(value.value.double_value);
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    text = QString::fromUtf8(value.value.text_value);
-                    break;
-                default:
-                    break;
-                }
-            }
-            if (!text.isEmpty()) {
-                lastRow = int(r) + 1;
-                lastCol = std::max(lastCol, int(c) + 1);
-            }
-            line.append(text);
-        }
-        out.append(line);
-    }
-    freexl_close(handle);
-    out.resize(lastRow);
-    for (QStringList &line : out)
-        line.resize(lastCol);
-    sheet->rows = std::move(out);
-    sheet->columnCount = lastCol;
-    return true;
-}
-
-// .xlsx: the package's parts come through orcus's zip reader; the workbook,
-// styles, strings and sheet XML are read here, so that every valid layout
-// reads alike: shared or inline strings, part names relative to their source
-// or from the package root, dates told by their cell's number format.
 
 constexpr qint64 kMaxPartBytes = qint64(1) << 30;
 constexpr int kMaxRows = 1048576;
@@ -163,7 +79,7 @@ public:
         if (it == m_entries.cend())
             throw ReadFailure { unreadable(QStringLiteral("缺少%1").arg(part)) };
         if (it->size > kMaxPartBytes)
-            throw ReadFailure { tooLarge() };
+            throw ReadFailure { excelTooLarge() };
         std::vector<unsigned char> bytes;
         if (!m_zip->read_file_entry(std::string_view(it->raw.constData(), std::size_t(it->raw.size())),
                                     bytes))
@@ -592,13 +508,15 @@ void readSheetData(QXmlStreamReader &x, const Workbook &book, ExcelSheet *sheet)
         }
     }
     if (qint64(lastRow) * lastCol > kMaxCells)
-        throw ReadFailure { tooLarge() };
+        throw ReadFailure { excelTooLarge() };
     rows.resize(lastRow);
     for (QStringList &line : rows)
         line.resize(lastCol);
     sheet->rows = std::move(rows);
     sheet->columnCount = lastCol;
 }
+
+} // namespace
 
 bool readXlsx(const QString &fileName, ExcelSheet *sheet, QString *error)
 {
@@ -655,7 +573,7 @@ bool readXlsx(const QString &fileName, ExcelSheet *sheet, QString *error)
     } catch (const ReadFailure &f) {
         *error = f.message;
     } catch (const std::bad_alloc &) {
-        *error = tooLarge();
+        *error = excelTooLarge();
     } catch (const std::exception &e) {
         *error = unreadable(QString::fromUtf8(e.what()));
     }
@@ -663,37 +581,5 @@ bool readXlsx(const QString &fileName, ExcelSheet *sheet, QString *error)
     sheet->columnCount = 0;
     return false;
 }
-} // namespace
-
-// A number cell as text: whole numbers without a fraction, others with up to
-// 15 significant digits.
-QString excelNumberText(double value)
-{
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
-    return QString::number(value, 'g', 15);
-}
-
-bool readExcelSheet(const QString &fileName, ExcelSheet *sheet, QString *error)
-{
-    if (!QFileInfo(fileName).isFile()) {
-        *error = QStringLiteral("无法打开Excel文件：%1").arg(fileName);
-        return false;
-    }
-    QFile probe(fileName);
-    QByteArray head;
-    if (probe.open(QIODevice::ReadOnly))
-        head = probe.read(4);
-    // By content, not by name: a zip is .xlsx, anything else goes to freexl.
-    if (head.startsWith("PK"))
-        return readXlsx(fileName, sheet, error);
-    return readXls(fileName, sheet, error);
-}
 
 } // namespace sources
-
-extern "C" Q_DECL_EXPORT bool tsg_readExcelSheet(const QString &fileName, sources::ExcelSheet *sheet,
-                                                 QString *error)
-{
-    return sources::readExcelSheet(fileName, sheet, error);
-}
