@@ -41,21 +41,16 @@ Kind kindOf(const QString &declared)
 // The declared type of every column, in table order.
 QList<QPair<QString, Kind>> columnKinds(const QSqlDatabase &db, const QString &table)
 {
+    const QString sql = Dialect::of(db).isSqlite()
+        ? QStringLiteral(R"(SELECT name, type FROM pragma_table_info(?) ORDER BY cid)")
+        : QStringLiteral(R"(
+            SELECT column_name, data_type FROM information_schema.columns
+            WHERE table_schema = current_schema() AND table_name = ?
+            ORDER BY ordinal_position)");
     QList<QPair<QString, Kind>> out;
-    if (Dialect::of(db).isSqlite()) {
-        QSqlQuery r = Db::exec(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"),
-                               { table });
-        while (r.next())
-            out.append({ r.value(0).toString(), kindOf(r.value(1).toString()) });
-    } else {
-        QSqlQuery r = Db::exec(db,
-                               QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
-                                              "WHERE table_schema = current_schema() AND table_name = ? "
-                                              "ORDER BY ordinal_position"),
-                               { table });
-        while (r.next())
-            out.append({ r.value(0).toString(), kindOf(r.value(1).toString()) });
-    }
+    QSqlQuery r = Db::exec(db, sql, { table });
+    while (r.next())
+        out.append({ r.value(0).toString(), kindOf(r.value(1).toString()) });
     return out;
 }
 
@@ -180,6 +175,151 @@ QVariant convert(const QString &cell, Kind kind, const Dialect &dialect, const Q
 
 constexpr int kRowsPerTransaction = 2000;
 
+// A column of the table that a header names, and the header's cell.
+struct Target
+{
+    QString name;
+    Kind kind;
+    int cell;
+};
+
+// The table's columns that the headers name (without regard to letter
+// case), in table order; never the key "ID".
+QList<Target> matchTargets(const QSqlDatabase &db, const QString &table, const QStringList &headers)
+{
+    QList<Target> targets;
+    for (const auto &[name, kind] : columnKinds(db, table)) {
+        const QString trimmed = name.trimmed();
+        if (trimmed.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+            continue;
+        for (int k = 0; k < headers.size(); ++k) {
+            if (headers.at(k).compare(trimmed, Qt::CaseInsensitive) == 0) {
+                targets.append({ name, kind, k });
+                break;
+            }
+        }
+    }
+    return targets;
+}
+
+// The sheet's rows as they go into the table, a unit of rows at a time.
+class SheetRows
+{
+public:
+    SheetRows(const QSqlDatabase &db, const QString &table, const ExcelSheet &sheet,
+              const QList<Target> &targets, const std::function<void(int)> &progress)
+        : m_db(db), m_table(table), m_sheet(sheet), m_targets(targets), m_progress(progress),
+          m_dialect(Dialect::of(db))
+    {
+        QStringList marks;
+        for (const Target &t : targets) {
+            m_columns.append(t.name);
+            marks.append(QStringLiteral("?"));
+        }
+        QStringList names;
+        for (const QString &c : std::as_const(m_columns))
+            names.append(Dialect::quote(c));
+        m_insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(Dialect::quote(table), names.join(QLatin1String(", ")),
+                            marks.join(QLatin1String(", ")));
+    }
+
+    // Rows [from, to) in one transaction, many rows a statement; false,
+    // with nothing of them stored, when any row failed.
+    bool storeBulk(int from, int to) const
+    {
+        try {
+            Db::Transaction tx(m_db);
+            Db::BulkInsert bulk(m_db, m_table, m_columns);
+            QVariantList values;
+            values.reserve((to - from) * m_targets.size());
+            for (int r = from; r < to; ++r) {
+                report(r);
+                appendValues(r, values);
+            }
+            if (!bulk.insert(values))
+                throw DbError(bulk.lastError());
+            tx.commit();
+            return true;
+        } catch (const Refused &) {
+        } catch (const DbError &) { }
+        return false;
+    }
+
+    // Rows [from, to) one statement each: every row before the first failing
+    // one stays. Each pass is one transaction up to the row that failed in
+    // the pass before, until the rest stores, so that a row that another
+    // workstation's write makes fail on a later pass is not stored either.
+    // The rows stored, and the row that failed (-1 for none) with why.
+    int storeUpToFailure(int from, int to, int *failedAt, QString *failure) const
+    {
+        *failedAt = -1;
+        int end = to;
+        while (end > from) {
+            QString why;
+            const int at = storeRowByRow(from, end, &why);
+            if (at < 0)
+                break;
+            *failedAt = at;
+            *failure = why;
+            end = at;
+        }
+        return end - from;
+    }
+
+private:
+    // Rows [from, to) in one transaction; -1, or the row that failed (and
+    // nothing of the unit is stored) with the failure in *failure.
+    int storeRowByRow(int from, int to, QString *failure) const
+    {
+        int r = from;
+        try {
+            Db::Transaction tx(m_db);
+            QSqlQuery insert(m_db);
+            if (!insert.prepare(m_insert))
+                throw Db::failure(m_db, insert.lastError());
+            for (; r < to; ++r) {
+                report(r);
+                for (int i = 0; i < m_targets.size(); ++i)
+                    insert.bindValue(i, value(r, m_targets.at(i)));
+                if (!insert.exec())
+                    throw Db::failure(m_db, insert.lastError());
+            }
+            tx.commit();
+            return -1;
+        } catch (const Refused &refused) {
+            *failure = QStringLiteral("%1: %2").arg(refused.column, refused.text);
+        } catch (const DbError &e) {
+            *failure = e.message();
+        }
+        return r;
+    }
+
+    QVariant value(int row, const Target &t) const
+    {
+        return convert(m_sheet.cell(row, t.cell), t.kind, m_dialect, t.name);
+    }
+    void appendValues(int row, QVariantList &values) const
+    {
+        for (const Target &t : m_targets)
+            values.append(value(row, t));
+    }
+    void report(int row) const
+    {
+        if (m_progress)
+            m_progress(row + 1);
+    }
+
+    QSqlDatabase m_db;
+    QString m_table;
+    const ExcelSheet &m_sheet;
+    const QList<Target> &m_targets;
+    const std::function<void(int)> &m_progress;
+    const Dialect m_dialect;
+    QStringList m_columns;
+    QString m_insert;
+};
+
 } // namespace
 
 QStringList excelImportTables()
@@ -205,33 +345,14 @@ ExcelImportResult importExcelRows(const QSqlDatabase &db, const QString &table, 
         result.error = QStringLiteral("不能导入到%1！").arg(table);
         return result;
     }
-    const Dialect dialect = Dialect::of(db);
-    const QStringList headers = excelHeaders(sheet);
-    struct Target
-    {
-        QString name;
-        Kind kind;
-        int cell;
-    };
     QList<Target> targets;
     try {
-        for (const auto &[name, kind] : columnKinds(db, table)) {
-            const QString trimmed = name.trimmed();
-            if (trimmed.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
-                continue;
-            for (int k = 0; k < headers.size(); ++k) {
-                if (headers.at(k).compare(trimmed, Qt::CaseInsensitive) == 0) {
-                    targets.append({ name, kind, k });
-                    break;
-                }
-            }
-        }
+        targets = matchTargets(db, table, excelHeaders(sheet));
     } catch (const DbError &e) {
         result.failed = true;
         result.error = e.message();
         return result;
     }
-
     // A sheet that names none of the table's columns would store rows of
     // defaults only: most likely the wrong sheet or the wrong table.
     if (targets.isEmpty()) {
@@ -241,96 +362,18 @@ ExcelImportResult importExcelRows(const QSqlDatabase &db, const QString &table, 
         return result;
     }
 
-    QStringList names;
-    QStringList marks;
-    for (const Target &t : targets) {
-        names.append(Dialect::quote(t.name));
-        marks.append(QStringLiteral("?"));
-    }
-    const QString sql
-        = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-              .arg(Dialect::quote(table), names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
-
-    // Runs sheet rows [from, to) in one transaction; returns the row index that
-    // failed, or -1, with the failure in *failure.
-    auto run = [&](int from, int to, QString *failure) -> int {
-        int r = from;
-        try {
-            Db::Transaction tx(db);
-            QSqlQuery insert(db);
-            if (!insert.prepare(sql))
-                throw Db::failure(db, insert.lastError());
-            for (; r < to; ++r) {
-                if (progress)
-                    progress(r + 1);
-                for (int i = 0; i < targets.size(); ++i)
-                    insert.bindValue(i,
-                                     convert(sheet.cell(r, targets.at(i).cell), targets.at(i).kind, dialect,
-                                             targets.at(i).name));
-                if (!insert.exec())
-                    throw Db::failure(db, insert.lastError());
-            }
-            tx.commit();
-            return -1;
-        } catch (const Refused &refused) {
-            *failure = QStringLiteral("%1: %2").arg(refused.column, refused.text);
-        } catch (const DbError &e) {
-            *failure = e.message();
-        }
-        return r;
-    };
-
-    // The fast path: many rows per statement. Any failure rolls the unit back
-    // and the unit goes again row by row, which finds the failing row.
-    QStringList columns;
-    for (const Target &t : std::as_const(targets))
-        columns.append(t.name);
-    auto store = [&](Db::BulkInsert &bulk, int from, int to) {
-        QVariantList values;
-        values.reserve((to - from) * targets.size());
-        for (int k = from; k < to; ++k) {
-            if (progress)
-                progress(k + 1);
-            for (const Target &t : std::as_const(targets))
-                values.append(convert(sheet.cell(k, t.cell), t.kind, dialect, t.name));
-        }
-        if (!bulk.insert(values))
-            throw DbError(bulk.lastError());
-    };
-    auto runFast = [&](int from, int to) -> bool {
-        try {
-            Db::Transaction tx(db);
-            Db::BulkInsert bulk(db, table, columns);
-            store(bulk, from, to);
-            tx.commit();
-            return true;
-        } catch (const Refused &) {
-        } catch (const DbError &) { }
-        return false;
-    };
-
+    // The fast way first; a unit that fails goes again row by row, which
+    // finds the failing row.
+    const SheetRows rows(db, table, sheet, targets, progress);
     for (int from = 1; from < sheet.lastRow(); from += kRowsPerTransaction) {
         const int to = std::min(sheet.lastRow(), from + kRowsPerTransaction);
-        if (runFast(from, to)) {
+        if (rows.storeBulk(from, to)) {
             result.stored += to - from;
             continue;
         }
-        // Row by row, the unit goes again up to the row that failed until the
-        // rest stores: the rows before the first failing row stay, even when
-        // another workstation's write makes an earlier row fail the next time.
-        int end = to;
         int failedAt = -1;
         QString failure;
-        while (end > from) {
-            QString why;
-            const int at = run(from, end, &why);
-            if (at < 0)
-                break;
-            failedAt = at;
-            failure = why;
-            end = at;
-        }
-        result.stored += end - from;
+        result.stored += rows.storeUpToFailure(from, to, &failedAt, &failure);
         if (failedAt >= 0) {
             result.failed = true;
             result.failedRow = failedAt + 1;
