@@ -1,6 +1,6 @@
 #include "catalogue/numbering/ShelfNumber.h"
 
-#include "catalogue/numbering/KindCondition.h"
+#include "catalogue/numbering/TitleGrouping.h"
 #include "core/BulkInsert.h"
 #include "core/Db.h"
 #include "core/Dialect.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/numbering/KindCondition.h"
+#include "catalogue/numbering/TitleGrouping.h"
 
 #include <QHash>
 #include <QSet>

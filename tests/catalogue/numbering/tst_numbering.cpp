@@ -3,8 +3,8 @@
 #include "CatalogueFixture.h"
 #include "TestDb.h"
 #include "catalogue/numbering/BookNumbering.h"
-#include "catalogue/numbering/KindCondition.h"
 #include "catalogue/numbering/ShelfNumber.h"
+#include "catalogue/numbering/TitleGrouping.h"
 #include "core/Db.h"
 #include "support/UnreadableTable.h"
 

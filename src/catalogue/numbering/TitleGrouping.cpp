@@ -1,4 +1,4 @@
-#include "catalogue/numbering/KindCondition.h"
+#include "catalogue/numbering/TitleGrouping.h"
 
 #include "core/Db.h"
 #include "core/Dialect.h"
