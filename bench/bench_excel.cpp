@@ -8,7 +8,7 @@
 
 #include "TestDb.h"
 #include "core/grid/XlsWriter.h"
-#include "sources/ExcelImport.h"
+#include "sources/excel/ExcelImport.h"
 
 using namespace sources;
 

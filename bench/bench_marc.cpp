@@ -12,9 +12,9 @@
 // of them (for a profiler).
 #include "TestDb.h"
 #include "core/Db.h"
-#include "sources/GbkTable.h"
-#include "sources/MarcImport.h"
-#include "sources/MarcRecord.h"
+#include "sources/marc/GbkTable.h"
+#include "sources/marc/MarcImport.h"
+#include "sources/marc/MarcRecord.h"
 #include "support/MarcBuilder.h"
 
 #include <QCoreApplication>

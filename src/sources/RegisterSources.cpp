@@ -1,12 +1,12 @@
 #include "sources/RegisterSources.h"
 
 #include "core/WindowRegistry.h"
-#include "sources/SelWebBookDlg.h"
-#include "sources/Z3950SearchService.h"
-#include "sources/drDlg.h"
-#include "sources/drMarcDlg.h"
-#include "sources/drMarcQkDlg.h"
-#include "sources/findMorvDlg.h"
+#include "sources/z3950/SelWebBookDlg.h"
+#include "sources/z3950/Z3950SearchService.h"
+#include "sources/excel/drDlg.h"
+#include "sources/marc/drMarcDlg.h"
+#include "sources/marc/drMarcQkDlg.h"
+#include "sources/secondcatalogue/findMorvDlg.h"
 
 namespace sources {
 

@@ -2,7 +2,7 @@
 
 #include "platform/Module.h"
 #include "platform/UrlDownload.h"
-#include "sources/ExcelSheet.h"
+#include "sources/excel/ExcelSheet.h"
 
 class TestModules : public QObject
 {

@@ -5,8 +5,8 @@
 #include "catalogue/CatalogueFixture.h"
 #include "core/grid/TfrmDaoChu.h"
 #include "core/grid/XlsWriter.h"
-#include "sources/drDlg.h"
-#include "sources/drMarcDlg.h"
+#include "sources/excel/drDlg.h"
+#include "sources/marc/drMarcDlg.h"
 #include "support/MarcBuilder.h"
 
 #include <QComboBox>

@@ -7,9 +7,9 @@
 #include "platform/Printer.h"
 #include "platform/UrlDownload.h"
 #include "platform/VideoCapture.h"
-#include "platform/Z3950Client.h"
+#include "sources/z3950/Z3950Client.h"
 #include "reports/StatCharts.h"
-#include "sources/ExcelSheet.h"
+#include "sources/excel/ExcelSheet.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,7 +27,7 @@ void say(const QString &line)
     std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
 }
 
-class NoEvents : public platform::Z3950Events
+class NoEvents : public sources::Z3950Events
 {
 public:
     void searched(std::size_t) override { }
@@ -79,8 +79,8 @@ int main(int argc, char *argv[])
     // Nothing listens on port 1: the module connects and fails there.
     NoEvents events;
     QString moduleError;
-    const platform::Z3950Result z
-        = platform::z3950Search({ "127.0.0.1", 1, {}, "@attr 1=7 x" }, 1, events, &moduleError);
+    const sources::Z3950Result z
+        = sources::z3950Search({ "127.0.0.1", 1, {}, "@attr 1=7 x" }, 1, events, &moduleError);
     say(QStringLiteral("z3950 %1 %2").arg(int(z.failedAt)).arg(moduleError));
 
     QFile maps(QStringLiteral("/proc/self/maps"));

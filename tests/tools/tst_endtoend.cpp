@@ -25,7 +25,7 @@
 #include "shell/Skins.h"
 #include "shell/loginDlg.h"
 #include "shell/mainDlg.h"
-#include "sources/MarcImport.h"
+#include "sources/marc/MarcImport.h"
 #include "sources/RegisterSources.h"
 
 #include <QComboBox>

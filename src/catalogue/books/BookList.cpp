@@ -1,6 +1,6 @@
 #include "catalogue/books/BookList.h"
 
-#include "catalogue/numbering/KindCondition.h"
+#include "catalogue/numbering/TitleGrouping.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/grid/NumberFormat.h"

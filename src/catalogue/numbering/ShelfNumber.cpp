@@ -1,6 +1,6 @@
 #include "catalogue/numbering/ShelfNumber.h"
 
-#include "catalogue/numbering/KindCondition.h"
+#include "catalogue/numbering/TitleGrouping.h"
 #include "core/BulkInsert.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
@@ -13,11 +13,12 @@ namespace catalogue {
 
 QString getSsh(const QSqlDatabase &db, const QString &classCode, const QString &kindCondition)
 {
-    const KindColumns kind = kindColumns(db, kindCondition);
-    if (!kind.ok())
-        return QStringLiteral("1");
-    const Dialect d = Dialect::of(db);
+    // The dialog's single look-up never fails: anything that does gives "1".
     try {
+        const KindColumns kind = kindColumns(db, kindCondition);
+        if (!kind.ok())
+            return QStringLiteral("1");
+        const Dialect d = Dialect::of(db);
         const QVariant titles = Db::scalar(
             db,
             QStringLiteral(
@@ -32,7 +33,11 @@ QString getSsh(const QSqlDatabase &db, const QString &classCode, const QString &
 
 QString getSsh(const QSqlDatabase &db, const QString &classCode)
 {
-    return getSsh(db, classCode, readKindCondition(db));
+    try {
+        return getSsh(db, classCode, readKindCondition(db));
+    } catch (const DbError &) {
+        return QStringLiteral("1");
+    }
 }
 
 namespace {

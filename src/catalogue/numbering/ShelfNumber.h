@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/numbering/KindCondition.h"
+#include "catalogue/numbering/TitleGrouping.h"
 
 #include <QHash>
 #include <QSet>
@@ -30,7 +30,8 @@ inline QString callNumber(const QString &classCode, const QString &ssh)
 // the titles of a class are read once per batch and then followed as the
 // rows are stored, so each row gets what getSsh would give it at that moment.
 // Unlike getSsh it never guesses: a read that fails throws DbError from
-// beginBatch, next or stored, and the class stays unread.
+// beginBatch, next or stored, and the class stays unread. Only a grouping
+// that was refused (a name the table lacks) gives "1", as getSsh does.
 class ShelfCounter
 {
 public:

@@ -3,8 +3,10 @@
 #include "CatalogueFixture.h"
 #include "TestDb.h"
 #include "catalogue/numbering/BookNumbering.h"
-#include "catalogue/numbering/KindCondition.h"
 #include "catalogue/numbering/ShelfNumber.h"
+#include "catalogue/numbering/TitleGrouping.h"
+#include "core/Db.h"
+#include "support/UnreadableTable.h"
 
 #include <QThread>
 
@@ -261,6 +263,29 @@ private slots:
         QSqlDatabase::removeDatabase(u"other"_qs);
         QCOMPARE(nextInBatch(), u"3"_qs);
         QCOMPARE(nextInBatch(), u"3"_qs);
+    }
+
+    // A grouping that cannot be read is no answer about the grouping: the
+    // check and the settings row's read fail with the database's words,
+    // and the dialog's single look-up falls back to "1".
+    void anUnreadableGroupingIsNoAnswer()
+    {
+        Fixture t;
+        fixture::addBook(t.db, u"1"_qs, u"红楼梦"_qs, u"I247"_qs);
+        QCOMPARE(getSsh(t.db, u"I247"_qs), u"2"_qs);
+        {
+            const testsupport::UnreadableTable unreadable(t.test, u"书籍资料"_qs);
+            QVERIFY_THROWS_EXCEPTION(DbError, kindColumns(t.db, defaultKindCondition()));
+            QCOMPARE(getSsh(t.db, u"I247"_qs, defaultKindCondition()), u"1"_qs);
+        }
+        {
+            const testsupport::UnreadableTable unreadable(t.test, u"参数设置"_qs);
+            QVERIFY_THROWS_EXCEPTION(DbError, readKindCondition(t.db));
+            QCOMPARE(getSsh(t.db, u"I247"_qs), u"1"_qs);
+        }
+        // An older database without the column takes the default.
+        Db::exec(t.db, uR"(ALTER TABLE "参数设置" DROP COLUMN "种类条件")"_qs);
+        QCOMPARE(readKindCondition(t.db), defaultKindCondition());
     }
 
     void kindConditionIsCheckedBeforeSql_data()

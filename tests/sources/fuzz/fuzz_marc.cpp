@@ -2,8 +2,8 @@
 // a Chinese server) and as UTF-8 (anything else), and checks that every field
 // it produces lies inside the record.
 #include "core/Gbk.h"
-#include "sources/MarcNames.h"
-#include "sources/MarcRecord.h"
+#include "sources/marc/MarcNames.h"
+#include "sources/marc/MarcRecord.h"
 
 #include <QByteArray>
 #include <QString>

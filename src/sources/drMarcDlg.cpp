@@ -1,9 +1,0 @@
-#include "sources/drMarcDlg.h"
-
-namespace sources {
-
-TfrmDrMarc::TfrmDrMarc(QWidget *parent, const QSqlDatabase &db)
-    : MarcImportWindow(MarcImportKind::Books, db, parent)
-{ }
-
-} // namespace sources

@@ -1,9 +1,0 @@
-#include "sources/drMarcQkDlg.h"
-
-namespace sources {
-
-TfrmDrMarcQk::TfrmDrMarcQk(QWidget *parent, const QSqlDatabase &db)
-    : MarcImportWindow(MarcImportKind::Periodicals, db, parent)
-{ }
-
-} // namespace sources
