@@ -8,7 +8,7 @@
 #include "platform/UrlDownload.h"
 #include "platform/VideoCapture.h"
 #include "platform/Z3950Client.h"
-#include "reports/StatCharts.h"
+#include "reports/statistics/StatCharts.h"
 #include "sources/ExcelSheet.h"
 
 #include <QApplication>
