@@ -16,8 +16,8 @@
 #include "core/Dialect.h"
 #include "core/grid/DBGridEh.h"
 #include "core/grid/GridQueryModel.h"
-#include "reports/BrowseWindow.h"
-#include "reports/LoanQueryWindow.h"
+#include "reports/queries/BrowseWindow.h"
+#include "reports/queries/LoanQueryWindow.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

@@ -10,9 +10,9 @@
 #include <cstdio>
 
 #include "ReportFixtures.h"
-#include "core/report/BuiltinTemplates.h"
-#include "core/report/ReportLayout.h"
-#include "core/report/ReportPrinting.h"
+#include "core/reportengine/BuiltinTemplates.h"
+#include "core/reportengine/ReportLayout.h"
+#include "core/reportengine/ReportPrinting.h"
 
 namespace {
 double ms(const QElapsedTimer &t)

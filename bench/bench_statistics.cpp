@@ -19,13 +19,13 @@
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/grid/DBGridEh.h"
-#include "reports/bookzlDlg.h"
+#include "reports/statistics/bookzlDlg.h"
 #include "reports/statistics/ClassStatistics.h"
 #include "reports/statistics/FineTotals.h"
 #include "reports/statistics/GroupedStatistics.h"
 #include "reports/statistics/Rankings.h"
 #include "reports/statistics/TodayFigures.h"
-#include "reports/sortDlg.h"
+#include "reports/statistics/sortDlg.h"
 
 #include <QSqlQuery>
 

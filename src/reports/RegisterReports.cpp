@@ -1,9 +1,9 @@
 #include "reports/RegisterReports.h"
 
-#include "reports/LabelRegistration.h"
-#include "reports/QueryCommands.h"
-#include "reports/RegisterStats.h"
-#include "reports/yinxiangFindDlg.h"
+#include "reports/labels/LabelRegistration.h"
+#include "reports/queries/QueryCommands.h"
+#include "reports/statistics/RegisterStats.h"
+#include "reports/queries/yinxiangFindDlg.h"
 
 namespace reports {
 

@@ -6,9 +6,9 @@
 #include "core/grid/DBGridEh.h"
 #include "core/grid/GridReport.h"
 #include "core/grid/TfrmYulan2.h"
-#include "core/report/BuiltinTemplates.h"
-#include "core/report/ReportPreviewWidget.h"
-#include "core/report/ReportPrinting.h"
+#include "core/reportengine/BuiltinTemplates.h"
+#include "core/reportengine/ReportPreviewWidget.h"
+#include "core/reportengine/ReportPrinting.h"
 #include "platform/InstallTree.h"
 #include "platform/Printer.h"
 

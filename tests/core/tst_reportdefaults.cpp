@@ -4,9 +4,9 @@
 #include "ReportFixtures.h"
 #include "core/Clock.h"
 #include "core/Home.h"
-#include "core/report/BuiltinTemplates.h"
-#include "core/report/ReportEngine.h"
-#include "core/report/TemplateStore.h"
+#include "core/reportengine/BuiltinTemplates.h"
+#include "core/reportengine/ReportEngine.h"
+#include "core/reportengine/TemplateStore.h"
 
 #include <QChart>
 #include <QChartView>

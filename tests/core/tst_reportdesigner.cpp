@@ -3,11 +3,11 @@
 #include "MessagesRecorder.h"
 #include "ReportFixtures.h"
 #include "core/Home.h"
-#include "core/report/BuiltinTemplates.h"
-#include "core/report/DesignerItems.h"
-#include "core/report/ReportDesigner.h"
-#include "core/report/ReportEngine.h"
-#include "core/report/TemplateStore.h"
+#include "core/reportengine/BuiltinTemplates.h"
+#include "core/reportengine/DesignerItems.h"
+#include "core/reportengine/ReportDesigner.h"
+#include "core/reportengine/ReportEngine.h"
+#include "core/reportengine/TemplateStore.h"
 
 #include <QAction>
 #include <QCheckBox>

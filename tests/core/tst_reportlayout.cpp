@@ -4,10 +4,10 @@
 #include "ReportFixtures.h"
 #include "core/Clock.h"
 #include "core/Home.h"
-#include "core/report/Barcode.h"
-#include "core/report/BuiltinTemplates.h"
-#include "core/report/ReportEngine.h"
-#include "core/report/ReportPrinting.h"
+#include "core/reportengine/Barcode.h"
+#include "core/reportengine/BuiltinTemplates.h"
+#include "core/reportengine/ReportEngine.h"
+#include "core/reportengine/ReportPrinting.h"
 
 #include <QPainter>
 #include <QSqlDatabase>

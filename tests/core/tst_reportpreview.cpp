@@ -4,11 +4,11 @@
 #include "ReportFixtures.h"
 #include "core/Gbk.h"
 #include "core/Home.h"
-#include "core/report/BuiltinTemplates.h"
-#include "core/report/ReportEngine.h"
-#include "core/report/ReportPreviewWidget.h"
-#include "core/report/ReportPrinting.h"
-#include "core/report/yulanDlg.h"
+#include "core/reportengine/BuiltinTemplates.h"
+#include "core/reportengine/ReportEngine.h"
+#include "core/reportengine/ReportPreviewWidget.h"
+#include "core/reportengine/ReportPrinting.h"
+#include "core/reportengine/yulanDlg.h"
 
 #include <QLabel>
 #include <QLineEdit>

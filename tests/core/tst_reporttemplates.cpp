@@ -2,9 +2,9 @@
 
 #include "MessagesRecorder.h"
 #include "core/Home.h"
-#include "core/report/BuiltinTemplates.h"
-#include "core/report/TemplateStore.h"
-#include "core/report/TemplateXml.h"
+#include "core/reportengine/BuiltinTemplates.h"
+#include "core/reportengine/TemplateStore.h"
+#include "core/reportengine/TemplateXml.h"
 
 namespace {
 

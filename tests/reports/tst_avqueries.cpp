@@ -2,7 +2,7 @@
 
 #include "QueryFixture.h"
 #include "core/find/TfrmFindTy.h"
-#include "reports/yinxiangFindDlg.h"
+#include "reports/queries/yinxiangFindDlg.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

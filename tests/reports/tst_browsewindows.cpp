@@ -5,7 +5,7 @@
 #include "catalogue/trees/ClassTree.h"
 #include "circulation/cards/CardDevices.h"
 #include "core/InstallSettings.h"
-#include "reports/BrowseWindow.h"
+#include "reports/queries/BrowseWindow.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -3,8 +3,8 @@
 #include "PdfText.h"
 #include "QueryFixture.h"
 #include "core/grid/GridReport.h"
-#include "reports/BrowseWindow.h"
-#include "reports/LoanQueryWindow.h"
+#include "reports/queries/BrowseWindow.h"
+#include "reports/queries/LoanQueryWindow.h"
 
 using namespace queries;
 using namespace Qt::StringLiterals;

@@ -9,12 +9,12 @@
 #include "TestDb.h"
 #include "core/Db.h"
 #include "core/grid/DBGridEh.h"
-#include "reports/StatCharts.h"
+#include "reports/statistics/StatCharts.h"
 #include "reports/statistics/ClassStatistics.h"
 #include "reports/statistics/GroupedStatistics.h"
-#include "reports/booktjDlg.h"
-#include "reports/bookzlDlg.h"
-#include "reports/fenleiDlg.h"
+#include "reports/statistics/booktjDlg.h"
+#include "reports/statistics/bookzlDlg.h"
+#include "reports/statistics/fenleiDlg.h"
 
 #include <QLabel>
 #include <QRadioButton>

@@ -9,13 +9,13 @@
 #include "core/Home.h"
 #include "core/WindowRegistry.h"
 #include "core/find/TfrmFindTy.h"
-#include "core/report/ReportPreviewWidget.h"
-#include "core/report/ReportPrinting.h"
+#include "core/reportengine/ReportPreviewWidget.h"
+#include "core/reportengine/ReportPrinting.h"
 #include "reports/RegisterReports.h"
-#include "reports/allbookDlg.h"
-#include "reports/allqikanDlg.h"
-#include "reports/allreaderDlg.h"
-#include "reports/pSelfDlg.h"
+#include "reports/queries/allbookDlg.h"
+#include "reports/queries/allqikanDlg.h"
+#include "reports/queries/allreaderDlg.h"
+#include "reports/labels/pSelfDlg.h"
 
 #include <QPlainTextEdit>
 #include <QRadioButton>

@@ -10,7 +10,7 @@
 #include "core/InstallSettings.h"
 #include "core/Tdm.h"
 #include "core/find/TfrmFindTy.h"
-#include "reports/LoanQueryWindow.h"
+#include "reports/queries/LoanQueryWindow.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

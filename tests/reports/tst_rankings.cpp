@@ -9,9 +9,9 @@
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/grid/DBGridEh.h"
-#include "core/report/ReportEngine.h"
-#include "reports/StatCharts.h"
-#include "reports/sortDlg.h"
+#include "core/reportengine/ReportEngine.h"
+#include "reports/statistics/StatCharts.h"
+#include "reports/statistics/sortDlg.h"
 
 #include <QDateEdit>
 #include <QLineEdit>

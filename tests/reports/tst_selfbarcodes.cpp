@@ -8,12 +8,12 @@
 #include "core/Dialect.h"
 #include "core/Home.h"
 #include "core/grid/DBGridEh.h"
-#include "core/report/ReportDesigner.h"
-#include "core/report/ReportPreviewWidget.h"
-#include "core/report/ReportPrinting.h"
-#include "core/report/yulanDlg.h"
-#include "reports/SelfBarcodes.h"
-#include "reports/pSelfDlg.h"
+#include "core/reportengine/ReportDesigner.h"
+#include "core/reportengine/ReportPreviewWidget.h"
+#include "core/reportengine/ReportPrinting.h"
+#include "core/reportengine/yulanDlg.h"
+#include "reports/labels/SelfBarcodes.h"
+#include "reports/labels/pSelfDlg.h"
 
 #include <QLineEdit>
 

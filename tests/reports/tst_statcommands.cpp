@@ -9,12 +9,12 @@
 #include "core/Clock.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
-#include "reports/RegisterStats.h"
-#include "reports/booktjDlg.h"
-#include "reports/fakuanDlg.h"
-#include "reports/fenleiDlg.h"
-#include "reports/sortDlg.h"
-#include "reports/todayDlg.h"
+#include "reports/statistics/RegisterStats.h"
+#include "reports/statistics/booktjDlg.h"
+#include "reports/statistics/fakuanDlg.h"
+#include "reports/statistics/fenleiDlg.h"
+#include "reports/statistics/sortDlg.h"
+#include "reports/statistics/todayDlg.h"
 
 #include <QAction>
 #include <QLabel>

@@ -4,11 +4,11 @@
 #include "StatsFixture.h"
 #include "TestDb.h"
 #include "core/Clock.h"
-#include "core/report/ReportEngine.h"
-#include "reports/StatCharts.h"
+#include "core/reportengine/ReportEngine.h"
+#include "reports/statistics/StatCharts.h"
 #include "reports/statistics/Amounts.h"
-#include "reports/fakuanDlg.h"
-#include "reports/todayDlg.h"
+#include "reports/statistics/fakuanDlg.h"
+#include "reports/statistics/todayDlg.h"
 
 #include <QDateEdit>
 #include <QLabel>

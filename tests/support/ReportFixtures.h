@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/report/ReportData.h"
+#include "core/reportengine/ReportData.h"
 
 #include <QImage>
 #include <QList>

@@ -8,7 +8,7 @@
 #include "platform/UrlDownload.h"
 #include "platform/VideoCapture.h"
 #include "sources/z3950/Z3950Client.h"
-#include "reports/StatCharts.h"
+#include "reports/statistics/StatCharts.h"
 #include "sources/excel/ExcelSheet.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "catalogue/items/CatalogueDb.h"
 #include "core/grid/DBGridEh.h"
-#include "core/report/ReportData.h"
-#include "core/report/ReportEngine.h"
+#include "core/reportengine/ReportData.h"
+#include "core/reportengine/ReportEngine.h"
 
 namespace catalogue {
 

@@ -21,7 +21,7 @@
 #include "core/grid/GridLayout.h"
 #include "core/grid/GridReport.h"
 #include "core/grid/TfrmDaoChu.h"
-#include "core/report/ReportEngine.h"
+#include "core/reportengine/ReportEngine.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

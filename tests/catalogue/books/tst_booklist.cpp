@@ -8,8 +8,8 @@
 #include "core/Clock.h"
 #include "core/find/TfrmFindTy.h"
 #include "core/grid/TfrmDaoChu.h"
-#include "core/report/ReportPreviewWidget.h"
-#include "core/report/yulanDlg.h"
+#include "core/reportengine/ReportPreviewWidget.h"
+#include "core/reportengine/yulanDlg.h"
 #include "shell/mainDlg.h"
 
 #include <QAction>

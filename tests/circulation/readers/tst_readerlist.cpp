@@ -17,8 +17,8 @@
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
-#include "core/report/ReportEngine.h"
-#include "core/report/yulanDlg.h"
+#include "core/reportengine/ReportEngine.h"
+#include "core/reportengine/yulanDlg.h"
 #include "shell/loginDlg.h"
 
 #include <QCheckBox>

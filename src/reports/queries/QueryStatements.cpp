@@ -1,0 +1,288 @@
+#include "reports/queries/QueryStatements.h"
+
+#include "core/Dialect.h"
+#include "core/find/Condition.h"
+
+namespace reports {
+
+namespace {
+
+QString q(const QString &name)
+{
+    return Dialect::quote(name);
+}
+
+QStringList names(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *n : list)
+        out << QString::fromUtf8(n);
+    return out;
+}
+
+QString selectOf(const BrowseProfile &p)
+{
+    QStringList cols;
+    for (const QString &c : p.columns)
+        cols << q(c);
+    return QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1String(", ")), q(p.table));
+}
+
+QString byNumber(const BrowseProfile &p)
+{
+    return QStringLiteral(" ORDER BY ") + q(p.numberColumn);
+}
+
+const QString kReaders = QStringLiteral("读者资料");
+
+QString qualified(const QString &table, const QString &column)
+{
+    return q(table) + QLatin1Char('.') + q(column);
+}
+
+// By reader number: the list's own reader column holds the same value as
+// the reader's row it is joined to, and its index gives the first rows of a
+// whole list at once, where the readers' number is indexed only without
+// regard to case.
+QString byReader(const LoanProfile &p)
+{
+    return QStringLiteral(" ORDER BY ") + qualified(p.listTable, QStringLiteral("读者索引"));
+}
+
+} // namespace
+
+const BrowseProfile &BrowseProfile::books()
+{
+    static const BrowseProfile p {
+        QStringLiteral("书籍资料"),
+        names({ "在馆状态", "书籍编号", "书籍名称", "当前本数", "标准ISBN", "作者信息",
+                "中图分类", "分类名称", "种次号",   "索书号",   "书籍价格", "藏书总量",
+                "馆内剩余", "出版社名", "出版地点", "出版日期", "书籍页码", "密级",
+                "馆藏地",   "存放位置", "书籍开本", "所属语种", "配送物品", "书籍版次",
+                "所属丛书", "印刷版面", "借出次数", "入库时间", "备注信息", "内容简介" }),
+        names({ "书籍编号", "拼音", "书籍名称" }),
+        QStringLiteral("书籍编号"),
+        QStringLiteral("入库时间"),
+    };
+    return p;
+}
+
+const BrowseProfile &BrowseProfile::periodicals()
+{
+    static const BrowseProfile p {
+        QStringLiteral("期刊资料"),
+        names({ "在馆状态", "期刊编号", "期刊名称", "标准ISSN", "主编信息", "期刊价格",
+                "中图分类", "分类名称", "馆藏总量", "馆内剩余", "期刊刊次", "出版社名",
+                "出版地点", "所属语种", "配送物品", "存放位置", "期刊开本", "期刊刊期",
+                "总刊次数", "期刊页数", "借出次数", "入库时间" }),
+        names({ "期刊编号", "拼音", "期刊名称" }),
+        QStringLiteral("期刊编号"),
+        QStringLiteral("入库时间"),
+    };
+    return p;
+}
+
+const BrowseProfile &BrowseProfile::readers()
+{
+    static const BrowseProfile p {
+        kReaders,
+        names({ "读者状态", "读者编号", "读者姓名", "读者性别", "读者类型", "单位部门", "押金金额",
+                "出生日期", "办证日期", "截止日期", "联系电话", "电子邮件", "联系地址", "借阅次数",
+                "无限制" }),
+        names({ "读者编号", "拼音", "读者姓名" }),
+        QStringLiteral("读者编号"),
+        QStringLiteral("办证日期"),
+    };
+    return p;
+}
+
+namespace BrowseQueries {
+
+Query all(const BrowseProfile &p)
+{
+    return { selectOf(p) + byNumber(p), {} };
+}
+
+Query where(const BrowseProfile &p, const QString &condition, const QVariantList &binds)
+{
+    return { selectOf(p) + QStringLiteral(" WHERE ") + condition, binds };
+}
+
+Query quick(const BrowseProfile &p, int radio, const QString &text, bool fuzzy)
+{
+    const QString column = q(p.searchColumns.value(qBound(0, radio, 2)));
+    const Dialect d; // both engines spell these the same way
+    if (fuzzy)
+        return where(p, d.likeIgnoreCase(column), { QLatin1Char('%') + likeEscape(text) + QLatin1Char('%') });
+    return where(p, d.equalsIgnoreCase(column), { text });
+}
+
+Query matching(const BrowseProfile &p, const CompiledCondition &condition)
+{
+    return where(p, condition.wrapped(), condition.binds);
+}
+
+Query addedOn(const BrowseProfile &p, const QDate &day, const Dialect &dialect)
+{
+    Query r = where(p, q(p.addedColumn) + QStringLiteral(" = ?"), { dialect.dateValue(day) });
+    r.sql += byNumber(p);
+    return r;
+}
+
+Query expiredReaders(const QDate &today, const Dialect &dialect)
+{
+    const BrowseProfile &p = BrowseProfile::readers();
+    Query r = where(p, QStringLiteral("\"无限制\" = ? AND \"截止日期\" < ?"),
+                    { QStringLiteral("否"), dialect.dateValue(today) });
+    r.sql += byNumber(p);
+    return r;
+}
+
+} // namespace BrowseQueries
+
+QString LoanProfile::dayColumn() const
+{
+    return returns ? QStringLiteral("归还日期") : QStringLiteral("借阅日期");
+}
+
+namespace {
+
+LoanProfile loanProfile(bool periodical, bool returns)
+{
+    LoanProfile p;
+    p.returns = returns;
+    if (periodical) {
+        p.itemTable = QStringLiteral("期刊资料");
+        p.listTable = returns ? QStringLiteral("期刊归还清单") : QStringLiteral("期刊借阅清单");
+        p.itemIndex = QStringLiteral("期刊索引");
+        p.itemNumber = QStringLiteral("期刊编号");
+        p.itemColumns = names({ "期刊编号", "期刊名称", "中图分类", "期刊价格", "主编信息", "分类名称",
+                                "出版社名", "期刊刊次", "期刊页数" });
+    } else {
+        p.itemTable = QStringLiteral("书籍资料");
+        p.listTable = returns ? QStringLiteral("书籍归还清单") : QStringLiteral("书籍借阅清单");
+        p.itemIndex = QStringLiteral("书籍索引");
+        p.itemNumber = QStringLiteral("书籍编号");
+        p.itemColumns = names({ "书籍编号", "书籍名称", "当前本数", "中图分类", "书籍价格", "作者信息",
+                                "分类名称", "出版社名", "出版日期", "书籍页码" });
+    }
+    p.listColumns = returns
+        ? names({ "借阅日期", "归还日期", "借出天数", "租金金额", "超期天数", "罚款金额", "操作员" })
+        : names({ "借阅日期", "应还日期", "操作员" });
+    return p;
+}
+
+} // namespace
+
+const LoanProfile &LoanProfile::bookLoans()
+{
+    static const LoanProfile p = loanProfile(false, false);
+    return p;
+}
+
+const LoanProfile &LoanProfile::bookReturns()
+{
+    static const LoanProfile p = loanProfile(false, true);
+    return p;
+}
+
+const LoanProfile &LoanProfile::periodicalLoans()
+{
+    static const LoanProfile p = loanProfile(true, false);
+    return p;
+}
+
+const LoanProfile &LoanProfile::periodicalReturns()
+{
+    static const LoanProfile p = loanProfile(true, true);
+    return p;
+}
+
+const LoanProfile &LoanProfile::audioVisualLoans()
+{
+    static const LoanProfile p = [] {
+        LoanProfile l;
+        l.itemTable = QStringLiteral("音像制品");
+        l.listTable = QStringLiteral("音像借阅清单");
+        l.itemIndex = QStringLiteral("音像索引");
+        l.itemNumber = QStringLiteral("编号");
+        l.itemColumns = names({ "编号", "名称", "分类名称", "价格", "商品类型", "出版社名" });
+        l.listColumns = names({ "借阅日期", "应还日期", "操作员" });
+        return l;
+    }();
+    return p;
+}
+
+const LoanProfile &LoanProfile::audioVisualReturns()
+{
+    static const LoanProfile p = [] {
+        LoanProfile l = audioVisualLoans();
+        l.listTable = QStringLiteral("音像归还清单");
+        l.listColumns = names({ "借阅日期", "归还日期", "借出天数", "操作员" });
+        l.returns = true;
+        return l;
+    }();
+    return p;
+}
+
+namespace LoanQueries {
+
+QString select(const LoanProfile &p)
+{
+    QStringList cols;
+    auto add = [&cols](const QString &table, const QStringList &columns) {
+        for (const QString &c : columns)
+            cols << qualified(table, c) + QStringLiteral(" AS ") + q(c);
+    };
+    add(kReaders, names({ "读者编号", "读者姓名", "读者类型" }));
+    add(p.itemTable, p.itemColumns);
+    add(p.listTable, p.listColumns);
+    // Tables keep their own names (no aliases): the condition builders name
+    // a field that two tables share as "table"."field".
+    return QStringLiteral("SELECT %1 FROM %2 JOIN %3 ON %4 = %5 JOIN %6 ON %7 = %8")
+        .arg(cols.join(QLatin1String(", ")), q(p.itemTable), q(p.listTable),
+             qualified(p.itemTable, QStringLiteral("ID")), qualified(p.listTable, p.itemIndex), q(kReaders),
+             qualified(kReaders, QStringLiteral("读者编号")),
+             qualified(p.listTable, QStringLiteral("读者索引")));
+}
+
+Query all(const LoanProfile &p)
+{
+    return { select(p) + byReader(p), {} };
+}
+
+Query where(const LoanProfile &p, const QString &condition, const QVariantList &binds, const QString &order)
+{
+    return { select(p) + QStringLiteral(" WHERE (") + condition + QLatin1Char(')') + order, binds };
+}
+
+Query byItemNumber(const LoanProfile &p, const QString &number)
+{
+    return where(p, Dialect().equalsIgnoreCase(qualified(p.itemTable, p.itemNumber)), { number });
+}
+
+Query byReaderNumber(const LoanProfile &p, const QString &number)
+{
+    return where(p, Dialect().equalsIgnoreCase(qualified(kReaders, QStringLiteral("读者编号"))), { number });
+}
+
+Query matching(const LoanProfile &p, const CompiledCondition &condition)
+{
+    return where(p, condition.sql, condition.binds);
+}
+
+Query overdue(const LoanProfile &p, const QDate &today, const Dialect &dialect)
+{
+    return where(p, qualified(p.listTable, QStringLiteral("应还日期")) + QStringLiteral(" < ?"),
+                 { dialect.dateValue(today) }, byReader(p));
+}
+
+Query onDay(const LoanProfile &p, const QDate &day, const Dialect &dialect)
+{
+    return where(p, qualified(p.listTable, p.dayColumn()) + QStringLiteral(" = ?"),
+                 { dialect.dateValue(day) }, byReader(p));
+}
+
+} // namespace LoanQueries
+
+} // namespace reports

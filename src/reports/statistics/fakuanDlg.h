@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/reportengine/ReportLayout.h"
+#include "reports/statistics/FineTotals.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+
+// "租金罚款统计": the fines and rents of the returns and the lost-item fines
+// of a period, in eight boxes and two pies, and their printout.
+class TfrmFaKuan : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmFaKuan(const QSqlDatabase &db = QSqlDatabase(), QWidget *parent = nullptr);
+
+    QDateEdit *DateTimePicker1, *DateTimePicker2;
+    QPushButton *BitBtn1, *BitBtn2, *BitBtn3;
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8;
+    QWidget *Chart1; // fines, Series1
+    QWidget *Chart2; // rents, BarSeries1
+
+    ReportHooks frReport1BeforePrint() const;
+
+public slots:
+    void FormShow();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QSqlDatabase m_db;
+};
