@@ -23,7 +23,7 @@
 #include "platform/InstallTree.h"
 #include "reports/RegisterReports.h"
 #include "shell/RegisterShell.h"
-#include "sources/MarcRecord.h"
+#include "sources/marc/MarcRecord.h"
 #include "sources/RegisterSources.h"
 
 namespace {
