@@ -63,7 +63,7 @@ SqliteWaits::SqliteWaits(const QSqlDatabase &db, std::atomic<bool> &waited) : m_
 SqliteWaits::~SqliteWaits()
 {
     if (m_handle && m_db.isOpen())
-        sqlite3_busy_timeout(m_handle, 20000);
+        sqlite3_busy_timeout(m_handle, kLimitMs);
 }
 
 bool untilBlocked(const QSqlDatabase &holder, const std::atomic<bool> *sqliteWaited)
