@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "TestDb.h"
+#include "Waits.h"
 #include "core/BulkInsert.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
@@ -135,7 +136,7 @@ private slots:
         }
         QCOMPARE(pragma("cache_size"), cache);
         QCOMPARE(pragma("wal_autocheckpoint"), checkpoints);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(t.databaseName()).size() > 6000000, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(t.databaseName()).size() > 6000000, Waits::kLimitMs);
         QCOMPARE(Db::scalar(db, u"SELECT count(*) FROM bulk"_qs).toInt(), 20000);
     }
 

@@ -3,6 +3,7 @@
 #include "GridFixture.h"
 #include "MessagesRecorder.h"
 #include "TestDb.h"
+#include "Waits.h"
 #include "core/Db.h"
 #include "core/Home.h"
 #include "core/WindowRegistry.h"
@@ -140,8 +141,8 @@ private slots:
         const int title = columnOf(grid, u"书籍名称"_qs);
         QCOMPARE(model->shownFooter(title), QString());
         QCOMPARE(model->shownFooter(columnOf(grid, u"书籍编号"_qs)), u"本页合计"_qs);
-        QVERIFY(ready.wait(10000));
-        QTest::qWait(50); // the first query's answer, if it came, changed nothing
+        QVERIFY(ready.wait(Waits::kLimitMs));
+        Waits::settlePool(); // the first query's answer came too, and changed nothing
         QCOMPARE(ready.size(), 1);
         QVERIFY(!model->footersPending());
         for (int c = 0; c < grid.columns().size(); ++c)
@@ -170,7 +171,7 @@ private slots:
             QVERIFY2(grid.open(t.db(), endless), qPrintable(grid.lastError()));
             QCOMPARE(grid.loadedRows(), 200);
             QVERIFY(grid.queryModel()->footersPending());
-            QTest::qWait(200); // the aggregate is under way
+            QVERIFY(Waits::untilWorkerStatement(t.db(), u"tsg_footers_"_qs)); // under way
         }
         DBGridEh grid;
         grid.setFootersInBackground(true);
@@ -178,7 +179,7 @@ private slots:
         QVERIFY(grid.open(t.db(), u"SELECT 1 AS \"序号\" UNION ALL SELECT 2"_qs));
         QCOMPARE(grid.totalRows(), 2);
         QVERIFY(grid.open(t.db(), endless));
-        QTest::qWait(200);
+        QVERIFY(Waits::untilWorkerStatement(t.db(), u"tsg_footers_"_qs));
     }
 
     void boundValuesAndFailingQueries()
@@ -349,7 +350,7 @@ private slots:
         auto nextChunk = [&] {
             const int before = model->loadedRows();
             model->fetchMore({});
-            QTRY_VERIFY(model->loadedRows() > before);
+            QTRY_VERIFY_WITH_TIMEOUT(model->loadedRows() > before, Waits::kLimitMs);
         };
         nextChunk();
         // The held rows stay those of the sort.

@@ -4,6 +4,7 @@
 #include "MessagesRecorder.h"
 #include "PdfText.h"
 #include "TestDb.h"
+#include "Waits.h"
 #include "core/Clock.h"
 #include "core/grid/DBGridEh.h"
 #include "core/grid/GridPrintout.h"
@@ -168,7 +169,7 @@ private slots:
         QCOMPARE(w.windowTitle(), u"预览"_qs);
         QCOMPARE(w.report().rightLines(), (QStringList { u" "_qs, u"打印日期：2024-03-05"_qs, u" "_qs }));
         w.show();
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(Waits::kLimitMs));
         QCOMPARE(w.report().rowCount(), 120);
         QVERIFY(w.pageCount() >= 2);
         QStringList visible, hidden;
@@ -223,7 +224,7 @@ private slots:
         w.show();
         // The layout goes on from the event loop, and the window answers
         // meanwhile.
-        QTRY_VERIFY_WITH_TIMEOUT(w.report().rowCount() >= 2000, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.report().rowCount() >= 2000, Waits::kLimitMs);
         QVERIFY(w.layingOut());
         w.findChild<QPushButton *>(u"StopButton"_qs)->click();
         QCOMPARE(finished.size(), 1);
@@ -231,8 +232,9 @@ private slots:
         const int pages = w.pageCount();
         QVERIFY(pages >= 2);
         QVERIFY(w.report().rowCount() < 100000);
-        // Nothing more is laid out afterwards; the pages can be looked at.
-        QTest::qWait(100);
+        // Nothing more is laid out afterwards, whatever was queued; the
+        // pages can be looked at.
+        Waits::settle();
         QCOMPARE(w.pageCount(), pages);
         w.NextClick();
         QCOMPARE(w.currentPage(), 2);

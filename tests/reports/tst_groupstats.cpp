@@ -1,12 +1,12 @@
 #include <QtTest>
 
-#include <chrono>
 #include <future>
 #include <thread>
 
 #include "MessagesRecorder.h"
 #include "StatsFixture.h"
 #include "TestDb.h"
+#include "Waits.h"
 #include "core/Db.h"
 #include "core/grid/DBGridEh.h"
 #include "reports/statistics/StatCharts.h"
@@ -212,14 +212,17 @@ private slots:
         threeTopClasses(db);
         insert(db, u"书籍资料"_qs, book(u"TP31"_qs, u"在馆"_qs));
         std::promise<void> deleted;
-        std::thread other([&t, &deleted] {
+        std::atomic<bool> thisWaited { false };
+        bool otherSawTheWait = false;
+        const Waits::SqliteWaits noted(db, thisWaited);
+        std::thread other([&t, &deleted, &thisWaited, &otherSawTheWait] {
             {
                 QSqlDatabase o = TestDb::openAnother(TestDb::currentEngine(), t.databaseName(), u"other"_qs);
                 Db::Transaction tx(o);
                 Db::exec(o, u"DELETE FROM \"书籍分类统计\""_qs);
                 Db::exec(o, u"INSERT INTO \"书籍分类统计\" (\"书籍类型\") VALUES ('其他工作站')"_qs);
                 deleted.set_value();
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                otherSawTheWait = Waits::untilBlocked(o, &thisWaited);
                 tx.commit();
             }
             QSqlDatabase::removeDatabase(u"other"_qs);
@@ -227,6 +230,7 @@ private slots:
         deleted.get_future().wait();
         const QList<reports::ClassRow> rows = reports::classStatistics(db, 1, u"[书籍名称]"_qs, std::nullopt);
         other.join();
+        QVERIFY(otherSawTheWait);
         QCOMPARE(rows.size(), 3);
         QCOMPARE(Db::scalar(db, u"SELECT count(*) FROM \"书籍分类统计\""_qs).toInt(), 3);
     }

@@ -3,6 +3,7 @@
 #include "MessagesRecorder.h"
 #include "StatsFixture.h"
 #include "TestDb.h"
+#include "Waits.h"
 #include "core/Clock.h"
 #include "core/reportengine/ReportEngine.h"
 #include "reports/statistics/StatCharts.h"
@@ -318,7 +319,8 @@ private slots:
 
         const QRectF before = pie.marks[0];
         view->resize(360, 220);
-        QTRY_VERIFY(reports::chartContent(view).value(0).marks.value(0) != before);
+        QTRY_VERIFY_WITH_TIMEOUT(reports::chartContent(view).value(0).marks.value(0) != before,
+                                 Waits::kLimitMs);
         pie = reports::chartContent(view).value(0);
         why = unreadable(view, pie);
         QVERIFY2(why.isEmpty(), qPrintable(why));

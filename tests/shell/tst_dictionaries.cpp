@@ -8,6 +8,7 @@
 
 #include "MessagesRecorder.h"
 #include "ShellHome.h"
+#include "Waits.h"
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/Tdm.h"
@@ -124,7 +125,7 @@ private slots:
         QLineEdit *editor = cellEditor(d);
         editor->setText(u"总馆"_qs);
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(grid(d)->model()->rowCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(grid(d)->model()->rowCount(), 2, Waits::kLimitMs);
         QCOMPARE(values(h, u"馆藏地"_qs), QStringList { u"总馆"_qs });
         QVERIFY(d->editing());
         // An empty value is refused on save, and the row stays.

@@ -7,6 +7,7 @@
 #include "MessagesRecorder.h"
 #include "OlderDatabase.h"
 #include "ShellHome.h"
+#include "Waits.h"
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
@@ -362,7 +363,7 @@ private slots:
             QVERIFY(started.mainDatabaseOpening());
             QCOMPARE(combo->count(), 0);
             password->setText(u"b"_qs);
-            QTRY_VERIFY(!started.mainDatabaseOpening());
+            QTRY_VERIFY_WITH_TIMEOUT(!started.mainDatabaseOpening(), Waits::kLimitMs);
             QCOMPARE(combo->count(), 2);
             QCOMPARE(combo->currentText(), u"乙"_qs);
             QCOMPARE(password->text(), u"b"_qs);
@@ -389,7 +390,7 @@ private slots:
             QVERIFY(started.readSettings());
             started.openMainDatabaseInBackground();
             frmlogin()->show();
-            QTRY_COMPARE(rec->texts(), QStringList { u"数据库连接错误！"_qs });
+            QTRY_COMPARE_WITH_TIMEOUT(rec->texts(), QStringList { u"数据库连接错误！"_qs }, Waits::kLimitMs);
             QCOMPARE(combo->count(), 0);
             QVERIFY(frmlogin()->isVisible());
         }

@@ -3,6 +3,7 @@
 #include "MessagesRecorder.h"
 #include "ModalDriver.h"
 #include "ShellHome.h"
+#include "Waits.h"
 #include "catalogue/RegisterCatalogue.h"
 #include "circulation/RegisterCirculation.h"
 #include "core/Tdm.h"
@@ -134,7 +135,7 @@ private slots:
             const QStringList before = visibleWindows();
             const QString skin = h.dm().settings().readString(u"skin"_s, u"s"_s);
             main->runCommand(item);
-            QTest::qWait(20);
+            Waits::settle(); // what the command queued, too
             const QStringList after = visibleWindows();
             // The skin items choose the skin in place.
             const bool opened = !closer.shown.isEmpty() || after != before || !rec->entries.isEmpty()

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "Waits.h"
+
 #include <functional>
 
 // Acts on the next modal dialog once exec() has shown it, so a test drives a
@@ -15,7 +17,7 @@
 // dialog.
 namespace ModalDriver {
 
-template <class T> void onNext(std::function<void(T *)> action, int timeoutMs = 5000)
+template <class T> void onNext(std::function<void(T *)> action, int timeoutMs = Waits::kLimitMs)
 {
     auto *timer = new QTimer;
     auto started = std::make_shared<int>(0);

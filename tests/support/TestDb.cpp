@@ -1,5 +1,7 @@
 #include "TestDb.h"
 
+#include "Waits.h"
+
 #include "core/Db.h"
 #include "core/DbConnect.h"
 #include "core/Dialect.h"
@@ -22,6 +24,13 @@ QSet<QByteArray> localEngineRows;
 QString uniqueSuffix()
 {
     return QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
+}
+
+// A connection of a test waits for another's lock as long as a test waits
+// for anything (the driver's own default is 5 s, short on a loaded machine).
+QString sqliteBusyTimeout()
+{
+    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Waits::kLimitMs);
 }
 } // namespace
 
@@ -104,7 +113,7 @@ QSqlDatabase TestDb::openAnother(Engine engine, const QString &database, const Q
         return openPg(connection, database);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(database);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=20000"));
+    db.setConnectOptions(sqliteBusyTimeout());
     db.open();
     return db;
 }
@@ -142,6 +151,7 @@ TestDb::TestDb(Engine engine, bool withSchema, Schema::Database which) : m_engin
         m_database = m_dir.filePath(QStringLiteral("test.db"));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(m_database);
+        db.setConnectOptions(sqliteBusyTimeout());
         if (!db.open())
             qFatal("cannot open SQLite test database: %s", qPrintable(db.lastError().text()));
     } else {

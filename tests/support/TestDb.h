@@ -48,7 +48,8 @@ public:
     // Opens a connection to another database on the test server.
     static QSqlDatabase openPg(const QString &connection, const QString &database);
     // Another workstation's connection to a test database (databaseName()),
-    // for a thread of its own; SQLite waits up to 20 s for a lock.
+    // for a thread of its own; SQLite waits for a lock up to Waits::kLimitMs,
+    // as the test's own connection does.
     static QSqlDatabase openAnother(Engine engine, const QString &database, const QString &connection);
     // Creates / drops a database on the test server.
     static bool createPgDatabase(const QString &name);

@@ -1,10 +1,11 @@
 #include "ZtestServer.h"
 
+#include "Waits.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 
 ZtestServer::ZtestServer() = default;
 
@@ -30,23 +31,37 @@ quint16 ZtestServer::unusedPort()
 
 bool ZtestServer::start()
 {
+    // The port is free when chosen, but another program may take it before
+    // the server binds it; the server then ends, and another port is tried.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (startOnFreePort())
+            return true;
+        if (m_process.state() != QProcess::NotRunning)
+            return false; // running, yet not answering
+    }
+    return false;
+}
+
+bool ZtestServer::startOnFreePort()
+{
     m_port = unusedPort();
     m_process.setProgram(QStringLiteral("yaz-ztest"));
     m_process.setArguments({QStringLiteral("-l"), m_dir.filePath(QStringLiteral("ztest.log")),
                             QStringLiteral("tcp:127.0.0.1:%1").arg(m_port)});
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
-    if (!m_process.waitForStarted(5000))
+    if (!m_process.waitForStarted(Waits::kLimitMs))
         return false;
-    QDeadlineTimer deadline(5000);
+    // Until it accepts a connection. A refused one comes back at once; the
+    // short wait for the server to end stands between two tries.
+    QDeadlineTimer deadline(Waits::kLimitMs);
     while (!deadline.hasExpired()) {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, m_port);
-        if (socket.waitForConnected(200))
+        if (socket.waitForConnected(Waits::kLimitMs))
             return true;
-        if (m_process.state() == QProcess::NotRunning)
+        if (m_process.state() == QProcess::NotRunning || m_process.waitForFinished(20))
             return false;
-        QThread::msleep(50);
     }
     return false;
 }

@@ -23,6 +23,8 @@ public:
     static quint16 unusedPort();
 
 private:
+    bool startOnFreePort();
+
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;

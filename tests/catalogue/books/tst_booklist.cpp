@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "BookWindows.h"
+#include "Waits.h"
 #include "catalogue/books/BookWriteOff.h"
 #include "catalogue/items/DateField.h"
 #include "catalogue/pictures/showpicDlg.h"
@@ -505,7 +506,7 @@ private slots:
         QCOMPARE(w.column(u"书籍编号"_qs), (QStringList { u"B01"_qs, u"B03"_qs, u"B05"_qs }));
         QVERIFY(TfrmDaoChu::current()); // "删除成功！" for a second
         QCOMPARE(TfrmDaoChu::current()->text(), u"删除成功！ "_qs);
-        QTRY_VERIFY_WITH_TIMEOUT(!TfrmDaoChu::current(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!TfrmDaoChu::current(), Waits::kLimitMs);
 
         // A failure in the middle: nothing written off, nothing deleted.
         books::failDeleteOf(w.db, u"B03"_qs);

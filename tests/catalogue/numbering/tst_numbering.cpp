@@ -2,6 +2,7 @@
 
 #include "CatalogueFixture.h"
 #include "TestDb.h"
+#include "Waits.h"
 #include "catalogue/numbering/BookNumbering.h"
 #include "catalogue/numbering/ShelfNumber.h"
 #include "catalogue/numbering/TitleGrouping.h"
@@ -184,10 +185,12 @@ private slots:
 
         QString secondNumber;
         QString secondError;
+        std::atomic<bool> secondWaited { false };
         QThread *other = QThread::create([&] {
             const QString name = u"second_workstation"_qs;
             {
                 QSqlDatabase db2 = TestDb::openAnother(engine, database, name);
+                Waits::SqliteWaits noted(db2, secondWaited);
                 try {
                     secondNumber = BookNumbering::storeWithNumber(
                         db2, NumberKind::Book, [&](const QString &n) { insertBook(db2, n); });
@@ -199,11 +202,12 @@ private slots:
             QSqlDatabase::removeDatabase(name);
         });
         other->start();
-        QTest::qWait(300);
+        const bool waited = Waits::untilBlocked(t.db, &secondWaited);
         insertBook(t.db, firstNumber);
         first.commit();
-        QVERIFY(other->wait(30000));
+        QVERIFY(other->wait(Waits::kLimitMs));
         delete other;
+        QVERIFY(waited);
 
         QCOMPARE(secondError, QString());
         QCOMPARE(firstNumber, u"A0001Z"_qs);

@@ -2,6 +2,7 @@
 
 #include "FieldDriving.h"
 #include "QikanWindows.h"
+#include "Waits.h"
 #include "ZtestServer.h"
 #include "catalogue/items/DateField.h"
 #include "catalogue/pickers/selqikanldDlg.h"
@@ -383,7 +384,7 @@ private slots:
         // One record: taken without the pick list; no 011 $d gives price 0.
         d->Edit1->setText(u"1-2345"_qs);
         QTest::keyClick(d->Edit1, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(d->Edit1->text().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(d->Edit1->text().isEmpty(), Waits::kLimitMs);
         QCOMPARE(d->DBEdit5->text(), u"0"_qs);
         QCOMPARE(d->Label25->text(), u"等待搜索......"_qs);
         QVERIFY(rec->entries.isEmpty());
@@ -393,7 +394,7 @@ private slots:
         Tdm::instance().Z3950Port = QString::number(ZtestServer::unusedPort());
         d->Edit1->setText(u"1-2345"_qs);
         d->SpeedButton7Click();
-        QTRY_VERIFY_WITH_TIMEOUT(!rec->entries.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rec->entries.isEmpty(), Waits::kLimitMs);
         QVERIFY(rec->lastText().contains(u"失败"_qs));
         QVERIFY(!rec->lastText().contains(u"上传"_qs));
         QCOMPARE(d->Edit1->text(), u"1-2345"_qs);

@@ -4,6 +4,7 @@
 #include "MessagesRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
+#include "Waits.h"
 #include "catalogue/pickers/selbookDlg.h"
 #include "catalogue/pickers/selbookldDlg.h"
 #include "catalogue/pickers/selqikanldDlg.h"
@@ -143,7 +144,7 @@ private slots:
             QCOMPARE(rec->lastText(), u"请输入ISBN！"_qs);
             // A loaded machine may not have made the window active yet.
             dlg->activateWindow();
-            QTRY_COMPARE(QApplication::focusWidget(), dlg->DBEdit1);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), dlg->DBEdit1, Waits::kLimitMs);
             dlg->DBEdit1->setText(u"7-02"_qs);
             dlg->DBEdit2->clear();
             dlg->BitBtn1Click();

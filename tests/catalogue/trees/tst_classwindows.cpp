@@ -34,7 +34,7 @@ struct Fixture
 };
 
 // Runs fn on the modal dialog of type T as soon as it is shown.
-template <class T> void onDialog(std::function<void(T *)> fn, int triesLeft = 500)
+template <class T> void onDialog(std::function<void(T *)> fn, int triesLeft = 6000)
 {
     QTimer::singleShot(10, [fn, triesLeft] {
         if (auto *dlg = qobject_cast<T *>(QApplication::activeModalWidget()))

@@ -3,6 +3,7 @@
 #include "BookFixture.h"
 #include "MessagesRecorder.h"
 #include "TestDb.h"
+#include "Waits.h"
 #include "catalogue/RegisterCatalogue.h"
 #include "catalogue/items/BookRecord.h"
 #include "catalogue/items/GridRowEditor.h"
@@ -132,7 +133,6 @@ private slots:
         const qint64 id = books::addBook(db, fullBook(u"A001"_qs));
         WriteOffs::writeOff(db, WriteOffTables::books(), id, { kToday, u"破损"_qs, {}, u"王老师"_qs });
         const qint64 writeOffId = value(db, u"书籍注销"_qs, u"ID"_qs, u"A001"_qs).toLongLong();
-        const bool postgres = t->engine() == TestDb::Engine::PostgreSQL;
 
         // This workstation has put it back and not yet committed.
         auto first = std::make_unique<Db::Transaction>(db);
@@ -141,10 +141,12 @@ private slots:
         Db::exec(db, u"DELETE FROM \"书籍注销\" WHERE \"ID\" = ?"_qs, { writeOffId });
 
         QString error;
+        std::atomic<bool> otherWaited { false };
         std::thread other([&] {
             const QString name = t->connectionName() + u"_other"_qs;
             {
                 QSqlDatabase mine = TestDb::openAnother(t->engine(), t->databaseName(), name);
+                Waits::SqliteWaits noted(mine, otherWaited);
                 try {
                     WriteOffs::restore(mine, WriteOffTables::books(), writeOffId, kToday);
                 } catch (const DbError &e) {
@@ -155,21 +157,7 @@ private slots:
             QSqlDatabase::removeDatabase(name);
         });
         // Until the other waits for this one.
-        auto waiting = [&] {
-            Db::exec(db, u"SELECT pg_stat_clear_snapshot()"_qs);
-            return Db::scalar(db,
-                              u"SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
-                              "AND wait_event_type = 'Lock'"_qs)
-                       .toInt()
-                == 1;
-        };
-        bool blocked = !postgres;
-        for (int i = 0; postgres && !blocked && i < 200; ++i) {
-            QTest::qWait(50);
-            blocked = waiting();
-        }
-        if (!postgres)
-            QTest::qWait(300);
+        const bool blocked = Waits::untilBlocked(db, &otherWaited);
         first->commit();
         first.reset();
         other.join();

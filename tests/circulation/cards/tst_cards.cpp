@@ -5,6 +5,7 @@
 #include "MessagesRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
+#include "Waits.h"
 #include "catalogue/items/GridRowEditor.h"
 #include "circulation/cards/readergsDlg.h"
 #include "circulation/cards/readertkDlg.h"
@@ -774,10 +775,11 @@ private slots:
             }
             QSqlDatabase::removeDatabase(u"deskB"_qs);
         });
-        QTest::qWait(300);
+        const bool waited = Waits::untilBlocked(db);
         a->commit();
         a.reset();
         deskB.join();
+        QVERIFY(waited);
         QCOMPARE(outcome, u"请选中要续借的书籍！达到续借次数的书籍将不能续借！"_qs);
         QCOMPARE(loanValue(db, u"书籍借阅清单"_qs, u"已经续借"_qs, u"R001"_qs).toInt(), 2);
     }

@@ -4,7 +4,7 @@
 //   tsg_deskload (--sqlite FILE | --pg DATABASE) --cycles N --seed S --books B --readers R
 //   tsg_deskload (--sqlite FILE | --pg DATABASE) --race READER BOOKID [--periodical|--audiovisual] [--copies]
 //
-//   tsg_deskload (--sqlite FILE | --pg DATABASE) --refund READER [--marked] [--after MS]
+//   tsg_deskload (--sqlite FILE | --pg DATABASE) --refund READER [--marked] [--during-loan]
 //
 // In the race form it prints "ready", waits for a line on stdin, then
 // commits one loan and prints "lent", "refused: ..." or "error: ...".
@@ -12,22 +12,26 @@
 // instead of a book; --copies counts copies (一对一 off) instead of the one
 // copy's state. The refund form does the same with the card refund of the
 // reader ("refunded"), or with --marked the reader list's batch delete of
-// the marked readers ("deleted N kept M"), MS milliseconds after the line.
+// the marked readers ("deleted N kept M"); with --during-loan it waits after
+// the line until another desk's loan is being written (on PostgreSQL, while
+// its insert sleeps in the test's trigger) or has been stored.
 
 #include "DeskLoad.h"
 #include "TestDb.h"
+#include "Waits.h"
 #include "circulation/cards/CardStatus.h"
 #include "circulation/loans/AudioVisualDesks.h"
 #include "circulation/loans/DeskRefusal.h"
 #include "circulation/loans/Lending.h"
 #include "circulation/loans/Returns.h"
 #include "core/Db.h"
+#include "core/Dialect.h"
 #include "core/Tdm.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QTest>
 #include <QTextStream>
-#include <QThread>
 
 #include <cstdio>
 #include <functional>
@@ -95,12 +99,26 @@ int race(const QSqlDatabase &db, const QString &reader, qint64 bookId, const Ite
     return 0;
 }
 
-int refund(const QSqlDatabase &db, const QString &reader, bool marked, int afterMs)
+// Another desk's loan is being written (on PostgreSQL its insert sleeps in
+// the test's trigger) or has been stored.
+bool loanUnderWay(const QSqlDatabase &db)
+{
+    const QString sleeping = QStringLiteral(R"(SELECT count(*) FROM pg_stat_activity
+        WHERE datname = current_database() AND pid <> pg_backend_pid() AND wait_event = 'PgSleep')");
+    const QString stored = QStringLiteral(R"(SELECT (SELECT count(*) FROM "书籍借阅清单")
+        + (SELECT count(*) FROM "期刊借阅清单") + (SELECT count(*) FROM "音像借阅清单"))");
+    return (Dialect::of(db).isPostgres() && Db::scalar(db, sleeping).toInt() > 0)
+        || Db::scalar(db, stored).toInt() > 0;
+}
+
+int refund(const QSqlDatabase &db, const QString &reader, bool marked, bool duringLoan)
 {
     say(QStringLiteral("ready"));
     QTextStream(stdin).readLine();
-    if (afterMs > 0)
-        QThread::msleep(afterMs);
+    if (duringLoan && !QTest::qWaitFor([&] { return loanUnderWay(db); }, Waits::kLimitMs)) {
+        say(QStringLiteral("error: no loan under way"));
+        return 0;
+    }
     try {
         if (marked) {
             const BatchDeleteResult r = Readers::removeMarked(db);
@@ -212,7 +230,7 @@ int main(int argc, char **argv)
     if (args.contains(QStringLiteral("--refund")))
         return refund(db, argument(args, QStringLiteral("--refund")),
                       args.contains(QStringLiteral("--marked")),
-                      argument(args, QStringLiteral("--after"), QStringLiteral("0")).toInt());
+                      args.contains(QStringLiteral("--during-loan")));
     if (args.contains(QStringLiteral("--race")))
         return race(db, argument(args, QStringLiteral("--race")),
                     args.value(args.indexOf(QStringLiteral("--race")) + 2).toLongLong(),

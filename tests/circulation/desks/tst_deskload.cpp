@@ -2,6 +2,7 @@
 
 #include "DeskLoad.h"
 #include "TestDb.h"
+#include "Waits.h"
 #include "circulation/readers/Readers.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
@@ -28,13 +29,13 @@ class TestDeskLoad : public QObject
         }
         for (auto &d : running) {
             while (!d->canReadLine())
-                QVERIFY2(d->waitForReadyRead(10000), qPrintable(d->readAllStandardError()));
+                QVERIFY2(d->waitForReadyRead(Waits::kLimitMs), qPrintable(d->readAllStandardError()));
             QCOMPARE(d->readLine().trimmed(), QByteArray("ready"));
         }
         for (auto &d : running)
             d->write("go\n");
         for (auto &d : running) {
-            QVERIFY(d->waitForFinished(30000));
+            QVERIFY(d->waitForFinished(Waits::kLimitMs));
             said << QString::fromUtf8(d->readAllStandardOutput()).trimmed();
         }
         said.sort();
@@ -191,9 +192,9 @@ private slots:
             QStringList remove = base + QStringList { u"--refund"_qs, u"R001"_qs };
             if (marked)
                 remove << u"--marked"_qs;
-            // Every other run the removal starts while the loan is being written.
+            // Every other run the removal starts once the loan is being written.
             if (run % 2 == 0)
-                remove << u"--after"_qs << u"50"_qs;
+                remove << u"--during-loan"_qs;
             QStringList said;
             race({ lend, remove }, said);
             if (QTest::currentTestFailed())

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "ModalDriver.h"
+#include "Waits.h"
 #include "ZtestServer.h"
 #include "catalogue/BookWindows.h"
 #include "catalogue/books/IsbnLookup.h"
@@ -246,7 +247,7 @@ private slots:
             pick->SpeedButton5Click();
         });
         c.lookUp(u"2-5053-1234-5"_qs);
-        QTRY_VERIFY_WITH_TIMEOUT(c.searchDone() && c.dialog->Edit2->text().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(c.searchDone() && c.dialog->Edit2->text().isEmpty(), Waits::kLimitMs);
         const QList<QVariantMap> uploaded = c.serverRows(u"bookinfo"_qs);
         QCOMPARE(uploaded.size(), 2);
         QVERIFY(c.serverRows(u"NotFind"_qs).isEmpty());
@@ -256,7 +257,7 @@ private slots:
         c.lookUp(u"0-0000-0000-0"_qs);
         // Another ISBN typed while the search runs is not the one searched.
         c.dialog->Edit2->setText(u"9787111111111"_qs);
-        QTRY_VERIFY_WITH_TIMEOUT(c.searchDone() && !rec->entries.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(c.searchDone() && !rec->entries.isEmpty(), Waits::kLimitMs);
         QCOMPARE(rec->lastText(),
                  u"未找到匹配记录！系统已经上传ISBN号到服务器，请2个工作日后在重新搜索！"_qs);
         const QList<QVariantMap> missing = c.serverRows(u"NotFind"_qs);
@@ -267,7 +268,7 @@ private slots:
         rec->clear();
         Tdm::instance().Z3950Port = QString::number(ZtestServer::unusedPort());
         c.lookUp(u"1-1111-1111-1"_qs);
-        QTRY_VERIFY_WITH_TIMEOUT(c.searchDone() && !rec->entries.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(c.searchDone() && !rec->entries.isEmpty(), Waits::kLimitMs);
         QVERIFY(rec->lastText().startsWith(u"连接Z39.50服务器失败！"_qs));
         QCOMPARE(c.serverRows(u"NotFind"_qs).size(), 1);
         QCOMPARE(c.dialog->Edit2->text(), u"1-1111-1111-1"_qs);
@@ -283,8 +284,8 @@ private slots:
         c.lookUp(u"1-5053-1234-5"_qs);
         QVERIFY(TfrmDaoChu::current()); // the search is under way
         c.dialog->BitBtn2Click();
-        QTRY_VERIFY_WITH_TIMEOUT(c.searchDone(), 20000);
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(c.searchDone(), Waits::kLimitMs);
+        Waits::settle(); // whatever the completion queued
         QVERIFY(c.serverRows(u"bookinfo"_qs).isEmpty());
         QVERIFY(rec->entries.isEmpty());
         QVERIFY(!c.list->EditRow.isEditing());

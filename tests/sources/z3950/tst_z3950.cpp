@@ -7,6 +7,7 @@
 #include "sources/z3950/SelWebBookDlg.h"
 #include "sources/z3950/Z3950QueryThread.h"
 #include "support/MarcBuilder.h"
+#include "support/Waits.h"
 #include "support/ZtestServer.h"
 
 #include <QLabel>
@@ -90,7 +91,7 @@ void TestZ3950::cleanup()
 {
     // No worker may outlive its test, nor complete twice after it.
     for (const auto &run : m_runs)
-        QTRY_VERIFY_WITH_TIMEOUT(run->worker.isNull(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(run->worker.isNull(), Waits::kLimitMs);
     m_runs.clear();
     delete m_pickList;
     delete m_bar;
@@ -123,10 +124,10 @@ SearchRun *TestZ3950::search(const QString &query, int maxRecords, const QString
 
 void TestZ3950::waitFor(SearchRun &run)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!run.completions.isEmpty(), 30000);
-    // Give a second completion every chance to show up.
-    QTest::qWait(100);
-    QTRY_VERIFY(run.worker.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!run.completions.isEmpty(), Waits::kLimitMs);
+    // Once the worker is gone no second completion can come: one queued
+    // before its deletion has been handled by then.
+    QTRY_VERIFY_WITH_TIMEOUT(run.worker.isNull(), Waits::kLimitMs);
     QCOMPARE(run.completions.size(), 1);
 }
 
@@ -272,7 +273,7 @@ void TestZ3950::fillsTheRegisteredPickList()
                                     TQueryThread::attributeQuery(4, QStringLiteral("2 x")), QString(), QString(),
                                     kDisplay, nullptr, 5, false);
     QSignalSpy done(worker, &TQueryThread::searchDone);
-    QVERIFY(done.wait(20000));
+    QVERIFY(done.wait(Waits::kLimitMs));
     QCOMPARE(registered->rowCount(), 2);
     WindowRegistry::instance().reset();
 }
