@@ -5,7 +5,7 @@
 #include "ModalDriver.h"
 #include "TestDb.h"
 #include "catalogue/RegisterCatalogue.h"
-#include "circulation/Money.h"
+#include "core/Money.h"
 #include "circulation/RegisterCirculation.h"
 #include "circulation/desks/booklendDlg.h"
 #include "circulation/desks/bookreturnDlg.h"
@@ -37,7 +37,6 @@
 #include <QTreeWidget>
 
 using namespace Qt::Literals::StringLiterals;
-using circulation::Money;
 
 namespace {
 

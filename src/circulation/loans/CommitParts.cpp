@@ -1,6 +1,6 @@
 #include "circulation/loans/CommitParts.h"
 
-#include "circulation/Money.h"
+#include "core/Money.h"
 #include "circulation/loans/DeskRefusal.h"
 #include "circulation/readers/Readers.h"
 #include "core/Db.h"

@@ -1,6 +1,6 @@
 #include "circulation/loans/Renewals.h"
 
-#include "circulation/Money.h"
+#include "core/Money.h"
 #include "circulation/loans/CommitParts.h"
 #include "circulation/loans/DeskRefusal.h"
 #include "circulation/loans/ItemKind.h"

@@ -25,7 +25,6 @@
 #include <QVBoxLayout>
 
 using circulation::LostFines;
-using circulation::Money;
 
 TfrmAddFk::TfrmAddFk(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
 {

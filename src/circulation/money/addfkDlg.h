@@ -1,6 +1,6 @@
 #pragma once
 
-#include "circulation/Money.h"
+#include "core/Money.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -51,7 +51,7 @@ protected:
 private:
     QSqlDatabase db() const;
     // The checks that "确定" and "从押金里扣" share.
-    bool checked(circulation::Money *amount);
+    bool checked(Money *amount);
     // The number a fine is stored under: the found reader's own number while
     // Edit1 still names that reader (in any letter case), else Edit1 as typed.
     QString fineReaderNo() const;

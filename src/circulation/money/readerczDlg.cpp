@@ -27,7 +27,6 @@
 
 using circulation::DepositKind;
 using circulation::Deposits;
-using circulation::Money;
 
 namespace {
 QLineEdit *lineEdit(QWidget *parent, const char *name, bool readOnly = false)

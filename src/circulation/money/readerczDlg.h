@@ -1,6 +1,6 @@
 #pragma once
 
-#include "circulation/Money.h"
+#include "core/Money.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -33,7 +33,7 @@ public:
     static bool deduct(const QString &readerNo, const QString &amount, const QString &note);
 
     // The balance that the last confirmed operation left.
-    std::optional<circulation::Money> lastBalance() const { return m_lastBalance; }
+    std::optional<Money> lastBalance() const { return m_lastBalance; }
 
     QLineEdit *Edit1; // 读者编号
     QLineEdit *Edit2; // 读者姓名
@@ -72,6 +72,6 @@ private:
     QSqlDatabase m_db;
     // The reader the last look-up found; a changed number drops it.
     QString m_readerNo;
-    std::optional<circulation::Money> m_lastBalance;
+    std::optional<Money> m_lastBalance;
     bool m_confirmed = false;
 };

@@ -14,7 +14,6 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-using circulation::Money;
 using circulation::ReaderType;
 
 namespace {

@@ -33,7 +33,6 @@
 #include <QVBoxLayout>
 
 using catalogue::DateField;
-using circulation::Money;
 using circulation::Reader;
 using circulation::Readers;
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "circulation/Money.h"
+#include "core/Money.h"
 
 #include <QString>
 
 namespace reports {
 
-using circulation::Money;
 
 // An amount with a fixed number of decimals, halves rounded away from zero:
 // "0.0" and "0.00" of the windows.

@@ -1,7 +1,7 @@
 #include "reports/statistics/booktjDlg.h"
 
 #include "catalogue/books/BookList.h"
-#include "circulation/Money.h"
+#include "core/Money.h"
 #include "core/Db.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
@@ -93,7 +93,7 @@ void TfrmbookTj::Button1Click()
     Label12->setText(wholeText(t.remaining));
     Label9->setText(wholeText(t.lent));
     Label17->setText(t.copies.isNull() ? QStringLiteral("0")
-                                       : circulation::Money::fromVariant(t.copies).toString());
+                                       : Money::fromVariant(t.copies).toString());
     Label14->setText(wholeText(t.kinds));
     Label7->setText(catalogue::priceTotalText(t.price));
     if (!t.kindError.isEmpty())

@@ -24,7 +24,6 @@
 #include <QToolButton>
 
 using circulation::Deposits;
-using circulation::Money;
 
 namespace {
 

@@ -349,7 +349,7 @@ private slots:
         rec->answers.enqueue(Messages::Answer::Yes);
         d.BitBtn1Click();
         QVERIFY(Readers::exists(db, u"X1"_qs));
-        QCOMPARE(Readers::find(db, u"X1"_qs)->deposit, circulation::Money::yuan(50));
+        QCOMPARE(Readers::find(db, u"X1"_qs)->deposit, Money::yuan(50));
         QCOMPARE(numberValue(db), 13);
         QVERIFY(d.DBEdit1->text().isEmpty());
         QVERIFY(d.DBEdit2->text().isEmpty());

@@ -78,7 +78,7 @@ private slots:
         QVERIFY(added);
         QCOMPARE(added->bookQuota, 0);
         QCOMPARE(added->periodicalRenewDays, 0);
-        QCOMPARE(added->bookRent, *circulation::Money::parse(u"0.05"_qs));
+        QCOMPARE(added->bookRent, *Money::parse(u"0.05"_qs));
         QCOMPARE(added->unlimited, u"否"_qs);
         QCOMPARE(list.currentName(), u"教工"_qs);
 

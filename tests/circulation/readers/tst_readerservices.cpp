@@ -2,7 +2,7 @@
 
 #include "ReaderFixture.h"
 #include "TestDb.h"
-#include "circulation/Money.h"
+#include "core/Money.h"
 #include "circulation/desks/ReaderCheck.h"
 #include "circulation/money/Deposits.h"
 #include "circulation/readers/ReaderQueries.h"

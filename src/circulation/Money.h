@@ -1,7 +1,0 @@
-#pragma once
-
-#include "core/Money.h"
-
-namespace circulation {
-using ::Money;
-}
