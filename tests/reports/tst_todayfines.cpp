@@ -92,7 +92,6 @@ private slots:
     void fixedTextRoundsHalvesAway()
     {
         using reports::fixedText;
-        using reports::Money;
         const struct
         {
             const char *amount;
