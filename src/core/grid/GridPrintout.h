@@ -27,6 +27,7 @@ class QPainter;
 // The work goes in steps that a window can spread over its event loop: the
 // rows are read (readRows), then measured against the page (beginLayout) and
 // placed on pages (layOutRows); a page can be painted once it is placed.
+// The layout is made in GridPrintLayout.cpp and painted in GridPrintPages.cpp.
 class GridPrintout
 {
 public:
@@ -84,7 +85,6 @@ public:
 
 private:
     struct Layout;
-    struct Fonts;
 
     QString m_heading;
     QDate m_date;
