@@ -15,6 +15,10 @@ class QPaintDevice;
 // break, and the lines of a wrapped value.
 namespace GridPrintText {
 
+// The font sizes the printout tries, largest first (points).
+constexpr double kLargestFont = 9.0;
+constexpr double kSmallestFont = 7.0;
+
 QFont printFont(double points, bool bold = false);
 
 // Text widths as the sum of the characters' advances, each taken once from
