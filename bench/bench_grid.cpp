@@ -136,15 +136,19 @@ void run(TestDb::Engine engine, bool printOnly, const QString &keep)
         std::printf("the same in the background mode, the first page shown: %.1f ms\n", ms(timer));
     }
 
+    // Fetched from an offset chunk after chunk, as the view scrolls on.
+    grid.open(t.db(), QStringLiteral("SELECT * FROM \"书籍资料\" ORDER BY \"ID\""));
     timer.restart();
     grid.queryModel()->fetchAll();
     std::printf("fetch every row into the grid: %.0f ms\n", ms(timer));
+    // Every row loaded, a sort still runs over the whole result in the
+    // database and shows it from its first page again.
     timer.restart();
     grid.DBGridEh1TitleClick(2);
-    std::printf("sort all %d loaded rows by title: %.0f ms\n", grid.loadedRows(), ms(timer));
+    std::printf("with every row loaded, sort by title: %.0f ms\n", ms(timer));
     timer.restart();
     grid.DBGridEh1TitleClick(5);
-    std::printf("sort all %d loaded rows by price: %.0f ms\n", grid.loadedRows(), ms(timer));
+    std::printf("with the first page loaded, sort by price: %.0f ms\n", ms(timer));
 
     // Exports run from a grid that holds only its first rows.
     grid.open(t.db(), QStringLiteral("SELECT * FROM \"书籍资料\" ORDER BY \"ID\""));

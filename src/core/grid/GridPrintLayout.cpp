@@ -82,7 +82,7 @@ qreal sumOf(const QVector<qreal> &v, const QVector<int> &columns)
 // The font size, the columns' widths and the columns of each page across.
 struct Widths
 {
-    double points = GridPrintout::kLargestFont;
+    double points = kLargestFont;
     QVector<qreal> widths;
     QVector<QVector<int>> parts;
 };
@@ -115,16 +115,16 @@ Widths chooseWidths(const Measures &m, qreal pageWidth, qreal pad, qreal mm)
     std::iota(all.begin(), all.end(), 0);
     Widths out;
     out.parts = { all };
-    for (double points = GridPrintout::kLargestFont; points >= GridPrintout::kSmallestFont - 0.01; points -= 0.5) {
-        const QVector<qreal> natural = needs(points / GridPrintout::kLargestFont, 0);
+    for (double points = kLargestFont; points >= kSmallestFont - 0.01; points -= 0.5) {
+        const QVector<qreal> natural = needs(points / kLargestFont, 0);
         if (sumOf(natural, all) <= pageWidth) {
             out.points = points;
             out.widths = natural;
             return out;
         }
     }
-    out.points = GridPrintout::kSmallestFont;
-    const qreal k = GridPrintout::kSmallestFont / GridPrintout::kLargestFont;
+    out.points = kSmallestFont;
+    const qreal k = kSmallestFont / kLargestFont;
     const QVector<qreal> natural = needs(k, 0);
     const QVector<qreal> unwrapped = needs(k, 1);
     for (int stage = 1; stage <= 2; ++stage) {
@@ -160,24 +160,24 @@ Widths chooseWidths(const Measures &m, qreal pageWidth, qreal pad, qreal mm)
 
 } // namespace
 
-void GridPrintout::beginLayout(QPagedPaintDevice *device)
+std::unique_ptr<GridPrintLayout> GridPrintLayout::begin(QPagedPaintDevice *device, const GridPrintTable &table)
 {
-    m_layout = std::make_unique<Layout>();
-    Layout &l = *m_layout;
+    auto layout = std::make_unique<GridPrintLayout>();
+    GridPrintLayout &l = *layout;
     const int dpi = device->logicalDpiX();
     l.dpi = dpi;
     l.device = device;
     const qreal mm = dpi / 25.4;
     l.page = device->pageLayout().paintRectPixels(dpi);
     l.paper = device->pageLayout().fullRectPixels(dpi);
-    const int columns = int(m_titles.size());
+    const int columns = int(table.titles.size());
     l.pad = mm;
 
     // Everything is measured once at the largest size; widths shrink with the
     // font (a little slack covers the rounding of smaller sizes).
     l.measured = std::make_unique<Advances>(printFont(kLargestFont), device);
     l.measuredBold = std::make_unique<Advances>(printFont(kLargestFont, true), device);
-    const Measures m = measure(m_rows, m_footers, m_titles, m_numeric, *l.measured, *l.measuredBold);
+    const Measures m = measure(table.rows, table.footers, table.titles, table.numeric, *l.measured, *l.measuredBold);
     Widths chosen = chooseWidths(m, l.page.width(), l.pad, mm);
     l.points = chosen.points;
     l.widths = std::move(chosen.widths);
@@ -202,7 +202,7 @@ void GridPrintout::beginLayout(QPagedPaintDevice *device)
     l.scale = l.points / kLargestFont;
     l.titleLines = 1;
     for (int c = 0; c < columns; ++c) {
-        l.titleTexts.append(l.cellLines(*l.measuredBold, c, m_titles.at(c), titleFont, device, true));
+        l.titleTexts.append(l.cellLines(*l.measuredBold, c, table.titles.at(c), titleFont, device, true));
         l.titleLines = std::max<int>(l.titleLines, int(l.titleTexts.last().size()));
     }
 
@@ -217,14 +217,15 @@ void GridPrintout::beginLayout(QPagedPaintDevice *device)
     const qreal titleHeight = l.titleLines * l.line + 2 * l.rowPad;
     l.room = l.page.height() - l.headerHeight - titleHeight - l.footerHeight;
     l.perPage = std::max(1, int((l.room - 2 * l.rowPad) / l.line));
+    return layout;
 }
 
-bool GridPrintout::layOutRows(int count)
+bool GridPrintLayout::place(const GridPrintTable &table, int count)
 {
-    if (!m_layout || m_layout->done)
+    if (done)
         return false;
-    Layout &l = *m_layout;
-    auto place = [&l](int row, int lines) {
+    GridPrintLayout &l = *this;
+    auto placeRow = [&l](int row, int lines) {
         for (int first = 0; first < lines;) {
             int take = std::min(lines - first, l.perPage);
             const qreal height = take * l.line + 2 * l.rowPad;
@@ -256,46 +257,21 @@ bool GridPrintout::layOutRows(int count)
             QStringList parts = l.cellLines(*l.measured, c, cells.at(c), l.font, l.device);
             if (parts.size() > 1) {
                 n = std::max(n, int(parts.size()));
-                l.wrappedCells.insert(Layout::cellKey(row, c), std::move(parts));
+                l.wrappedCells.insert(cellKey(row, c), std::move(parts));
             }
         }
         return n;
     };
-    const int end = int(std::min<qint64>(m_rows.size(), qint64(l.next) + count));
+    const int end = int(std::min<qint64>(table.rows.size(), qint64(l.next) + count));
     for (; l.next < end; ++l.next)
-        place(l.next, linesOf(l.next, m_rows.at(l.next)));
-    if (l.next < m_rows.size())
+        placeRow(l.next, linesOf(l.next, table.rows.at(l.next)));
+    if (l.next < table.rows.size())
         return true;
-    if (!m_footers.isEmpty())
-        place(-1, linesOf(-1, m_footers));
+    if (!table.footers.isEmpty())
+        placeRow(-1, linesOf(-1, table.footers));
     l.bands.append(l.band);
     l.band.clear();
     l.done = true;
     l.device = nullptr;
     return false;
-}
-
-bool GridPrintout::laidOut() const
-{
-    return m_layout && m_layout->done;
-}
-
-int GridPrintout::pageCount() const
-{
-    return m_layout ? int(m_layout->bands.size() * m_layout->parts.size()) : 0;
-}
-
-QRectF GridPrintout::paperRect() const
-{
-    return m_layout ? QRectF(m_layout->paper) : QRectF();
-}
-
-QRectF GridPrintout::printableRect() const
-{
-    return m_layout ? QRectF(m_layout->page) : QRectF();
-}
-
-int GridPrintout::layoutDpi() const
-{
-    return m_layout ? m_layout->dpi : 0;
 }

@@ -1,10 +1,7 @@
 #pragma once
 
-// The printout's layout, shared by the units that make it and paint it.
-
 #include "core/grid/GridPrintGlyphs.h"
 #include "core/grid/GridPrintText.h"
-#include "core/grid/GridPrintout.h"
 
 #include <QFont>
 #include <QHash>
@@ -13,6 +10,9 @@
 #include <QVector>
 
 #include <memory>
+
+class QPagedPaintDevice;
+class QPaintDevice;
 
 namespace GridPrintText {
 
@@ -29,16 +29,38 @@ struct Slice
 
 } // namespace GridPrintText
 
-struct GridPrintout::Layout
+// What a printout prints: the column titles, the columns that hold numbers
+// (put at the right), the rows' texts, and the footer line (empty when the
+// grid shows none).
+struct GridPrintTable
+{
+    QStringList titles;
+    QVector<bool> numeric;
+    QVector<QStringList> rows;
+    QStringList footers;
+};
+
+// A printout's table laid out on a device's pages: the font and the column
+// widths that show every value whole, the columns of each page across and
+// the rows of each page down (see GridPrintout for the rules). begin()
+// measures the rows against the page; place() puts them on pages, a number
+// of rows at a time.
+struct GridPrintLayout
 {
     using Advances = GridPrintText::Advances;
     using GlyphSet = GridPrintText::GlyphSet;
     using Slice = GridPrintText::Slice;
 
+    static std::unique_ptr<GridPrintLayout> begin(QPagedPaintDevice *device, const GridPrintTable &table);
+    // Places up to `count` more rows, and the footer line after the last;
+    // false once every row is placed. Pages are counted as they are completed.
+    bool place(const GridPrintTable &table, int count);
+    int pageCount() const { return int(bands.size() * parts.size()); }
+
     int dpi = 0;
     QRect page; // the printable area, at dpi
     QRect paper; // the whole sheet
-    double points = kLargestFont;
+    double points = GridPrintText::kLargestFont;
     qreal scale = 1; // of the measures taken at the largest size
     QVector<qreal> widths;
     QVector<bool> wrap;

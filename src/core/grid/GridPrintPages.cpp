@@ -1,6 +1,5 @@
-#include "core/grid/GridPrintLayout.h"
+#include "core/grid/GridPrintPages.h"
 
-#include <QPagedPaintDevice>
 #include <QPainter>
 
 #ifdef __GLIBC__
@@ -9,48 +8,29 @@
 
 using namespace GridPrintText;
 
-namespace {
+namespace GridPrintPages {
 
-// Qt's PDF writer compresses each finished page through two buffers of
-// ten megabytes. glibc serves them from the top of the heap and gives the
-// memory back as soon as they are freed, so every page paid for growing
-// the heap and trimming it again (page faults, page tables), more than
-// for its text. While pages are written the heap keeps what it has; then
-// the usual limits return and what is left over goes back.
-class HeapKeptWhilePrinting
+HeapKeptWhilePrinting::HeapKeptWhilePrinting()
 {
-public:
-    HeapKeptWhilePrinting()
-    {
 #ifdef __GLIBC__
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 #endif
-    }
-    ~HeapKeptWhilePrinting()
-    {
-#ifdef __GLIBC__
-        mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
-        mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
-        malloc_trim(0);
-#endif
-    }
-    HeapKeptWhilePrinting(const HeapKeptWhilePrinting &) = delete;
-    HeapKeptWhilePrinting &operator=(const HeapKeptWhilePrinting &) = delete;
+}
 
-private:
+HeapKeptWhilePrinting::~HeapKeptWhilePrinting()
+{
+#ifdef __GLIBC__
     // glibc's defaults
-    static constexpr int kTrimThreshold = 128 * 1024;
-    static constexpr int kMmapThreshold = 128 * 1024;
-};
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    malloc_trim(0);
+#endif
+}
 
-} // namespace
-
-void GridPrintout::paintPage(QPainter &p, int pageNo) const
+void paintPage(QPainter &p, const GridPrintLayout &l, const GridPrintTable &table, const QString &heading,
+               const QStringList &right, int pageNo)
 {
-    if (!m_layout || pageNo < 0 || pageNo >= pageCount())
-        return;
-    const Layout &l = *m_layout;
     const int band = pageNo / int(l.parts.size());
     const int part = pageNo % int(l.parts.size());
     // Fonts in points are resolved at the painter's device, whose resolution
@@ -61,13 +41,12 @@ void GridPrintout::paintPage(QPainter &p, int pageNo) const
     const qreal mm = l.dpi / 25.4;
     const QRectF area(0, 0, l.page.width(), l.page.height());
     const qreal headerLine = l.headerLine;
-    const QStringList right = rightLines();
-    const int pages = pageCount();
+    const int pages = l.pageCount();
     const qreal titleHeight = l.titleLines * l.line + 2 * l.rowPad;
 
     {
-        PageText heading(p, *l.headingGlyphs, fontScale);
-        heading.draw(QRectF(0, 0, area.width(), l.headerHeight), Qt::AlignHCenter | Qt::AlignVCenter, m_heading);
+        PageText text(p, *l.headingGlyphs, fontScale);
+        text.draw(QRectF(0, 0, area.width(), l.headerHeight), Qt::AlignHCenter | Qt::AlignVCenter, heading);
     }
     {
         PageText header(p, *l.headerGlyphs, fontScale);
@@ -107,15 +86,15 @@ void GridPrintout::paintPage(QPainter &p, int pageNo) const
         for (const Slice &s : l.bands.at(band)) {
             const qreal height = (s.last - s.first) * l.line + 2 * l.rowPad;
             const bool footer = s.row < 0;
-            const QStringList &cells = footer ? m_footers : m_rows.at(s.row);
+            const QStringList &cells = footer ? table.footers : table.rows.at(s.row);
             qreal x = 0;
             for (int c : cols) {
                 const QRectF cell(x, y, l.widths.at(c), height);
                 if (footer)
                     p.fillRect(cell, QColor(240, 240, 240));
                 const QString value = cells.value(c);
-                const int align = (m_numeric.value(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-                const auto wrapped = l.wrap.at(c) ? l.wrappedCells.constFind(Layout::cellKey(s.row, c))
+                const int align = (table.numeric.value(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+                const auto wrapped = l.wrap.at(c) ? l.wrappedCells.constFind(GridPrintLayout::cellKey(s.row, c))
                                                   : l.wrappedCells.constEnd();
                 if (wrapped != l.wrappedCells.constEnd()) {
                     const QStringList &parts = *wrapped;
@@ -147,27 +126,4 @@ void GridPrintout::paintPage(QPainter &p, int pageNo) const
     p.restore();
 }
 
-int GridPrintout::paintPages(QPagedPaintDevice *device, const std::function<bool(int)> &keepGoing) const
-{
-    const HeapKeptWhilePrinting heap;
-    QPainter p;
-    if (!p.begin(device))
-        return 0;
-    const int pages = pageCount();
-    if (m_layout && device->logicalDpiX() != m_layout->dpi) {
-        const qreal k = qreal(device->logicalDpiX()) / m_layout->dpi;
-        p.scale(k, k);
-    }
-    int painted = 0;
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0) {
-            if (keepGoing && !keepGoing(page))
-                break;
-            device->newPage();
-        }
-        paintPage(p, page);
-        ++painted;
-    }
-    p.end();
-    return painted;
-}
+} // namespace GridPrintPages

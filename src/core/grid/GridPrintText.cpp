@@ -14,41 +14,6 @@ QFont printFont(double points, bool bold)
 
 Advances::Advances(const QFont &font, QPaintDevice *device) : m_fm(font, device), m_table(0x10000, -1) { }
 
-qreal Advances::horizontalAdvance(QChar c) const
-{
-    float &a = m_table[c.unicode()];
-    if (a < 0)
-        a = float(m_fm.horizontalAdvance(c));
-    return a;
-}
-
-qreal Advances::horizontalAdvance(const QString &text) const
-{
-    qreal w = 0;
-    for (QChar c : text) {
-        if (c.isSurrogate())
-            return m_fm.horizontalAdvance(text);
-        w += horizontalAdvance(c);
-    }
-    return w;
-}
-
-bool isCjk(QChar c)
-{
-    const ushort u = c.unicode();
-    return c.script() == QChar::Script_Han || (u >= 0x3000 && u <= 0x30FF) || (u >= 0xFF00 && u <= 0xFFEF)
-        || c.isSurrogate();
-}
-
-bool breakable(const QString &text)
-{
-    for (QChar c : text) {
-        if (c.isSpace() || isCjk(c))
-            return true;
-    }
-    return false;
-}
-
 qreal twoLineWidth(const QString &title, const QFontMetricsF &fm)
 {
     qreal best = fm.horizontalAdvance(title);

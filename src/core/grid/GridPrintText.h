@@ -15,6 +15,10 @@ class QPaintDevice;
 // break, and the lines of a wrapped value.
 namespace GridPrintText {
 
+// The font sizes the printout tries, largest first (points).
+constexpr double kLargestFont = 9.0;
+constexpr double kSmallestFont = 7.0;
+
 QFont printFont(double points, bool bold = false);
 
 // Text widths as the sum of the characters' advances, each taken once from
@@ -26,8 +30,24 @@ class Advances
 public:
     Advances(const QFont &font, QPaintDevice *device);
 
-    qreal horizontalAdvance(QChar c) const;
-    qreal horizontalAdvance(const QString &text) const;
+    // Inline: called for every character of every value.
+    qreal horizontalAdvance(QChar c) const
+    {
+        float &a = m_table[c.unicode()];
+        if (a < 0)
+            a = float(m_fm.horizontalAdvance(c));
+        return a;
+    }
+    qreal horizontalAdvance(const QString &text) const
+    {
+        qreal w = 0;
+        for (QChar c : text) {
+            if (c.isSurrogate())
+                return m_fm.horizontalAdvance(text);
+            w += horizontalAdvance(c);
+        }
+        return w;
+    }
     const QFontMetricsF &metrics() const { return m_fm; }
 
 private:
@@ -35,9 +55,23 @@ private:
     mutable std::vector<float> m_table;
 };
 
-bool isCjk(QChar c);
+// Inline, as the measures: called for every character of every value.
+inline bool isCjk(QChar c)
+{
+    const ushort u = c.unicode();
+    return c.script() == QChar::Script_Han || (u >= 0x3000 && u <= 0x30FF) || (u >= 0xFF00 && u <= 0xFFEF)
+        || c.isSurrogate();
+}
+
 // A text that wraps: it holds Chinese or blanks to break at.
-bool breakable(const QString &text);
+inline bool breakable(const QString &text)
+{
+    for (QChar c : text) {
+        if (c.isSpace() || isCjk(c))
+            return true;
+    }
+    return false;
+}
 
 // The widest stretch a line break must not split: a run of letters, digits and
 // signs (a number, a date, an ISBN); a Chinese character stands alone.

@@ -3,9 +3,11 @@
 #include "core/Clock.h"
 #include "core/grid/DBGridEh.h"
 #include "core/grid/GridExport.h"
-#include "core/grid/GridPrintLayout.h"
+#include "core/grid/GridPrintPages.h"
 
 #include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
 #include <QPdfWriter>
 
 GridPrintout::GridPrintout() = default;
@@ -15,10 +17,10 @@ void GridPrintout::setSource(DBGridEh *grid)
 {
     m_source = gridRows(grid);
     m_layout.reset();
-    m_rows.clear();
+    m_table.rows.clear();
     m_error.clear();
-    m_titles = m_source->titles();
-    m_numeric = QVector<bool>(m_titles.size(), false);
+    m_table.titles = m_source->titles();
+    m_table.numeric = QVector<bool>(m_table.titles.size(), false);
     // The rows hold the visible columns with a field, in order; the grid adds
     // the row number (printed first), the formats that put amounts at the
     // right, and the footer line of counts and sums.
@@ -36,19 +38,19 @@ void GridPrintout::setSource(DBGridEh *grid)
                 numberColumn = c;
             continue;
         }
-        if (!col.format.isEmpty() && shown < m_numeric.size())
-            m_numeric[shown] = true;
+        if (!col.format.isEmpty() && shown < m_table.numeric.size())
+            m_table.numeric[shown] = true;
         footers.append(grid->showFooter() ? grid->footerText(c) : QString());
         m_anyFooter = m_anyFooter || !footers.last().isEmpty();
         ++shown;
     }
     m_numbered = numberColumn >= 0;
     if (m_numbered) {
-        m_titles.prepend(columns.at(numberColumn).title);
-        m_numeric.prepend(true);
+        m_table.titles.prepend(columns.at(numberColumn).title);
+        m_table.numeric.prepend(true);
         footers.prepend(QString());
     }
-    m_footers = m_anyFooter ? footers : QStringList();
+    m_table.footers = m_anyFooter ? footers : QStringList();
 }
 
 bool GridPrintout::readRows(int count)
@@ -66,13 +68,13 @@ bool GridPrintout::readRows(int count)
         QStringList texts;
         texts.reserve(cells.size() + offset);
         if (m_numbered)
-            texts.append(QString::number(m_rows.size() + 1));
+            texts.append(QString::number(m_table.rows.size() + 1));
         for (int k = 0; k < cells.size(); ++k) {
             texts.append(cells.at(k).text);
-            if (cells.at(k).numeric && k + offset < m_numeric.size())
-                m_numeric[k + offset] = true;
+            if (cells.at(k).numeric && k + offset < m_table.numeric.size())
+                m_table.numeric[k + offset] = true;
         }
-        m_rows.append(texts);
+        m_table.rows.append(texts);
     }
     return true;
 }
@@ -93,6 +95,72 @@ QStringList GridPrintout::rightLines() const
     const QDate d = m_date.isValid() ? m_date : Clock::today();
     return { QStringLiteral(" "), QStringLiteral("打印日期：") + d.toString(QStringLiteral("yyyy-MM-dd")),
              QStringLiteral(" ") };
+}
+
+void GridPrintout::beginLayout(QPagedPaintDevice *device)
+{
+    m_layout = GridPrintLayout::begin(device, m_table);
+}
+
+bool GridPrintout::layOutRows(int count)
+{
+    return m_layout && m_layout->place(m_table, count);
+}
+
+bool GridPrintout::laidOut() const
+{
+    return m_layout && m_layout->done;
+}
+
+int GridPrintout::pageCount() const
+{
+    return m_layout ? m_layout->pageCount() : 0;
+}
+
+QRectF GridPrintout::paperRect() const
+{
+    return m_layout ? QRectF(m_layout->paper) : QRectF();
+}
+
+QRectF GridPrintout::printableRect() const
+{
+    return m_layout ? QRectF(m_layout->page) : QRectF();
+}
+
+int GridPrintout::layoutDpi() const
+{
+    return m_layout ? m_layout->dpi : 0;
+}
+
+void GridPrintout::paintPage(QPainter &p, int page) const
+{
+    if (m_layout && page >= 0 && page < pageCount())
+        GridPrintPages::paintPage(p, *m_layout, m_table, m_heading, rightLines(), page);
+}
+
+int GridPrintout::paintPages(QPagedPaintDevice *device, const std::function<bool(int)> &keepGoing) const
+{
+    const GridPrintPages::HeapKeptWhilePrinting heap;
+    QPainter p;
+    if (!p.begin(device))
+        return 0;
+    const int pages = pageCount();
+    if (m_layout && device->logicalDpiX() != m_layout->dpi) {
+        const qreal k = qreal(device->logicalDpiX()) / m_layout->dpi;
+        p.scale(k, k);
+    }
+    int painted = 0;
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0) {
+            if (keepGoing && !keepGoing(page))
+                break;
+            device->newPage();
+        }
+        paintPage(p, page);
+        ++painted;
+    }
+    p.end();
+    return painted;
 }
 
 int GridPrintout::paint(QPagedPaintDevice *device, const std::function<bool(int)> &keepGoing)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/grid/GridPrintLayout.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -26,8 +28,8 @@ class QPainter;
 //
 // The work goes in steps that a window can spread over its event loop: the
 // rows are read (readRows), then measured against the page (beginLayout) and
-// placed on pages (layOutRows); a page can be painted once it is placed.
-// The layout is made in GridPrintLayout.cpp and painted in GridPrintPages.cpp.
+// placed on pages (layOutRows); a page can be painted once it is placed
+// (GridPrintLayout makes the layout, GridPrintPages paints it).
 class GridPrintout
 {
 public:
@@ -52,7 +54,7 @@ public:
     void setPrintDate(const QDate &date) { m_date = date; }
     // The three lines at the right of the page header.
     QStringList rightLines() const;
-    int rowCount() const { return int(m_rows.size()); }
+    int rowCount() const { return int(m_table.rows.size()); }
     QString error() const { return m_error; }
 
     // Measures the rows read against the device's page and starts placing
@@ -80,23 +82,18 @@ public:
     int paint(QPagedPaintDevice *device, const std::function<bool(int page)> &keepGoing = {});
 
     // The font sizes the printout tries, largest first (points).
-    static constexpr double kLargestFont = 9.0;
-    static constexpr double kSmallestFont = 7.0;
+    static constexpr double kLargestFont = GridPrintText::kLargestFont;
+    static constexpr double kSmallestFont = GridPrintText::kSmallestFont;
 
 private:
-    struct Layout;
-
     QString m_heading;
     QDate m_date;
-    QStringList m_titles;
-    QVector<bool> m_numeric;
-    QVector<QStringList> m_rows;
-    QStringList m_footers; // empty when the grid shows no footer
+    GridPrintTable m_table;
     bool m_numbered = false; // a row number goes first
     bool m_anyFooter = false;
     std::unique_ptr<ExportRows> m_source;
     QString m_error;
-    std::unique_ptr<Layout> m_layout;
+    std::unique_ptr<GridPrintLayout> m_layout;
 };
 
 // Writes the printout of a grid to a PDF file; false when it cannot.

@@ -664,10 +664,10 @@ bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
         return sortAllLoaded(column, order);
     // In the background mode the whole sorted result is held from now on,
     // and the rows further down come from it (joinHeldRows). The first page
-    // then needs no sort of the whole result: it is the top rows by the
-    // field alone, and the held rows put its ties in order where it met
-    // them in another (a grid that writes to its rows keeps what it shows,
-    // so it shows the held order from the start).
+    // then comes from the top rows by the field alone, which needs no sort
+    // of the whole result; where it met ties in another order than the
+    // result's, the held rows replace it. A grid that writes to its rows
+    // keeps what it shows, so its first page comes in the held order.
     const bool hold = m_background && GridHeldRows::possible(m_db, m_binds);
     beginResetModel();
     auto rows = std::move(m_rows);
