@@ -2,10 +2,10 @@
 
 #include "BookWindows.h"
 #include "catalogue/books/BookWriteOff.h"
-#include "catalogue/items/DateField.h"
 #include "catalogue/pictures/showpicDlg.h"
 #include "catalogue/trees/ClassTree.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/find/TfrmFindTy.h"
 #include "core/grid/TfrmDaoChu.h"
 #include "core/report/ReportPreviewWidget.h"

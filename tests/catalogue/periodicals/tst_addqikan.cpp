@@ -3,9 +3,9 @@
 #include "FieldDriving.h"
 #include "QikanWindows.h"
 #include "ZtestServer.h"
-#include "catalogue/items/DateField.h"
 #include "catalogue/pickers/selqikanldDlg.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 
 #include <QCheckBox>
 #include <QComboBox>

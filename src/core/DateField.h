@@ -6,8 +6,6 @@
 class QCalendarWidget;
 class QFrame;
 
-namespace catalogue {
-
 // A date field of the edit dialogs: a date typed as yyyy-MM-dd (or picked
 // from the calendar under its arrow), or nothing for no date. Typing works
 // the same in an empty field as in a filled one. A text that is not yet a
@@ -48,5 +46,3 @@ private:
     QFrame *m_popup = nullptr;
     QCalendarWidget *m_calendar = nullptr;
 };
-
-} // namespace catalogue

@@ -2,16 +2,14 @@
 
 #include "FieldDriving.h"
 #include "MessagesRecorder.h"
-#include "catalogue/items/DateField.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-using catalogue::DateField;
 
 namespace {
 

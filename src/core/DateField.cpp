@@ -1,4 +1,4 @@
-#include "catalogue/items/DateField.h"
+#include "core/DateField.h"
 
 #include "core/Clock.h"
 #include "core/Messages.h"
@@ -14,8 +14,6 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 #include <QValidator>
-
-namespace catalogue {
 
 namespace {
 
@@ -156,5 +154,3 @@ void DateField::keyPressEvent(QKeyEvent *event)
     }
     QLineEdit::keyPressEvent(event);
 }
-
-} // namespace catalogue
