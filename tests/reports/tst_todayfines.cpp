@@ -4,13 +4,13 @@
 #include "StatsFixture.h"
 #include "TestDb.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/report/ReportEngine.h"
 #include "reports/StatCharts.h"
 #include "reports/Statistics.h"
 #include "reports/fakuanDlg.h"
 #include "reports/todayDlg.h"
 
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 

@@ -1,6 +1,7 @@
 #include "core/find/TfrmFindTy.h"
 
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/Db.h"
 #include "core/Messages.h"
 #include "core/find/FindWindows.h"
@@ -10,7 +11,6 @@
 #include "core/grid/DBGridEh.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -55,10 +55,8 @@ TfrmFindTy::TfrmFindTy(QWidget *parent) : QDialog(parent)
     named(Edit2, "Edit2");
     Edit2->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d*")), Edit2));
-    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1 = new DateField(this, DateField::Mode::Required);
     named(DateTimePicker1, "DateTimePicker1");
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     ComboBox4 = new QComboBox(this);
     named(ComboBox4, "ComboBox4");
     ComboBox4->addItems({ QStringLiteral("并且"), QStringLiteral("或者") });
@@ -249,6 +247,8 @@ void TfrmFindTy::SpeedButton1Click()
         }
         value = d;
     } else {
+        if (!DateTimePicker1->checkTyped())
+            return;
         value = DateTimePicker1->date();
     }
     const bool andNext = ComboBox4->currentIndex() != 1;
