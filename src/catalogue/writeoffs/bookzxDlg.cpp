@@ -122,7 +122,7 @@ void WriteOffDialog::clearItem()
 void WriteOffDialog::Button1Click()
 {
     if (auto *picker = WindowRegistry::instance().get<SearchingPicker>(m_texts.picker)) {
-        picker->move(Edit1->mapToGlobal(QPoint(0, Edit1->height())));
+        FormHelpers::placeBelow(picker, Edit1);
         picker->exec();
         if (picker->Picked)
             Edit1->setText(picker->SelectedNo);
@@ -163,7 +163,7 @@ bool WriteOffDialog::search()
                      Dialect::of(database()).equalsIgnoreCase(Dialect::quote(m_tables.number)),
                      Dialect::quote(QStringLiteral("ID"))),
             { Edit1->text().trimmed() });
-        picker->move(Edit1->mapToGlobal(QPoint(0, Edit1->height())));
+        FormHelpers::placeBelow(picker, Edit1);
         picker->exec();
         if (!picker->Picked)
             return false;

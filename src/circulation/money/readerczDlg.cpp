@@ -283,6 +283,7 @@ bool TfrmReaderCz::deduct(const QString &readerNo, const QString &amount, const 
         return false;
     dialog->m_confirmed = false;
     dialog->presetDeduction(readerNo, amount, note);
+    FormHelpers::tieTo(dialog); // above the return desk that asks
     dialog->exec();
     return dialog->m_confirmed;
 }

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/DateField.h"
 #include "core/Db.h"
+#include "core/FormHelpers.h"
 #include "core/Messages.h"
 #include "core/find/FindWindows.h"
 #include "core/find/SavedConditions.h"
@@ -295,7 +296,7 @@ void TfrmFindTy::SpeedButton2Click()
     TfrmFindTySel *picker = frmFindTySel();
     if (!picker->setSource(database(), sql, {}, f.name) || picker->grid()->loadedRows() == 0)
         return;
-    picker->move(Edit1->mapToGlobal(QPoint(0, Edit1->height())));
+    FormHelpers::placeBelow(picker, Edit1);
     picker->exec();
     if (picker->Picked) {
         const QVariant v = picker->pickedValue();
