@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -142,6 +143,19 @@ bool DateField::checkTyped(const QString &caption)
     setFocus();
     selectAll();
     return false;
+}
+
+QSize DateField::minimumSizeHint() const
+{
+    // A narrower field scrolls the date's first digits out of sight.
+    const QSize least = QLineEdit::minimumSizeHint();
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const int arrow = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this) + 8;
+    const int text = fontMetrics().horizontalAdvance(QStringLiteral("8888-88-88")) + 4;
+    const QSize whole
+        = style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text + arrow, least.height()), this);
+    return QSize(std::max(whole.width(), least.width()), least.height());
 }
 
 void DateField::showCalendar()

@@ -50,6 +50,9 @@ public:
     // "1990-1-2" and "19900102" as yyyy-MM-dd; other text unchanged.
     static QString normalised(const QString &typed);
 
+    // Room for the whole date and the arrow, however narrow the layout.
+    QSize minimumSizeHint() const override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;

@@ -208,6 +208,9 @@ private slots:
         QVERIFY(picker && picker->isVisible());
         QVERIFY(picker->isRequired());
         startFromToday(picker);
+        // The whole date and the arrow show, however narrow the window.
+        w->resize(1, 1);
+        QTRY_VERIFY(picker->width() >= picker->fontMetrics().horizontalAdvance(picker->text()) + 16);
         if (byClick) {
             picker->clearFocus(); // the window may have given it the focus
             QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier, QPoint(8, picker->height() / 2));
