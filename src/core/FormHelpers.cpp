@@ -1,5 +1,6 @@
 #include "core/FormHelpers.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 
 #include "core/Db.h"
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
+#include <QWindow>
 
 namespace FormHelpers {
 
@@ -27,6 +29,24 @@ QLineEdit *edit(QWidget *parent, const char *name)
     auto *e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     return e;
+}
+
+void tieTo(QWidget *window, QWidget *owner)
+{
+    QWidget *top = owner ? owner->window() : QApplication::activeWindow();
+    if (top == window || (top && !top->windowHandle()))
+        top = nullptr;
+    if (!top && !window->windowHandle())
+        return;
+    window->winId(); // its native window, to tie before it is shown
+    window->windowHandle()->setTransientParent(top ? top->windowHandle() : nullptr);
+}
+
+void placeBelow(QWidget *picker, QWidget *field)
+{
+    if (field)
+        picker->move(field->mapToGlobal(QPoint(0, field->height())));
+    tieTo(picker, field);
 }
 
 bool integerOf(QLineEdit *edit, qlonglong *value)

@@ -20,6 +20,14 @@ QLineEdit *edit(QWidget *parent, const char *name);
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, bool autoRaise = false);
 // The dialogs' bottom row: widgets at the left, a stretch, widgets at the right.
 QHBoxLayout *buttonRow(std::initializer_list<QWidget *> left, std::initializer_list<QWidget *> right);
+// Makes a window about to be shown transient for `owner`'s window (for the
+// active window when no owner is given), so that the window manager keeps it
+// above that window: a desk stays on top of the others, and what it opens
+// must show above it.
+void tieTo(QWidget *window, QWidget *owner = nullptr);
+// Places a picker below `field` and ties it to the field's window (to the
+// active window without a field).
+void placeBelow(QWidget *picker, QWidget *field);
 // A whole number as typed; false (and a message, focus on the edit) otherwise.
 bool integerOf(QLineEdit *edit, qlonglong *value);
 // A decimal number as typed ("0.1", "2"); false with a message otherwise.

@@ -1,13 +1,13 @@
 #include "shell/clearDlg.h"
 
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
 #include "core/Tdm.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,10 +22,8 @@ TfrmClear::TfrmClear(QWidget *parent) : QDialog(parent)
     setObjectName(u"frmClear"_s);
     setWindowTitle(u"旧数据清理"_s);
     auto date = [this](const char *name) {
-        auto *d = new QDateEdit(this);
+        auto *d = new DateField(this, DateField::Mode::Required);
         d->setObjectName(QString::fromLatin1(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(u"yyyy-MM-dd"_s);
         return d;
     };
     DateTimePicker1 = date("DateTimePicker1");
@@ -78,6 +76,8 @@ void TfrmClear::FormShow()
 
 void TfrmClear::BitBtn1Click()
 {
+    if (!DateTimePicker1->checkTyped() || !DateTimePicker2->checkTyped())
+        return;
     Messages &msg = Messages::instance();
     const QSqlDatabase db = Tdm::instance().ADOConnection1();
     const Dialect d = Dialect::of(db);

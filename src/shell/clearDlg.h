@@ -2,8 +2,9 @@
 
 #include <QDialog>
 
+class DateField;
+
 class QCheckBox;
-class QDateEdit;
 class QPushButton;
 
 // Deletes the return history of books and periodicals for a date range.
@@ -22,8 +23,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QDateEdit *DateTimePicker1;
-    QDateEdit *DateTimePicker2;
+    DateField *DateTimePicker1;
+    DateField *DateTimePicker2;
     QCheckBox *CheckBox1;
     QCheckBox *CheckBox2;
     QPushButton *BitBtn1;

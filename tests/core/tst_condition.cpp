@@ -4,6 +4,7 @@
 #include "MessagesRecorder.h"
 #include "TestDb.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/WindowRegistry.h"
 #include "core/find/Condition.h"
 #include "core/find/FindWindows.h"
@@ -15,7 +16,6 @@
 #include "core/grid/DBGridEh.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -222,7 +222,7 @@ private slots:
         f->SpeedButton1Click();
         chooseField(f, u"入库时间"_qs);
         chooseOp(ops, u"="_qs);
-        child<QDateEdit>(f, "DateTimePicker1")->setDate(QDate(2024, 6, 1));
+        child<DateField>(f, "DateTimePicker1")->setDate(QDate(2024, 6, 1));
         child<QComboBox>(f, "ComboBox4")->setCurrentIndex(1);
         f->SpeedButton1Click();
         chooseField(f, u"书籍编号"_qs);
@@ -598,7 +598,7 @@ private slots:
         QCOMPARE(rec->lastText(), u"查询字段不能为空！"_qs);
         child<QComboBox>(f, "ComboBox7")->setCurrentIndex(0);
         chooseOp(child<QComboBox>(f, "ComboBox8"), u"<"_qs);
-        child<QDateEdit>(f, "DateTimePicker1")->setDate(QDate(2024, 6, 1));
+        child<DateField>(f, "DateTimePicker1")->setDate(QDate(2024, 6, 1));
         f->Button5Click();
         f->BitBtn1Click();
         const QString q = TestDb::currentEngine() == TestDb::Engine::SQLite ? u"#"_qs : u"'"_qs;

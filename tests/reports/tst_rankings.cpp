@@ -6,6 +6,7 @@
 #include "StatsFixture.h"
 #include "TestDb.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/grid/DBGridEh.h"
@@ -13,7 +14,6 @@
 #include "reports/statistics/StatCharts.h"
 #include "reports/statistics/sortDlg.h"
 
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlQuery>

@@ -5,13 +5,13 @@
 #include "TestDb.h"
 #include "Waits.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/reportengine/ReportEngine.h"
 #include "reports/statistics/StatCharts.h"
 #include "reports/statistics/Amounts.h"
 #include "reports/statistics/fakuanDlg.h"
 #include "reports/statistics/todayDlg.h"
 
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 

@@ -1,5 +1,4 @@
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTreeWidget>
@@ -10,6 +9,7 @@
 #include "ShellHome.h"
 #include "Waits.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/Db.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
@@ -198,8 +198,8 @@ private slots:
         MessagesRecorder::Scope rec;
         auto *d = WindowRegistry::instance().get<TfrmClear>(u"frmClear"_qs);
         d->show();
-        auto *first = d->findChild<QDateEdit *>(u"DateTimePicker1"_qs);
-        auto *second = d->findChild<QDateEdit *>(u"DateTimePicker2"_qs);
+        auto *first = d->findChild<DateField *>(u"DateTimePicker1"_qs);
+        auto *second = d->findChild<DateField *>(u"DateTimePicker2"_qs);
         QCOMPARE(first->date(), QDate(2024, 6, 30));
         QVERIFY(!d->findChild<QCheckBox *>(u"CheckBox1"_qs)->isChecked());
 

@@ -64,15 +64,19 @@ inline QList<QComboBox *> openableBoxes(QWidget *window)
     return boxes;
 }
 
-// The colour most of the field's inside shows (its text and frame aside).
+// The colour most of the field's inside shows (its text, frame and selected
+// text aside: a date field selects its date as it takes the focus).
 inline QColor shownBackground(QWidget *field)
 {
     const QImage image = field->grab().toImage();
+    const QRgb selection = field->palette().color(QPalette::Highlight).rgb();
     QHash<QRgb, int> counts;
     const QRect inside = image.rect().adjusted(4, 4, -4, -4);
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            ++counts[image.pixel(x, y)];
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (image.pixel(x, y) != selection)
+                ++counts[image.pixel(x, y)];
+        }
     }
     QRgb most = 0;
     int best = -1;

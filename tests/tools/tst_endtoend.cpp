@@ -13,6 +13,7 @@
 #include "circulation/money/readerczDlg.h"
 #include "circulation/readers/addreaderDlg.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/Db.h"
 #include "core/Home.h"
 #include "core/InstallSettings.h"
@@ -29,7 +30,6 @@
 #include "sources/RegisterSources.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>

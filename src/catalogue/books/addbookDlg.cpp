@@ -2,8 +2,8 @@
 // focus colour. Look-ups and the save are in addbookActions.cpp.
 #include "catalogue/books/addbookDlg.h"
 
-#include "catalogue/items/DateField.h"
 #include "catalogue/items/ItemForm.h"
+#include "core/DateField.h"
 #include "core/FormHelpers.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/TfrmDaoChu.h"

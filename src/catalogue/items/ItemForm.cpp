@@ -1,7 +1,7 @@
 #include "catalogue/items/ItemForm.h"
 
-#include "catalogue/items/DateField.h"
 #include "catalogue/items/RecordFields.h"
+#include "core/DateField.h"
 #include "core/Tdm.h"
 #include "core/grid/TfrmDaoChu.h"
 

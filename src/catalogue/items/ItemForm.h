@@ -14,11 +14,11 @@ class QLineEdit;
 class QObject;
 class QPlainTextEdit;
 class QWidget;
+class DateField;
 class TfrmDaoChu;
 
 namespace catalogue {
 
-class DateField;
 class RecordFields;
 
 // The parts an item dialog's form is made of (books, periodicals): its

@@ -19,9 +19,9 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
-namespace catalogue {
-
 class DateField;
+
+namespace catalogue {
 
 // The form of a numbered item's dialog (books, periodicals): the fields and
 // buttons every such kind has under the same names, the number from the

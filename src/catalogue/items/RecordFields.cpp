@@ -1,8 +1,8 @@
 #include "catalogue/items/RecordFields.h"
 
 #include "catalogue/items/BookRecord.h"
-#include "catalogue/items/DateField.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 
 #include <QComboBox>
 #include <QLineEdit>

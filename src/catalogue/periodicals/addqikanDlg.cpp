@@ -3,8 +3,8 @@
 // addqikanActions.cpp.
 #include "catalogue/periodicals/addqikanDlg.h"
 
-#include "catalogue/items/DateField.h"
 #include "catalogue/items/ItemForm.h"
+#include "core/DateField.h"
 #include "core/FormHelpers.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/TfrmDaoChu.h"

@@ -4,6 +4,7 @@
 #include "catalogue/pickers/QueryPicker.h"
 #include "catalogue/pickers/SearchingPicker.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/FormHelpers.h"
@@ -11,7 +12,6 @@
 #include "core/Messages.h"
 #include "core/WindowRegistry.h"
 
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -61,10 +61,8 @@ WriteOffDialog::WriteOffDialog(const WriteOffTables &tables, const Texts &texts,
     auto *note = new QGroupBox(QStringLiteral("注销信息"), this);
     note->setObjectName(QStringLiteral("GroupBox2"));
     auto *n = new QGridLayout(note);
-    DateTimePicker1 = new QDateEdit(note);
+    DateTimePicker1 = new DateField(note, DateField::Mode::Required);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Edit11 = FormHelpers::edit(note, "Edit11");
     Memo1 = new QPlainTextEdit(note);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -124,7 +122,7 @@ void WriteOffDialog::clearItem()
 void WriteOffDialog::Button1Click()
 {
     if (auto *picker = WindowRegistry::instance().get<SearchingPicker>(m_texts.picker)) {
-        picker->move(Edit1->mapToGlobal(QPoint(0, Edit1->height())));
+        FormHelpers::placeBelow(picker, Edit1);
         picker->exec();
         if (picker->Picked)
             Edit1->setText(picker->SelectedNo);
@@ -164,7 +162,7 @@ bool WriteOffDialog::search()
                 .arg(Dialect::quote(m_tables.items),
                      Dialect::of(database()).equalsIgnoreCase(Dialect::quote(m_tables.number))),
             { Edit1->text().trimmed() });
-        picker->move(Edit1->mapToGlobal(QPoint(0, Edit1->height())));
+        FormHelpers::placeBelow(picker, Edit1);
         picker->exec();
         if (!picker->Picked)
             return false;
@@ -198,6 +196,8 @@ void WriteOffDialog::BitBtn1Click()
         Edit1->setFocus();
         return;
     }
+    if (!DateTimePicker1->checkTyped(QStringLiteral("注销日期")))
+        return;
     // The item written off is the one the number field names now, not an
     // earlier search's: a number typed since then is looked up first.
     if (m_found.isEmpty()

@@ -6,7 +6,8 @@
 #include <QSqlDatabase>
 #include <QVariantMap>
 
-class QDateEdit;
+class DateField;
+
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -24,7 +25,7 @@ public:
     QPushButton *Button1 = nullptr; // 查找(&E)
     // 名称, ISBN/ISSN, 作者/主编, 价格, 出版社名, 中图分类, 分类名称, 存放位置, 页码/刊次
     QList<QLineEdit *> Fields;
-    QDateEdit *DateTimePicker1 = nullptr;
+    DateField *DateTimePicker1 = nullptr;
     QLineEdit *Edit11 = nullptr; // 注销原因
     QPlainTextEdit *Memo1 = nullptr; // 备注
     QPushButton *BitBtn1 = nullptr; // 确定

@@ -3,20 +3,14 @@
 #include "catalogue/pickers/selbookDlg.h"
 #include "catalogue/pickers/selbookldDlg.h"
 #include "catalogue/pickers/selqikanldDlg.h"
+#include "core/FormHelpers.h"
 #include "core/WindowRegistry.h"
 
-#include <QPoint>
 #include <QWidget>
 
 namespace circulation {
 
 namespace {
-
-void placeBelow(QWidget *picker, QWidget *below)
-{
-    if (below)
-        picker->move(below->mapToGlobal(QPoint(0, below->height())));
-}
 
 // The run's pickers of the catalogue.
 class CatalogueBookPickers : public DeskBookPickers
@@ -31,7 +25,7 @@ public:
             : r.get<TfrmSelBookLd>(QStringLiteral("frmSelBookLd"));
         if (!p)
             return std::nullopt;
-        placeBelow(p, below);
+        FormHelpers::placeBelow(p, below);
         p->exec();
         if (!p->Picked)
             return std::nullopt;
@@ -44,7 +38,7 @@ public:
         auto *p = WindowRegistry::instance().get<TfrmSelBook>(QStringLiteral("frmSelBook"));
         if (!p || !p->setDataSource(db, sql, binds))
             return std::nullopt;
-        placeBelow(p, below);
+        FormHelpers::placeBelow(p, below);
         p->exec();
         if (!p->Picked)
             return std::nullopt;

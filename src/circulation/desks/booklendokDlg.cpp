@@ -2,6 +2,7 @@
 
 #include "circulation/CirculationDb.h"
 #include "circulation/readers/ReaderQueries.h"
+#include "core/FormHelpers.h"
 #include "core/Messages.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
@@ -117,6 +118,7 @@ void TfrmbookLendOk::showLoansWith(QLineEdit *edit, bool periodicals)
     ReaderNo = edit->text();
     DBGridEh1->setVisible(!periodicals);
     DBGridEh2->setVisible(periodicals);
+    FormHelpers::tieTo(this, edit);
     exec();
 }
 

@@ -9,11 +9,11 @@
 #include "circulation/readers/Readers.h"
 #include "circulation/readers/selreaderDlg.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -47,10 +47,8 @@ TfrmAddFk::TfrmAddFk(const QSqlDatabase &db, QWidget *parent) : QDialog(parent),
     Image1->setScaledContents(true);
     Edit5 = FormHelpers::edit(this, "Edit5");
     Edit6 = FormHelpers::edit(this, "Edit6");
-    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1 = new DateField(this, DateField::Mode::Required);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Button1 = FormHelpers::button(this, "Button1", QStringLiteral("从押金里扣"));
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -206,7 +204,7 @@ QString TfrmAddFk::fineReaderNo() const
 void TfrmAddFk::BitBtn1Click()
 {
     circulation::LostFine fine;
-    if (!checked(&fine.amount))
+    if (!checked(&fine.amount) || !DateTimePicker1->checkTyped(QStringLiteral("罚款日期")))
         return;
     fine.readerNo = fineReaderNo();
     fine.readerName = Edit2->text();

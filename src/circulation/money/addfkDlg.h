@@ -5,7 +5,8 @@
 #include <QDialog>
 #include <QSqlDatabase>
 
-class QDateEdit;
+class DateField;
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -27,7 +28,7 @@ public:
     QLineEdit *Edit11; // 身份证号
     QLineEdit *Edit5; // 罚款金额
     QLineEdit *Edit6; // 书籍名称
-    QDateEdit *DateTimePicker1;
+    DateField *DateTimePicker1;
     QPlainTextEdit *Memo1;
     QLabel *Image1;
     QToolButton *SpeedButton1; // hidden: the look-up

@@ -5,6 +5,7 @@
 #include "circulation/money/LostFines.h"
 #include "circulation/money/addfkDlg.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/FormHelpers.h"
@@ -14,7 +15,6 @@
 #include "core/grid/GridExport.h"
 #include "core/grid/GridReport.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,12 +43,10 @@ GridColumns fineColumns()
              c("序号").hidden() };
 }
 
-QDateEdit *dateEdit(QWidget *parent, const char *name)
+DateField *dateEdit(QWidget *parent, const char *name)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new DateField(parent, DateField::Mode::Required);
     d->setObjectName(QString::fromLatin1(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     return d;
 }
 
@@ -185,6 +183,9 @@ void Tfrmfk::SpeedButton2Click()
 
 void Tfrmfk::SpeedButton3Click()
 {
+    if (!DateTimePicker1->checkTyped(QStringLiteral("罚款时间"))
+        || !DateTimePicker2->checkTyped(QStringLiteral("罚款时间")))
+        return;
     const Dialect d = Dialect::of(db());
     open(QStringLiteral(R"("罚款日期" >= ? AND "罚款日期" <= ?)"),
          { d.dateValue(DateTimePicker1->date()), d.dateValue(DateTimePicker2->date()) });

@@ -5,7 +5,7 @@
 #include <QVariantList>
 
 class DBGridEh;
-class QDateEdit;
+class DateField;
 class QLineEdit;
 class QToolButton;
 
@@ -25,8 +25,8 @@ public:
     QToolButton *ToolButton6; // 退出操作
     QLineEdit *Edit1; // 编号
     QLineEdit *Edit2; // 读者姓名
-    QDateEdit *DateTimePicker1;
-    QDateEdit *DateTimePicker2;
+    DateField *DateTimePicker1;
+    DateField *DateTimePicker2;
     QToolButton *SpeedButton1;
     QToolButton *SpeedButton2;
     QToolButton *SpeedButton3;

@@ -7,13 +7,13 @@
 #include "circulation/readers/Readers.h"
 #include "circulation/readers/selreaderDlg.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
 #include "core/WindowRegistry.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -57,10 +57,8 @@ TfrmReaderCz::TfrmReaderCz(const QSqlDatabase &db, QWidget *parent) : QDialog(pa
     Edit11 = lineEdit(this, "Edit11");
     SpeedButton13 = FormHelpers::toolButton(this, "SpeedButton13", QStringLiteral("读身份证"));
     Edit4 = lineEdit(this, "Edit4");
-    DateTimePicker2 = new QDateEdit(this);
+    DateTimePicker2 = new DateField(this, DateField::Mode::Required);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    DateTimePicker2->setCalendarPopup(true);
-    DateTimePicker2->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Edit6 = lineEdit(this, "Edit6", true);
     memo1 = new QPlainTextEdit(this);
     memo1->setObjectName(QStringLiteral("memo1"));
@@ -212,6 +210,8 @@ void TfrmReaderCz::BitBtn1Click()
         Edit4->setFocus();
         return;
     }
+    if (!DateTimePicker2->checkTyped(QStringLiteral("充扣日期")))
+        return;
     const bool deduction = RadioButton2->isChecked();
     if (!Messages::instance().confirm(deduction ? QStringLiteral("是否确定扣押金？")
                                                 : QStringLiteral("是否确定充押金？"),
@@ -282,6 +282,7 @@ bool TfrmReaderCz::deduct(const QString &readerNo, const QString &amount, const 
         return false;
     dialog->m_confirmed = false;
     dialog->presetDeduction(readerNo, amount, note);
+    FormHelpers::tieTo(dialog); // above the return desk that asks
     dialog->exec();
     return dialog->m_confirmed;
 }

@@ -7,7 +7,8 @@
 
 #include <optional>
 
-class QDateEdit;
+class DateField;
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -42,7 +43,7 @@ public:
     QLineEdit *Edit11; // 身份证号
     QLineEdit *Edit4; // 充扣金额
     QLineEdit *Edit6; // 操作员
-    QDateEdit *DateTimePicker2;
+    DateField *DateTimePicker2;
     QPlainTextEdit *memo1;
     QRadioButton *RadioButton1;
     QRadioButton *RadioButton2;

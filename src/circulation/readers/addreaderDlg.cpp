@@ -1,6 +1,5 @@
 #include "circulation/readers/addreaderDlg.h"
 
-#include "catalogue/items/DateField.h"
 #include "catalogue/items/ItemForm.h"
 #include "catalogue/numbering/BookNumbering.h"
 #include "catalogue/pictures/zhaoxiangDlg.h"
@@ -9,6 +8,7 @@
 #include "circulation/readers/ReaderPhoto.h"
 #include "circulation/readers/readertypeDlg.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Home.h"
@@ -32,7 +32,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using catalogue::DateField;
 using circulation::Reader;
 using circulation::Readers;
 

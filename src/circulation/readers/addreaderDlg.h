@@ -13,9 +13,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
-namespace catalogue {
 class DateField;
-}
 namespace circulation {
 struct IdCardData;
 }
@@ -52,10 +50,10 @@ public:
     QLineEdit *DBEdit4; // 读者类型
     QComboBox *DBComboBox4; // 读者性别
     QLineEdit *DBEdit6; // 押金金额
-    catalogue::DateField *DBDateTimeEditEh1; // 出生日期
-    catalogue::DateField *DBDateTimeEditEh2; // 办证日期
+    DateField *DBDateTimeEditEh1; // 出生日期
+    DateField *DBDateTimeEditEh2; // 办证日期
     QComboBox *DBComboBox1; // 无限制
-    catalogue::DateField *DBDateTimeEditEh3; // 截止日期
+    DateField *DBDateTimeEditEh3; // 截止日期
     QLineEdit *DBEdit10; // 联系电话
     QLineEdit *DBEdit11; // 电子邮件
     QLineEdit *DBEdit12; // 联系地址

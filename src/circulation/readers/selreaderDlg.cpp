@@ -133,8 +133,7 @@ void TfrmSelReader::SpeedButton2Click()
 
 std::optional<QString> TfrmSelReader::pickBelowWith(QWidget *edit)
 {
-    if (edit)
-        move(edit->mapToGlobal(QPoint(0, edit->height())));
+    FormHelpers::placeBelow(this, edit);
     exec();
     if (!Picked)
         return std::nullopt;

@@ -1,11 +1,11 @@
 #include "core/find/TfrmFind.h"
 
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/Messages.h"
 #include "core/find/FindWindows.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,10 +59,8 @@ TfrmFind::TfrmFind(QWidget *parent) : QDialog(parent)
     Button2 = button("Button2", QStringLiteral("添加条件(&B)"));
     ComboBox7 = combo("ComboBox7", {});
     ComboBox8 = combo("ComboBox8", order);
-    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1 = new DateField(this, DateField::Mode::Required);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     ComboBox9 = combo("ComboBox9", kRelations);
     Button5 = button("Button5", QStringLiteral("添加条件(&C)"));
     ListView1 = new QTreeWidget(this);
@@ -228,6 +226,8 @@ void TfrmFind::Button5Click()
         warn(QStringLiteral("查询方法不能为空！"), ComboBox8);
         return;
     }
+    if (!DateTimePicker1->checkTyped())
+        return;
     addRow(ComboBox7, ComboBox8, DateTimePicker1->date(), ComboBox9);
 }
 

@@ -5,8 +5,8 @@
 #include <QDialog>
 #include <QSqlDatabase>
 
+class DateField;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -63,7 +63,7 @@ private:
     QPushButton *Button2;
     QComboBox *ComboBox7;
     QComboBox *ComboBox8;
-    QDateEdit *DateTimePicker1;
+    DateField *DateTimePicker1;
     QComboBox *ComboBox9;
     QPushButton *Button5;
     QTreeWidget *ListView1;

@@ -1,7 +1,9 @@
 #include "core/find/TfrmFindTy.h"
 
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/Db.h"
+#include "core/FormHelpers.h"
 #include "core/Messages.h"
 #include "core/find/FindWindows.h"
 #include "core/find/SavedConditions.h"
@@ -10,7 +12,6 @@
 #include "core/grid/DBGridEh.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -55,10 +56,8 @@ TfrmFindTy::TfrmFindTy(QWidget *parent) : QDialog(parent)
     named(Edit2, "Edit2");
     Edit2->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d*")), Edit2));
-    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1 = new DateField(this, DateField::Mode::Required);
     named(DateTimePicker1, "DateTimePicker1");
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     ComboBox4 = new QComboBox(this);
     named(ComboBox4, "ComboBox4");
     ComboBox4->addItems({ QStringLiteral("并且"), QStringLiteral("或者") });
@@ -249,6 +248,8 @@ void TfrmFindTy::SpeedButton1Click()
         }
         value = d;
     } else {
+        if (!DateTimePicker1->checkTyped())
+            return;
         value = DateTimePicker1->date();
     }
     const bool andNext = ComboBox4->currentIndex() != 1;
@@ -295,7 +296,7 @@ void TfrmFindTy::SpeedButton2Click()
     TfrmFindTySel *picker = frmFindTySel();
     if (!picker->setSource(database(), sql, {}, f.name) || picker->grid()->loadedRows() == 0)
         return;
-    picker->move(Edit1->mapToGlobal(QPoint(0, Edit1->height())));
+    FormHelpers::placeBelow(picker, Edit1);
     picker->exec();
     if (picker->Picked) {
         const QVariant v = picker->pickedValue();

@@ -5,8 +5,8 @@
 #include <QDialog>
 #include <QSqlDatabase>
 
+class DateField;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -64,7 +64,7 @@ private:
     QLineEdit *Edit1;
     QPushButton *SpeedButton2;
     QLineEdit *Edit2;
-    QDateEdit *DateTimePicker1;
+    DateField *DateTimePicker1;
     QComboBox *ComboBox4;
     QPushButton *SpeedButton1;
     QTreeWidget *ListView1;

@@ -1,5 +1,6 @@
 #include "reports/statistics/bookzlDlg.h"
 
+#include "core/DateField.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/LoginState.h"
@@ -10,7 +11,6 @@
 #include "reports/statistics/ClassStatistics.h"
 #include "reports/statistics/StatsWindow.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -30,10 +30,8 @@ TfrmBookZL::TfrmBookZL(const QSqlDatabase &db, QWidget *parent) : QDialog(parent
     RadioButton2 = new QRadioButton(QStringLiteral("按入库时间段统计"), this);
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
     auto picker = [this](const char *name) {
-        auto *d = new QDateEdit(this);
+        auto *d = new DateField(this, DateField::Mode::Required);
         d->setObjectName(QString::fromLatin1(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         return d;
     };
     DateTimePicker1 = picker("DateTimePicker1");
@@ -91,8 +89,11 @@ void TfrmBookZL::BitBtn1Click()
 {
     const QSqlDatabase db = statsDb(m_db);
     std::optional<RankingPeriod> period;
-    if (RadioButton2->isChecked())
+    if (RadioButton2->isChecked()) {
+        if (!DateTimePicker1->checkTyped() || !DateTimePicker2->checkTyped())
+            return;
         period = RankingPeriod { DateTimePicker1->date(), DateTimePicker2->date() };
+    }
     const LoginState &login = LoginState::instance();
     try {
         classStatistics(db, login.oneToOne(db), login.kindCondition(db), period);

@@ -4,7 +4,7 @@
 #include <QSqlDatabase>
 
 class DBGridEh;
-class QDateEdit;
+class DateField;
 class QPushButton;
 class QRadioButton;
 
@@ -17,7 +17,7 @@ public:
     explicit TfrmBookZL(const QSqlDatabase &db = QSqlDatabase(), QWidget *parent = nullptr);
 
     QRadioButton *RadioButton1, *RadioButton2;
-    QDateEdit *DateTimePicker1, *DateTimePicker2;
+    DateField *DateTimePicker1, *DateTimePicker2;
     QPushButton *BitBtn1, *Button1, *Button3, *BitBtn3;
     DBGridEh *DBGridEh1;
 

@@ -1,13 +1,13 @@
 #include "reports/statistics/fakuanDlg.h"
 
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/Db.h"
 #include "core/Messages.h"
 #include "core/reportengine/ReportEngine.h"
 #include "reports/statistics/StatCharts.h"
 #include "reports/statistics/StatsWindow.h"
 
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,12 +19,10 @@
 using namespace reports;
 
 namespace {
-QDateEdit *picker(QWidget *parent, const char *name)
+DateField *picker(QWidget *parent, const char *name)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new DateField(parent, DateField::Mode::Required);
     d->setObjectName(QString::fromLatin1(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     return d;
 }
 } // namespace
@@ -112,6 +110,8 @@ void TfrmFaKuan::FormShow()
 
 void TfrmFaKuan::BitBtn1Click()
 {
+    if (!DateTimePicker1->checkTyped() || !DateTimePicker2->checkTyped())
+        return;
     FineTotals t;
     try {
         t = fineTotals(statsDb(m_db), DateTimePicker1->date(), DateTimePicker2->date());
@@ -159,6 +159,8 @@ ReportHooks TfrmFaKuan::frReport1BeforePrint() const
 
 void TfrmFaKuan::BitBtn2Click()
 {
+    if (!DateTimePicker1->checkTyped() || !DateTimePicker2->checkTyped())
+        return;
     ReportEngine::preview(ReportEngine::windowLayout(QStringLiteral("TfrmFaKuan")), ReportData(),
                           frReport1BeforePrint());
 }

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QSqlDatabase>
 
-class QDateEdit;
+class DateField;
 class QLineEdit;
 class QPushButton;
 
@@ -18,7 +18,7 @@ class TfrmFaKuan : public QDialog
 public:
     explicit TfrmFaKuan(const QSqlDatabase &db = QSqlDatabase(), QWidget *parent = nullptr);
 
-    QDateEdit *DateTimePicker1, *DateTimePicker2;
+    DateField *DateTimePicker1, *DateTimePicker2;
     QPushButton *BitBtn1, *BitBtn2, *BitBtn3;
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8;
     QWidget *Chart1; // fines, Series1

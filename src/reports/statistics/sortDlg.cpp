@@ -1,6 +1,7 @@
 #include "reports/statistics/sortDlg.h"
 
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/Db.h"
 #include "core/Messages.h"
 #include "core/grid/DBGridEh.h"
@@ -10,7 +11,6 @@
 #include "reports/statistics/StatCharts.h"
 #include "reports/statistics/StatsWindow.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,12 +25,10 @@ using namespace reports;
 
 namespace {
 
-QDateEdit *picker(QWidget *parent, const char *name)
+DateField *picker(QWidget *parent, const char *name)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new DateField(parent, DateField::Mode::Required);
     d->setObjectName(QString::fromLatin1(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     return d;
 }
 
@@ -165,8 +163,11 @@ void SortWindow::Button1Click()
         return;
     }
     std::optional<RankingPeriod> period;
-    if (RadioButton2->isChecked())
+    if (RadioButton2->isChecked()) {
+        if (!DateTimePicker1->checkTyped() || !DateTimePicker2->checkTyped())
+            return;
         period = RankingPeriod { DateTimePicker1->date(), DateTimePicker2->date() };
+    }
     const QSqlDatabase db = statsDb(m_db);
     catalogue::BoundSql query;
     try {

@@ -7,7 +7,7 @@
 #include <QSqlDatabase>
 
 class DBGridEh;
-class QDateEdit;
+class DateField;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -19,7 +19,7 @@ class SortWindow : public QDialog
     Q_OBJECT
 public:
     QRadioButton *RadioButton1, *RadioButton2;
-    QDateEdit *DateTimePicker1, *DateTimePicker2;
+    DateField *DateTimePicker1, *DateTimePicker2;
     QLineEdit *Edit1;
     QPushButton *Button1, *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4;
     QWidget *Chart1;

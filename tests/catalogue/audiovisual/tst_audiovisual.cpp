@@ -10,8 +10,8 @@
 #include "catalogue/audiovisual/AudioVisual.h"
 #include "catalogue/audiovisual/addyxDlg.h"
 #include "catalogue/audiovisual/yinxiangDlg.h"
-#include "catalogue/items/DateField.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/Gbk.h"
 #include "core/Home.h"
 #include "core/LoginState.h"
@@ -20,8 +20,8 @@
 #include "core/grid/GridQueryModel.h"
 
 #include <QCheckBox>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
 

@@ -2,12 +2,12 @@
 
 #include "BookWindows.h"
 #include "FieldDriving.h"
-#include "catalogue/items/DateField.h"
 #include "catalogue/pickers/selbookDlg.h"
 #include "catalogue/pickers/selbookldDlg.h"
 #include "catalogue/publishers/chubansheDlg.h"
 #include "catalogue/trees/booktypeslDlg.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 
 #include <QCheckBox>
 #include <QComboBox>

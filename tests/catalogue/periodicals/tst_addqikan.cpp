@@ -4,9 +4,9 @@
 #include "QikanWindows.h"
 #include "Waits.h"
 #include "ZtestServer.h"
-#include "catalogue/items/DateField.h"
 #include "catalogue/pickers/selqikanldDlg.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 
 #include <QCheckBox>
 #include <QComboBox>

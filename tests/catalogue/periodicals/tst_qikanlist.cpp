@@ -1,8 +1,8 @@
 #include <QtTest>
 
 #include "QikanWindows.h"
-#include "catalogue/items/DateField.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -11,12 +11,12 @@
 #include "catalogue/writeoffs/bookzxDlg.h"
 #include "catalogue/writeoffs/bookzxmanDlg.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/LoginState.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
 #include "core/grid/TfrmDaoChu.h"
 
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>

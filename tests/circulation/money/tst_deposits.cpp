@@ -11,12 +11,12 @@
 #include "circulation/money/readerczmanDlg.h"
 #include "circulation/readers/selreaderDlg.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 #include "core/InstallSettings.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
 #include "shell/loginDlg.h"
 
-#include <QDateEdit>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -2,16 +2,14 @@
 
 #include "FieldDriving.h"
 #include "MessagesRecorder.h"
-#include "catalogue/items/DateField.h"
 #include "core/Clock.h"
+#include "core/DateField.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-using catalogue::DateField;
 
 namespace {
 
@@ -20,9 +18,9 @@ struct Form
 {
     QWidget window;
     QLineEdit *before = new QLineEdit(&window);
-    DateField *field = new DateField(&window);
+    DateField *field;
 
-    Form()
+    explicit Form(DateField::Mode mode = DateField::Mode::Optional) : field(new DateField(&window, mode))
     {
         auto *l = new QVBoxLayout(&window);
         l->addWidget(before);
@@ -96,6 +94,84 @@ private slots:
         QVERIFY(f.field->isEmpty() && f.field->isComplete() && !f.field->date().isValid());
         f.field->setDate(QDate()); // an invalid date empties it
         QVERIFY(f.field->text().isEmpty());
+    }
+
+    // Entered by a click, as its window opens or by the program, the field
+    // has its date selected too: what is typed replaces it.
+    void clickedIntoAndRetyped()
+    {
+        Form f;
+        f.field->setDate(QDate(2020, 5, 6));
+        f.before->setFocus();
+        QTest::mouseClick(f.field, Qt::LeftButton, Qt::NoModifier, QPoint(8, f.field->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), f.field);
+        QTest::keyClicks(f.field, u"2024-12-31"_qs);
+        QCOMPARE(f.field->date(), QDate(2024, 12, 31));
+        // A second click places the cursor, as in any field.
+        QTest::mouseClick(f.field, Qt::LeftButton, Qt::NoModifier, QPoint(8, f.field->height() / 2));
+        QVERIFY(!f.field->hasSelectedText());
+
+        for (const Qt::FocusReason reason : { Qt::OtherFocusReason, Qt::ActiveWindowFocusReason }) {
+            f.before->setFocus();
+            f.field->setFocus(reason);
+            QTest::keyClicks(f.field, u"2021-07-08"_qs);
+            QCOMPARE(f.field->date(), QDate(2021, 7, 8));
+        }
+    }
+
+    // A required field always holds a date: a whole date typed is its date
+    // at once; left empty or unfinished, it shows the date it held again.
+    void requiredFieldKeepsADate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("leaveBy");
+        QTest::addColumn<QDate>("date");
+        const QDate held(2020, 5, 6);
+        QTest::newRow("whole date") << u"2024-12-31"_qs << int(Qt::Key_Tab) << QDate(2024, 12, 31);
+        QTest::newRow("digits only") << u"20241231"_qs << int(Qt::Key_Tab) << QDate(2024, 12, 31);
+        QTest::newRow("emptied") << QString() << int(Qt::Key_Tab) << held;
+        QTest::newRow("unfinished") << u"2024-1"_qs << int(Qt::Key_Tab) << held;
+        QTest::newRow("no such day") << u"2023-02-29"_qs << int(Qt::Key_Tab) << held;
+        QTest::newRow("unfinished, Enter") << u"2024-1"_qs << int(Qt::Key_Return) << held;
+        QTest::newRow("emptied, Enter") << QString() << int(Qt::Key_Return) << held;
+    }
+    void requiredFieldKeepsADate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, leaveBy);
+        QFETCH(QDate, date);
+        Form f(DateField::Mode::Required);
+        QCOMPARE(f.field->date(), QDate(2024, 6, 1)); // today until set
+        f.field->setDate(QDate(2020, 5, 6));
+        f.tabIn();
+        QTest::keyClick(f.field, Qt::Key_Backspace);
+        QTest::keyClicks(f.field, typed);
+        QVERIFY(f.field->date().isValid()); // also while typing
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(leaveBy));
+        QCOMPARE(f.field->text(), date.toString(u"yyyy-MM-dd"_qs));
+        QCOMPARE(f.field->date(), date);
+        QVERIFY(f.field->isComplete());
+        f.field->setDate(QDate()); // an invalid date changes nothing
+        QCOMPARE(f.field->date(), date);
+    }
+
+    // A command run while the field still shows an unfinished text (its
+    // button takes no focus) is refused with a warning, not run on the
+    // date held before.
+    void requiredFieldRefusesAnUnfinishedText()
+    {
+        MessagesRecorder::Scope rec;
+        Form f(DateField::Mode::Required);
+        f.field->setDate(QDate(2020, 5, 6));
+        QVERIFY(f.field->checkTyped());
+        f.tabIn();
+        QTest::keyClicks(f.field, u"2024-12"_qs);
+        QCOMPARE(f.field->date(), QDate(2020, 5, 6));
+        QVERIFY(!f.field->isComplete());
+        QVERIFY(!f.field->checkTyped());
+        QCOMPARE(rec->lastText(), u"日期输入错误！请按yyyy-MM-dd输入日期。"_qs);
+        QCOMPARE(QApplication::focusWidget(), f.field);
+        QCOMPARE(f.field->selectedText(), u"2024-12"_qs);
     }
 
     // The arrow opens the calendar on the field's date, else on today; a

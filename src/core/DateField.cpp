@@ -1,49 +1,64 @@
-#include "catalogue/items/DateField.h"
+#include "core/DateField.h"
 
 #include "core/Clock.h"
 #include "core/Messages.h"
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <QValidator>
 
-namespace catalogue {
+#include <algorithm>
+#include <utility>
 
 namespace {
 
 const QString kFormat = QStringLiteral("yyyy-MM-dd");
 
+QDate wholeDate(const QString &t)
+{
+    static const QRegularExpression whole(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    return whole.match(t).hasMatch() ? QDate::fromString(t, kFormat) : QDate();
+}
+
 // Digits and hyphens up to a whole date; anything else is refused as typed.
+// A required field's empty or unfinished text is put back to its date when
+// the field is left or Enter is pressed (QLineEdit asks fixup() then).
 class DateValidator : public QValidator
 {
 public:
-    using QValidator::QValidator;
+    explicit DateValidator(DateField *field) : QValidator(field), m_field(field) { }
 
     State validate(QString &input, int &) const override
     {
         static const QRegularExpression typing(QStringLiteral("^[0-9-]{0,10}$"));
         const QString t = input.trimmed();
         if (t.isEmpty())
-            return Acceptable;
+            return m_field->isRequired() ? Intermediate : Acceptable;
         if (!typing.match(t).hasMatch())
             return Invalid;
         return wholeDate(t).isValid() ? Acceptable : Intermediate;
     }
-    void fixup(QString &input) const override { input = DateField::normalised(input); }
-
-    static QDate wholeDate(const QString &t)
+    void fixup(QString &input) const override
     {
-        static const QRegularExpression whole(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
-        return whole.match(t).hasMatch() ? QDate::fromString(t, kFormat) : QDate();
+        input = DateField::normalised(input);
+        // The input is the field's text: date() is the date held before.
+        if (m_field->isRequired() && !wholeDate(input).isValid())
+            input = m_field->date().toString(kFormat);
     }
+
+private:
+    DateField *m_field;
 };
 
 // The arrow a combo box shows, drawn by the style.
@@ -64,7 +79,7 @@ QIcon arrowIcon(const QWidget *field)
 
 } // namespace
 
-DateField::DateField(QWidget *parent) : QLineEdit(parent)
+DateField::DateField(QWidget *parent, Mode mode) : QLineEdit(parent), m_mode(mode)
 {
     setMaxLength(10);
     setPlaceholderText(kFormat);
@@ -72,6 +87,15 @@ DateField::DateField(QWidget *parent) : QLineEdit(parent)
     QAction *arrow = addAction(arrowIcon(this), QLineEdit::TrailingPosition);
     arrow->setObjectName(QStringLiteral("calendarArrow"));
     connect(arrow, &QAction::triggered, this, &DateField::showCalendar);
+    if (isRequired()) {
+        // Held once the field is left or Enter is pressed: a date passed on
+        // the way ("2023-02-2" of "2023-02-29") is not one the user chose.
+        connect(this, &QLineEdit::editingFinished, this, [this] {
+            if (const QDate d = typedDate(); d.isValid())
+                m_held = d;
+        });
+        setDate(Clock::today());
+    }
 }
 
 QString DateField::normalised(const QString &typed)
@@ -88,14 +112,27 @@ QString DateField::normalised(const QString &typed)
     return d.isValid() ? d.toString(kFormat) : t;
 }
 
+QDate DateField::typedDate() const
+{
+    return wholeDate(normalised(text()));
+}
+
 QDate DateField::date() const
 {
-    return DateValidator::wholeDate(normalised(text()));
+    const QDate typed = typedDate();
+    return typed.isValid() || !isRequired() ? typed : m_held;
 }
 
 void DateField::setDate(const QDate &date)
 {
-    setText(date.isValid() ? date.toString(kFormat) : QString());
+    if (date.isValid())
+        m_held = date;
+    setText(date.isValid() || isRequired() ? m_held.toString(kFormat) : QString());
+}
+
+bool DateField::isComplete() const
+{
+    return typedDate().isValid() || (!isRequired() && isEmpty());
 }
 
 bool DateField::checkTyped(const QString &caption)
@@ -104,7 +141,21 @@ bool DateField::checkTyped(const QString &caption)
         return true;
     Messages::instance().warning(QStringLiteral("%1输入错误！请按yyyy-MM-dd输入日期。").arg(caption));
     setFocus();
+    selectAll();
     return false;
+}
+
+QSize DateField::minimumSizeHint() const
+{
+    // A narrower field scrolls the date's first digits out of sight.
+    const QSize least = QLineEdit::minimumSizeHint();
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const int arrow = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this) + 8;
+    const int text = fontMetrics().horizontalAdvance(QStringLiteral("8888-88-88")) + 4;
+    const QSize whole
+        = style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text + arrow, least.height()), this);
+    return QSize(std::max(whole.width(), least.width()), least.height());
 }
 
 void DateField::showCalendar()
@@ -157,4 +208,22 @@ void DateField::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
 }
 
-} // namespace catalogue
+void DateField::focusInEvent(QFocusEvent *event)
+{
+    // QLineEdit selects its text only when entered by Tab; a date is
+    // replaced by typing however the field was entered: by a click (whose
+    // press places the cursor, so its release selects), as the window opens
+    // or by the program. Back from a menu or the calendar it stays as it was.
+    QLineEdit::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    m_selectOnRelease = reason == Qt::MouseFocusReason;
+    if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason && !hasSelectedText())
+        selectAll();
+}
+
+void DateField::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (std::exchange(m_selectOnRelease, false) && !hasSelectedText())
+        selectAll();
+}
