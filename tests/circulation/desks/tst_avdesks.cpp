@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "DeskFixture.h"
+#include "FakeDeskPickers.h"
 #include "MessagesRecorder.h"
 #include "TestDb.h"
 #include "circulation/desks/yinxianglendDlg.h"
@@ -103,9 +104,7 @@ private slots:
     }
     void cleanup()
     {
-        WindowRegistry::instance().destroyWindows();
-        WindowRegistry::instance().reset();
-        Clock::reset();
+        clearDeskState();
         db = QSqlDatabase();
         t.reset();
     }

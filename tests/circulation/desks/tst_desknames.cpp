@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "DeskFixture.h"
+#include "FakeDeskPickers.h"
 #include "MessagesRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
@@ -112,17 +113,6 @@ bool isOfItsKind(const QString &name, QObject *o)
     return false;
 }
 
-struct FakePickers : DeskBookPickers
-{
-    QString number;
-    std::optional<QString> pickNumber(QWidget *, const ItemKind &) override { return number; }
-    std::optional<qint64> chooseBook(QWidget *, const QSqlDatabase &, const QString &,
-                                     const QVariantList &) override
-    {
-        return std::nullopt;
-    }
-};
-
 } // namespace
 
 // Every desk's controls carry the names their desk gives them, and the
@@ -133,7 +123,7 @@ class TestDeskNames : public QObject
 
     std::unique_ptr<TestDb> t;
     QSqlDatabase db;
-    std::shared_ptr<FakePickers> pickers;
+    std::shared_ptr<FakeDeskPickers> pickers;
 
     void deskRows()
     {
@@ -160,15 +150,12 @@ private slots:
         r.reset();
         const QSqlDatabase given = db;
         r.addWindow(u"frmSelReader"_qs, [given] { return new TfrmSelReader(given); });
-        pickers = std::make_shared<FakePickers>();
+        pickers = std::make_shared<FakeDeskPickers>();
         r.setService<DeskBookPickers>(pickers);
     }
     void cleanup()
     {
-        WindowRegistry::instance().destroyWindows();
-        WindowRegistry::instance().reset();
-        LoginState::instance() = LoginState();
-        Clock::reset();
+        clearDeskState();
         pickers.reset();
         db = QSqlDatabase();
         t.reset();

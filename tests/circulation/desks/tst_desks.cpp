@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "DeskFixture.h"
+#include "FakeDeskPickers.h"
 #include "DeskKeys.h"
 #include "MessagesRecorder.h"
 #include "ModalDriver.h"
@@ -40,24 +41,6 @@ namespace {
 
 const QDate kToday(2024, 3, 15);
 
-// Stands in for the catalogue's book pickers.
-struct FakePickers : DeskBookPickers
-{
-    std::optional<QString> number;
-    std::optional<qint64> chosen;
-    int chooserRows = 0;
-    std::optional<QString> pickNumber(QWidget *, const ItemKind &) override { return number; }
-    std::optional<qint64> chooseBook(QWidget *, const QSqlDatabase &db, const QString &sql,
-                                     const QVariantList &binds) override
-    {
-        QSqlQuery q = Db::exec(db, sql, binds);
-        chooserRows = 0;
-        while (q.next())
-            ++chooserRows;
-        return chosen;
-    }
-};
-
 } // namespace
 
 class TestDesks : public QObject
@@ -66,7 +49,7 @@ class TestDesks : public QObject
 
     std::unique_ptr<TestDb> t;
     QSqlDatabase db;
-    std::shared_ptr<FakePickers> pickers;
+    std::shared_ptr<FakeDeskPickers> pickers;
     Tfrmlogin *login = nullptr;
     qint64 b1 = 0, b2 = 0, b3 = 0, b9 = 0;
 
@@ -105,14 +88,12 @@ private slots:
         const QSqlDatabase given = db;
         r.addWindow(u"frmReaderCz"_qs, [given] { return new TfrmReaderCz(given); });
         r.addWindow(u"frmSelReader"_qs, [given] { return new TfrmSelReader(given); });
-        pickers = std::make_shared<FakePickers>();
+        pickers = std::make_shared<FakeDeskPickers>();
         r.setService<DeskBookPickers>(pickers);
     }
     void cleanup()
     {
-        WindowRegistry::instance().destroyWindows();
-        WindowRegistry::instance().reset();
-        Clock::reset();
+        clearDeskState();
         pickers.reset();
         db = QSqlDatabase();
         t.reset();

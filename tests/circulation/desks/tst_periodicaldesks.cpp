@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "DeskFixture.h"
+#include "FakeDeskPickers.h"
 #include "DeskKeys.h"
 #include "MessagesRecorder.h"
 #include "ModalDriver.h"
@@ -32,24 +33,6 @@ namespace {
 
 const QDate kToday(2024, 3, 15);
 
-struct FakePickers : DeskBookPickers
-{
-    std::optional<QString> number;
-    bool askedForPeriodicals = false;
-    int choosers = 0;
-    std::optional<QString> pickNumber(QWidget *, const ItemKind &items) override
-    {
-        askedForPeriodicals = &items == &ItemKind::periodicals();
-        return number;
-    }
-    std::optional<qint64> chooseBook(QWidget *, const QSqlDatabase &, const QString &,
-                                     const QVariantList &) override
-    {
-        ++choosers;
-        return std::nullopt;
-    }
-};
-
 QVariant periodicalValue(const QSqlDatabase &db, qint64 id, const QString &column)
 {
     return Db::scalar(
@@ -67,7 +50,7 @@ class TestPeriodicalDesks : public QObject
 
     std::unique_ptr<TestDb> t;
     QSqlDatabase db;
-    std::shared_ptr<FakePickers> pickers;
+    std::shared_ptr<FakeDeskPickers> pickers;
     qint64 q1 = 0, q2 = 0, q3 = 0, q4 = 0;
 
 private slots:
@@ -110,15 +93,12 @@ private slots:
         r.reset();
         const QSqlDatabase given = db;
         r.addWindow(u"frmReaderCz"_qs, [given] { return new TfrmReaderCz(given); });
-        pickers = std::make_shared<FakePickers>();
+        pickers = std::make_shared<FakeDeskPickers>();
         r.setService<DeskBookPickers>(pickers);
     }
     void cleanup()
     {
-        WindowRegistry::instance().destroyWindows();
-        WindowRegistry::instance().reset();
-        LoginState::instance() = LoginState();
-        Clock::reset();
+        clearDeskState();
         pickers.reset();
         db = QSqlDatabase();
         t.reset();
@@ -186,7 +166,7 @@ private slots:
 
         pickers->number = u"Q003"_qs;
         w.SpeedButton9Click();
-        QVERIFY(pickers->askedForPeriodicals);
+        QVERIFY(pickers->askedFor == &ItemKind::periodicals());
         QCOMPARE(w.pendingIds(), QList<qint64> { q2 });
         QCOMPARE(rec->texts(), QStringList { u"借阅数量已经到达可借数量！"_qs });
         rec->clear();
