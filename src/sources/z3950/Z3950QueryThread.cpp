@@ -110,25 +110,6 @@ bool TQueryThread::startSearch()
     return true;
 }
 
-QString TQueryThread::quotedTerm(const QString &term)
-{
-    QString escaped;
-    escaped.reserve(term.size() + 2);
-    escaped.append(QLatin1Char('"'));
-    for (const QChar c : term) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
-            escaped.append(QLatin1Char('\\'));
-        escaped.append(c);
-    }
-    escaped.append(QLatin1Char('"'));
-    return escaped;
-}
-
-QString TQueryThread::attributeQuery(int useAttribute, const QString &term)
-{
-    return QStringLiteral("@attr 1=%1 ").arg(useAttribute) + quotedTerm(term);
-}
-
 QByteArray TQueryThread::toGbkRecord(const QByteArray &raw)
 {
     return sources::z3950GbkRecord(raw);

@@ -65,10 +65,6 @@ public:
     // ZOOM's diagnostic for a failure; never holds the password.
     QString errorText() const { return m_errorText; }
 
-    // A term in double quotes for a prefix query, with '\' and '"' escaped.
-    static QString quotedTerm(const QString &term);
-    // "@attr 1=<use> \"term\"": Bib-1 use attribute 7 ISBN, 4 title, 8 ISSN.
-    static QString attributeQuery(int useAttribute, const QString &term);
     // An ISO 2709 record as the reader takes it: GBK. A record flagged as UTF-8
     // (leader position 9 "a") is converted with its directory rebuilt; anything
     // else is passed through.

@@ -2,6 +2,7 @@
 
 #include "core/Gbk.h"
 #include "core/WindowRegistry.h"
+#include "core/Z3950Search.h"
 #include "sources/marc/MarcRecord.h"
 #include "sources/RegisterSources.h"
 #include "sources/z3950/SelWebBookDlg.h"
@@ -133,7 +134,7 @@ void TestZ3950::waitFor(SearchRun &run)
 
 void TestZ3950::fetchesAtMostTheMaximum()
 {
-    SearchRun *run = search(TQueryThread::attributeQuery(4, QStringLiteral("25 计算机")), 5);
+    SearchRun *run = search(Z3950Search::attributeQuery(4, QStringLiteral("25 计算机")), 5);
     waitFor(*run);
     QCOMPARE(run->completions.first(), Outcome::Found);
     QCOMPARE(run->hits, 25);
@@ -151,7 +152,7 @@ void TestZ3950::fetchesAtMostTheMaximum()
 
 void TestZ3950::nothingFound()
 {
-    SearchRun *run = search(TQueryThread::attributeQuery(7, QStringLiteral("0")), 30);
+    SearchRun *run = search(Z3950Search::attributeQuery(7, QStringLiteral("0")), 30);
     waitFor(*run);
     QCOMPARE(run->completions.first(), Outcome::NoRecords);
     QCOMPARE(run->hits, 0);
@@ -161,7 +162,7 @@ void TestZ3950::nothingFound()
 
 void TestZ3950::nobodyListening()
 {
-    SearchRun *run = search(TQueryThread::attributeQuery(7, QStringLiteral("5")), 30, QString(), QString(),
+    SearchRun *run = search(Z3950Search::attributeQuery(7, QStringLiteral("5")), 30, QString(), QString(),
                             QString::number(ZtestServer::unusedPort()));
     waitFor(*run);
     QCOMPARE(run->completions.first(), Outcome::ConnectFailed);
@@ -178,7 +179,7 @@ void TestZ3950::silentServerTimesOut()
     QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
     QElapsedTimer clock;
     clock.start();
-    SearchRun *run = search(TQueryThread::attributeQuery(7, QStringLiteral("5")), 30, QString(), QString(),
+    SearchRun *run = search(Z3950Search::attributeQuery(7, QStringLiteral("5")), 30, QString(), QString(),
                             QString::number(silent.serverPort()), 1);
     waitFor(*run);
     QCOMPARE(run->completions.first(), Outcome::ConnectFailed);
@@ -188,8 +189,8 @@ void TestZ3950::silentServerTimesOut()
 
 void TestZ3950::oneSearchAtATime()
 {
-    SearchRun *first = search(TQueryThread::attributeQuery(4, QStringLiteral("3 书")), 3);
-    SearchRun *second = search(TQueryThread::attributeQuery(4, QStringLiteral("4 书")), 4);
+    SearchRun *first = search(Z3950Search::attributeQuery(4, QStringLiteral("3 书")), 3);
+    SearchRun *second = search(Z3950Search::attributeQuery(4, QStringLiteral("4 书")), 4);
     waitFor(*first);
     waitFor(*second);
     QCOMPARE(first->completions.first(), Outcome::Found);
@@ -198,7 +199,7 @@ void TestZ3950::oneSearchAtATime()
     QCOMPARE(m_pickList->rowCount(), 3);
     QVERIFY(!TQueryThread::isBusy());
     // Once the first has ended, the next one runs.
-    SearchRun *third = search(TQueryThread::attributeQuery(4, QStringLiteral("2 书")), 5);
+    SearchRun *third = search(Z3950Search::attributeQuery(4, QStringLiteral("2 书")), 5);
     waitFor(*third);
     QCOMPARE(third->completions.first(), Outcome::Found);
     QCOMPARE(m_pickList->rowCount(), 5);
@@ -209,10 +210,10 @@ void TestZ3950::passwordNeverShown()
     const QString password = QStringLiteral("S3cret-口令");
     capturedMessages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
-    SearchRun *ok = search(TQueryThread::attributeQuery(4, QStringLiteral("2 x")), 2,
+    SearchRun *ok = search(Z3950Search::attributeQuery(4, QStringLiteral("2 x")), 2,
                            QStringLiteral("librarian"), password);
     waitFor(*ok);
-    SearchRun *failed = search(TQueryThread::attributeQuery(4, QStringLiteral("2 x")), 2,
+    SearchRun *failed = search(Z3950Search::attributeQuery(4, QStringLiteral("2 x")), 2,
                                QStringLiteral("librarian"), password,
                                QString::number(ZtestServer::unusedPort()));
     waitFor(*failed);
@@ -231,7 +232,7 @@ void TestZ3950::passwordNeverShown()
 
 void TestZ3950::emptyUserSendsNeitherUserNorPassword()
 {
-    SearchRun *run = search(TQueryThread::attributeQuery(4, QStringLiteral("1 x")), 1, QString(),
+    SearchRun *run = search(Z3950Search::attributeQuery(4, QStringLiteral("1 x")), 1, QString(),
                             QStringLiteral("only-a-password"));
     waitFor(*run);
     QCOMPARE(run->completions.first(), Outcome::Found);
@@ -242,11 +243,11 @@ void TestZ3950::emptyUserSendsNeitherUserNorPassword()
 
 void TestZ3950::quotedTermsAreEscaped()
 {
-    QCOMPARE(TQueryThread::quotedTerm(QStringLiteral("a\"b\\c")), QStringLiteral("\"a\\\"b\\\\c\""));
-    QCOMPARE(TQueryThread::attributeQuery(7, QStringLiteral("9787111123456")),
+    QCOMPARE(Z3950Search::attributeQuery(4, QStringLiteral("a\"b\\c")), QStringLiteral("@attr 1=4 \"a\\\"b\\\\c\""));
+    QCOMPARE(Z3950Search::attributeQuery(7, QStringLiteral("9787111123456")),
              QStringLiteral("@attr 1=7 \"9787111123456\""));
     // A title with quotes and a backslash still makes one valid term.
-    SearchRun *run = search(TQueryThread::attributeQuery(4, QStringLiteral("3 \"红楼梦\" 评\\注")), 3);
+    SearchRun *run = search(Z3950Search::attributeQuery(4, QStringLiteral("3 \"红楼梦\" 评\\注")), 3);
     waitFor(*run);
     QCOMPARE(run->completions.first(), Outcome::Found);
     QCOMPARE(run->records, 3);
@@ -270,7 +271,7 @@ void TestZ3950::fillsTheRegisteredPickList()
     QVERIFY(registered);
 
     auto *worker = new TQueryThread(m_server.host(), m_server.port(), QString(),
-                                    TQueryThread::attributeQuery(4, QStringLiteral("2 x")), QString(), QString(),
+                                    Z3950Search::attributeQuery(4, QStringLiteral("2 x")), QString(), QString(),
                                     kDisplay, nullptr, 5, false);
     QSignalSpy done(worker, &TQueryThread::searchDone);
     QVERIFY(done.wait(Waits::kLimitMs));
