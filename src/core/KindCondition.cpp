@@ -10,31 +10,40 @@ QString defaultText()
     return QStringLiteral("[书籍名称],[标准ISBN],[作者信息],[出版社名]");
 }
 
-std::optional<QStringList> columns(const QSqlDatabase &db, const QString &text)
+Match match(const QStringList &bookColumns, const QString &text)
 {
-    const QString book = QStringLiteral("书籍资料");
-    const QStringList real = Db::columns(db, book);
-    QStringList out;
-    for (QString item : text.split(QLatin1Char(','))) {
-        item = item.trimmed();
-        if (item.startsWith(QLatin1Char('[')) && item.endsWith(QLatin1Char(']')) && item.size() >= 2)
-            item = item.mid(1, item.size() - 2).trimmed();
-        if (item.isEmpty())
-            return std::nullopt;
-        bool found = false;
-        for (const QString &c : real) {
-            if (c.compare(item, Qt::CaseInsensitive) == 0) {
-                out.append(c);
-                found = true;
+    Match m;
+    if (text.trimmed().isEmpty()) {
+        m.error = QStringLiteral("种类条件为空！");
+        return m;
+    }
+    for (const QString &chunk : text.split(QLatin1Char(','))) {
+        QString name = chunk.trimmed();
+        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')) && name.size() >= 2)
+            name = name.mid(1, name.size() - 2).trimmed();
+        QString real;
+        for (const QString &c : bookColumns) {
+            if (!name.isEmpty() && c.compare(name, Qt::CaseInsensitive) == 0) {
+                real = c;
                 break;
             }
         }
-        if (!found)
-            return std::nullopt;
+        if (real.isEmpty()) {
+            m.columns.clear();
+            m.error = QStringLiteral("种类条件中的字段【%1】在书籍资料中不存在！").arg(chunk.trimmed());
+            return m;
+        }
+        m.columns.append(real);
     }
-    if (out.isEmpty())
+    return m;
+}
+
+std::optional<QStringList> columns(const QSqlDatabase &db, const QString &text)
+{
+    const Match m = match(Db::columns(db, QStringLiteral("书籍资料")), text);
+    if (!m.ok())
         return std::nullopt;
-    return out;
+    return m.columns;
 }
 
 QString quotedList(const QStringList &cols)

@@ -12,6 +12,17 @@
 namespace KindCondition {
 
 QString defaultText(); // "[书籍名称],[标准ISBN],[作者信息],[出版社名]"
+
+struct Match
+{
+    QStringList columns; // the table's own spelling, in the text's order
+    QString error; // why the text was refused; empty when accepted
+    bool ok() const { return error.isEmpty(); }
+};
+// The text against the columns of [书籍资料] as already read;
+// "[书籍名称], [标准ISBN]" and "书籍名称,标准ISBN" alike. An empty text, an
+// empty item or a name the table lacks is refused.
+Match match(const QStringList &bookColumns, const QString &text);
 // The table's own spelling of each named column, in the text's order;
 // nothing when an item is empty or is not a column of [书籍资料]. Both
 // throw DbError when the table's columns cannot be read.

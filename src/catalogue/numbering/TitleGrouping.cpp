@@ -2,12 +2,13 @@
 
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/KindCondition.h"
 
 namespace catalogue {
 
 QString defaultKindCondition()
 {
-    return QStringLiteral("[书籍名称],[标准ISBN],[作者信息],[出版社名]");
+    return KindCondition::defaultText();
 }
 
 KindColumns kindColumns(const QSqlDatabase &db, const QString &kindCondition)
@@ -19,33 +20,8 @@ KindColumns kindColumns(const QSqlDatabase &db, const QString &kindCondition)
 
 KindColumns kindColumns(const QStringList &bookColumns, const QString &kindCondition)
 {
-    KindColumns result;
-    if (kindCondition.trimmed().isEmpty()) {
-        result.error = QStringLiteral("种类条件为空！");
-        return result;
-    }
-    QStringList quoted;
-    for (const QString &chunk : kindCondition.split(QLatin1Char(','))) {
-        QString name = chunk.trimmed();
-        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')) && name.size() >= 2)
-            name = name.mid(1, name.size() - 2).trimmed();
-        QString real;
-        for (const QString &c : bookColumns) {
-            if (!name.isEmpty() && c.compare(name, Qt::CaseInsensitive) == 0) {
-                real = c;
-                break;
-            }
-        }
-        if (real.isEmpty()) {
-            result.columns.clear();
-            result.error = QStringLiteral("种类条件中的字段【%1】在书籍资料中不存在！").arg(chunk.trimmed());
-            return result;
-        }
-        result.columns.append(real);
-        quoted.append(Dialect::quote(real));
-    }
-    result.groupBy = quoted.join(QStringLiteral(", "));
-    return result;
+    const KindCondition::Match m = KindCondition::match(bookColumns, kindCondition);
+    return { m.columns, KindCondition::quotedList(m.columns), m.error };
 }
 
 QString readKindCondition(const QSqlDatabase &db)
