@@ -32,22 +32,11 @@ struct Step
     std::function<void(const QSqlDatabase &, const Options &)> seed; // for a table just made
 };
 
-QString q(const QString &name)
-{
-    return Dialect::quote(name);
-}
-
-QString setTo(const QString &table, const QString &column, const QString &value)
-{
-    return QStringLiteral("UPDATE %1 SET %2 = %3").arg(q(table), q(column), value);
-}
-
 QList<Step> steps()
 {
     const QString books = QStringLiteral("书籍资料");
     const QString writeOff = QStringLiteral("书籍注销");
     const QString contents = QStringLiteral("期刊目录");
-    const QString types = QStringLiteral("读者类型");
     auto columns = [](const QStringList &names) {
         QList<ColumnStep> out;
         for (const QString &n : names)
@@ -55,14 +44,6 @@ QList<Step> steps()
         return out;
     };
     auto table = [](const char *name) { return Step { QString::fromUtf8(name), {}, {} }; };
-    auto renewals = [&](const QString &loans) {
-        return Step {
-            loans,
-            { { QStringLiteral("允许续借"), setTo(loans, QStringLiteral("允许续借"), QStringLiteral("1")) },
-              { QStringLiteral("已经续借"), setTo(loans, QStringLiteral("已经续借"), QStringLiteral("0")) } },
-            {}
-        };
-    };
     return {
         { QStringLiteral("参数设置"), columns({ QStringLiteral("还书") }), {} },
         { books, columns({ QStringLiteral("bookimage") }), {} },
@@ -76,7 +57,7 @@ QList<Step> steps()
         table("音像借阅清单"),
         table("音像归还清单"),
         { books,
-          { { QStringLiteral("收藏次数"), setTo(books, QStringLiteral("收藏次数"), QStringLiteral("0")) },
+          { { QStringLiteral("收藏次数"), QStringLiteral(R"(UPDATE "书籍资料" SET "收藏次数" = 0)") },
             { QStringLiteral("类型"), {} },
             { QStringLiteral("年龄"), {} } },
           {} },
@@ -91,7 +72,7 @@ QList<Step> steps()
         { QStringLiteral("联系我们"),
           {},
           [](const QSqlDatabase &db, const Options &) {
-              Db::exec(db, QStringLiteral("INSERT INTO \"联系我们\" (\"联系我们\") VALUES (?)"),
+              Db::exec(db, QStringLiteral(R"(INSERT INTO "联系我们" ("联系我们") VALUES (?))"),
                        { QStringLiteral("图书馆") });
           } },
         table("选书指南"),
@@ -101,23 +82,27 @@ QList<Step> steps()
           {},
           [](const QSqlDatabase &db, const Options &o) {
               Db::exec(db,
-                       QStringLiteral("INSERT INTO \"userlogin\" (\"username\", \"userpass\") VALUES (?, ?)"),
+                       QStringLiteral(R"(INSERT INTO "userlogin" ("username", "userpass") VALUES (?, ?))"),
                        { QStringLiteral("超级用户"), o.initialWebPassword });
           } },
         { QStringLiteral("公告栏"), columns({ QStringLiteral("阅读次数") }), {} },
         { QStringLiteral("读者资料"), columns({ QStringLiteral("身份证号") }), {} },
-        { types,
-          { { QStringLiteral("书籍续借次数"),
-              setTo(types, QStringLiteral("书籍续借次数"), QStringLiteral("1")) },
+        { QStringLiteral("读者类型"),
+          { { QStringLiteral("书籍续借次数"), QStringLiteral(R"(UPDATE "读者类型" SET "书籍续借次数" = 1)") },
             { QStringLiteral("书籍续借天数"),
-              setTo(types, QStringLiteral("书籍续借天数"), q(QStringLiteral("书籍借出天数"))) },
-            { QStringLiteral("期刊续借次数"),
-              setTo(types, QStringLiteral("期刊续借次数"), QStringLiteral("1")) },
+              QStringLiteral(R"(UPDATE "读者类型" SET "书籍续借天数" = "书籍借出天数")") },
+            { QStringLiteral("期刊续借次数"), QStringLiteral(R"(UPDATE "读者类型" SET "期刊续借次数" = 1)") },
             { QStringLiteral("期刊续借天数"),
-              setTo(types, QStringLiteral("期刊续借天数"), q(QStringLiteral("杂志借出天数"))) } },
+              QStringLiteral(R"(UPDATE "读者类型" SET "期刊续借天数" = "杂志借出天数")") } },
           {} },
-        renewals(QStringLiteral("书籍借阅清单")),
-        renewals(QStringLiteral("期刊借阅清单")),
+        { QStringLiteral("书籍借阅清单"),
+          { { QStringLiteral("允许续借"), QStringLiteral(R"(UPDATE "书籍借阅清单" SET "允许续借" = 1)") },
+            { QStringLiteral("已经续借"), QStringLiteral(R"(UPDATE "书籍借阅清单" SET "已经续借" = 0)") } },
+          {} },
+        { QStringLiteral("期刊借阅清单"),
+          { { QStringLiteral("允许续借"), QStringLiteral(R"(UPDATE "期刊借阅清单" SET "允许续借" = 1)") },
+            { QStringLiteral("已经续借"), QStringLiteral(R"(UPDATE "期刊借阅清单" SET "已经续借" = 0)") } },
+          {} },
         // The operators' insertion order, which log-in and the operator list read.
         { QStringLiteral("管理员"), columns({ QStringLiteral("ID") }), {} },
     };
@@ -153,11 +138,14 @@ QStringList formerTitleIndexes(const Dialect &d)
 {
     if (d.isSqlite())
         return {
-            QStringLiteral("ix_书籍资料_书籍名称_标准ISBN_作者信息_出版社名_在馆状态_藏书总量_馆内剩余_书籍价格"),
-            QStringLiteral("ix_书籍资料_书籍名称_标准ISBN_作者信息_出版社名_中图分类_分类名称_借出次数_在馆状态_"
-                           "藏书总量_馆内剩余_书籍价格"),
-            QStringLiteral("ix_书籍资料_书籍名称_标准ISBN_作者信息_出版社名_中图分类_分类名称_借出次数_在馆状态_"
-                           "藏书总量_馆内剩余_书籍价格_入库时间"),
+            QStringLiteral(
+                "ix_书籍资料_书籍名称_标准ISBN_作者信息_出版社名_在馆状态_藏书总量_馆内剩余_书籍价格"),
+            QStringLiteral(
+                "ix_书籍资料_书籍名称_标准ISBN_作者信息_出版社名_中图分类_分类名称_借出次数_在馆状态_"
+                "藏书总量_馆内剩余_书籍价格"),
+            QStringLiteral(
+                "ix_书籍资料_书籍名称_标准ISBN_作者信息_出版社名_中图分类_分类名称_借出次数_在馆状态_"
+                "藏书总量_馆内剩余_书籍价格_入库时间"),
         };
     return { QStringLiteral("ix_书籍资料_书名次序"), QStringLiteral("ix_书籍资料_书名过长") };
 }
@@ -166,7 +154,8 @@ bool indexExists(const QSqlDatabase &db, const QString &name)
 {
     const QString sql = Dialect::of(db).isSqlite()
         ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?")
-        : QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?");
+        : QStringLiteral(
+            "SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?");
     return Db::scalar(db, sql, { name }).toLongLong() > 0;
 }
 
@@ -197,19 +186,20 @@ void rebuildWithKey(const QSqlDatabase &db, const Table &t, const QString &key)
         // A column this version does not know would be lost with the old table.
         if (!columnOf(t, name))
             throw DbError(QStringLiteral("表中有本版本不认识的列“%1”，不能重建").arg(name));
-        kept << q(name);
+        kept << Dialect::quote(name);
     }
     const QString old = t.name + QStringLiteral("_升级前");
-    Db::exec(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(q(t.name), q(old)));
+    Db::exec(db,
+             QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Dialect::quote(t.name), Dialect::quote(old)));
     // Indexes keep their names on the renamed table; they go with it.
     for (const Schema::Index &i : t.indexes)
-        Db::exec(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(Schema::indexName(t, i))));
+        Db::exec(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(Dialect::quote(Schema::indexName(t, i))));
     makeTable(db, t);
     const QString list = kept.join(QStringLiteral(", "));
-    Db::exec(
-        db,
-        QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY rowid").arg(q(t.name), list, q(old)));
-    Db::exec(db, QStringLiteral("DROP TABLE %1").arg(q(old)));
+    Db::exec(db,
+             QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY rowid")
+                 .arg(Dialect::quote(t.name), list, Dialect::quote(old)));
+    Db::exec(db, QStringLiteral("DROP TABLE %1").arg(Dialect::quote(old)));
 }
 
 void addColumn(const QSqlDatabase &db, const Table &t, const Column &c)
@@ -219,7 +209,9 @@ void addColumn(const QSqlDatabase &db, const Table &t, const Column &c)
         rebuildWithKey(db, t, c.name);
         return;
     }
-    Db::exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(q(t.name), Schema::columnSql(d, c)));
+    Db::exec(
+        db,
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(Dialect::quote(t.name), Schema::columnSql(d, c)));
 }
 
 // The older program stored true as -1; this version's booleans are 0 and 1,
@@ -235,7 +227,8 @@ QStringList booleansWithOldTrue(const QSqlDatabase &db, const Table &t, const QS
             continue;
         for (const QString &name : present) {
             if (name.compare(c.name, Qt::CaseInsensitive) == 0)
-                statements << QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %2 = -1").arg(q(t.name), q(name));
+                statements << QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %2 = -1")
+                                  .arg(Dialect::quote(t.name), Dialect::quote(name));
         }
     }
     return statements;
@@ -317,7 +310,7 @@ void fitOlderColumns(const QSqlDatabase &db, Result &result)
             if (inUnit(what, [&] {
                     Db::exec(db,
                              QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
-                                 .arg(q(t->name), q(w.column), w.type));
+                                 .arg(Dialect::quote(t->name), Dialect::quote(w.column), w.type));
                 }))
                 result.widened << what;
         }
@@ -387,7 +380,7 @@ Result run(const QSqlDatabase &db, const Options &options)
     for (const QString &name : formerTitleIndexes(Dialect::of(db))) {
         try {
             if (indexExists(db, name))
-                Db::exec(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(name)));
+                Db::exec(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(Dialect::quote(name)));
         } catch (const DbError &e) {
             result.errors << name + QStringLiteral("：") + e.message();
         }
@@ -408,9 +401,9 @@ Result run(const QSqlDatabase &db, const Options &options)
         try {
             // A table this database never had, a column it lacks, or made already.
             const QStringList present = Db::columns(db, one.name);
-            const bool complete = std::all_of(step.columns.cbegin(), step.columns.cend(), [&](const QString &c) {
-                return present.contains(c, Qt::CaseInsensitive);
-            });
+            const bool complete
+                = std::all_of(step.columns.cbegin(), step.columns.cend(),
+                              [&](const QString &c) { return present.contains(c, Qt::CaseInsensitive); });
             if (!complete || indexExists(db, name))
                 continue;
         } catch (const DbError &e) {
@@ -422,7 +415,9 @@ Result run(const QSqlDatabase &db, const Options &options)
             for (const QStringList &replaced : step.replaces) {
                 Schema::Index old = one.indexes.first();
                 old.columns = replaced;
-                Db::exec(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(Schema::indexName(one, old))));
+                Db::exec(db,
+                         QStringLiteral("DROP INDEX IF EXISTS %1")
+                             .arg(Dialect::quote(Schema::indexName(one, old))));
             }
         });
     }

@@ -14,11 +14,6 @@ namespace catalogue {
 
 namespace {
 
-QString q(const QString &name)
-{
-    return Dialect::quote(name);
-}
-
 QVariant scalarOf(const QSqlDatabase &db, const BoundSql &s)
 {
     return Db::scalar(db, s.sql, s.binds);
@@ -38,24 +33,27 @@ QString postgresGroupBy(const QSqlDatabase &db, const QStringList &columns)
     QHash<QString, Key> known;
     QSqlQuery info = Db::exec(
         db,
-        QStringLiteral("SELECT a.attname, a.attcollation <> 0, s.n_distinct, c.reltuples "
-                       "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                       "LEFT JOIN pg_stats s ON s.schemaname = current_schema() AND s.tablename = c.relname "
-                       "AND s.attname = a.attname "
-                       "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped"),
-        { q(bookTable()) });
+        QStringLiteral(
+            R"(SELECT a.attname, a.attcollation <> 0, s.n_distinct, c.reltuples )"
+            R"(FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid )"
+            R"(LEFT JOIN pg_stats s ON s.schemaname = current_schema() AND s.tablename = c.relname )"
+            R"(AND s.attname = a.attname )"
+            R"(WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped)"),
+        { QStringLiteral(R"("书籍资料")") });
     while (info.next()) {
         const QString name = info.value(0).toString();
         Key k;
-        k.sql = q(name) + (info.value(1).toBool() ? QStringLiteral(" COLLATE \"C\"") : QString());
+        k.sql
+            = Dialect::quote(name) + (info.value(1).toBool() ? QStringLiteral(R"( COLLATE "C")") : QString());
         const double n = info.value(2).toDouble();
         k.distinct = n < 0 ? -n * qMax(0.0, info.value(3).toDouble()) : n;
         known.insert(name, k);
     }
     QList<Key> keys;
     for (const QString &c : columns)
-        keys.append(known.value(c, Key { q(c), 0 }));
-    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) { return a.distinct > b.distinct; });
+        keys.append(known.value(c, Key { Dialect::quote(c), 0 }));
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Key &a, const Key &b) { return a.distinct > b.distinct; });
     QStringList out;
     for (const Key &k : std::as_const(keys))
         out.append(k.sql);
@@ -89,7 +87,7 @@ QString bookSelectList(const QSqlDatabase &db, bool fullMode)
     for (const QString &c : lightBookColumns()) {
         for (const QString &r : real) {
             if (r.compare(c, Qt::CaseInsensitive) == 0) {
-                out.append(q(r));
+                out.append(Dialect::quote(r));
                 break;
             }
         }
@@ -101,25 +99,16 @@ BookTotals bookTotals(const QSqlDatabase &db, const ListFilter &filter, bool ful
                       const QString &kindCondition)
 {
     BookTotals t;
-    const QString from = QStringLiteral(" FROM ") + q(bookTable());
     if (!fullMode) {
         t.rows = scalarOf(
                      db,
-                     { QStringLiteral("SELECT count(%1)").arg(q(QStringLiteral("ID"))) + from + filter.where,
-                       filter.binds })
+                     { QStringLiteral(R"(SELECT count("ID") FROM "书籍资料")") + filter.where, filter.binds })
                      .toLongLong();
         return t;
     }
     // The figures of the rows, and the number of title groups.
-    const QString status = q(QStringLiteral("在馆状态"));
-    const QString copies = q(QStringLiteral("藏书总量"));
-    const QString left = q(QStringLiteral("馆内剩余"));
     QVariantList binds { QStringLiteral("在馆"), QStringLiteral("借出") };
     binds += filter.binds;
-    const QString figures
-        = QStringLiteral("count(%1) AS n, sum(%2) AS c, sum(%3 * %2) AS p, count(CASE WHEN %4 = ? THEN 1 END) AS a, "
-                         "count(CASE WHEN %4 = ? THEN 1 END) AS b, sum(%2 - %5) AS l, sum(%5) AS r")
-              .arg(q(QStringLiteral("ID")), copies, q(QStringLiteral("书籍价格")), status, left);
     const bool postgres = Dialect::of(db).isPostgres();
     const KindColumns kinds = kindColumns(db, kindCondition);
     if (!kinds.ok())
@@ -130,10 +119,16 @@ BookTotals bookTotals(const QSqlDatabase &db, const ListFilter &filter, bool ful
     // rows, the sums NULL). The whole table is faster read twice, the sums
     // without a group each.
     const bool onePass = kinds.ok() && !filter.where.isEmpty();
-    QString sql = QStringLiteral("SELECT ") + figures + from + filter.where;
+    QString sql = QStringLiteral(
+                      R"(SELECT count("ID") AS n, sum("藏书总量") AS c, sum("书籍价格" * "藏书总量") AS p, )"
+                      R"(count(CASE WHEN "在馆状态" = ? THEN 1 END) AS a, )"
+                      R"(count(CASE WHEN "在馆状态" = ? THEN 1 END) AS b, )"
+                      R"(sum("藏书总量" - "馆内剩余") AS l, sum("馆内剩余") AS r FROM "书籍资料")")
+        + filter.where;
     if (onePass)
-        sql = QStringLiteral("SELECT coalesce(sum(n), 0), sum(c), sum(p), coalesce(sum(a), 0), coalesce(sum(b), 0), "
-                             "sum(l), sum(r), count(*) FROM (")
+        sql = QStringLiteral(
+                  "SELECT coalesce(sum(n), 0), sum(c), sum(p), coalesce(sum(a), 0), coalesce(sum(b), 0), "
+                  "sum(l), sum(r), count(*) FROM (")
             + sql + QStringLiteral(" GROUP BY ") + groupBy + QStringLiteral(") kinds");
     QSqlQuery all = Db::exec(db, sql, binds);
     auto whole = [](const QVariant &v) { return v.isNull() ? QVariant() : QVariant(v.toLongLong()); };
@@ -149,8 +144,9 @@ BookTotals bookTotals(const QSqlDatabase &db, const ListFilter &filter, bool ful
     }
     if (kinds.ok() && !onePass)
         t.kinds = scalarOf(db,
-                           { QStringLiteral("SELECT count(*) FROM (SELECT 1 AS one") + from + filter.where
-                                 + QStringLiteral(" GROUP BY ") + groupBy + QStringLiteral(") kinds"),
+                           { QStringLiteral(R"(SELECT count(*) FROM (SELECT 1 AS one FROM "书籍资料")")
+                                 + filter.where + QStringLiteral(" GROUP BY ") + groupBy
+                                 + QStringLiteral(") kinds"),
                              filter.binds });
     return t;
 }
@@ -177,38 +173,31 @@ bool bookIsLent(int oneToOne, const QVariant &status, const QVariant &remaining,
 }
 
 namespace {
-BoundSql loansOf(const QString &loanTable, const QStringList &loanColumns, qint64 bookId)
+// A book's rows in a loan list with their readers; listColumns are the
+// list's, quoted, as l."column".
+BoundSql loansOf(const QString &listTable, const QString &listColumns, qint64 bookId)
 {
-    QStringList select = { QStringLiteral("r.") + q(QStringLiteral("读者编号")),
-                           QStringLiteral("r.") + q(QStringLiteral("读者姓名")),
-                           QStringLiteral("r.") + q(QStringLiteral("读者类型")),
-                           QStringLiteral("r.") + q(QStringLiteral("单位部门")) };
-    for (const QString &c : loanColumns)
-        select.append(QStringLiteral("l.") + q(c));
     return { QStringLiteral(
-                 "SELECT %1 FROM %2 b JOIN %3 l ON b.%4 = l.%5 JOIN %6 r ON r.%7 = l.%8 WHERE b.%4 = ? "
-                 "ORDER BY r.%7")
-                 .arg(select.join(QStringLiteral(", ")), q(bookTable()), q(loanTable),
-                      q(QStringLiteral("ID")), q(QStringLiteral("书籍索引")), q(QStringLiteral("读者资料")),
-                      q(QStringLiteral("读者编号")), q(QStringLiteral("读者索引"))),
+                 R"(SELECT r."读者编号", r."读者姓名", r."读者类型", r."单位部门", %1 )"
+                 R"(FROM "书籍资料" b JOIN %2 l ON b."ID" = l."书籍索引" )"
+                 R"(JOIN "读者资料" r ON r."读者编号" = l."读者索引" WHERE b."ID" = ? ORDER BY r."读者编号")")
+                 .arg(listColumns, listTable),
              { bookId } };
 }
 } // namespace
 
 BoundSql openLoansOf(qint64 bookId)
 {
-    return loansOf(QStringLiteral("书籍借阅清单"),
-                   { QStringLiteral("借阅日期"), QStringLiteral("应还日期"), QStringLiteral("已经续借"),
-                     QStringLiteral("操作员") },
-                   bookId);
+    return loansOf(QStringLiteral(R"("书籍借阅清单")"),
+                   QStringLiteral(R"(l."借阅日期", l."应还日期", l."已经续借", l."操作员")"), bookId);
 }
 
 BoundSql returnedLoansOf(qint64 bookId)
 {
-    return loansOf(QStringLiteral("书籍归还清单"),
-                   { QStringLiteral("借阅日期"), QStringLiteral("归还日期"), QStringLiteral("借出天数"),
-                     QStringLiteral("租金金额"), QStringLiteral("罚款金额"), QStringLiteral("操作员") },
-                   bookId);
+    return loansOf(
+        QStringLiteral(R"("书籍归还清单")"),
+        QStringLiteral(R"(l."借阅日期", l."归还日期", l."借出天数", l."租金金额", l."罚款金额", l."操作员")"),
+        bookId);
 }
 
 QString priceTotalText(const QVariant &price)

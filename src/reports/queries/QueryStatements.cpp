@@ -7,11 +7,6 @@ namespace reports {
 
 namespace {
 
-QString q(const QString &name)
-{
-    return Dialect::quote(name);
-}
-
 QStringList names(std::initializer_list<const char *> list)
 {
     QStringList out;
@@ -24,20 +19,18 @@ QString selectOf(const BrowseProfile &p)
 {
     QStringList cols;
     for (const QString &c : p.columns)
-        cols << q(c);
-    return QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1String(", ")), q(p.table));
+        cols << Dialect::quote(c);
+    return QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1String(", ")), Dialect::quote(p.table));
 }
 
 QString byNumber(const BrowseProfile &p)
 {
-    return QStringLiteral(" ORDER BY ") + q(p.numberColumn);
+    return QStringLiteral(" ORDER BY ") + Dialect::quote(p.numberColumn);
 }
-
-const QString kReaders = QStringLiteral("读者资料");
 
 QString qualified(const QString &table, const QString &column)
 {
-    return q(table) + QLatin1Char('.') + q(column);
+    return Dialect::quote(table) + QLatin1Char('.') + Dialect::quote(column);
 }
 
 // By reader number: the list's own reader column holds the same value as
@@ -46,7 +39,7 @@ QString qualified(const QString &table, const QString &column)
 // regard to case.
 QString byReader(const LoanProfile &p)
 {
-    return QStringLiteral(" ORDER BY ") + qualified(p.listTable, QStringLiteral("读者索引"));
+    return QStringLiteral(R"( ORDER BY %1."读者索引")").arg(Dialect::quote(p.listTable));
 }
 
 } // namespace
@@ -85,7 +78,7 @@ const BrowseProfile &BrowseProfile::periodicals()
 const BrowseProfile &BrowseProfile::readers()
 {
     static const BrowseProfile p {
-        kReaders,
+        QStringLiteral("读者资料"),
         names({ "读者状态", "读者编号", "读者姓名", "读者性别", "读者类型", "单位部门", "押金金额",
                 "出生日期", "办证日期", "截止日期", "联系电话", "电子邮件", "联系地址", "借阅次数",
                 "无限制" }),
@@ -110,7 +103,7 @@ Query where(const BrowseProfile &p, const QString &condition, const QVariantList
 
 Query quick(const BrowseProfile &p, int radio, const QString &text, bool fuzzy)
 {
-    const QString column = q(p.searchColumns.value(qBound(0, radio, 2)));
+    const QString column = Dialect::quote(p.searchColumns.value(qBound(0, radio, 2)));
     const Dialect d; // both engines spell these the same way
     if (fuzzy)
         return where(p, d.likeIgnoreCase(column), { QLatin1Char('%') + likeEscape(text) + QLatin1Char('%') });
@@ -124,7 +117,7 @@ Query matching(const BrowseProfile &p, const CompiledCondition &condition)
 
 Query addedOn(const BrowseProfile &p, const QDate &day, const Dialect &dialect)
 {
-    Query r = where(p, q(p.addedColumn) + QStringLiteral(" = ?"), { dialect.dateValue(day) });
+    Query r = where(p, Dialect::quote(p.addedColumn) + QStringLiteral(" = ?"), { dialect.dateValue(day) });
     r.sql += byNumber(p);
     return r;
 }
@@ -132,7 +125,7 @@ Query addedOn(const BrowseProfile &p, const QDate &day, const Dialect &dialect)
 Query expiredReaders(const QDate &today, const Dialect &dialect)
 {
     const BrowseProfile &p = BrowseProfile::readers();
-    Query r = where(p, QStringLiteral("\"无限制\" = ? AND \"截止日期\" < ?"),
+    Query r = where(p, QStringLiteral(R"("无限制" = ? AND "截止日期" < ?)"),
                     { QStringLiteral("否"), dialect.dateValue(today) });
     r.sql += byNumber(p);
     return r;
@@ -232,18 +225,19 @@ QString select(const LoanProfile &p)
     QStringList cols;
     auto add = [&cols](const QString &table, const QStringList &columns) {
         for (const QString &c : columns)
-            cols << qualified(table, c) + QStringLiteral(" AS ") + q(c);
+            cols << qualified(table, c) + QStringLiteral(" AS ") + Dialect::quote(c);
     };
-    add(kReaders, names({ "读者编号", "读者姓名", "读者类型" }));
     add(p.itemTable, p.itemColumns);
     add(p.listTable, p.listColumns);
     // Tables keep their own names (no aliases): the condition builders name
     // a field that two tables share as "table"."field".
-    return QStringLiteral("SELECT %1 FROM %2 JOIN %3 ON %4 = %5 JOIN %6 ON %7 = %8")
-        .arg(cols.join(QLatin1String(", ")), q(p.itemTable), q(p.listTable),
-             qualified(p.itemTable, QStringLiteral("ID")), qualified(p.listTable, p.itemIndex), q(kReaders),
-             qualified(kReaders, QStringLiteral("读者编号")),
-             qualified(p.listTable, QStringLiteral("读者索引")));
+    return QStringLiteral(
+               R"(SELECT "读者资料"."读者编号" AS "读者编号", "读者资料"."读者姓名" AS "读者姓名", )"
+               R"("读者资料"."读者类型" AS "读者类型", %1 )"
+               R"(FROM %2 JOIN %3 ON %2."ID" = %3.%4 )"
+               R"(JOIN "读者资料" ON "读者资料"."读者编号" = %3."读者索引")")
+        .arg(cols.join(QLatin1String(", ")), Dialect::quote(p.itemTable), Dialect::quote(p.listTable),
+             Dialect::quote(p.itemIndex));
 }
 
 Query all(const LoanProfile &p)
@@ -263,7 +257,7 @@ Query byItemNumber(const LoanProfile &p, const QString &number)
 
 Query byReaderNumber(const LoanProfile &p, const QString &number)
 {
-    return where(p, Dialect().equalsIgnoreCase(qualified(kReaders, QStringLiteral("读者编号"))), { number });
+    return where(p, Dialect().equalsIgnoreCase(QStringLiteral(R"("读者资料"."读者编号")")), { number });
 }
 
 Query matching(const LoanProfile &p, const CompiledCondition &condition)
@@ -273,7 +267,7 @@ Query matching(const LoanProfile &p, const CompiledCondition &condition)
 
 Query overdue(const LoanProfile &p, const QDate &today, const Dialect &dialect)
 {
-    return where(p, qualified(p.listTable, QStringLiteral("应还日期")) + QStringLiteral(" < ?"),
+    return where(p, QStringLiteral(R"(%1."应还日期" < ?)").arg(Dialect::quote(p.listTable)),
                  { dialect.dateValue(today) }, byReader(p));
 }
 
