@@ -659,7 +659,7 @@ bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
         return false;
     const int field = m_columnField.at(column);
     const std::optional<QString> orderBy = GridSort::orderBy(
-        m_db, m_fields, field, m_fieldIsText.value(field), order == Qt::DescendingOrder);
+        m_db, m_sql, m_fields, field, m_fieldIsText.value(field), order == Qt::DescendingOrder);
     if (!orderBy)
         return sortAllLoaded(column, order);
     // In the background mode the whole sorted result is held from now on,
