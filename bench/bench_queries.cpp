@@ -213,7 +213,8 @@ void run(TestDb::Engine engine)
         t.start();
         returns.DBGridEh1->DBGridEh1TitleClick(fine);
         returns.DBGridEh1->viewport()->repaint();
-        std::printf("%-48s %8.1f ms to the first page\n", "book returns: 罚款金额 again at once (descending)", ms(t));
+        std::printf("%-48s %8.1f ms to the first page\n", "book returns: 罚款金额 again at once (descending)",
+                    ms(t));
     }
     time<Tfrmbookreturnfind>("book returns: reader R000123", returns, [](Tfrmbookreturnfind &w) {
         w.Edit2->setText(QStringLiteral("R000123"));

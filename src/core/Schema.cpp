@@ -134,7 +134,8 @@ QStringList createIndexSql(const Dialect &d, const Table &t)
     for (const Index &i : t.indexes) {
         QStringList cols;
         for (const QString &c : i.columns) {
-            QString col = i.lowerCase ? QStringLiteral("lower(%1)").arg(Dialect::quote(c)) : Dialect::quote(c);
+            QString col
+                = i.lowerCase ? QStringLiteral("lower(%1)").arg(Dialect::quote(c)) : Dialect::quote(c);
             if (i.emptyFirst && d.isPostgres())
                 col += QStringLiteral(" NULLS FIRST");
             cols << col;

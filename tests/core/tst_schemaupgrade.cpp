@@ -306,7 +306,8 @@ private slots:
             QVERIFY(indexExists(db, name));
             if (!sqlite) {
                 const QString made
-                    = Db::scalar(db, u"SELECT indexdef FROM pg_indexes WHERE indexname = ?"_s, { name }).toString();
+                    = Db::scalar(db, u"SELECT indexdef FROM pg_indexes WHERE indexname = ?"_s, { name })
+                          .toString();
                 QVERIFY2(made.contains(u"\"归还日期\" NULLS FIRST"_s), qPrintable(made));
             }
         }

@@ -236,7 +236,8 @@ private slots:
         QSqlQuery p = Db::exec(db, (sqlite ? u"EXPLAIN QUERY PLAN "_s : u"EXPLAIN "_s) + first);
         while (p.next())
             plan += p.value(sqlite ? 3 : 0).toString() + u'\n';
-        QVERIFY2(plan.contains(index) && !plan.contains(sqlite ? u"TEMP B-TREE"_s : u"Sort"_s), qPrintable(plan));
+        QVERIFY2(plan.contains(index) && !plan.contains(sqlite ? u"TEMP B-TREE"_s : u"Sort"_s),
+                 qPrintable(plan));
     }
 
     void periodicalWindowsStartEmpty()

@@ -39,7 +39,8 @@ void GridHeldRows::drop()
     // Its session ends on a thread of its own: freeing a large held result
     // takes a while, and nobody need wait for that.
     if (m_read)
-        m_ending.push_back(std::async(std::launch::async, [read = std::move(m_read)]() mutable { read.reset(); }));
+        m_ending.push_back(
+            std::async(std::launch::async, [read = std::move(m_read)]() mutable { read.reset(); }));
 }
 
 void GridHeldRows::ask(int from, int count)

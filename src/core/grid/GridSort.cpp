@@ -122,8 +122,8 @@ std::optional<QString> pinyinCollation(const QSqlDatabase &db)
     return Dialect::of(db).isSqlite() ? sqliteCollation(db) : postgresCollation(db);
 }
 
-std::optional<QString> orderBy(const QSqlDatabase &db, const QString &sql, const QStringList &fields, int field,
-                               bool text, bool descending)
+std::optional<QString> orderBy(const QSqlDatabase &db, const QString &sql, const QStringList &fields,
+                               int field, bool text, bool descending)
 {
     if (field < 0 || field >= fields.size())
         return std::nullopt;

@@ -23,8 +23,8 @@ std::optional<QString> pinyinCollation(const QSqlDatabase &db);
 // `text` says the result gives strings there. Text is compared through the
 // pinyin collation, numbers and dates as they are. Nothing when the database
 // cannot order it as the grid would.
-std::optional<QString> orderBy(const QSqlDatabase &db, const QString &sql, const QStringList &fields, int field,
-                               bool text, bool descending);
+std::optional<QString> orderBy(const QSqlDatabase &db, const QString &sql, const QStringList &fields,
+                               int field, bool text, bool descending);
 
 // The whole result of sql (with its own bound values) in the term's order,
 // ties in the result's own order; the result's fields come first, then one
