@@ -201,8 +201,21 @@ void run(TestDb::Engine engine)
     // chunks as the view asks for them. The first of those may wait for the
     // sorted rows to be held; the window answers meanwhile (fetchMore
     // returns at once and the rows follow).
-    for (const char *field : { "书籍名称", "罚款金额", "操作员" })
+    for (const char *field : { "书籍名称", "罚款金额", "操作员", "归还日期" })
         sortedScroll(returns, QString::fromUtf8(field));
+    {
+        // Clicked again at once, while the rows of the first click are still
+        // being sorted to be held: the second first page does not wait for them.
+        const int fine = columnOf(*returns.DBGridEh1, QStringLiteral("罚款金额"));
+        returns.DBGridEh1->DBGridEh1TitleClick(fine);
+        returns.DBGridEh1->viewport()->repaint();
+        QElapsedTimer t;
+        t.start();
+        returns.DBGridEh1->DBGridEh1TitleClick(fine);
+        returns.DBGridEh1->viewport()->repaint();
+        std::printf("%-48s %8.1f ms to the first page\n", "book returns: 罚款金额 again at once (descending)",
+                    ms(t));
+    }
     time<Tfrmbookreturnfind>("book returns: reader R000123", returns, [](Tfrmbookreturnfind &w) {
         w.Edit2->setText(QStringLiteral("R000123"));
         w.SpeedButton2Click();

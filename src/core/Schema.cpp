@@ -128,13 +128,18 @@ QString indexName(const Table &t, const Index &i)
     return name;
 }
 
-QStringList createIndexSql(const Dialect &, const Table &t)
+QStringList createIndexSql(const Dialect &d, const Table &t)
 {
     QStringList out;
     for (const Index &i : t.indexes) {
         QStringList cols;
-        for (const QString &c : i.columns)
-            cols << (i.lowerCase ? QStringLiteral("lower(%1)").arg(Dialect::quote(c)) : Dialect::quote(c));
+        for (const QString &c : i.columns) {
+            QString col
+                = i.lowerCase ? QStringLiteral("lower(%1)").arg(Dialect::quote(c)) : Dialect::quote(c);
+            if (i.emptyFirst && d.isPostgres())
+                col += QStringLiteral(" NULLS FIRST");
+            cols << col;
+        }
         QString sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                           .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), Dialect::quote(indexName(t, i)),
                                Dialect::quote(t.name), cols.join(QLatin1String(", ")));

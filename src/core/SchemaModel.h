@@ -29,6 +29,9 @@ struct Index {
     bool unique = false;
     bool lowerCase = false;  // on lower(col): case-insensitive lookups
     bool nonEmptyOnly = false; // partial: rows whose first column is not ''
+    // In a title click's order, empty values first: PostgreSQL puts them
+    // last unless told, SQLite always first.
+    bool emptyFirst = false;
 };
 
 struct Table {

@@ -312,9 +312,13 @@ Table returns(const QString &name, const QString &itemIndex)
                  number(QStringLiteral("租金金额")),  text(QStringLiteral("超期天数")),
                  number(QStringLiteral("罚款金额")),  text(QStringLiteral("操作员"))};
     // The period's returns by item and by reader (the rankings, the return
-    // queries by date) read the index alone.
-    t.indexes = {plain({QStringLiteral("读者索引")}), plain({itemIndex}),
-                 plain({QStringLiteral("归还日期"), itemIndex, QStringLiteral("读者索引")})};
+    // queries by date) read the index alone. A title click on the return
+    // date or on the fine reads its first page from an index; the history is
+    // only added to, so each index costs a return one entry.
+    Index byDate = plain({QStringLiteral("归还日期"), itemIndex, QStringLiteral("读者索引")});
+    Index byFine = plain({QStringLiteral("罚款金额")});
+    byDate.emptyFirst = byFine.emptyFirst = true;
+    t.indexes = {plain({QStringLiteral("读者索引")}), plain({itemIndex}), byDate, byFine};
     return t;
 }
 
@@ -337,8 +341,9 @@ Table avReturns()
                  integer(QStringLiteral("音像索引")),  date(QStringLiteral("借阅日期")),
                  date(QStringLiteral("归还日期")),     integer(QStringLiteral("借出天数")),
                  text(QStringLiteral("操作员"), 50)};
-    t.indexes = {plain({QStringLiteral("读者索引")}), plain({QStringLiteral("音像索引")}),
-                 plain({QStringLiteral("归还日期")})};
+    Index byDate = plain({QStringLiteral("归还日期")});
+    byDate.emptyFirst = true; // a title click's order too
+    t.indexes = {plain({QStringLiteral("读者索引")}), plain({QStringLiteral("音像索引")}), byDate};
     return t;
 }
 

@@ -108,8 +108,9 @@ QList<Step> steps()
     };
 }
 
-// Plain indexes this version reads that older databases lack, each made in
-// place of the narrower indexes it widens (those that are there).
+// Plain indexes this version reads that older databases lack or made
+// otherwise, each made in place of the narrower indexes it widens (those
+// that are there).
 struct IndexStep
 {
     QString table;
@@ -127,6 +128,9 @@ QList<IndexStep> indexSteps()
         { QStringLiteral("期刊资料"), { QStringLiteral("期刊编号") } },
         { QStringLiteral("书籍归还清单"), { date, QStringLiteral("书籍索引"), reader }, { { date } } },
         { QStringLiteral("期刊归还清单"), { date, QStringLiteral("期刊索引"), reader }, { { date } } },
+        { QStringLiteral("书籍归还清单"), { QStringLiteral("罚款金额") } },
+        { QStringLiteral("期刊归还清单"), { QStringLiteral("罚款金额") } },
+        { QStringLiteral("音像归还清单"), { date } },
     };
 }
 
@@ -157,6 +161,20 @@ bool indexExists(const QSqlDatabase &db, const QString &name)
         : QStringLiteral(
             "SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?");
     return Db::scalar(db, sql, { name }).toLongLong() > 0;
+}
+
+// Whether the index is there as the schema declares it. Earlier versions
+// made the return dates' indexes on PostgreSQL with empty values last, an
+// order no title click asks for.
+bool indexAsDeclared(const QSqlDatabase &db, const QString &name, const Schema::Index &i)
+{
+    if (!i.emptyFirst || Dialect::of(db).isSqlite())
+        return indexExists(db, name);
+    const QString made = Db::scalar(db, QStringLiteral(R"(SELECT indexdef FROM pg_indexes
+WHERE schemaname = current_schema() AND indexname = ?)"),
+                                    { name })
+                             .toString();
+    return made.contains(QStringLiteral(" NULLS FIRST"));
 }
 
 const Column *columnOf(const Table &t, const QString &name)
@@ -401,16 +419,17 @@ Result run(const QSqlDatabase &db, const Options &options)
         try {
             // A table this database never had, a column it lacks, or made already.
             const QStringList present = Db::columns(db, one.name);
-            const bool complete
-                = std::all_of(step.columns.cbegin(), step.columns.cend(),
-                              [&](const QString &c) { return present.contains(c, Qt::CaseInsensitive); });
-            if (!complete || indexExists(db, name))
+            const bool complete = std::all_of(step.columns.cbegin(), step.columns.cend(), [&](const QString &c) {
+                return present.contains(c, Qt::CaseInsensitive);
+            });
+            if (!complete || indexAsDeclared(db, name, one.indexes.first()))
                 continue;
         } catch (const DbError &e) {
             result.errors << name + QStringLiteral("：") + e.message();
             continue;
         }
         unit(name, [&] {
+            Db::exec(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(Dialect::quote(name)));
             Db::exec(db, Schema::createIndexSql(Dialect::of(db), one).first());
             for (const QStringList &replaced : step.replaces) {
                 Schema::Index old = one.indexes.first();

@@ -249,6 +249,9 @@ private slots:
             { u"期刊资料"_s, { u"期刊编号"_s }, {} },
             { u"书籍归还清单"_s, { u"归还日期"_s, u"书籍索引"_s, u"读者索引"_s }, { { u"归还日期"_s } } },
             { u"期刊归还清单"_s, { u"归还日期"_s, u"期刊索引"_s, u"读者索引"_s }, { { u"归还日期"_s } } },
+            { u"书籍归还清单"_s, { u"罚款金额"_s }, {} },
+            { u"期刊归还清单"_s, { u"罚款金额"_s }, {} },
+            { u"音像归还清单"_s, { u"归还日期"_s }, {} },
         };
         QStringList made;
         for (const Case &c : cases) {
@@ -270,6 +273,43 @@ private slots:
             QVERIFY(indexExists(db, Schema::indexName(table, { c.now })));
             for (const QStringList &before : c.before)
                 QVERIFY(!indexExists(db, Schema::indexName(table, { before })));
+        }
+        QCOMPARE(SchemaUpgrade::run(db, {}).added, QStringList());
+    }
+
+    // The return dates' indexes, which earlier versions made with empty
+    // values last on PostgreSQL, are made again in a title click's order.
+    void returnDateIndexesTakeTheTitleClickOrder()
+    {
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        const bool sqlite = Dialect::of(db).isSqlite();
+        const QList<QPair<QString, QStringList>> indexes = {
+            { u"书籍归还清单"_s, { u"归还日期"_s, u"书籍索引"_s, u"读者索引"_s } },
+            { u"期刊归还清单"_s, { u"归还日期"_s, u"期刊索引"_s, u"读者索引"_s } },
+            { u"音像归还清单"_s, { u"归还日期"_s } },
+        };
+        QStringList names;
+        for (const auto &[table, columns] : indexes) {
+            Schema::Table one;
+            one.name = table;
+            const QString name = Schema::indexName(one, { columns });
+            Db::exec(db, u"DROP INDEX %1"_s.arg(Dialect::quote(name)));
+            createIndex(db, name, table, columns);
+            names << name;
+        }
+        const SchemaUpgrade::Result r = SchemaUpgrade::run(db, {});
+        QVERIFY2(r.ok(), qPrintable(r.errors.join(u'\n')));
+        // SQLite puts empty values first in any index.
+        QCOMPARE(r.added, sqlite ? QStringList() : names);
+        for (const QString &name : std::as_const(names)) {
+            QVERIFY(indexExists(db, name));
+            if (!sqlite) {
+                const QString made
+                    = Db::scalar(db, u"SELECT indexdef FROM pg_indexes WHERE indexname = ?"_s, { name })
+                          .toString();
+                QVERIFY2(made.contains(u"\"归还日期\" NULLS FIRST"_s), qPrintable(made));
+            }
         }
         QCOMPARE(SchemaUpgrade::run(db, {}).added, QStringList());
     }

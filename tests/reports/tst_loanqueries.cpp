@@ -10,10 +10,14 @@
 #include "core/InstallSettings.h"
 #include "core/Tdm.h"
 #include "core/find/TfrmFindTy.h"
+#include "core/grid/GridSort.h"
 #include "reports/queries/LoanQueryWindow.h"
+#include "reports/queries/QueryStatements.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSqlField>
+#include <QSqlRecord>
 
 using namespace queries;
 using namespace Qt::StringLiterals;
@@ -184,6 +188,56 @@ private slots:
             QCOMPARE(w->windowTitle(), u"【2024-05-10】 归还图书"_s);
             QCOMPARE(pairs(w->DBGridEh1), QStringList { u"R1-B2"_s });
         });
+    }
+
+    // A title click on the return date or on the fine reads its first page
+    // (the top rows by that field, as the grid asks for them) from an index,
+    // either way round: no sort of the whole history.
+    void sortedReturnsStartFromAnIndex_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("index");
+        const QString byDate = u"ix_书籍归还清单_归还日期_书籍索引_读者索引"_s;
+        const QString byFine = u"ix_书籍归还清单_罚款金额"_s;
+        QTest::newRow("return date, ascending") << u"归还日期"_s << false << byDate;
+        QTest::newRow("return date, descending") << u"归还日期"_s << true << byDate;
+        QTest::newRow("fine, ascending") << u"罚款金额"_s << false << byFine;
+        QTest::newRow("fine, descending") << u"罚款金额"_s << true << byFine;
+    }
+
+    void sortedReturnsStartFromAnIndex()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, descending);
+        QFETCH(QString, index);
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        const bool sqlite = Dialect::of(db).isSqlite();
+        const QString sql = reports::LoanQueries::all(reports::LoanProfile::bookReturns()).sql;
+        QStringList fields;
+        QList<bool> text;
+        {
+            QSqlQuery q = Db::exec(db, sql + Dialect::limitOffset(1, 0));
+            for (int i = 0; i < q.record().count(); ++i) {
+                fields << q.record().fieldName(i);
+                text << (q.record().field(i).metaType().id() == QMetaType::QString);
+            }
+        }
+        const int f = int(fields.indexOf(field));
+        const std::optional<QString> order = GridSort::orderBy(db, sql, fields, f, text.at(f), descending);
+        QVERIFY(order);
+        const QString first = GridSort::firstRowsSql(sql, *order) + Dialect::limitOffset(200, 0);
+        // An empty table sorts at no cost: PostgreSQL is told to avoid a sort
+        // where it can, so the plan shows whether it can.
+        if (!sqlite)
+            Db::exec(db, u"SET enable_sort = off"_s);
+        QString plan;
+        QSqlQuery p = Db::exec(db, (sqlite ? u"EXPLAIN QUERY PLAN "_s : u"EXPLAIN "_s) + first);
+        while (p.next())
+            plan += p.value(sqlite ? 3 : 0).toString() + u'\n';
+        QVERIFY2(plan.contains(index) && !plan.contains(sqlite ? u"TEMP B-TREE"_s : u"Sort"_s),
+                 qPrintable(plan));
     }
 
     void periodicalWindowsStartEmpty()

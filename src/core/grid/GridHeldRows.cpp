@@ -7,7 +7,8 @@
 
 GridHeldRows::GridHeldRows(QObject *parent) : QObject(parent) { }
 
-// The reader's thread ends with it, before this object goes.
+// The readers' threads end with them, before this object goes: a future of
+// std::async waits for its task as it goes.
 GridHeldRows::~GridHeldRows() = default;
 
 bool GridHeldRows::possible(const QSqlDatabase &db, const QVariantList &binds)
@@ -21,12 +22,25 @@ void GridHeldRows::hold(const QSqlDatabase &db, const QString &sql, const QVaria
     m_read = std::make_unique<GridSortedRead>(db, sql, binds, width);
 }
 
+void GridHeldRows::stop()
+{
+    if (m_read)
+        m_read->stopHolding();
+}
+
 void GridHeldRows::drop()
 {
     ++m_serial;
     m_chunk = {};
     m_asked = 0;
-    m_read.reset();
+    std::erase_if(m_ending, [](const std::future<void> &f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    // Its session ends on a thread of its own: freeing a large held result
+    // takes a while, and nobody need wait for that.
+    if (m_read)
+        m_ending.push_back(
+            std::async(std::launch::async, [read = std::move(m_read)]() mutable { read.reset(); }));
 }
 
 void GridHeldRows::ask(int from, int count)

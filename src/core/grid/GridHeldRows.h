@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The rows behind a sorted grid's first page: the whole sorted result held
 // on a connection of its own (GridSortedRead), read a chunk at a time as the
@@ -27,6 +28,8 @@ public:
 
     // Starts holding sql's whole result, each row with its first `width` fields.
     void hold(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, int width);
+    // Stops a result still being sorted to be held; one held already stays.
+    void stop();
     // Lets the held result go; a read still asked for is dropped.
     void drop();
     bool isHeld() const { return bool(m_read); }
@@ -46,6 +49,7 @@ signals:
 
 private:
     std::unique_ptr<GridSortedRead> m_read;
+    std::vector<std::future<void>> m_ending; // results let go, their sessions ending
     std::shared_future<Chunk> m_chunk;
     int m_asked = 0;
     int m_serial = 0; // of the result held last: answers for another are dropped

@@ -659,7 +659,7 @@ bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
         return false;
     const int field = m_columnField.at(column);
     const std::optional<QString> orderBy = GridSort::orderBy(
-        m_db, m_fields, field, m_fieldIsText.value(field), order == Qt::DescendingOrder);
+        m_db, m_sql, m_fields, field, m_fieldIsText.value(field), order == Qt::DescendingOrder);
     if (!orderBy)
         return sortAllLoaded(column, order);
     // In the background mode the whole sorted result is held from now on,
@@ -669,6 +669,10 @@ bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
     // result's, the held rows replace it. A grid that writes to its rows
     // keeps what it shows, so its first page comes in the held order.
     const bool hold = m_background && GridHeldRows::possible(m_db, m_binds);
+    // Rows still being sorted for the order before would be sorted beside
+    // the first page: they stop first. Rows held already stay until the page
+    // is there; freeing them beside it slowed it.
+    m_held->stop();
     beginResetModel();
     auto rows = std::move(m_rows);
     auto viewOrder = std::move(m_order);
@@ -693,7 +697,8 @@ bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
             askHeldRows(0, m_nextChunk);
         }
     } else {
-        // A sort that fails changes nothing.
+        // A sort that fails changes nothing (held rows that were stopped
+        // give way to reads from offsets).
         m_rows = std::move(rows);
         m_order = std::move(viewOrder);
         m_orderBy = before;

@@ -93,6 +93,28 @@ std::optional<QString> postgresCollation(const QSqlDatabase &db)
     return std::nullopt;
 }
 
+// SQLite keeps whatever it is given, so a column may hold text whatever its
+// type, unless the schema's checks keep it to numbers (INTEGER, NUMERIC) or
+// to ISO dates (DATE, DATETIME), whose byte order is the collator's order.
+// An expression has no declared type and may hold text.
+bool sqliteMayHoldText(const QSqlDatabase &db, const QString &sql, int field)
+{
+    sqlite3 *h = Db::sqliteHandle(db);
+    sqlite3_stmt *statement = nullptr;
+    if (!h || sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK
+        || !statement) {
+        sqlite3_finalize(statement);
+        return true;
+    }
+    const char *declared
+        = field < sqlite3_column_count(statement) ? sqlite3_column_decltype(statement, field) : nullptr;
+    const QString type = QString::fromUtf8(declared).trimmed().toUpper();
+    sqlite3_finalize(statement);
+    const Dialect d = Dialect::of(db);
+    return type.isEmpty()
+        || !QStringList { d.integerType(), d.numberType(), d.dateType(), d.dateTimeType() }.contains(type);
+}
+
 } // namespace
 
 std::optional<QString> pinyinCollation(const QSqlDatabase &db)
@@ -100,15 +122,15 @@ std::optional<QString> pinyinCollation(const QSqlDatabase &db)
     return Dialect::of(db).isSqlite() ? sqliteCollation(db) : postgresCollation(db);
 }
 
-std::optional<QString> orderBy(const QSqlDatabase &db, const QStringList &fields, int field, bool text,
-                               bool descending)
+std::optional<QString> orderBy(const QSqlDatabase &db, const QString &sql, const QStringList &fields,
+                               int field, bool text, bool descending)
 {
     if (field < 0 || field >= fields.size())
         return std::nullopt;
     const bool sqlite = Dialect::of(db).isSqlite();
-    // SQLite keeps dates and numbers typed into text columns as text, so
-    // every column compares through the collation there.
-    const bool collate = sqlite || text;
+    // Only text goes through the collation, so that an index of the column
+    // can give the order (a collated term is not an index's order).
+    const bool collate = sqlite ? sqliteMayHoldText(db, sql, field) : text;
     // The position where no collation follows, and on SQLite, which reads a
     // position through COLLATE (its driver gives names without their quote
     // characters). PostgreSQL takes a position followed by COLLATE for a

@@ -18,12 +18,13 @@ namespace GridSort {
 std::optional<QString> pinyinCollation(const QSqlDatabase &db);
 
 // The ORDER BY term for field `field` (an index into the result's own field
-// names, never text typed by anyone) of the sub-select "tsg_rows": its
-// position, or on PostgreSQL its name quoted by the dialect; `text` says the
-// result gives strings there. Nothing when the database cannot order it as
-// the grid would.
-std::optional<QString> orderBy(const QSqlDatabase &db, const QStringList &fields, int field, bool text,
-                               bool descending);
+// names, never text typed by anyone) of sql's result as the sub-select
+// "tsg_rows": its position, or on PostgreSQL its name quoted by the dialect;
+// `text` says the result gives strings there. Text is compared through the
+// pinyin collation, numbers and dates as they are. Nothing when the database
+// cannot order it as the grid would.
+std::optional<QString> orderBy(const QSqlDatabase &db, const QString &sql, const QStringList &fields,
+                               int field, bool text, bool descending);
 
 // The whole result of sql (with its own bound values) in the term's order,
 // ties in the result's own order; the result's fields come first, then one

@@ -68,6 +68,11 @@ std::shared_future<GridSortedRead::Chunk> GridSortedRead::read(int from, int cou
     return answer;
 }
 
+void GridSortedRead::stopHolding()
+{
+    m_cancel->cancel();
+}
+
 void GridSortedRead::run(const QString &connection, const QString &sql, const QVariantList &binds)
 {
     static std::atomic<int> serial { 0 };

@@ -50,6 +50,9 @@ public:
     // the result is held; reads go forward only. `ready` is called in the
     // read's thread when the chunk is there.
     std::shared_future<Chunk> read(int from, int count, std::function<void()> ready = {});
+    // Stops the statement that holds the result if it still runs (the reads
+    // then fail); a result held already stays. Any thread may call it.
+    void stopHolding();
 
 private:
     struct Request
