@@ -1,14 +1,17 @@
 #pragma once
 
 // What the desk tests share around a desk: the catalogue's book pickers
-// stood in, and the reset of the state a desk test leaves behind.
+// stood in, a fresh database with the clock at a desk's morning, and the
+// reset of the state a desk test leaves behind.
 
+#include "TestDb.h"
 #include "circulation/desks/DeskBookPickers.h"
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/LoginState.h"
 #include "core/WindowRegistry.h"
 
+#include <memory>
 #include <optional>
 
 struct FakeDeskPickers : circulation::DeskBookPickers
@@ -44,3 +47,30 @@ inline void clearDeskState()
     LoginState::instance() = LoginState();
     Clock::reset();
 }
+
+// Held by a desk test class: begin() in init(), end() in cleanup().
+struct DeskTestState
+{
+    std::unique_ptr<TestDb> t;
+    QSqlDatabase db;
+    std::shared_ptr<FakeDeskPickers> pickers;
+
+    // A database on the row's engine, 9:00 of `today`, an empty registry
+    // with the stand-in pickers.
+    void begin(const QDate &today)
+    {
+        t = std::make_unique<TestDb>(TestDb::currentEngine());
+        db = t->db();
+        Clock::setNow(QDateTime(today, QTime(9, 0)));
+        WindowRegistry::instance().reset();
+        pickers = std::make_shared<FakeDeskPickers>();
+        WindowRegistry::instance().setService<circulation::DeskBookPickers>(pickers);
+    }
+    void end()
+    {
+        clearDeskState();
+        pickers.reset();
+        db = QSqlDatabase();
+        t.reset();
+    }
+};

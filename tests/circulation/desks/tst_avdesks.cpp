@@ -75,39 +75,29 @@ void failReturnInsert(const QSqlDatabase &db)
 
 } // namespace
 
-class TestAvDesks : public QObject
+class TestAvDesks : public QObject, DeskTestState
 {
     Q_OBJECT
 
-    std::unique_ptr<TestDb> t;
-    QSqlDatabase db;
     Tfrmlogin *login = nullptr;
 
 private slots:
     void initTestCase_data() { TestDb::addEngineRows(); }
     void init()
     {
-        t = std::make_unique<TestDb>(TestDb::currentEngine());
-        db = t->db();
-        Clock::setNow(QDateTime(kToday, QTime(9, 0)));
+        begin(kToday);
         fixture::addReader(db, u"R001"_qs, u"张三"_qs);
         fixture::addReader(db, u"R002"_qs, u"李四"_qs);
         fixture::addReader(db, u"OLD"_qs, u"赵六"_qs,
                            { { u"无限制"_qs, u"否"_qs }, { u"截止日期"_qs, kToday.addDays(-1) } });
         WindowRegistry &r = WindowRegistry::instance();
-        r.reset();
         r.addWindow(u"frmlogin"_qs, [] { return new Tfrmlogin; });
         login = qobject_cast<Tfrmlogin *>(r.window(u"frmlogin"_qs));
         login->OperatorName = u"王老师"_qs;
         login->OneToOne = 1;
         login->ReturnMode = 1;
     }
-    void cleanup()
-    {
-        clearDeskState();
-        db = QSqlDatabase();
-        t.reset();
-    }
+    void cleanup() { end(); }
 
     void loanDaysFollowTheDueDate_data()
     {

@@ -117,13 +117,10 @@ bool isOfItsKind(const QString &name, QObject *o)
 
 // Every desk's controls carry the names their desk gives them, and the
 // buttons a desk names otherwise than the frame still work by the mouse.
-class TestDeskNames : public QObject
+class TestDeskNames : public QObject, DeskTestState
 {
     Q_OBJECT
 
-    std::unique_ptr<TestDb> t;
-    QSqlDatabase db;
-    std::shared_ptr<FakeDeskPickers> pickers;
 
     void deskRows()
     {
@@ -136,9 +133,7 @@ private slots:
     void initTestCase_data() { TestDb::addEngineRows(); }
     void init()
     {
-        t = std::make_unique<TestDb>(TestDb::currentEngine());
-        db = t->db();
-        Clock::setNow(QDateTime(kToday, QTime(9, 0)));
+        begin(kToday);
         fixture::addType(db, u"学生"_qs, 3, 30, 2, u"0.5"_qs, u"1"_qs);
         Db::exec(db, u"UPDATE \"读者类型\" SET \"杂志借出册数\" = 3, \"杂志借出天数\" = 7"_qs);
         fixture::addReader(db, u"R001"_qs, u"张三"_qs, { { u"读者类型"_qs, u"学生"_qs } });
@@ -147,19 +142,10 @@ private slots:
         fixture::addAudioVisual(db, u"YX01"_qs, u"光盘"_qs);
         LoginState::instance().OperatorName = u"王老师"_qs;
         WindowRegistry &r = WindowRegistry::instance();
-        r.reset();
         const QSqlDatabase given = db;
         r.addWindow(u"frmSelReader"_qs, [given] { return new TfrmSelReader(given); });
-        pickers = std::make_shared<FakeDeskPickers>();
-        r.setService<DeskBookPickers>(pickers);
     }
-    void cleanup()
-    {
-        clearDeskState();
-        pickers.reset();
-        db = QSqlDatabase();
-        t.reset();
-    }
+    void cleanup() { end(); }
 
     void everyControlCarriesItsName_data() { deskRows(); }
     void everyControlCarriesItsName()

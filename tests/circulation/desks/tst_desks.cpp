@@ -43,13 +43,10 @@ const QDate kToday(2024, 3, 15);
 
 } // namespace
 
-class TestDesks : public QObject
+class TestDesks : public QObject, DeskTestState
 {
     Q_OBJECT
 
-    std::unique_ptr<TestDb> t;
-    QSqlDatabase db;
-    std::shared_ptr<FakeDeskPickers> pickers;
     Tfrmlogin *login = nullptr;
     qint64 b1 = 0, b2 = 0, b3 = 0, b9 = 0;
 
@@ -57,9 +54,7 @@ private slots:
     void initTestCase_data() { TestDb::addEngineRows(); }
     void init()
     {
-        t = std::make_unique<TestDb>(TestDb::currentEngine());
-        db = t->db();
-        Clock::setNow(QDateTime(kToday, QTime(9, 0)));
+        begin(kToday);
         fixture::addType(db, u"学生"_qs, 3, 30, 2, u"0.5"_qs, u"1"_qs);
         const QVariantMap student { { u"读者类型"_qs, u"学生"_qs } };
         fixture::addReader(db, u"R001"_qs, u"张三"_qs, student);
@@ -79,7 +74,6 @@ private slots:
         fixture::setBook(db, b3, u"当前本数"_qs, u"2"_qs);
 
         WindowRegistry &r = WindowRegistry::instance();
-        r.reset();
         r.addWindow(u"frmlogin"_qs, [] { return new Tfrmlogin; });
         login = qobject_cast<Tfrmlogin *>(r.window(u"frmlogin"_qs));
         login->OperatorName = u"王老师"_qs;
@@ -88,16 +82,8 @@ private slots:
         const QSqlDatabase given = db;
         r.addWindow(u"frmReaderCz"_qs, [given] { return new TfrmReaderCz(given); });
         r.addWindow(u"frmSelReader"_qs, [given] { return new TfrmSelReader(given); });
-        pickers = std::make_shared<FakeDeskPickers>();
-        r.setService<DeskBookPickers>(pickers);
     }
-    void cleanup()
-    {
-        clearDeskState();
-        pickers.reset();
-        db = QSqlDatabase();
-        t.reset();
-    }
+    void cleanup() { end(); }
 
     void lendingDeskLendsWithinTheQuota()
     {

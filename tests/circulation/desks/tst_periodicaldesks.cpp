@@ -44,22 +44,17 @@ QVariant periodicalValue(const QSqlDatabase &db, qint64 id, const QString &colum
 
 // The periodical lending and return desks: the book desks' steps on the
 // periodical tables, rules and words.
-class TestPeriodicalDesks : public QObject
+class TestPeriodicalDesks : public QObject, DeskTestState
 {
     Q_OBJECT
 
-    std::unique_ptr<TestDb> t;
-    QSqlDatabase db;
-    std::shared_ptr<FakeDeskPickers> pickers;
     qint64 q1 = 0, q2 = 0, q3 = 0, q4 = 0;
 
 private slots:
     void initTestCase_data() { TestDb::addEngineRows(); }
     void init()
     {
-        t = std::make_unique<TestDb>(TestDb::currentEngine());
-        db = t->db();
-        Clock::setNow(QDateTime(kToday, QTime(9, 0)));
+        begin(kToday);
         // Books and periodicals have their own rules in one type row.
         fixture::insertRow(db, u"读者类型"_qs,
                            { { u"类型名称"_qs, u"学生"_qs },
@@ -90,19 +85,10 @@ private slots:
         s.OneToOne = 1;
         s.ReturnMode = 1;
         WindowRegistry &r = WindowRegistry::instance();
-        r.reset();
         const QSqlDatabase given = db;
         r.addWindow(u"frmReaderCz"_qs, [given] { return new TfrmReaderCz(given); });
-        pickers = std::make_shared<FakeDeskPickers>();
-        r.setService<DeskBookPickers>(pickers);
     }
-    void cleanup()
-    {
-        clearDeskState();
-        pickers.reset();
-        db = QSqlDatabase();
-        t.reset();
-    }
+    void cleanup() { end(); }
 
     void lendingDeskLendsPeriodicals()
     {
