@@ -25,13 +25,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # And what they load at run time, which it cannot see: the Qt database
 # drivers, the media back end of the camera (without it Qt Multimedia floods
-# the log), and a font with Chinese characters. The X11 platform plugin comes
-# with libqt6gui6.
+# the log), a font with Chinese characters and Qt's own Chinese texts. The
+# X11 platform plugin comes with libqt6gui6.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, libqt6sql6-psql, gstreamer1.0-plugins-base, fonts-wqy-microhei")
+    "libqt6sql6-sqlite, libqt6sql6-psql, gstreamer1.0-plugins-base, fonts-wqy-microhei, qt6-translations-l10n")
 # pg_dump backs up a server database; a real camera is found through the
 # video devices of the GStreamer good plugins (v4l2); the maintenance menu's
 # text editor and calculator (set_ini/install.ini).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "postgresql-client, gstreamer1.0-plugins-good")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mousepad, galculator")
+# Read when cpack runs (cmake/PackageTime.cmake.in).
+configure_file(${PROJECT_SOURCE_DIR}/cmake/PackageTime.cmake.in ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake)
 include(CPack)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need
 # (dpkg-dev, file and binutils make the Debian package: cmake/Package.cmake;
-# lintian checks it in the install test).
+# lintian, appstreamcli and man check it in the install test).
 # Packages already present are not asked for again, so a machine that has
 # them needs no network.
 set -euo pipefail
@@ -13,11 +13,11 @@ packages=(
     libgl-dev libegl-dev libxkbcommon-dev libvulkan-dev libfontconfig-dev
     libsqlite3-dev libyaz-dev yaz libzint-dev libgcrypt20-dev libsodium-dev libfreexl-dev
     liborcus-dev libixion-dev libboost-dev
-    fonts-wqy-microhei
+    fonts-wqy-microhei qt6-translations-l10n
     postgresql
     poppler-utils zbar-tools xvfb xauth python3-xlrd python3-openpyxl python3-xlsxwriter python3-xlwt
     clang libclang-rt-14-dev
-    dpkg-dev file binutils lintian
+    dpkg-dev file binutils lintian appstream man-db
 )
 
 missing=()

@@ -21,10 +21,11 @@
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "platform/InstallTree.h"
+#include "platform/QtTranslation.h"
 #include "reports/RegisterReports.h"
 #include "shell/RegisterShell.h"
-#include "sources/marc/MarcRecord.h"
 #include "sources/RegisterSources.h"
+#include "sources/marc/MarcRecord.h"
 
 namespace {
 
@@ -48,8 +49,9 @@ QString missingHomeMessage()
     if (!onPath.isEmpty() && QFileInfo(onPath).canonicalFilePath() == QFileInfo(tool).canonicalFilePath())
         tool = QStringLiteral("tushuguan-setup");
     const QString home = QDir::toNativeSeparators(Home::dir());
-    return QStringLiteral("INI文件连接错误！\n\n主目录 %1 中没有设置文件 set_ini/init_ini.ini。"
-                          "请先用安装工具建立主目录（NAME 是第一个操作员的用户名）：\n\n%2 init %3 --operator NAME\n")
+    return QStringLiteral(
+               "INI文件连接错误！\n\n主目录 %1 中没有设置文件 set_ini/init_ini.ini。"
+               "请先用安装工具建立主目录（NAME 是第一个操作员的用户名）：\n\n%2 init %3 --operator NAME\n")
         .arg(home, shellWord(tool), shellWord(home));
 }
 
@@ -104,6 +106,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("图书馆管理系统"));
     QApplication::setApplicationDisplayName(QStringLiteral("图书馆管理系统"));
     QApplication::setDesktopFileName(QStringLiteral("tushuguan"));
+    platform::installQtTranslation();
     // Every window's icon, from the program's resources (cmake/Programs.cmake).
     QIcon icon;
     for (const int size : { 16, 32, 48, 64, 128, 256 })

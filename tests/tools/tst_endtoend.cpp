@@ -5,7 +5,6 @@
 #include "ModalDriver.h"
 #include "TestDb.h"
 #include "catalogue/RegisterCatalogue.h"
-#include "core/Money.h"
 #include "circulation/RegisterCirculation.h"
 #include "circulation/desks/booklendDlg.h"
 #include "circulation/desks/bookreturnDlg.h"
@@ -17,6 +16,7 @@
 #include "core/Db.h"
 #include "core/Home.h"
 #include "core/InstallSettings.h"
+#include "core/Money.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "reports/RegisterReports.h"
@@ -26,8 +26,8 @@
 #include "shell/Skins.h"
 #include "shell/loginDlg.h"
 #include "shell/mainDlg.h"
-#include "sources/marc/MarcImport.h"
 #include "sources/RegisterSources.h"
+#include "sources/marc/MarcImport.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -176,13 +176,15 @@ private slots:
         // Two readers through "新增读者", the first with a deposit of 50.
         for (const auto &[number, name, deposit] :
              { std::tuple { u"R100"_s, u"张三"_s, u"50"_s }, std::tuple { u"R101"_s, u"李四"_s, u"0"_s } }) {
-            ModalDriver::onNext<TfrmAddreader>([&](TfrmAddreader *d) {
-                d->DBEdit1->setText(number);
-                d->DBEdit2->setText(name);
-                d->DBEdit4->setText(u"普通读者"_s);
-                d->DBEdit6->setText(deposit);
-                d->BitBtn1Click();
-            });
+            // Copies: clang before 16 cannot capture structured bindings.
+            ModalDriver::onNext<TfrmAddreader>(
+                [number = number, name = name, deposit = deposit](TfrmAddreader *d) {
+                    d->DBEdit1->setText(number);
+                    d->DBEdit2->setText(name);
+                    d->DBEdit4->setText(u"普通读者"_s);
+                    d->DBEdit6->setText(deposit);
+                    d->BitBtn1Click();
+                });
             rec->answers.enqueue(Messages::Answer::No);
             QVERIFY(main->runCommand(u"N33"_s));
         }

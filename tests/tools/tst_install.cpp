@@ -17,16 +17,31 @@ const QStringList kPrograms { u"tushuguan"_s, u"tushuguan-setup"_s };
 // Below the prefix, beside the programs and the modules.
 QStringList documentsAndIcons()
 {
-    QStringList files { u"share/man/man1/tushuguan.1.gz"_s, u"share/man/man1/tushuguan-setup.1.gz"_s,
-                        u"share/doc/tushuguan/copyright"_s, u"share/doc/tushuguan/changelog.gz"_s,
+    QStringList files { u"share/man/man1/tushuguan.1.gz"_s,
+                        u"share/man/man1/tushuguan-setup.1.gz"_s,
+                        u"share/doc/tushuguan/copyright"_s,
+                        u"share/doc/tushuguan/changelog.gz"_s,
+                        u"share/doc/tushuguan/README.Debian"_s,
                         u"share/applications/tushuguan.desktop"_s,
+                        u"share/metainfo/invalid.tushuguan.tushuguan.metainfo.xml"_s,
                         u"share/icons/hicolor/scalable/apps/tushuguan.svg"_s };
     for (const int size : { 16, 32, 48, 64, 128, 256 })
         files << u"share/icons/hicolor/%1x%1/apps/tushuguan.png"_s.arg(size);
     return files;
 }
 
-struct Run {
+// A checking tool of Debian's; scripts/deps.sh installs each, so only a
+// machine set up by hand may lack one, and CI may not.
+QString checker(const QString &name)
+{
+    const QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty() && qEnvironmentVariable("CI") == u"true"_s)
+        qFatal("%s is not installed (scripts/deps.sh installs it)", qPrintable(name));
+    return path;
+}
+
+struct Run
+{
     bool finished = false;
     int exitCode = -1;
     QString out;
@@ -35,8 +50,8 @@ struct Run {
 
 // Runs a program to its end; the test's event loop keeps going meanwhile
 // (the loopback server answers from it).
-Run run(const QString &program, const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
-        int timeoutMs = 300000)
+Run run(const QString &program, const QStringList &args,
+        const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(), int timeoutMs = 300000)
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -97,8 +112,9 @@ private slots:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"DESTDIR"_s, m_tmp.filePath(u"stage"_s));
-        const Run r = run(QStringLiteral(TSG_CMAKE),
-                          { u"--install"_s, QStringLiteral(TSG_BINARY_DIR), u"--prefix"_s, u"/opt/tushuguan"_s }, env);
+        const Run r = run(
+            QStringLiteral(TSG_CMAKE),
+            { u"--install"_s, QStringLiteral(TSG_BINARY_DIR), u"--prefix"_s, u"/opt/tushuguan"_s }, env);
         QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
         // Nothing in it may depend on where it was installed.
         m_tree = m_tmp.filePath(u"moved"_s);
@@ -119,8 +135,9 @@ private slots:
         QFile desktop(inTree(u"share/applications/tushuguan.desktop"_s));
         QVERIFY(desktop.open(QIODevice::ReadOnly));
         const QStringList entry = QString::fromUtf8(desktop.readAll()).split(u'\n');
-        for (const QString &line : { u"[Desktop Entry]"_s, u"Type=Application"_s, u"Exec=tushuguan"_s,
-                                     u"Icon=tushuguan"_s, u"Name[zh_CN]=图书馆管理系统"_s })
+        for (const QString &line :
+             { u"[Desktop Entry]"_s, u"Type=Application"_s, u"Exec=tushuguan"_s, u"TryExec=tushuguan"_s,
+               u"Icon=tushuguan"_s, u"Name[zh_CN]=图书馆管理系统"_s, u"StartupWMClass=图书馆管理系统"_s })
             QVERIFY2(entry.contains(line), qPrintable(line));
         for (const QString &file : documentsAndIcons())
             QVERIFY2(QFileInfo::exists(inTree(file)), qPrintable(file));
@@ -168,12 +185,13 @@ private slots:
         pw.write("馆长的口令\n");
         pw.close();
         const QString home = m_tmp.filePath(u"data/tushuguan"_s);
-        const Run r = run(bin(u"tushuguan-setup"_s), { u"init"_s, home, u"--operator"_s, u"馆长"_s,
-                                                       u"--password-file"_s, pw.fileName(), u"--hash-limits"_s,
-                                                       u"minimum"_s });
+        const Run r = run(bin(u"tushuguan-setup"_s),
+                          { u"init"_s, home, u"--operator"_s, u"馆长"_s, u"--password-file"_s, pw.fileName(),
+                            u"--hash-limits"_s, u"minimum"_s });
         QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
-        for (const QString &file : { u"set_ini/init_ini.ini"_s, u"excel/excel.cab"_s, u"report/bookCode.frf"_s,
-                                     u"report/installed.txt"_s, u"skin/mdd_spring.ssk"_s })
+        for (const QString &file :
+             { u"set_ini/init_ini.ini"_s, u"excel/excel.cab"_s, u"report/bookCode.frf"_s,
+               u"report/installed.txt"_s, u"skin/mdd_spring.ssk"_s })
             QVERIFY2(QFileInfo::exists(QDir(home).filePath(file)), qPrintable(file));
     }
 
@@ -206,7 +224,8 @@ private slots:
         });
         // The message is on stderr and in a dialog that waits for the operator.
         QString err;
-        const QString command = u"%1 init %2/tushuguan --operator NAME"_s.arg(bin(u"tushuguan-setup"_s), dataHome);
+        const QString command
+            = u"%1 init %2/tushuguan --operator NAME"_s.arg(bin(u"tushuguan-setup"_s), dataHome);
         QDeadlineTimer deadline(60000);
         while (!err.contains(command) && p.state() != QProcess::NotRunning && !deadline.hasExpired()) {
             p.waitForReadyRead(1000);
@@ -228,9 +247,10 @@ private slots:
         QVERIFY(http.start());
         http.serve(u"/cover.jpg"_s, { 200, "image/jpeg", "JPEG bytes", {}, 0 });
         const QString saved = m_tmp.filePath(u"cover.jpg"_s);
-        const Run r = run(probe, { QStringLiteral(TSG_FIXTURES_DIR "/sheets/readers.xlsx"),
-                                   http.base() + u"/cover.jpg"_s, saved },
-                          desktopEnvironment(m_tmp.filePath(u"data"_s)), 120000);
+        const Run r = run(
+            probe,
+            { QStringLiteral(TSG_FIXTURES_DIR "/sheets/readers.xlsx"), http.base() + u"/cover.jpg"_s, saved },
+            desktopEnvironment(m_tmp.filePath(u"data"_s)), 120000);
         QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
         const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
         for (const QString &line : { u"installed 1"_s, u"excel 读者编号 张三"_s, u"chart 借阅 甲,乙"_s,
@@ -261,8 +281,8 @@ private slots:
     {
         const QString out = m_tmp.filePath(u"package"_s);
         const Run made = run(QStringLiteral(TSG_CPACK),
-                             { u"-G"_s, u"DEB"_s, u"--config"_s, QStringLiteral(TSG_BINARY_DIR "/CPackConfig.cmake"),
-                               u"-B"_s, out });
+                             { u"-G"_s, u"DEB"_s, u"--config"_s,
+                               QStringLiteral(TSG_BINARY_DIR "/CPackConfig.cmake"), u"-B"_s, out });
         QVERIFY2(made.finished && made.exitCode == 0, qPrintable(describe(made)));
         const QStringList debs = QDir(out).entryList({ u"tushuguan_*.deb"_s }, QDir::Files);
         QCOMPARE(debs.size(), 1);
@@ -273,7 +293,8 @@ private slots:
         QStringList files;
         for (const QString &line : contents.out.split(u'\n', Qt::SkipEmptyParts))
             files << line.section(u' ', -1).mid(1); // "./usr/bin/x" -> "/usr/bin/x"
-        QStringList expected { u"/usr/" TSG_INSTALL_BINDIR "/tushuguan"_s, u"/usr/" TSG_INSTALL_BINDIR "/tushuguan-setup"_s,
+        QStringList expected { u"/usr/" TSG_INSTALL_BINDIR "/tushuguan"_s,
+                               u"/usr/" TSG_INSTALL_BINDIR "/tushuguan-setup"_s,
                                u"/usr/" TSG_INSTALL_DATADIR "/home/report/bookCode.frf"_s };
         for (const QString &file : documentsAndIcons())
             expected << u"/usr/"_s + file;
@@ -290,23 +311,77 @@ private slots:
                 depends = line;
         }
         // The program's and the modules' libraries, and the run-time pieces.
-        for (const QString &name : { u"libqt6widgets6"_s, u"libsodium23"_s, u"libqt6charts6"_s, u"libfreexl1"_s,
-                                     u"libqt6printsupport6"_s, u"libqt6sql6-sqlite"_s, u"libqt6sql6-psql"_s,
-                                     u"gstreamer1.0-plugins-base"_s, u"fonts-wqy-microhei"_s })
+        for (const QString &name :
+             { u"libqt6widgets6"_s, u"libsodium23"_s, u"libqt6charts6"_s, u"libfreexl1"_s,
+               u"libqt6printsupport6"_s, u"libqt6sql6-sqlite"_s, u"libqt6sql6-psql"_s,
+               u"gstreamer1.0-plugins-base"_s, u"fonts-wqy-microhei"_s })
             QVERIFY2(depends.contains(name), qPrintable(name + u"\n"_s + info.out));
         QVERIFY2(info.out.contains(u" Package: tushuguan\n"_s), qPrintable(info.out));
         m_deb = deb;
     }
 
+    // Two packs of one build are the same bytes: the files carry the
+    // release's time, not the time they were installed.
+    void packageIsReproducible()
+    {
+        QVERIFY(!m_deb.isEmpty());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"SOURCE_DATE_EPOCH"_s);
+        const QString out = m_tmp.filePath(u"again"_s);
+        const Run made = run(QStringLiteral(TSG_CPACK),
+                             { u"-G"_s, u"DEB"_s, u"--config"_s,
+                               QStringLiteral(TSG_BINARY_DIR "/CPackConfig.cmake"), u"-B"_s, out },
+                             env);
+        QVERIFY2(made.finished && made.exitCode == 0, qPrintable(describe(made)));
+        QFile first(m_deb);
+        QFile second(QDir(out).filePath(QFileInfo(m_deb).fileName()));
+        QVERIFY(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+        QVERIFY(first.readAll() == second.readAll());
+    }
+
+    // The manual pages read without a complaint in the plain C locale, as
+    // a terminal without a language of its own shows them.
+    void manualPagesRenderWithoutWarnings()
+    {
+        QVERIFY(!m_tree.isEmpty());
+        const QString man = checker(u"man"_s);
+        if (man.isEmpty())
+            QSKIP("man is not installed");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"LC_ALL"_s, u"C"_s);
+        env.insert(u"MANWIDTH"_s, u"80"_s);
+        for (const QString &page : { u"tushuguan.1.gz"_s, u"tushuguan-setup.1.gz"_s }) {
+            const Run r = run(man, { u"--warnings"_s, u"-l"_s, inTree(u"share/man/man1/"_s + page) }, env);
+            QVERIFY2(r.finished && r.exitCode == 0 && r.err.isEmpty() && !r.out.isEmpty(),
+                     qPrintable(page + describe(r)));
+        }
+    }
+
+    // The desktop's software centres read the AppStream metadata.
+    void appStreamMetadataIsValid()
+    {
+        QVERIFY(!m_tree.isEmpty());
+        const QString appstreamcli = checker(u"appstreamcli"_s);
+        if (appstreamcli.isEmpty())
+            QSKIP("appstreamcli is not installed");
+        const Run r = run(appstreamcli,
+                          { u"validate"_s, u"--no-net"_s,
+                            inTree(u"share/metainfo/invalid.tushuguan.tushuguan.metainfo.xml"_s) });
+        QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+        QFile metainfo(inTree(u"share/metainfo/invalid.tushuguan.tushuguan.metainfo.xml"_s));
+        QVERIFY(metainfo.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(metainfo.readAll());
+        QVERIFY2(text.contains(QRegularExpression(u"<release version=\"" TSG_VERSION
+                                                  "\" date=\"\\d{4}-\\d\\d-\\d\\d\"/>"_s)),
+                 qPrintable(text));
+    }
+
     // Debian's own checks of a package: no error and no warning.
     void lintianFindsNothingWrong()
     {
-        const QString lintian = QStandardPaths::findExecutable(u"lintian"_s);
-        if (lintian.isEmpty()) {
-            if (qEnvironmentVariable("CI") == u"true"_s)
-                QFAIL("lintian is not installed (scripts/deps.sh installs it)");
+        const QString lintian = checker(u"lintian"_s);
+        if (lintian.isEmpty())
             QSKIP("lintian is not installed");
-        }
         QVERIFY(!m_deb.isEmpty());
         const Run r = run(lintian, { u"--fail-on"_s, u"error,warning"_s, m_deb });
         QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
