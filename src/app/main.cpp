@@ -24,8 +24,8 @@
 #include "platform/QtTranslation.h"
 #include "reports/RegisterReports.h"
 #include "shell/RegisterShell.h"
-#include "sources/RegisterSources.h"
 #include "sources/marc/MarcRecord.h"
+#include "sources/RegisterSources.h"
 
 namespace {
 
@@ -49,9 +49,8 @@ QString missingHomeMessage()
     if (!onPath.isEmpty() && QFileInfo(onPath).canonicalFilePath() == QFileInfo(tool).canonicalFilePath())
         tool = QStringLiteral("tushuguan-setup");
     const QString home = QDir::toNativeSeparators(Home::dir());
-    return QStringLiteral(
-               "INI文件连接错误！\n\n主目录 %1 中没有设置文件 set_ini/init_ini.ini。"
-               "请先用安装工具建立主目录（NAME 是第一个操作员的用户名）：\n\n%2 init %3 --operator NAME\n")
+    return QStringLiteral("INI文件连接错误！\n\n主目录 %1 中没有设置文件 set_ini/init_ini.ini。"
+                          "请先用安装工具建立主目录（NAME 是第一个操作员的用户名）：\n\n%2 init %3 --operator NAME\n")
         .arg(home, shellWord(tool), shellWord(home));
 }
 
