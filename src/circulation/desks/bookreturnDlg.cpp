@@ -283,14 +283,13 @@ void Tfrmbookreturn::BitBtn1Click()
     }
     c.items = &m_items;
     c.rates = m_rates;
-    QList<ReservedReturn> reserved;
-    commit([&] { reserved = Returns::commit(db(), c); }, m_items.noun + QStringLiteral("归还成功！"));
-    // A reserved book goes aside for the reader who reserved it first.
-    QStringList told;
-    for (const ReservedReturn &r : reserved)
-        told << r.text();
-    if (!told.isEmpty())
-        m.warning(told.join(QLatin1Char('\n')));
+    commitTelling([&] {
+        // A reserved book goes aside for the reader who reserved it first.
+        QStringList told { m_items.noun + QStringLiteral("归还成功！") };
+        for (const ReservedReturn &r : Returns::commit(db(), c))
+            told << r.text();
+        return told.join(QLatin1Char('\n'));
+    });
 }
 
 void Tfrmbookreturn::SpeedButton2Click()

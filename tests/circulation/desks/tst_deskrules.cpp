@@ -311,9 +311,8 @@ private slots:
         ret.FormShow();
         enter(ret.Edit1, u"R001"_qs);
         QTest::keyClick(ret.Edit7, Qt::Key_F5);
-        QCOMPARE(rec->texts(),
-                 (QStringList { u"书籍归还成功！"_qs, u"B001《红楼梦》已经被R002号读者（李四）预定！"_qs }));
-        QCOMPARE(rec->entries.at(1).icon, Messages::Icon::Warning);
+        QCOMPARE(rec->texts(), QStringList { u"书籍归还成功！\nB001《红楼梦》已经被R002号读者（李四）预定！"_qs });
+        QCOMPARE(rec->entries.first().icon, Messages::Icon::Information);
         QCOMPARE(fixture::bookValue(db, b1, u"在馆状态"_qs).toString(), u"在馆"_qs);
         rec->clear();
 
