@@ -4,6 +4,7 @@
 #include "circulation/cards/CardDevices.h"
 #include "circulation/desks/DeskRegistration.h"
 #include "circulation/desks/booklendokDlg.h"
+#include "circulation/loans/RemovedItemLoans.h"
 #include "circulation/money/readerczDlg.h"
 #include "circulation/money/readerczmanDlg.h"
 #include "circulation/readers/addrdtypeDlg.h"
@@ -89,6 +90,8 @@ void registerAll()
 
     registerDesks();
     registerCards();
+    // A write-off or delete of a lent item ends its loans.
+    registerItemLoans();
 }
 
 } // namespace circulation

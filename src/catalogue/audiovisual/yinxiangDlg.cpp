@@ -7,6 +7,7 @@
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Home.h"
+#include "core/ItemLoans.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
 #include "core/WindowRegistry.h"
@@ -276,7 +277,8 @@ void TfrmYinXiang::ToolButton12Click()
         return;
     try {
         RowStore::deleteRow(database(), AudioVisual::table(),
-                            DBGridEh1->currentValue(QStringLiteral("ID")).toLongLong());
+                            DBGridEh1->currentValue(QStringLiteral("ID")).toLongLong(),
+                            ItemLoans::Removal::now(database()));
     } catch (const DbError &e) {
         Messages::instance().error(e.message());
         return;

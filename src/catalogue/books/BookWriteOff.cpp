@@ -4,6 +4,7 @@
 #include "catalogue/items/BookRecord.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/ItemLoans.h"
 #include "core/TextFunctions.h"
 
 #include <QSqlError>
@@ -83,7 +84,7 @@ QStringList writeOffColumns(const QSqlDatabase &db)
 }
 
 void deleteBooksWithWriteOff(const QSqlDatabase &db, const QList<qint64> &ids, const QString &operatorName,
-                             const QDate &day, const Progress &progress)
+                             const QDate &day, bool oneToOne, const Progress &progress)
 {
     if (ids.isEmpty())
         return;
@@ -101,6 +102,7 @@ void deleteBooksWithWriteOff(const QSqlDatabase &db, const QList<qint64> &ids, c
     const QString remove = QStringLiteral(R"(DELETE FROM "书籍资料" WHERE "ID" = ?)");
 
     Db::Transaction t(db);
+    ItemLoans::end(db, bookTable(), ids, { day, operatorName, oneToOne });
     int done = 0;
     for (const qint64 id : ids) {
         if (Db::execCount(db, copy, { d.dateValue(day), deletedFromListReason(), operatorName, id }) != 1)

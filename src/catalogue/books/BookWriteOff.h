@@ -22,12 +22,14 @@ QStringList writeOffColumns(const QSqlDatabase &db);
 
 using Progress = std::function<void(int done)>;
 
-// Copies each book, every column by name (the picture included) with
-// 注销日期, 注销原因 "书库中删除" and 操作员, into "书籍注销" and deletes it,
-// all in one transaction; progress(i) after the i-th copy. A book that is
-// gone already, or any failing statement, rolls everything back (DbError).
+// Ends the books' open loans (returns on the day, without rent or fine, the
+// copies given back by 一对一), copies each book, every column by name (the
+// picture included) with 注销日期, 注销原因 "书库中删除" and 操作员, into
+// "书籍注销" and deletes it, all in one transaction; progress(i) after the
+// i-th copy. A book that is gone already, or any failing statement, rolls
+// everything back (DbError).
 void deleteBooksWithWriteOff(const QSqlDatabase &db, const QList<qint64> &ids, const QString &operatorName,
-                             const QDate &day, const Progress &progress = {});
+                             const QDate &day, bool oneToOne, const Progress &progress = {});
 
 // The marked books (选中 true), by 书籍编号.
 QList<qint64> markedBookIds(const QSqlDatabase &db);

@@ -100,7 +100,7 @@ void Tfrmbook::SpeedButton16Click()
         return;
     try {
         deleteBooksWithWriteOff(database(), { currentId() }, LoginState::instance().OperatorName,
-                                Clock::today());
+                                Clock::today(), oneToOne == 1);
     } catch (const DbError &e) {
         msg.error(e.message());
         return;
@@ -143,6 +143,7 @@ void Tfrmbook::SpeedButton17Click()
     wait->show();
     try {
         deleteBooksWithWriteOff(database(), ids, LoginState::instance().OperatorName, Clock::today(),
+                                LoginState::instance().oneToOne(database()) == 1,
                                 [&wait](int done) { wait->reportStep(done); });
     } catch (const DbError &e) {
         wait.reset();

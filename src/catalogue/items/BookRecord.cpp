@@ -232,14 +232,26 @@ qint64 storeRow(const QSqlDatabase &db, const QString &table, qint64 id, const Q
     return id;
 }
 
-void deleteRow(const QSqlDatabase &db, const QString &table, qint64 id)
-{
-    Db::exec(db, QStringLiteral(R"(DELETE FROM %1 WHERE "ID" = ?)").arg(Dialect::quote(table)), { id });
-}
-
-int deleteMarked(const QSqlDatabase &db, const QString &table)
+void deleteRow(const QSqlDatabase &db, const QString &table, qint64 id, const ItemLoans::Removal &removal)
 {
     Db::Transaction tx(db);
+    ItemLoans::end(db, table, { id }, removal);
+    Db::exec(db, QStringLiteral(R"(DELETE FROM %1 WHERE "ID" = ?)").arg(Dialect::quote(table)), { id });
+    tx.commit();
+}
+
+int deleteMarked(const QSqlDatabase &db, const QString &table, const ItemLoans::Removal &removal)
+{
+    Db::Transaction tx(db);
+    QList<qint64> marked;
+    {
+        QSqlQuery q = Db::exec(db,
+                               QStringLiteral(R"(SELECT "ID" FROM %1 WHERE "选中" = %2)")
+                                   .arg(Dialect::quote(table), Dialect::of(db).boolLiteral(true)));
+        while (q.next())
+            marked << q.value(0).toLongLong();
+    }
+    ItemLoans::end(db, table, marked, removal);
     const int n = Db::execCount(db,
                                 QStringLiteral(R"(DELETE FROM %1 WHERE "选中" = %2)")
                                     .arg(Dialect::quote(table), Dialect::of(db).boolLiteral(true)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/numbering/BookNumbering.h"
+#include "core/ItemLoans.h"
 
 #include <QDate>
 #include <QList>
@@ -69,9 +70,11 @@ void updateRow(const QSqlDatabase &db, const QString &table, qint64 id, const QV
 // One row in a transaction of its own: inserted when id is 0, else updated
 // (ID is never written); returns its ID.
 qint64 storeRow(const QSqlDatabase &db, const QString &table, qint64 id, const QVariantMap &values);
-void deleteRow(const QSqlDatabase &db, const QString &table, qint64 id);
-// Deletes the marked rows (选中 true) in one transaction; returns how many.
-int deleteMarked(const QSqlDatabase &db, const QString &table);
+// Deletes one row, or the marked rows (选中 true, returning how many), in
+// one transaction; an item table's rows end their open loans first
+// (ItemLoans).
+void deleteRow(const QSqlDatabase &db, const QString &table, qint64 id, const ItemLoans::Removal &removal);
+int deleteMarked(const QSqlDatabase &db, const QString &table, const ItemLoans::Removal &removal);
 // "【选中全部记录】" and "【把选中记录变为不选中】" of a list.
 void markAll(const QSqlDatabase &db, const QString &table);
 void unmarkAll(const QSqlDatabase &db, const QString &table);

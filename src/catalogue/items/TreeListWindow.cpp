@@ -4,6 +4,7 @@
 #include "catalogue/items/CatalogueDb.h"
 #include "catalogue/trees/ClassTreeView.h"
 #include "core/Db.h"
+#include "core/ItemLoans.h"
 #include "core/Messages.h"
 #include "core/find/Condition.h"
 #include "core/grid/DBGridEh.h"
@@ -151,7 +152,7 @@ void TreeListWindow::deleteMarked()
         && !m.confirm(m_profile.deleteMarkedAgain, QStringLiteral("提示"), Messages::Icon::Information))
         return;
     try {
-        RowStore::deleteMarked(database(), m_profile.queries.table);
+        RowStore::deleteMarked(database(), m_profile.queries.table, ItemLoans::Removal::now(database()));
     } catch (const DbError &e) {
         m.error(e.message());
         return;

@@ -164,10 +164,11 @@ qint64 qikanIdOfNumber(const QSqlDatabase &db, const QString &number)
         .toLongLong();
 }
 
-void deleteQikans(const QSqlDatabase &db, const QList<qint64> &ids)
+void deleteQikans(const QSqlDatabase &db, const QList<qint64> &ids, const ItemLoans::Removal &removal)
 {
     const QString remove = QStringLiteral(R"(DELETE FROM "期刊资料" WHERE "ID" = ?)");
     Db::Transaction t(db);
+    ItemLoans::end(db, qikanTable(), ids, removal);
     for (const qint64 id : ids) {
         if (Db::execCount(db, remove, { id }) != 1)
             throw DbError(QStringLiteral("要删除的期刊已经不存在！"));

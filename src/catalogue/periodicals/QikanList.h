@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/items/PagedList.h"
+#include "core/ItemLoans.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -62,9 +63,9 @@ void storeEditedQikan(const QSqlDatabase &db, qint64 id, const QVariantMap &chan
 // regard to case), 0 when none.
 qint64 qikanIdOfNumber(const QSqlDatabase &db, const QString &number);
 
-// Deletes the periodicals (no write-off copy) in one transaction; a row
-// that is gone already rolls it back.
-void deleteQikans(const QSqlDatabase &db, const QList<qint64> &ids);
+// Deletes the periodicals (no write-off copy) with their open loans ended
+// (ItemLoans), in one transaction; a row that is gone already rolls it back.
+void deleteQikans(const QSqlDatabase &db, const QList<qint64> &ids, const ItemLoans::Removal &removal);
 QList<qint64> markedQikanIds(const QSqlDatabase &db);
 void markAllQikans(const QSqlDatabase &db);
 void unmarkAllQikans(const QSqlDatabase &db);

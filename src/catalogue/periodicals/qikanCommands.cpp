@@ -6,6 +6,7 @@
 #include "catalogue/periodicals/qikanMuluDlg.h"
 #include "core/Clock.h"
 #include "core/Db.h"
+#include "core/ItemLoans.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
 #include "core/grid/DBGridEh.h"
@@ -96,7 +97,7 @@ void TfrmqiKan::SpeedButton16Click()
     if (msg.confirm(QStringLiteral("是否确定删除期刊：《%1》？").arg(title), QStringLiteral("确认"),
                     Messages::Icon::Question)) {
         try {
-            deleteQikans(database(), { currentId() });
+            deleteQikans(database(), { currentId() }, ItemLoans::Removal::now(database()));
         } catch (const DbError &e) {
             msg.error(e.message());
         }
@@ -115,7 +116,7 @@ void TfrmqiKan::SpeedButton17Click()
                         QStringLiteral("提示"), Messages::Icon::Information))
         return;
     try {
-        deleteQikans(database(), markedQikanIds(database()));
+        deleteQikans(database(), markedQikanIds(database()), ItemLoans::Removal::now(database()));
     } catch (const DbError &e) {
         msg.error(e.message());
         return;

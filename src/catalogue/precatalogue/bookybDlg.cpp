@@ -5,6 +5,7 @@
 #include "catalogue/precatalogue/PreCatalogue.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
+#include "core/ItemLoans.h"
 #include "core/Messages.h"
 #include "core/find/FindWindows.h"
 #include "core/find/TfrmFindTy.h"
@@ -230,7 +231,8 @@ void TfrmbookYb::SpeedButton16Click()
     m_editor->cancel();
     try {
         RowStore::deleteRow(database(), PreCatalogue::table(),
-                            DBGridEh1->value(row, QStringLiteral("ID")).toLongLong());
+                            DBGridEh1->value(row, QStringLiteral("ID")).toLongLong(),
+                            ItemLoans::Removal::now(database()));
     } catch (const DbError &e) {
         m.error(e.message());
         return;

@@ -3,6 +3,7 @@
 #include "catalogue/items/BookRecord.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/ItemLoans.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -115,6 +116,8 @@ void writeOff(const QSqlDatabase &db, const WriteOffTables &t, qint64 itemId, co
     const Dialect d = Dialect::of(db);
     const QString list = quotedList(copyColumns(db, t));
     Db::Transaction tx(db);
+    // No loan may be left pointing at the row that goes.
+    ItemLoans::end(db, t.items, { itemId }, { note.date, note.operatorName, note.oneToOne });
     const int copied = Db::execCount(
         db,
         QStringLiteral(R"(INSERT INTO %1 (%2,"注销日期","注销原因","备注","操作员") )"

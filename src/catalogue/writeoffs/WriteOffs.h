@@ -35,6 +35,7 @@ struct WriteOffNote
     QString reason;
     QString note;
     QString operatorName;
+    bool oneToOne = true; // 一对一: how an ended loan gives its copy back
 };
 
 namespace WriteOffs {
@@ -53,8 +54,9 @@ QList<QVariantMap> findItems(const QSqlDatabase &db, const WriteOffTables &t, co
 // Whether an item is out: by 在馆状态 with 一对一, else by its counts.
 bool isLent(const QVariantMap &item, const WriteOffTables &t, bool oneToOne);
 
-// Copies the item into the write-off table and deletes it, in one
-// transaction. Throws DbError (nothing changed) when it is gone or a
+// Ends the item's open loans (as returns on the write-off date, without
+// rent or fine), copies the item into the write-off table and deletes it, in
+// one transaction. Throws DbError (nothing changed) when it is gone or a
 // statement fails.
 void writeOff(const QSqlDatabase &db, const WriteOffTables &t, qint64 itemId, const WriteOffNote &note);
 

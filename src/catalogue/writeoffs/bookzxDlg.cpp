@@ -208,7 +208,8 @@ void WriteOffDialog::BitBtn1Click()
     if (!m.confirm(m_texts.confirm, QStringLiteral("提示"), Messages::Icon::Warning))
         return;
     const WriteOffNote note { DateTimePicker1->date(), Edit11->text(), Memo1->toPlainText(),
-                              LoginState::instance().OperatorName };
+                              LoginState::instance().OperatorName,
+                              LoginState::instance().oneToOne(database()) == 1 };
     try {
         WriteOffs::writeOff(database(), m_tables, m_found.value(QStringLiteral("ID")).toLongLong(), note);
     } catch (const DbError &e) {

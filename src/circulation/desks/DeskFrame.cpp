@@ -292,6 +292,13 @@ void DeskFrame::commit(const std::function<void()> &write, const QString &succes
         BitBtn3Click();
 }
 
+void DeskFrame::commitTelling(const std::function<QString()> &write,
+                              const std::function<void(const DeskRefusal &)> &refused)
+{
+    if (runCommitTelling(write, refused))
+        BitBtn3Click();
+}
+
 QGridLayout *DeskFrame::readerGrid()
 {
     m_readerBox = new QGroupBox(QStringLiteral("读者信息"), this);

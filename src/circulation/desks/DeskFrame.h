@@ -126,6 +126,9 @@ protected:
     // as it was), success shows its message and clears the desk.
     void commit(const std::function<void()> &write, const QString &success,
                 const std::function<void(const circulation::DeskRefusal &)> &refused = {});
+    // The same, with the success message made by the write.
+    void commitTelling(const std::function<QString()> &write,
+                       const std::function<void(const circulation::DeskRefusal &)> &refused = {});
 
     // Layout chunks: the reader number with its buttons, the ID number with
     // its button, a caption and a field in a grid, a row of totals.

@@ -59,9 +59,21 @@ void DeskWindow::pickReader(QLineEdit *number, const std::function<void()> &chec
 bool DeskWindow::runCommit(const std::function<void()> &write, const QString &success,
                            const std::function<void(const DeskRefusal &)> &refused)
 {
+    return runCommitTelling(
+        [&] {
+            write();
+            return success;
+        },
+        refused);
+}
+
+bool DeskWindow::runCommitTelling(const std::function<QString()> &write,
+                                  const std::function<void(const DeskRefusal &)> &refused)
+{
     Messages &m = Messages::instance();
+    QString success;
     try {
-        write();
+        success = write();
     } catch (const DeskRefusal &refusal) {
         // Nothing was written: the window stays as it was, for a retry.
         if (refused)

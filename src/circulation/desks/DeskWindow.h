@@ -44,6 +44,10 @@ protected:
     // and nothing changes; success shows its message and answers true.
     bool runCommit(const std::function<void()> &write, const QString &success,
                    const std::function<void(const circulation::DeskRefusal &)> &refused = {});
+    // The same, with the success message made by the write (what it found
+    // to tell goes into the one message box).
+    bool runCommitTelling(const std::function<QString()> &write,
+                          const std::function<void(const circulation::DeskRefusal &)> &refused = {});
 
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;

@@ -115,10 +115,15 @@ std::function<void()> Tfrmbookreturn::readReader(const Reader &reader)
     const QDate today = Clock::today();
     const Rates rates = Rates::of(db(), reader.type, m_items);
     const int count = Returns::loanCount(db(), reader.number, m_items);
+    const bool all = LoginState::instance().ReturnMode == 1;
     QList<LoanRow> loans;
-    if (count > 0 && LoginState::instance().ReturnMode == 1)
+    if (count > 0)
         loans = Returns::loansOf(db(), reader.number, rates, today, m_items);
-    return [this, name = reader.name, rates, count, loans] {
+    // Scanning a book finds the loans of mode 0, but not a loan whose book
+    // is gone: such loans are listed at once, for the librarian to tick.
+    if (!all)
+        loans.removeIf([](const LoanRow &r) { return !r.itemGone; });
+    return [this, name = reader.name, rates, count, loans, all] {
         Edit2->setText(name);
         Edit10->setText(QString::number(count));
         m_rates = rates;
@@ -129,18 +134,18 @@ std::function<void()> Tfrmbookreturn::readReader(const Reader &reader)
             return;
         }
         for (const LoanRow &row : loans)
-            appendLoan(row);
+            appendLoan(row, all);
         updateTotals();
         Edit7->setFocus();
     };
 }
 
-void Tfrmbookreturn::appendLoan(const LoanRow &row)
+void Tfrmbookreturn::appendLoan(const LoanRow &row, bool ticked)
 {
     m_filling = true;
     auto *item = new QTreeWidgetItem(ListView1);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(ColNumber, Qt::Checked);
+    item->setCheckState(ColNumber, ticked ? Qt::Checked : Qt::Unchecked);
     item->setText(ColNumber, row.book.number);
     item->setText(ColTitle, row.book.displayTitle());
     item->setText(ColClass, row.book.className);
@@ -278,7 +283,13 @@ void Tfrmbookreturn::BitBtn1Click()
     }
     c.items = &m_items;
     c.rates = m_rates;
-    commit([&] { Returns::commit(db(), c); }, m_items.noun + QStringLiteral("归还成功！"));
+    commitTelling([&] {
+        // A reserved book goes aside for the reader who reserved it first.
+        QStringList told { m_items.noun + QStringLiteral("归还成功！") };
+        for (const ReservedReturn &r : Returns::commit(db(), c))
+            told << r.text();
+        return told.join(QLatin1Char('\n'));
+    });
 }
 
 void Tfrmbookreturn::SpeedButton2Click()

@@ -52,7 +52,7 @@ protected:
 
 private:
     void clearList();
-    void appendLoan(const circulation::LoanRow &row);
+    void appendLoan(const circulation::LoanRow &row, bool ticked = true);
     QList<circulation::LoanRow> tickedRows() const;
     void updateTotals();
     void setAllTicks(bool ticked);

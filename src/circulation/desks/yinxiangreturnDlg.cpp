@@ -87,10 +87,15 @@ std::function<void()> TfrmYinXiangReturn::readReader(const Reader &reader)
 {
     const QDate today = Clock::today();
     const int count = AudioVisualDesks::currentLoans(db(), reader.number);
+    const bool all = LoginState::instance().ReturnMode == 1;
     QList<AvLoan> loans;
-    if (count > 0 && LoginState::instance().ReturnMode == 1)
+    if (count > 0)
         loans = AudioVisualDesks::loansOf(db(), reader.number, today);
-    return [this, name = reader.name, count, loans] {
+    // A loan whose item is gone cannot be scanned: mode 0 lists it at once,
+    // for the librarian to tick.
+    if (!all)
+        loans.removeIf([](const AvLoan &l) { return !l.itemGone; });
+    return [this, name = reader.name, count, loans, all] {
         Edit2->setText(name);
         Edit10->setText(QString::number(count));
         if (count == 0) {
@@ -100,16 +105,16 @@ std::function<void()> TfrmYinXiangReturn::readReader(const Reader &reader)
             return;
         }
         for (const AvLoan &l : loans)
-            appendLoan(l);
+            appendLoan(l, all);
         Edit7->setFocus();
     };
 }
 
-void TfrmYinXiangReturn::appendLoan(const AvLoan &loan)
+void TfrmYinXiangReturn::appendLoan(const AvLoan &loan, bool checked)
 {
     auto *item = new QTreeWidgetItem(ListView1);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(ColNumber, Qt::Checked);
+    item->setCheckState(ColNumber, checked ? Qt::Checked : Qt::Unchecked);
     item->setText(ColNumber, loan.item.number);
     item->setText(ColTitle, loan.item.title);
     item->setText(ColClass, loan.item.className);

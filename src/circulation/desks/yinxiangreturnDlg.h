@@ -34,7 +34,7 @@ protected:
     void cleared() override;
 
 private:
-    void appendLoan(const circulation::AvLoan &loan);
+    void appendLoan(const circulation::AvLoan &loan, bool checked = true);
     void setAllChecks(bool checked);
 
     QList<circulation::AvLoan> m_rows;

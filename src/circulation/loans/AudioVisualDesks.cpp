@@ -154,7 +154,8 @@ QList<AvLoan> loansOf(const QSqlDatabase &db, const QString &readerNo, const QDa
                       const QString &itemNumber)
 {
     QString sql = QStringLiteral(R"(SELECT "音像借阅清单"."序号", "音像借阅清单"."借阅日期", )"
-                                 R"("音像借阅清单"."应还日期", %1 FROM "音像借阅清单" JOIN "音像制品" )"
+                                 R"("音像借阅清单"."应还日期", "音像借阅清单"."音像索引", %1 )"
+                                 R"(FROM "音像借阅清单" LEFT JOIN "音像制品" )"
                                  R"(ON "音像制品"."ID" = "音像借阅清单"."音像索引" )"
                                  R"(WHERE "音像借阅清单"."读者索引" = ?)")
                       .arg(kItemColumns);
@@ -172,7 +173,13 @@ QList<AvLoan> loansOf(const QSqlDatabase &db, const QString &readerNo, const QDa
         l.serial = q.value(0).toLongLong();
         l.loanDate = dateOf(q.value(1));
         l.dueDate = dateOf(q.value(2));
-        l.item = itemAt(q, 3);
+        l.itemGone = q.value(4).isNull();
+        if (l.itemGone) {
+            l.item.id = q.value(3).toLongLong();
+            l.item.title = goneItemTitle();
+        } else {
+            l.item = itemAt(q, 4);
+        }
         l.days = loanDays(l.loanDate, l.dueDate, today);
         out.append(l);
     }

@@ -28,7 +28,8 @@ struct AvItem
 struct AvLoan
 {
     qint64 serial = 0; // the loan's 序号
-    AvItem item;
+    AvItem item; // of an item gone: its ID and goneItemTitle() alone
+    bool itemGone = false; // deleted by an older version
     QDate loanDate;
     QDate dueDate;
     int days = 0; // 借出天数 if returned today
@@ -69,7 +70,8 @@ QString refusal(const AvItem &item, bool oneToOne);
 // overdue, else since the loan, at least 1.
 int loanDays(const QDate &loanDate, const QDate &dueDate, const QDate &today);
 
-// The reader's open loans (all, or those of items with this 编号), by 序号.
+// The reader's open loans (all, or those of items with this 编号), by 序号;
+// all of them includes a loan whose item row is gone.
 QList<AvLoan> loansOf(const QSqlDatabase &db, const QString &readerNo, const QDate &today,
                       const QString &itemNumber = {});
 // The reader of the first open loan of an item with this 编号.

@@ -8,20 +8,6 @@
 
 namespace circulation {
 
-namespace {
-
-QString firstReservation(const QSqlDatabase &db, qint64 bookId)
-{
-    return Db::scalar(
-               db,
-               QStringLiteral(
-                   R"(SELECT "读者编号" FROM "读者预定" WHERE "书籍索引" = ? ORDER BY "序号" LIMIT 1)"),
-               { bookId })
-        .toString();
-}
-
-} // namespace
-
 Availability Availability::refused(Kind kind, const ItemKind &items)
 {
     Availability a;
@@ -97,19 +83,32 @@ Availability Lending::availability(const QSqlDatabase &db, const BookRow &book, 
     using Kind = Availability::Kind;
     if (!oneToOne)
         return book.remaining < 1 ? Availability::refused(Kind::NoCopyLeft, items) : Availability();
-    if (book.state == u"在馆"_qs)
-        return {};
-    if (items.reservations && book.state == u"已被预定"_qs) {
-        Availability a;
-        const QString first = firstReservation(db, book.id);
-        if (!first.isEmpty() && first.compare(readerNo, Qt::CaseInsensitive) != 0) {
-            a.kind = Kind::ReservedForOther;
-            a.reservedBy = first;
-            a.text = QStringLiteral("此书已经被") + first + QStringLiteral("号读者预定！");
-        }
+    if (book.state != u"在馆"_qs && !(items.reservations && book.state == u"已被预定"_qs))
+        return Availability::refused(Kind::NotInLibrary, items);
+    // A book back from a loan is "在馆" while its reservation still holds:
+    // the reader who reserved it first comes first whatever the status says.
+    Availability a;
+    if (!items.reservations)
         return a;
+    const QString first = firstReservation(db, book.id).value_or(Reservation()).readerNo;
+    if (!first.isEmpty() && first.compare(readerNo, Qt::CaseInsensitive) != 0) {
+        a.kind = Kind::ReservedForOther;
+        a.reservedBy = first;
+        a.text = QStringLiteral("此书已经被") + first + QStringLiteral("号读者预定！");
     }
-    return Availability::refused(Kind::NotInLibrary, items);
+    return a;
+}
+
+std::optional<Reservation> Lending::firstReservation(const QSqlDatabase &db, qint64 bookId)
+{
+    QSqlQuery q = Db::exec(
+        db,
+        QStringLiteral(
+            R"(SELECT "读者编号", "读者姓名" FROM "读者预定" WHERE "书籍索引" = ? ORDER BY "序号" LIMIT 1)"),
+        { bookId });
+    if (!q.next())
+        return std::nullopt;
+    return Reservation { q.value(0).toString(), q.value(1).toString() };
 }
 
 void countReaderLoan(const QSqlDatabase &db, const QString &readerNo)
@@ -175,8 +174,12 @@ void Lending::commitOnce(const QSqlDatabase &db, const LendingCommit &c)
                                                     k)
                                   .message(),
                               loan.bookId);
+        // The borrower's own reservation is fulfilled; another reader's stays.
         if (k.reservations)
-            Db::exec(db, QStringLiteral(R"(DELETE FROM "读者预定" WHERE "书籍索引" = ?)"), { loan.bookId });
+            Db::exec(db,
+                     QStringLiteral(R"(DELETE FROM "读者预定" WHERE "书籍索引" = ? AND )")
+                         + d.equalsIgnoreCase(QStringLiteral(R"("读者编号")")),
+                     { loan.bookId, c.readerNo });
     }
     countReaderLoan(db, c.readerNo);
     tx.commit();

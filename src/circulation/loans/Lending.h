@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 namespace circulation {
 
 enum class BookField { Number, Title, Isbn };
@@ -32,6 +34,13 @@ struct Availability
     bool ok() const { return kind == Kind::Available; }
     QString message() const { return text; }
     static Availability refused(Kind kind, const ItemKind &items);
+};
+
+// A reservation of a book, as the desks name it.
+struct Reservation
+{
+    QString readerNo; // 读者编号
+    QString readerName; // 读者姓名
 };
 
 // One book of a lending commit.
@@ -72,15 +81,20 @@ public:
                             const ItemKind &items = ItemKind::books());
 
     // 一对一 on: "在馆" passes, and for items that can be reserved "已被预定"
-    // passes unless the first reservation names another reader. Off: a copy left.
+    // too; either is refused when the item's first reservation names another
+    // reader. Off: a copy left.
     static Availability availability(const QSqlDatabase &db, const BookRow &book, const QString &readerNo,
                                      bool oneToOne, const ItemKind &items = ItemKind::books());
+
+    // The book's first reservation (by 序号); none when it has none.
+    static std::optional<Reservation> firstReservation(const QSqlDatabase &db, qint64 bookId);
 
     static QDate dueDate(const QDate &today, int loanDays) { return today.addDays(loanDays); }
 
     // Writes every loan in one transaction: the loan row, the book's 借出次数
     // and stock (the status "借出" or one copy less, only where the book is
-    // still available), its reservations deleted; then the reader's
+    // still available), the borrower's own reservation of it deleted (another
+    // reader's stays); then the reader's
     // 借阅次数 once. The quota and availability are judged again inside the
     // transaction, after the reader's row and then the books (by ID) are
     // locked. A deadlock or busy file is retried once. Throws DeskRefusal

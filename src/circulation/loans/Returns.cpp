@@ -12,10 +12,11 @@ namespace circulation {
 
 namespace {
 
+// The loans with their items; a loan whose item row is gone keeps its row.
 QString loanSelect(const ItemKind &k)
 {
-    return QStringLiteral(R"(SELECT l."序号", %1, l."借阅日期", l."应还日期" )"
-                          R"(FROM %2 l JOIN %3 b ON b."ID" = l.%4 WHERE l."读者索引" = ?)")
+    return QStringLiteral(R"(SELECT l."序号", l.%4, %1, l."借阅日期", l."应还日期" )"
+                          R"(FROM %2 l LEFT JOIN %3 b ON b."ID" = l.%4 WHERE l."读者索引" = ?)")
         .arg(itemColumns(k, QStringLiteral("b.")), Dialect::quote(k.loans), Dialect::quote(k.items),
              Dialect::quote(k.itemKey));
 }
@@ -26,10 +27,17 @@ QList<LoanRow> readLoans(QSqlQuery &q, const Rates &rates, const QDate &today)
     while (q.next()) {
         LoanRow r;
         r.serial = q.value(0).toLongLong();
-        r.book = itemFrom(q, 1);
-        r.loanDate = dateOf(q.value(12));
-        r.dueDate = dateOf(q.value(13));
-        r.charge = RentFine::of(r.loanDate, r.dueDate, today, rates.rent, rates.fine);
+        r.itemGone = q.value(2).isNull();
+        if (r.itemGone) {
+            r.book.id = q.value(1).toLongLong();
+            r.book.title = goneItemTitle();
+        } else {
+            r.book = itemFrom(q, 2);
+        }
+        r.loanDate = dateOf(q.value(13));
+        r.dueDate = dateOf(q.value(14));
+        r.charge = r.itemGone ? RentFine::of(r.loanDate, r.dueDate, today, Money(), Money())
+                              : RentFine::of(r.loanDate, r.dueDate, today, rates.rent, rates.fine);
         rows.append(r);
     }
     return rows;
@@ -115,6 +123,20 @@ QString loanGoneText(const QString &noun, const QString &number)
         + QStringLiteral("的借阅记录已经不存在，请重新查询该读者！");
 }
 
+QString goneItemTitle()
+{
+    return QStringLiteral("（已注销或删除）");
+}
+
+QString ReservedReturn::text() const
+{
+    QString who = first.readerNo + QStringLiteral("号读者");
+    if (!first.readerName.isEmpty())
+        who += QStringLiteral("（") + first.readerName + QStringLiteral("）");
+    return book.number + QStringLiteral("《") + book.title + QStringLiteral("》已经被") + who
+        + QStringLiteral("预定！");
+}
+
 Returns::Totals Returns::totals(const QList<LoanRow> &rows)
 {
     Totals t;
@@ -125,12 +147,12 @@ Returns::Totals Returns::totals(const QList<LoanRow> &rows)
     return t;
 }
 
-void Returns::commit(const QSqlDatabase &db, const ReturnCommit &c)
+QList<ReservedReturn> Returns::commit(const QSqlDatabase &db, const ReturnCommit &c)
 {
-    Db::retryOnce([&] { commitOnce(db, c); });
+    return Db::retryOnce([&] { return commitOnce(db, c); });
 }
 
-void Returns::commitOnce(const QSqlDatabase &db, const ReturnCommit &c)
+QList<ReservedReturn> Returns::commitOnce(const QSqlDatabase &db, const ReturnCommit &c)
 {
     const ItemKind &k = *c.items;
     const Dialect d = Dialect::of(db);
@@ -140,6 +162,7 @@ void Returns::commitOnce(const QSqlDatabase &db, const ReturnCommit &c)
         ids << r.book.id;
     lockBooksInOrder(db, ids, k);
     const QString items = Dialect::quote(k.items);
+    QList<ReservedReturn> reserved;
     for (const LoanRow &r : c.loans) {
         // A loan returned at another desk meanwhile is not returned twice;
         // one renewed there is priced from its renewal.
@@ -153,7 +176,12 @@ void Returns::commitOnce(const QSqlDatabase &db, const ReturnCommit &c)
                    { r.serial, c.readerNo, r.book.id })
                 != 1)
             throw DeskRefusal(loanGoneText(k.noun, r.book.number), r.book.id);
-        const RentFine charge = RentFine::of(loan->lent, loan->due, c.today, c.rates.rent, c.rates.fine);
+        // Judged after the lock: a loan whose item is gone has nothing to
+        // charge for and no copy to give back.
+        const std::optional<BookRow> item = Lending::book(db, r.book.id, k);
+        const RentFine charge = item
+            ? RentFine::of(loan->lent, loan->due, c.today, c.rates.rent, c.rates.fine)
+            : RentFine::of(loan->lent, loan->due, c.today, Money(), Money());
         Db::exec(db,
                  QStringLiteral(R"(INSERT INTO %1 ("读者索引", %2, "借阅日期", "归还日期", )"
                                 R"("借出天数", "租金金额", "超期天数", "罚款金额", "操作员") )"
@@ -162,6 +190,8 @@ void Returns::commitOnce(const QSqlDatabase &db, const ReturnCommit &c)
                  { c.readerNo, r.book.id, loan->lent.isValid() ? d.dateValue(loan->lent) : QVariant(),
                    d.dateValue(c.today), charge.loanDays, charge.rent.toDb(), charge.overdueText(),
                    charge.fine.toDb(), c.operatorName });
+        if (!item)
+            continue;
         const int restored = c.oneToOne
             ? Db::execCount(db,
                             QStringLiteral(R"(UPDATE %1 SET "在馆状态" = '在馆' WHERE "ID" = ?)").arg(items),
@@ -173,8 +203,13 @@ void Returns::commitOnce(const QSqlDatabase &db, const ReturnCommit &c)
                             { r.book.id });
         if (restored != 1)
             throw DeskRefusal(k.numberNotFound, r.book.id);
+        if (k.reservations) {
+            if (const std::optional<Reservation> first = Lending::firstReservation(db, r.book.id))
+                reserved.append({ *item, *first });
+        }
     }
     tx.commit();
+    return reserved;
 }
 
 } // namespace circulation

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "circulation/loans/CommitParts.h"
+#include "circulation/loans/Lending.h"
 #include "circulation/money/RentFine.h"
 
 #include <QDate>
@@ -25,7 +26,8 @@ struct Rates
 struct LoanRow
 {
     qint64 serial = 0; // the loan's 序号
-    BookRow book;
+    BookRow book; // of a book gone: its ID and goneItemTitle() alone
+    bool itemGone = false; // written off or deleted by an older version
     QDate loanDate;
     QDate dueDate;
     RentFine charge;
@@ -57,13 +59,25 @@ std::optional<LoanDates> lockLoan(const QSqlDatabase &db, const QString &loans, 
                                   qint64 serial, const QString &readerNo, qint64 itemId);
 // The refusal of a return whose loan is gone.
 QString loanGoneText(const QString &noun, const QString &number);
+// What the loan list shows as the title of an item whose row is gone.
+QString goneItemTitle();
+
+// A returned book that a reader has reserved: who comes first.
+struct ReservedReturn
+{
+    BookRow book;
+    Reservation first;
+    // "B001《红楼梦》已经被R002号读者（李四）预定！"
+    QString text() const;
+};
 
 class Returns
 {
 public:
     static int loanCount(const QSqlDatabase &db, const QString &readerNo,
                          const ItemKind &items = ItemKind::books());
-    // The reader's loans whose item still exists, in loan order, priced.
+    // The reader's loans in loan order, priced; a loan whose item row is
+    // gone (left so by an older version's write-off) costs nothing.
     static QList<LoanRow> loansOf(const QSqlDatabase &db, const QString &readerNo, const Rates &rates,
                                   const QDate &today, const ItemKind &items = ItemKind::books());
     // The reader's loans of the items with that number.
@@ -91,13 +105,15 @@ public:
     // (it must still be this reader's loan of this book), the return row
     // written with the charge of the loan as it stands inside the commit
     // (a renewal at another desk since the list was read restarts it), by
-    // the commit's rates, and the stock restored ("在馆" or one more copy).
-    // The books are locked by ID first, then each loan; a deadlock or busy
-    // file is retried once. Throws DeskRefusal (nothing written) or DbError.
-    static void commit(const QSqlDatabase &db, const ReturnCommit &commit);
+    // the commit's rates, and the stock restored ("在馆" or one more copy);
+    // a loan whose item is gone is returned without rent or fine. The books
+    // are locked by ID first, then each loan; a deadlock or busy file is
+    // retried once. Answers the returned books that a reader has reserved.
+    // Throws DeskRefusal (nothing written) or DbError.
+    static QList<ReservedReturn> commit(const QSqlDatabase &db, const ReturnCommit &commit);
 
 private:
-    static void commitOnce(const QSqlDatabase &db, const ReturnCommit &commit);
+    static QList<ReservedReturn> commitOnce(const QSqlDatabase &db, const ReturnCommit &commit);
 };
 
 } // namespace circulation

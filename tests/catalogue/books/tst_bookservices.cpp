@@ -246,7 +246,7 @@ private slots:
         const QVariantMap book = fullBook();
         const qint64 id = books::addBook(f.db, book);
         const qint64 other = books::addBook(f.db, { { u"书籍编号"_qs, u"A002"_qs } });
-        deleteBooksWithWriteOff(f.db, { id }, u"管理员甲"_qs, QDate(2024, 5, 6));
+        deleteBooksWithWriteOff(f.db, { id }, u"管理员甲"_qs, QDate(2024, 5, 6), true);
         QCOMPARE(fixture::count(f.db, u"书籍资料"_qs), 1);
         QVERIFY(readBook(f.db, other).size() > 0);
 
@@ -281,7 +281,7 @@ private slots:
         books::failDeleteOf(f.db, u"B03"_qs);
         int progress = 0;
         QVERIFY_THROWS_EXCEPTION(DbError,
-                                 deleteBooksWithWriteOff(f.db, ids, u"op"_qs, QDate(2024, 1, 1),
+                                 deleteBooksWithWriteOff(f.db, ids, u"op"_qs, QDate(2024, 1, 1), true,
                                                          [&progress](int done) { progress = done; }));
         QCOMPARE(progress, 4);
         QCOMPARE(fixture::count(f.db, u"书籍资料"_qs), 4);
@@ -289,11 +289,11 @@ private slots:
 
         // A book that is gone already fails the batch too.
         QVERIFY_THROWS_EXCEPTION(
-            DbError, deleteBooksWithWriteOff(f.db, { ids.at(0), 999999 }, u"op"_qs, QDate(2024, 1, 1)));
+            DbError, deleteBooksWithWriteOff(f.db, { ids.at(0), 999999 }, u"op"_qs, QDate(2024, 1, 1), true));
         QCOMPARE(fixture::count(f.db, u"书籍资料"_qs), 4);
         QCOMPARE(fixture::count(f.db, u"书籍注销"_qs), 0);
 
-        deleteBooksWithWriteOff(f.db, { ids.at(0), ids.at(1) }, u"op"_qs, QDate(2024, 1, 1));
+        deleteBooksWithWriteOff(f.db, { ids.at(0), ids.at(1) }, u"op"_qs, QDate(2024, 1, 1), true);
         QCOMPARE(fixture::count(f.db, u"书籍资料"_qs), 2);
         QCOMPARE(fixture::count(f.db, u"书籍注销"_qs), 2);
     }
@@ -304,7 +304,7 @@ private slots:
         const qint64 id = books::addBook(f.db, { { u"书籍编号"_qs, u"A1"_qs } });
         books::execRaw(f.db, u"ALTER TABLE \"书籍资料\" ADD COLUMN \"新列\" TEXT"_qs);
         try {
-            deleteBooksWithWriteOff(f.db, { id }, u"op"_qs, QDate(2024, 1, 1));
+            deleteBooksWithWriteOff(f.db, { id }, u"op"_qs, QDate(2024, 1, 1), true);
             QFAIL("the delete ran");
         } catch (const DbError &e) {
             QVERIFY(e.message().contains(u"新列"_qs));

@@ -171,8 +171,15 @@ private slots:
         QTest::newRow("reserved by another reader first")
             << true << u"已被预定"_qs << 1 << QStringList { u"R002"_qs, u"R001"_qs }
             << u"此书已经被R002号读者预定！"_qs;
+        QTest::newRow("in the library, reserved by another reader first")
+            << true << u"在馆"_qs << 1 << QStringList { u"R002"_qs, u"R001"_qs }
+            << u"此书已经被R002号读者预定！"_qs;
+        QTest::newRow("in the library, reserved by this reader first")
+            << true << u"在馆"_qs << 1 << QStringList { u"R001"_qs, u"R002"_qs } << QString();
         QTest::newRow("lent") << true << u"借出"_qs << 1 << QStringList()
                               << u"此书不在馆内或者不允许借出！"_qs;
+        QTest::newRow("lent and reserved by another reader")
+            << true << u"借出"_qs << 1 << QStringList { u"R002"_qs } << u"此书不在馆内或者不允许借出！"_qs;
         QTest::newRow("title mode ignores the status")
             << false << u"借出"_qs << 1 << QStringList() << QString();
         QTest::newRow("title mode, no copy left")
@@ -216,8 +223,10 @@ private slots:
         QCOMPARE(fixture::bookValue(db, c, u"借出次数"_qs).toInt(), 1);
         for (qint64 id : { a, b, c })
             QCOMPARE(fixture::bookValue(db, id, u"在馆状态"_qs).toString(), u"借出"_qs);
-        // Only the lent book's reservations go.
-        QCOMPARE(fixture::rows(db, u"读者预定"_qs), 1);
+        // Only the borrower's own reservation goes; another reader's stays.
+        QCOMPARE(Db::scalar(db, u"SELECT count(*) FROM \"读者预定\" WHERE \"读者编号\" = 'R002'"_qs).toInt(),
+                 2);
+        QCOMPARE(fixture::rows(db, u"读者预定"_qs), 2);
         QSqlQuery q = Db::exec(db,
                                u"SELECT \"读者索引\", \"书籍索引\", \"借阅日期\", \"应还日期\", \"操作员\", "
                                "\"允许续借\", \"已经续借\" FROM \"书籍借阅清单\" ORDER BY \"序号\""_qs);
