@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "MessagesRecorder.h"
+#include "ModalDriver.h"
 #include "ShellHome.h"
 #include "catalogue/RegisterCatalogue.h"
 #include "circulation/RegisterCirculation.h"
@@ -14,6 +15,7 @@
 #include "core/find/TfrmFind.h"
 #include "core/find/TfrmFindTy.h"
 #include "core/grid/DBGridEh.h"
+#include "core/reportengine/yulanDlg.h"
 #include "reports/RegisterReports.h"
 #include "sources/RegisterSources.h"
 
@@ -225,6 +227,9 @@ void fromJanuary(QWidget *w, bool byPeriod = false)
         child<QRadioButton>(w, "RadioButton2")->setChecked(true);
 }
 
+// The previews a print command showed.
+int previewsShown = 0;
+
 // What a grid shows: -1 while it is closed.
 int gridRows(QWidget *w)
 {
@@ -288,6 +293,16 @@ QList<DateCommand> dateCommands()
           [](const QSqlDatabase &, QWidget *w) { return QVariant(gridRows(w)); } },
         { "frmFaKuan", "DateTimePicker2", "BitBtn1", u"日期"_qs, true, [](QWidget *w) { fromJanuary(w); },
           [](const QSqlDatabase &, QWidget *w) { return QVariant(child<QLineEdit>(w, "Edit8")->text()); } },
+        { "frmFaKuan", "DateTimePicker2", "BitBtn2", u"日期"_qs, false,
+          [](QWidget *w) {
+              fromJanuary(w);
+              previewsShown = 0;
+              ModalDriver::onNext<TfrmYulan>([](TfrmYulan *preview) {
+                  ++previewsShown;
+                  preview->reject();
+              });
+          },
+          [](const QSqlDatabase &, QWidget *) { return QVariant(previewsShown); } },
         { "frmbookZx", "DateTimePicker1", "BitBtn1", u"注销日期"_qs, false,
           [](QWidget *w) { lookUp(w, u"A001"_qs); },
           [](const QSqlDatabase &db, QWidget *) { return QVariant(rowsOf(db, u"书籍注销"_qs)); } },
