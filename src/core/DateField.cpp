@@ -32,8 +32,8 @@ QDate wholeDate(const QString &t)
 }
 
 // Digits and hyphens up to a whole date; anything else is refused as typed.
-// A required field's empty or unfinished text is put back to its date when
-// the field is left or Enter is pressed (QLineEdit asks fixup() then).
+// An unfinished text is never replaced by another date when the field is left
+// or Enter is pressed (QLineEdit asks fixup() then): the command refuses it.
 class DateValidator : public QValidator
 {
 public:
@@ -49,13 +49,7 @@ public:
             return Invalid;
         return wholeDate(t).isValid() ? Acceptable : Intermediate;
     }
-    void fixup(QString &input) const override
-    {
-        input = DateField::normalised(input);
-        // The input is the field's text: date() is the date held before.
-        if (m_field->isRequired() && !wholeDate(input).isValid())
-            input = m_field->date().toString(kFormat);
-    }
+    void fixup(QString &input) const override { input = DateField::normalised(input); }
 
 private:
     DateField *m_field;
@@ -87,15 +81,8 @@ DateField::DateField(QWidget *parent, Mode mode) : QLineEdit(parent), m_mode(mod
     QAction *arrow = addAction(arrowIcon(this), QLineEdit::TrailingPosition);
     arrow->setObjectName(QStringLiteral("calendarArrow"));
     connect(arrow, &QAction::triggered, this, &DateField::showCalendar);
-    if (isRequired()) {
-        // Held once the field is left or Enter is pressed: a date passed on
-        // the way ("2023-02-2" of "2023-02-29") is not one the user chose.
-        connect(this, &QLineEdit::editingFinished, this, [this] {
-            if (const QDate d = typedDate(); d.isValid())
-                m_held = d;
-        });
+    if (isRequired())
         setDate(Clock::today());
-    }
 }
 
 QString DateField::normalised(const QString &typed)
@@ -112,27 +99,22 @@ QString DateField::normalised(const QString &typed)
     return d.isValid() ? d.toString(kFormat) : t;
 }
 
-QDate DateField::typedDate() const
-{
-    return wholeDate(normalised(text()));
-}
-
 QDate DateField::date() const
 {
-    const QDate typed = typedDate();
-    return typed.isValid() || !isRequired() ? typed : m_held;
+    return wholeDate(normalised(text()));
 }
 
 void DateField::setDate(const QDate &date)
 {
     if (date.isValid())
-        m_held = date;
-    setText(date.isValid() || isRequired() ? m_held.toString(kFormat) : QString());
+        setText(date.toString(kFormat));
+    else if (!isRequired())
+        clear();
 }
 
 bool DateField::isComplete() const
 {
-    return typedDate().isValid() || (!isRequired() && isEmpty());
+    return date().isValid() || (!isRequired() && isEmpty());
 }
 
 bool DateField::checkTyped(const QString &caption)

@@ -14,9 +14,11 @@ class QFrame;
 // Optional (the edit dialogs): empty for no date; a text that is not yet a
 // whole date stays as typed, so that the save can refuse it instead of
 // taking it for "no date".
-// Required (a period's start and end, a day of an entry): the field always
-// holds a date. Left empty or unfinished (or Enter pressed so), it shows the
-// date it held before again.
+// Required (a period's start and end, a day of an entry): the field starts
+// on today and a command needs a whole date in it.
+// In both modes what was typed stays as typed, however the field is left: a
+// command that reads the date asks checkTyped() first, which refuses an
+// unfinished text, so that nothing runs on a date the user did not give.
 class DateField : public QLineEdit
 {
     Q_OBJECT
@@ -28,17 +30,16 @@ public:
     Mode mode() const { return m_mode; }
     bool isRequired() const { return m_mode == Mode::Required; }
 
-    // The date shown. Optional: invalid when the field is empty or holds no
-    // whole date. Required: always a date, the one held before while the
-    // text is unfinished.
+    // The date shown; invalid when the field is empty or holds no whole date.
     QDate date() const;
-    // An invalid date empties an optional field; a required one keeps its date.
+    // An invalid date empties an optional field; a required one keeps its text.
     void setDate(const QDate &date);
     bool isEmpty() const { return text().trimmed().isEmpty(); }
     // A whole date, or (optional only) nothing.
     bool isComplete() const;
-    // For a command that takes the date: false, with a warning naming the
-    // field and the focus on it, when it holds a text that is not a date.
+    // For every command that takes the date, before it reads it: false, with
+    // a warning naming the field and the focus on it, when the field holds a
+    // text that is not a date (or, required, nothing).
     bool checkTyped(const QString &caption = QStringLiteral("日期"));
 
     // The calendar (the arrow at the right, F4 or Alt+Down); it starts on
@@ -59,11 +60,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QDate typedDate() const;
     void picked(const QDate &date);
 
     Mode m_mode;
-    QDate m_held; // required: the date set, or typed when the field was last left
     bool m_selectOnRelease = false;
     QFrame *m_popup = nullptr;
     QCalendarWidget *m_calendar = nullptr;

@@ -119,26 +119,32 @@ private slots:
         }
     }
 
-    // A required field always holds a date: a whole date typed is its date
-    // at once; left empty or unfinished, it shows the date it held again.
-    void requiredFieldKeepsADate_data()
+    // A required field starts on today. What is typed stays as typed,
+    // however the field is left: an unfinished or emptied text is no date,
+    // never the date the field showed before.
+    void requiredFieldKeepsWhatWasTyped_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("leaveBy");
+        QTest::addColumn<QString>("shown");
         QTest::addColumn<QDate>("date");
-        const QDate held(2020, 5, 6);
-        QTest::newRow("whole date") << u"2024-12-31"_qs << int(Qt::Key_Tab) << QDate(2024, 12, 31);
-        QTest::newRow("digits only") << u"20241231"_qs << int(Qt::Key_Tab) << QDate(2024, 12, 31);
-        QTest::newRow("emptied") << QString() << int(Qt::Key_Tab) << held;
-        QTest::newRow("unfinished") << u"2024-1"_qs << int(Qt::Key_Tab) << held;
-        QTest::newRow("no such day") << u"2023-02-29"_qs << int(Qt::Key_Tab) << held;
-        QTest::newRow("unfinished, Enter") << u"2024-1"_qs << int(Qt::Key_Return) << held;
-        QTest::newRow("emptied, Enter") << QString() << int(Qt::Key_Return) << held;
+        QTest::newRow("whole date") << u"2024-12-31"_qs << int(Qt::Key_Tab) << u"2024-12-31"_qs
+                                    << QDate(2024, 12, 31);
+        QTest::newRow("digits only") << u"20241231"_qs << int(Qt::Key_Tab) << u"2024-12-31"_qs
+                                     << QDate(2024, 12, 31);
+        QTest::newRow("short parts, Enter")
+            << u"2024-1-2"_qs << int(Qt::Key_Return) << u"2024-01-02"_qs << QDate(2024, 1, 2);
+        QTest::newRow("emptied") << QString() << int(Qt::Key_Tab) << QString() << QDate();
+        QTest::newRow("unfinished") << u"2024-12-"_qs << int(Qt::Key_Tab) << u"2024-12-"_qs << QDate();
+        QTest::newRow("no such day") << u"2023-02-29"_qs << int(Qt::Key_Tab) << u"2023-02-29"_qs << QDate();
+        QTest::newRow("unfinished, Enter") << u"2024-1"_qs << int(Qt::Key_Return) << u"2024-1"_qs << QDate();
+        QTest::newRow("emptied, Enter") << QString() << int(Qt::Key_Return) << QString() << QDate();
     }
-    void requiredFieldKeepsADate()
+    void requiredFieldKeepsWhatWasTyped()
     {
         QFETCH(QString, typed);
         QFETCH(int, leaveBy);
+        QFETCH(QString, shown);
         QFETCH(QDate, date);
         Form f(DateField::Mode::Required);
         QCOMPARE(f.field->date(), QDate(2024, 6, 1)); // today until set
@@ -146,18 +152,17 @@ private slots:
         f.tabIn();
         QTest::keyClick(f.field, Qt::Key_Backspace);
         QTest::keyClicks(f.field, typed);
-        QVERIFY(f.field->date().isValid()); // also while typing
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(leaveBy));
-        QCOMPARE(f.field->text(), date.toString(u"yyyy-MM-dd"_qs));
+        QCOMPARE(f.field->text(), shown);
         QCOMPARE(f.field->date(), date);
-        QVERIFY(f.field->isComplete());
+        QCOMPARE(f.field->isComplete(), date.isValid());
         f.field->setDate(QDate()); // an invalid date changes nothing
-        QCOMPARE(f.field->date(), date);
+        QCOMPARE(f.field->text(), shown);
     }
 
-    // A command run while the field still shows an unfinished text (its
-    // button takes no focus) is refused with a warning, not run on the
-    // date held before.
+    // A command run while the field shows an unfinished text, whether the
+    // field still has the focus or not, is refused with a warning, not run
+    // on the date it showed before.
     void requiredFieldRefusesAnUnfinishedText()
     {
         MessagesRecorder::Scope rec;
@@ -166,8 +171,10 @@ private slots:
         QVERIFY(f.field->checkTyped());
         f.tabIn();
         QTest::keyClicks(f.field, u"2024-12"_qs);
-        QCOMPARE(f.field->date(), QDate(2020, 5, 6));
+        QVERIFY(!f.field->date().isValid());
         QVERIFY(!f.field->isComplete());
+        f.before->setFocus();
+        QCOMPARE(f.field->text(), u"2024-12"_qs);
         QVERIFY(!f.field->checkTyped());
         QCOMPARE(rec->lastText(), u"日期输入错误！请按yyyy-MM-dd输入日期。"_qs);
         QCOMPARE(QApplication::focusWidget(), f.field);

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "MessagesRecorder.h"
+#include "ModalDriver.h"
 #include "ShellHome.h"
 #include "catalogue/RegisterCatalogue.h"
 #include "circulation/RegisterCirculation.h"
@@ -11,20 +12,26 @@
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/WindowRegistry.h"
+#include "core/find/TfrmFind.h"
 #include "core/find/TfrmFindTy.h"
 #include "core/grid/DBGridEh.h"
+#include "core/reportengine/yulanDlg.h"
 #include "reports/RegisterReports.h"
 #include "sources/RegisterSources.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
+#include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 // Every date picker of the period, entry and condition windows, typed into
@@ -145,6 +152,179 @@ void addFine(const QSqlDatabase &db, const QString &readerNo, const QDate &day)
              { readerNo, QStringLiteral("张三"), 5, Dialect::of(db).dateValue(day) });
 }
 
+int rowsOf(const QSqlDatabase &db, const QString &table)
+{
+    return Db::scalar(db, QStringLiteral("SELECT count(*) FROM %1").arg(Dialect::quote(table))).toInt();
+}
+
+template <typename T> T *child(QWidget *w, const char *name)
+{
+    auto *c = w->findChild<T *>(QString::fromLatin1(name));
+    if (!c)
+        qWarning("%s has no %s", qPrintable(w->objectName()), name);
+    return c;
+}
+
+// A reader, a book and a periodical, each returned once in March (inside a
+// period that ends today) and once in December; lost fines on those days.
+const QDate kMarch(2024, 3, 1), kDecember(2024, 12, 10);
+
+void seedPeriods(const QSqlDatabase &db)
+{
+    const Dialect d = Dialect::of(db);
+    Db::exec(
+        db,
+        QStringLiteral(R"(INSERT INTO "读者资料" ("读者编号", "读者姓名", "读者类型", "单位部门", "押金金额")
+                                   VALUES ('R001', '张三', '普通读者', '一部', 100))"));
+    Db::exec(db, QStringLiteral(R"(INSERT INTO "书籍资料" ("书籍编号", "书籍名称", "中图分类", "入库时间")
+                                   VALUES ('A001', '平凡的世界', 'I247', ?))"),
+             { d.dateValue(kMarch) });
+    Db::exec(db,
+             QStringLiteral(R"(INSERT INTO "期刊资料" ("期刊编号", "期刊名称") VALUES ('Q001', '读者'))"));
+    const qint64 book
+        = Db::scalar(db, QStringLiteral(R"(SELECT "ID" FROM "书籍资料" WHERE "书籍编号" = 'A001')"))
+              .toLongLong();
+    const qint64 periodical
+        = Db::scalar(db, QStringLiteral(R"(SELECT "ID" FROM "期刊资料" WHERE "期刊编号" = 'Q001')"))
+              .toLongLong();
+    for (const QDate &day : { kMarch, kDecember }) {
+        Db::exec(
+            db,
+            QStringLiteral(
+                R"(INSERT INTO "书籍归还清单" ("读者索引", "书籍索引", "归还日期") VALUES ('R001', ?, ?))"),
+            { book, d.dateValue(day) });
+        Db::exec(
+            db,
+            QStringLiteral(
+                R"(INSERT INTO "期刊归还清单" ("读者索引", "期刊索引", "归还日期") VALUES ('R001', ?, ?))"),
+            { periodical, d.dateValue(day) });
+        addFine(db, u"R001"_qs, day);
+    }
+}
+
+// A number typed into Edit1 and looked up by Enter, as at the desk.
+void lookUp(QWidget *w, const QString &number)
+{
+    auto *edit = child<QLineEdit>(w, "Edit1");
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, number);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void retypeAmount(QWidget *w, const char *field, const QString &amount)
+{
+    auto *edit = child<QLineEdit>(w, field);
+    edit->selectAll();
+    QTest::keyClicks(edit, amount);
+}
+
+// The start of a period before March, and the period chosen.
+void fromJanuary(QWidget *w, bool byPeriod = false)
+{
+    child<DateField>(w, "DateTimePicker1")->setDate(QDate(2024, 1, 1));
+    if (byPeriod)
+        child<QRadioButton>(w, "RadioButton2")->setChecked(true);
+}
+
+// The previews a print command showed.
+int previewsShown = 0;
+
+// What a grid shows: -1 while it is closed.
+int gridRows(QWidget *w)
+{
+    auto *grid = child<DBGridEh>(w, "DBGridEh1");
+    return grid->isOpen() ? grid->loadedRows() : -1;
+}
+
+// A command that reads a date picker of its window: the window made ready
+// for it (everything but the date), and what the command changes.
+struct DateCommand
+{
+    const char *window;
+    const char *field;
+    const char *button;
+    QString caption; // of the refusal
+    bool enterRuns; // Enter in the picker runs the command (the default button)
+    std::function<void(QWidget *)> prepare;
+    std::function<QVariant(const QSqlDatabase &, QWidget *)> outcome;
+};
+
+QList<DateCommand> dateCommands()
+{
+    const auto ranking = [](const char *window) {
+        return DateCommand { window,
+                             "DateTimePicker2",
+                             "Button1",
+                             u"日期"_qs,
+                             false,
+                             [](QWidget *w) { fromJanuary(w, true); },
+                             [](const QSqlDatabase &, QWidget *w) { return QVariant(gridRows(w)); } };
+    };
+    return {
+        { "frmClear", "DateTimePicker2", "BitBtn1", u"日期"_qs, true,
+          [](QWidget *w) {
+              fromJanuary(w);
+              child<QCheckBox>(w, "CheckBox1")->setChecked(true);
+          },
+          [](const QSqlDatabase &db, QWidget *) { return QVariant(rowsOf(db, u"书籍归还清单"_qs)); } },
+        { "frmAddFk", "DateTimePicker1", "BitBtn1", u"罚款日期"_qs, false,
+          [](QWidget *w) {
+              lookUp(w, u"R001"_qs);
+              retypeAmount(w, "Edit5", u"12"_qs);
+          },
+          [](const QSqlDatabase &db, QWidget *) { return QVariant(rowsOf(db, u"丢失罚款"_qs)); } },
+        { "frmReaderCz", "DateTimePicker2", "BitBtn1", u"充扣日期"_qs, false,
+          [](QWidget *w) {
+              lookUp(w, u"R001"_qs);
+              retypeAmount(w, "Edit4", u"20"_qs);
+          },
+          [](const QSqlDatabase &db, QWidget *) { return QVariant(rowsOf(db, u"读者充押金"_qs)); } },
+        { "frmfk", "DateTimePicker2", "SpeedButton3", u"罚款时间"_qs, false,
+          [](QWidget *w) { child<DateField>(w, "DateTimePicker1")->setDate(QDate(2024, 12, 1)); },
+          [](const QSqlDatabase &, QWidget *w) { return QVariant(gridRows(w)); } },
+        ranking("frmBookSort"),
+        ranking("frmqikansort"),
+        ranking("frmReaderSort"),
+        ranking("frmReaderSortType"),
+        ranking("frmReaderSortDep"),
+        { "frmBookZL", "DateTimePicker2", "BitBtn1", u"日期"_qs, false,
+          [](QWidget *w) { fromJanuary(w, true); },
+          [](const QSqlDatabase &, QWidget *w) { return QVariant(gridRows(w)); } },
+        { "frmFaKuan", "DateTimePicker2", "BitBtn1", u"日期"_qs, true, [](QWidget *w) { fromJanuary(w); },
+          [](const QSqlDatabase &, QWidget *w) { return QVariant(child<QLineEdit>(w, "Edit8")->text()); } },
+        { "frmFaKuan", "DateTimePicker2", "BitBtn2", u"日期"_qs, false,
+          [](QWidget *w) {
+              fromJanuary(w);
+              previewsShown = 0;
+              ModalDriver::onNext<TfrmYulan>([](TfrmYulan *preview) {
+                  ++previewsShown;
+                  preview->reject();
+              });
+          },
+          [](const QSqlDatabase &, QWidget *) { return QVariant(previewsShown); } },
+        { "frmbookZx", "DateTimePicker1", "BitBtn1", u"注销日期"_qs, false,
+          [](QWidget *w) { lookUp(w, u"A001"_qs); },
+          [](const QSqlDatabase &db, QWidget *) { return QVariant(rowsOf(db, u"书籍注销"_qs)); } },
+        { "frmQikanZx", "DateTimePicker1", "BitBtn1", u"注销日期"_qs, false,
+          [](QWidget *w) { lookUp(w, u"Q001"_qs); },
+          [](const QSqlDatabase &db, QWidget *) { return QVariant(rowsOf(db, u"期刊注销"_qs)); } },
+        { "frmFind", "DateTimePicker1", "Button5", u"日期"_qs, false,
+          [](QWidget *w) {
+              qobject_cast<TfrmFind *>(w)->setFields(u"书籍资料"_qs, {}, {}, { u"入库时间"_qs });
+              child<QComboBox>(w, "ComboBox7")->setCurrentIndex(0);
+          },
+          [](const QSqlDatabase &, QWidget *w) {
+              return QVariant(child<QTreeWidget>(w, "ListView1")->topLevelItemCount());
+          } },
+        { "frmFindTy", "DateTimePicker1", "SpeedButton1", u"日期"_qs, false,
+          [](QWidget *w) { child<QComboBox>(w, "ComboBox2")->setCurrentIndex(0); },
+          [](const QSqlDatabase &, QWidget *w) {
+              return QVariant(child<QTreeWidget>(w, "ListView1")->topLevelItemCount());
+          } },
+    };
+}
+
 } // namespace
 
 class TestDatePickers : public QObject
@@ -256,6 +436,73 @@ private slots:
         QTest::keyClick(days, Qt::Key_Return);
         QTRY_VERIFY(!picker->calendarPopup()->isVisible());
         QCOMPARE(picker->date(), kToday.addDays(1));
+    }
+
+    // A picker left partly typed, the command clicked (its button takes the
+    // focus from the picker) or run by Enter: refused with the picker's
+    // message, the text kept as typed, nothing stored, deleted or computed.
+    // The same command with the date finished runs.
+    void partlyTypedDateIsRefused_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("byEnter");
+        const QList<DateCommand> commands = dateCommands();
+        QList<TestDb::Engine> engines { TestDb::Engine::SQLite };
+        if (TestDb::postgresAvailable())
+            engines << TestDb::Engine::PostgreSQL;
+        for (const TestDb::Engine engine : engines) {
+            for (int i = 0; i < commands.size(); ++i) {
+                for (const bool enter : { false, true }) {
+                    if (enter && !commands.at(i).enterRuns)
+                        continue;
+                    QTest::addRow("%s %s.%s %s", qPrintable(TestDb::engineName(engine)),
+                                  commands.at(i).window, commands.at(i).button, enter ? "Enter" : "click")
+                        << int(engine) << i << enter;
+                }
+            }
+        }
+    }
+    void partlyTypedDateIsRefused()
+    {
+        QFETCH(int, engine);
+        QFETCH(int, command);
+        QFETCH(bool, byEnter);
+        const DateCommand c = dateCommands().at(command);
+        ShellHome &h = home(TestDb::Engine(engine), true);
+        seedPeriods(h.db());
+        MessagesRecorder::Scope rec;
+        QWidget *w = showWindow(QString::fromLatin1(c.window));
+        QVERIFY(w);
+        c.prepare(w);
+        auto *picker = child<DateField>(w, c.field);
+        auto *button = child<QAbstractButton>(w, c.button);
+        QVERIFY(picker && button);
+        QVERIFY2(rec->entries.isEmpty(), qPrintable(rec->texts().join(u' ')));
+        const QVariant before = c.outcome(h.db(), w);
+
+        const auto run = [&] {
+            if (byEnter) {
+                QTest::keyClick(picker, Qt::Key_Return);
+            } else {
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        };
+        picker->clearFocus();
+        QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier, QPoint(8, picker->height() / 2));
+        QTest::keyClicks(picker, u"2024-12-"_qs);
+        run();
+        QCOMPARE(rec->texts(), QStringList { c.caption + u"输入错误！请按yyyy-MM-dd输入日期。"_qs });
+        QCOMPARE(rec->entries.size(), 1); // nothing asked either
+        QCOMPARE(picker->text(), u"2024-12-"_qs);
+        QCOMPARE(QApplication::focusWidget(), picker);
+        QCOMPARE(c.outcome(h.db(), w), before);
+        QVERIFY(w->isVisible());
+
+        rec->clear();
+        QTest::keyClicks(picker, u"2024-12-31"_qs); // the text is selected
+        run();
+        QVERIFY2(c.outcome(h.db(), w) != before, qPrintable(rec->texts().join(u' ')));
     }
 
     void typedFineDateIsStored_data() { TestDb::addEngineRows(); }

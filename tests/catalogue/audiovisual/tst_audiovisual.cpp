@@ -155,7 +155,7 @@ private slots:
             d->setText(u"编号"_qs, u"YX09"_qs);
             d->setText(u"名称"_qs, u"听力"_qs);
             FieldDriving::retype(date, u"2023-12"_qs);
-            d->BitBtn1Click();
+            QTest::mouseClick(d->BitBtn1, Qt::LeftButton); // the button takes the focus
             QCOMPARE(rec->texts(), QStringList { u"入库时间输入错误！请按yyyy-MM-dd输入日期。"_qs });
             QCOMPARE(QApplication::focusWidget(), date);
             FieldDriving::retype(date, u"2023-12-31"_qs);
