@@ -57,8 +57,12 @@ QString noDisplayMessage(const QList<Held> &reasons)
                               "请检查这个显示是否存在、本账户能否使用它。\n")
                    .arg(display.isEmpty() ? QStringLiteral("（WAYLAND_DISPLAY=%1）").arg(wayland)
                                           : QStringLiteral(" %1").arg(display));
-    for (const Held &h : reasons)
-        text += QStringLiteral("  %1: %2\n").arg(QString::fromUtf8(h.category), h.text);
+    // The platform plugin's reasons; the plugin loader's own line only
+    // repeats that the plugin could not start.
+    for (const Held &h : reasons) {
+        if (h.category != "qt.qpa.plugin")
+            text += QStringLiteral("  %1: %2\n").arg(QString::fromUtf8(h.category), h.text);
+    }
     return text;
 }
 

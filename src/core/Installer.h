@@ -1,26 +1,17 @@
 #pragma once
 
+#include "core/InstallerError.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-#include <stdexcept>
 
 // What the installation tool does: a new home folder with its settings file,
 // installation settings, main database and first operator; on a PostgreSQL
 // server also the catalogue server's and the second catalogue's databases.
 // And the restore of a backup into a home.
 namespace Installer {
-
-class Error : public std::runtime_error
-{
-public:
-    explicit Error(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 struct Options {
     QString home;

@@ -2,7 +2,7 @@
 
 #include "core/Db.h"
 #include "core/Dialect.h"
-#include "core/Installer.h"
+#include "core/InstallerError.h"
 
 #include <QSqlError>
 #include <QUuid>
