@@ -14,6 +14,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "app/FirstPaint.h"
+#include "app/StartChecks.h"
 #include "catalogue/RegisterCatalogue.h"
 #include "circulation/RegisterCirculation.h"
 #include "core/Home.h"
@@ -68,7 +69,7 @@ constexpr char kUsage[] = R"(用法：
   --help        显示本说明后退出
   --version     显示版本后退出
 
-退出码：0 正常退出，1 主目录中没有设置文件。
+退出码：0 正常退出，1 主目录中没有设置文件，2 没有图形显示，3 安装工具正在还原主目录的数据库。
 )";
 
 // --help and --version answer before Qt is started: they need no display.
@@ -95,13 +96,25 @@ int main(int argc, char *argv[])
 {
     if (const std::optional<int> rc = answerWithoutDisplay(argc, argv))
         return *rc;
+    // The home first, then the display: a home that is not there is said on
+    // stderr even where no window can be shown.
+    Home::resolve(StartChecks::arguments(argc, argv));
+    const bool noHome = !QFileInfo::exists(Home::path(QStringLiteral("set_ini/init_ini.ini")));
+    const QString noHomeMessage = noHome ? missingHomeMessage() : QString();
+    if (noHome) {
+        std::fputs(noHomeMessage.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+    }
     // The font configuration (dozens of files, read before the log-in form's
     // text can be laid out) is read on a thread of its own while Qt starts;
     // Qt then finds it loaded. The MARC name tables are built on another once
     // the form is drawn (a record read before they are done waits for them).
     std::jthread fontsReady([] { FcInit(); });
     std::jthread marcNamesReady;
+    std::optional<StartChecks::DisplayGuard> displayGuard(
+        std::in_place, noHome ? StartChecks::kNoHome : StartChecks::kNoDisplay, noHome);
     QApplication app(argc, argv);
+    displayGuard.reset();
     QApplication::setApplicationName(QStringLiteral("图书馆管理系统"));
     QApplication::setApplicationDisplayName(QStringLiteral("图书馆管理系统"));
     QApplication::setDesktopFileName(QStringLiteral("tushuguan"));
@@ -111,14 +124,13 @@ int main(int argc, char *argv[])
     for (const int size : { 16, 32, 48, 64, 128, 256 })
         icon.addFile(QStringLiteral(":/icons/tushuguan-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
-    Home::resolve(QApplication::arguments());
-    if (!QFileInfo::exists(Home::path(QStringLiteral("set_ini/init_ini.ini")))) {
-        const QString message = missingHomeMessage();
-        std::fputs(message.toLocal8Bit().constData(), stderr);
-        std::fflush(stderr);
-        Messages::instance().error(message);
-        return 1;
+    if (noHome) {
+        Messages::instance().error(noHomeMessage);
+        return StartChecks::kNoHome;
     }
+    HomeLock homeInUse;
+    if (!StartChecks::holdHome(homeInUse))
+        return StartChecks::kBeingRestored;
 
     // The settings here, where their messages are shown; the database on a
     // thread of its own while the log-in form is built and shown: the form
@@ -145,6 +157,7 @@ int main(int argc, char *argv[])
     login->ensurePolished();
     if (QLayout *layout = login->layout())
         layout->activate();
+    StartChecks::noticeMissingChineseFont();
     // A database file is open by now, or has failed: the form shows with its
     // operators. A server may take a while to answer: the form does not wait.
     if (dm.net == 0)

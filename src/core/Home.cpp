@@ -2,7 +2,6 @@
 
 #include "platform/InstallTree.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -23,7 +22,7 @@ QString defaultDir()
     if (platform::InstallTree::isInstalled())
         return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
             .filePath(QStringLiteral("tushuguan"));
-    return QCoreApplication::applicationDirPath();
+    return platform::InstallTree::programDir();
 }
 } // namespace
 

@@ -41,6 +41,8 @@ bool InstallSettings::loadFrom(const QString &file)
     m_calculator
         = ini.readString(QStringLiteral("programs"), QStringLiteral("calculator"), defaults.m_calculator);
     m_pgDump = ini.readString(QStringLiteral("programs"), QStringLiteral("pgDump"), defaults.m_pgDump);
+    m_pgRestore
+        = ini.readString(QStringLiteral("programs"), QStringLiteral("pgRestore"), defaults.m_pgRestore);
     m_supplierSite = ini.readString(QStringLiteral("links"), QStringLiteral("supplierSite"));
     m_webDemo = ini.readString(QStringLiteral("links"), QStringLiteral("webDemo"));
     m_minimumHash = ini.readString(QStringLiteral("security"), QStringLiteral("passwordHash"))
@@ -72,6 +74,7 @@ bool InstallSettings::save(const QString &file) const
     ok &= ini.writeString(QStringLiteral("programs"), QStringLiteral("notepad"), m_notepad);
     ok &= ini.writeString(QStringLiteral("programs"), QStringLiteral("calculator"), m_calculator);
     ok &= ini.writeString(QStringLiteral("programs"), QStringLiteral("pgDump"), m_pgDump);
+    ok &= ini.writeString(QStringLiteral("programs"), QStringLiteral("pgRestore"), m_pgRestore);
     ok &= ini.writeString(QStringLiteral("security"), QStringLiteral("passwordHash"),
                           m_minimumHash ? QStringLiteral("minimum") : QStringLiteral("interactive"));
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

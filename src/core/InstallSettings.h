@@ -26,6 +26,8 @@ public:
     QString notepadProgram() const { return m_notepad; }
     QString calculatorProgram() const { return m_calculator; }
     QString pgDumpProgram() const { return m_pgDump; }
+    // The installation tool's restore of a server backup.
+    QString pgRestoreProgram() const { return m_pgRestore; }
     // The addresses the help menu opens: the supplier's site and the web
     // catalogue's demonstration; empty when the installation names none.
     QString supplierSite() const { return m_supplierSite; }
@@ -61,6 +63,7 @@ private:
     QString m_notepad = QStringLiteral("mousepad");
     QString m_calculator = QStringLiteral("galculator");
     QString m_pgDump = QStringLiteral("pg_dump");
+    QString m_pgRestore = QStringLiteral("pg_restore");
     QString m_supplierSite;
     QString m_webDemo;
     bool m_minimumHash = false;

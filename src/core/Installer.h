@@ -1,25 +1,17 @@
 #pragma once
 
+#include "core/InstallerError.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-#include <stdexcept>
 
 // What the installation tool does: a new home folder with its settings file,
 // installation settings, main database and first operator; on a PostgreSQL
 // server also the catalogue server's and the second catalogue's databases.
+// And the restore of a backup into a home.
 namespace Installer {
-
-class Error : public std::runtime_error
-{
-public:
-    explicit Error(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 struct Options {
     QString home;
@@ -60,6 +52,15 @@ std::optional<QString> validate(const Options &options);
 // and an existing main database; on any failure removes what it made and
 // throws Error. Returns lines describing what was made (no secrets).
 QStringList init(const Options &options);
+
+// Puts a backup that the exit dialog's "备份退出" wrote (an SQLite copy or a
+// pg_dump archive) back as the main database of the home, on the engine and
+// server its settings file names. Refused while the program runs on the
+// home, and for a backup that is not whole or not the program's, before
+// anything is replaced; the database it replaces is kept under another name
+// and put back when a later step fails. Throws Error; returns lines
+// describing what was done.
+QStringList restore(const QString &home, const QString &backup);
 
 // The enciphered form of value under the key of the home's installation.
 QString encipher(const QString &home, const QString &value);

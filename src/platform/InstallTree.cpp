@@ -13,14 +13,22 @@ namespace {
 // Below the installed tree, seen from the program's folder.
 QString inTree(const char *fromBin)
 {
-    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(fromBin)));
+    return QDir::cleanPath(QDir(programDir()).filePath(QString::fromUtf8(fromBin)));
 }
 
 } // namespace
 
+QString programDir()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    // Where Qt will find it on Linux.
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
+}
+
 bool isInstalled()
 {
-    return QCoreApplication::instance() && QFileInfo(inTree(TSG_DATADIR_FROM_BIN)).isDir();
+    return QFileInfo(inTree(TSG_DATADIR_FROM_BIN)).isDir();
 }
 
 QString moduleDir()
@@ -35,7 +43,7 @@ QString homeTemplateDir()
 
 QString setupTool()
 {
-    return isInstalled() ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tushuguan-setup"))
+    return isInstalled() ? QDir(programDir()).filePath(QStringLiteral("tushuguan-setup"))
                          : QStringLiteral(TSG_SETUP_TOOL);
 }
 

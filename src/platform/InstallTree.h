@@ -9,9 +9,11 @@
 // checkout's resources instead.
 namespace platform::InstallTree {
 
+// The running program's folder, also before the QCoreApplication exists
+// (the program checks its home before Qt starts).
+QString programDir();
 // The running program belongs to an installed tree: the tree's data folder
-// is where the layout puts it, seen from the program's folder. False before
-// the QCoreApplication exists.
+// is where the layout puts it, seen from the program's folder.
 bool isInstalled();
 // The folder of the program's modules (platform/Module.h).
 QString moduleDir();

@@ -10,7 +10,8 @@ class Tdm;
 // the SQLite file (yyyy-mm-dd.mdb) or a pg_dump archive of the configured
 // PostgreSQL database (yyyy-mm-dd.bak). Each is written under a temporary
 // name and then put in place, so a failed backup leaves the old file whole
-// and a second backup on one day replaces the first.
+// and a second backup on one day replaces the first. The installation
+// tool's restore (core/Installer.h) puts either kind back.
 namespace DatabaseBackup {
 
 struct Result

@@ -379,6 +379,10 @@ void TestSetup::badArguments_data()
                                        << QStringLiteral("5 位数字");
     QTest::newRow("bad hash limits") << QStringList{"init", "<home>", "--hash-limits", "fast"} + base
                                      << QStringLiteral("--hash-limits");
+    QTest::newRow("restore without backup")
+        << QStringList { "restore", "<home>" } << QStringLiteral("BACKUP");
+    QTest::newRow("restore with more")
+        << QStringList { "restore", "<home>", "a.mdb", "b.mdb" } << QStringLiteral("多余的参数");
     QTest::newRow("encipher without home") << QStringList{"encipher", "value"} << QStringLiteral("--home");
     QTest::newRow("encipher without value") << QStringList{"encipher", "--home", "<home>"} << QStringLiteral("值");
 }
@@ -426,7 +430,8 @@ void TestSetup::helpPrintsUsage()
 {
     const Run r = runTool({"--help"});
     QCOMPARE(r.code, 0);
-    for (const char *option : {"init HOME", "encipher --home", "--server HOST[,PORT]", "--z3950-host", "--detail-code"})
+    for (const char *option : { "init HOME", "restore HOME BACKUP", "encipher --home", "--server HOST[,PORT]",
+                                "--z3950-host", "--detail-code" })
         QVERIFY2(r.out.contains(QString::fromLatin1(option)), option);
 }
 

@@ -1,5 +1,6 @@
-// tushuguan-setup: makes a new home folder for the program, or enciphers a
-// value for section [a] of a home's settings file.
+// tushuguan-setup: makes a new home folder for the program, restores a
+// backup into a home, or enciphers a value for section [a] of a home's
+// settings file.
 
 #include "core/Installer.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 const char *kUsage = R"(用法：
   tushuguan-setup init HOME --operator NAME [--password-file FILE|-] [选项]
+  tushuguan-setup restore HOME BACKUP
   tushuguan-setup encipher --home HOME VALUE
   tushuguan-setup --help
   tushuguan-setup --version
@@ -28,8 +30,9 @@ init 新建主目录 HOME：设置文件 set_ini/init_ini.ini、安装设置 set
 已有设置或数据库的主目录不会被覆盖。
 
   --operator NAME                第一个操作员的用户名
-  --password-file FILE           口令在 FILE 的第一行；"-" 或不给出时从终端读取
-                                 （不回显），标准输入不是终端时读取它的第一行
+  --password-file FILE           口令在 FILE 的第一行；"-" 或不给出时在终端上
+                                 输入两次（不回显）。标准输入不是终端时，"-"
+                                 读取它的第一行；不给出则拒绝安装（退出码 2）
 
 主数据库默认是 HOME/excel/excel.cab（SQLite）。改用 PostgreSQL 服务器：
   --server HOST[,PORT]           服务器地址；HOST 可以是套接字文件夹（以 / 开头）
@@ -56,9 +59,14 @@ init 新建主目录 HOME：设置文件 set_ini/init_ini.ini、安装设置 set
   --hash-limits interactive|minimum
                                  口令散列的强度（minimum 仅供测试）
 
+restore 用“备份退出”写下的备份文件 BACKUP（HOME/backup/ 下的 yyyy-mm-dd.mdb，
+或服务器数据库的 yyyy-mm-dd.bak）还原主目录 HOME 的主数据库：设置文件指明的
+SQLite 文件或服务器上的数据库。先检查备份是否完整、是否本程序的数据库；原来的
+主数据库改名保留，还原成功后才换上新的。程序正在使用主目录时拒绝还原。
+
 encipher 输出 VALUE 在主目录 HOME 的密钥下的加密形式（写入 [a] 节用）。
 
-退出码：0 成功，1 安装失败，2 参数错误。
+退出码：0 成功，1 安装或还原失败（没有留下改动），2 参数错误。
 )";
 
 struct UsageError {
@@ -270,6 +278,20 @@ int runInit(const QStringList &args)
     return 0;
 }
 
+int runRestore(const QStringList &args)
+{
+    const Parsed p = parse(args, {}, {});
+    if (p.positional.size() < 2)
+        throw UsageError { QStringLiteral("restore 需要主目录 HOME 和备份文件 BACKUP") };
+    if (p.positional.size() > 2)
+        throw UsageError { QStringLiteral("多余的参数 %1").arg(p.positional.at(2)) };
+    const QStringList report = Installer::restore(p.positional.at(0), p.positional.at(1));
+    printOut(QStringLiteral("还原完成。\n"));
+    for (const QString &line : report)
+        printOut(QStringLiteral("  ") + line + QLatin1Char('\n'));
+    return 0;
+}
+
 int runEncipher(const QStringList &args)
 {
     const Parsed p = parse(args, kEncipherValueOptions, {});
@@ -306,6 +328,8 @@ int main(int argc, char *argv[])
         }
         if (command == QLatin1String("init"))
             return runInit(args.mid(1));
+        if (command == QLatin1String("restore"))
+            return runRestore(args.mid(1));
         if (command == QLatin1String("encipher"))
             return runEncipher(args.mid(1));
         throw UsageError{QStringLiteral("未知的命令 %1").arg(command)};
