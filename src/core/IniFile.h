@@ -5,17 +5,24 @@
 #include <QStringList>
 #include <QVector>
 
+class QLockFile;
+
 // An INI settings file in GBK, read and written the Windows way: section and
 // key names match without regard to case, booleans are "1"/"0", and every
 // write goes to the file at once. A write reads the file afresh and changes
 // only its own key, so other lines (changed by hand meanwhile, comments)
 // keep their place and their bytes, line endings included, even where they
-// are not GBK; the file is replaced through a temporary file.
+// are not GBK; the file is replaced whole through a temporary file, under a
+// lock file beside it ("init_ini.ini.lock") so that two copies of the
+// program writing at once keep each other's keys. CR LF, LF and a lone CR
+// all end a line.
 class IniFile
 {
 public:
     IniFile() = default;
-    // Reads the file; false when it cannot be opened.
+    // Reads the file; false when it cannot be opened or holds no settings
+    // at all (empty, binary, no key in any section): errorString() says
+    // which file and why.
     bool open(const QString &fileName);
     bool isOpen() const { return m_open; }
     QString fileName() const { return m_fileName; }
@@ -28,10 +35,15 @@ public:
     QStringList keys(const QString &section) const;
 
     // Writes through to the file; false when the file cannot be read or
-    // written. The values read afterwards are those of the file as written.
+    // written (the file then stays as it was, and errorString() names it and
+    // says why), or when a text holds a line break. The values read
+    // afterwards are those of the file as it is.
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInteger(const QString &section, const QString &key, int value);
     bool writeBool(const QString &section, const QString &key, bool value);
+
+    // The last failure of open() or a write, with the file's name.
+    QString errorString() const { return m_error; }
 
     // Builds the text from scratch (used by the installation tool).
     void setFileName(const QString &fileName)
@@ -54,10 +66,14 @@ private:
         QString value;
     };
     int findKey(const QString &section, const QString &key) const;
-    bool reload();
-    bool save() const;
+    // *damage, when given, is set when the file holds no settings at all.
+    bool reload(QString *damage = nullptr);
+    void setLine(const QString &section, const QString &key, const QString &value);
+    bool save();
+    QString lockFailure(const QLockFile &lock) const;
 
     QString m_fileName;
     bool m_open = false;
     QVector<Line> m_lines;
+    QString m_error;
 };

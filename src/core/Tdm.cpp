@@ -141,8 +141,11 @@ void Tdm::DataModuleCreate()
 bool Tdm::readSettings()
 {
     // 1. The settings file.
+    // A file that holds no settings at all (empty, garbage) is refused as
+    // one that cannot be opened: the program never runs on defaults in its
+    // place, and nothing writes over it.
     if (!m_ini.open(Home::path(QStringLiteral("set_ini/init_ini.ini")))) {
-        Messages::instance().error(QStringLiteral("INI文件连接错误！"));
+        Messages::instance().error(QStringLiteral("INI文件连接错误！\n\n") + m_ini.errorString());
         return false;
     }
     InstallSettings::instance().load();

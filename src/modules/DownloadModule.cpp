@@ -109,6 +109,12 @@ DownloadResult downloadUrlToFile(const QUrl &url, const QString &fileName, const
         out.cancelWriting();
         return result;
     }
+    // Qt 6.4's commit() does not see a failed buffered write (a full disk)
+    // and would put the short file in place: the flush must succeed first.
+    if (!out.flush()) {
+        out.cancelWriting();
+        return DownloadResult::WriteError;
+    }
     return out.commit() ? DownloadResult::Ok : DownloadResult::WriteError;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Db.h"
+#include "core/FileWrite.h"
 #include "core/Gbk.h"
 #include "core/Home.h"
 #include "core/Messages.h"
@@ -28,8 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <filesystem>
-#include <system_error>
+#include <exception>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -485,34 +485,33 @@ void Tfrmmain::N21Click()
     }
     const QString target = Home::path(u"photo/"_s + name);
     if (QFileInfo(file).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
-        // Copy beside the old file, then replace it in one step.
-        const QString temp = target + u".tmp"_s;
-        QFile::remove(temp);
-        std::error_code ec;
-        if (!QDir().mkpath(Home::path(u"photo"_s)) || !QFile::copy(file, temp)) {
-            msg.error(u"无法保存图片文件：%1"_s.arg(target));
-            return;
-        }
-        std::filesystem::rename(QFile::encodeName(temp).toStdString(),
-                                QFile::encodeName(target).toStdString(), ec);
-        if (ec) {
-            QFile::remove(temp);
-            msg.error(u"无法保存图片文件：%1"_s.arg(target));
+        // The old file is replaced whole or stays as it was.
+        QFile in(file);
+        QString error;
+        if (!in.open(QIODevice::ReadOnly))
+            error = in.errorString();
+        else if (!QDir().mkpath(Home::path(u"photo"_s)))
+            error = u"无法建立文件夹"_s;
+        else
+            FileWrite::replace(target, in.readAll(), &error);
+        if (!error.isEmpty()) {
+            msg.error(u"无法保存图片文件：%1（%2）"_s.arg(target, error));
             return;
         }
     }
     m_background = picture;
     showBackground();
-    if (Tdm::exists())
-        Tdm::instance().settings().writeString(u"picturepath"_s, u"pathstr"_s, name);
+    if (Tdm::exists() && !Tdm::instance().settings().writeString(u"picturepath"_s, u"pathstr"_s, name))
+        msg.error(Tdm::instance().settings().errorString());
     if (Tfrmlogin *login = frmlogin())
         login->BackgroundPicture = name;
 }
 
 void Tfrmmain::selectSkin(const QString &fileName)
 {
-    if (Tdm::exists())
-        Tdm::instance().settings().writeString(u"skin"_s, u"s"_s, fileName);
+    // The skin is shown for this run even when it cannot be kept.
+    if (Tdm::exists() && !Tdm::instance().settings().writeString(u"skin"_s, u"s"_s, fileName))
+        Messages::instance().error(Tdm::instance().settings().errorString());
     if (fileName == Skins::none())
         Skins::clear();
     else

@@ -203,7 +203,12 @@ void TfrmsysSet::Button1Click()
 
 void TfrmsysSet::CheckBox5Click()
 {
-    Tdm::instance().settings().writeBool(u"OpenCard"_s, u"IsOpenCard"_s, CheckBox5->isChecked());
+    IniFile &ini = Tdm::instance().settings();
+    if (!ini.writeBool(u"OpenCard"_s, u"IsOpenCard"_s, CheckBox5->isChecked())) {
+        Messages::instance().error(ini.errorString());
+        // The box shows what the file still holds.
+        CheckBox5->setChecked(ini.readBool(u"OpenCard"_s, u"IsOpenCard"_s, false));
+    }
 }
 
 void TfrmsysSet::BitBtn1Click()

@@ -55,9 +55,56 @@ private slots:
         MessagesRecorder::Scope rec;
         Tdm dm;
         dm.DataModuleCreate();
-        QCOMPARE(rec->texts(), QStringList { u"INI文件连接错误！"_qs });
+        QCOMPARE(rec->texts().size(), 1);
+        const QString text = rec->texts().constFirst();
+        QVERIFY2(text.startsWith(u"INI文件连接错误！"_qs), qPrintable(text));
+        QVERIFY2(text.contains(dir.path() + u"/set_ini/init_ini.ini"_qs), qPrintable(text));
         QVERIFY(!dm.mainConnected());
         QVERIFY(dm.DateDelimiter.isEmpty());
+    }
+
+    // A settings file that holds no settings is named at start, the program
+    // does not run on defaults in its place (on a file home or a server
+    // home), and nothing writes over it.
+    void damagedSettingsFileIsNamed_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("empty") << QByteArray() << u"文件是空的"_qs;
+        QTest::newRow("garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << u"二进制"_qs;
+        QTest::newRow("text") << QByteArray("net=1\nsn=db.example\n") << u"没有任何节和键"_qs;
+    }
+    void damagedSettingsFileIsNamed()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        makeHome(dir.path(), QString());
+        const QString file = dir.path() + u"/set_ini/init_ini.ini"_qs;
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        // The database it would run on by default is there.
+        {
+            TestDb base(TestDb::Engine::SQLite);
+            QDir().mkpath(dir.path() + u"/excel"_qs);
+            QVERIFY(QFile::copy(base.databaseName(), dir.path() + u"/excel/excel.cab"_qs));
+        }
+        MessagesRecorder::Scope rec;
+        Tdm dm;
+        dm.DataModuleCreate();
+        QCOMPARE(rec->texts().size(), 1);
+        const QString text = rec->texts().constFirst();
+        QVERIFY2(text.startsWith(u"INI文件连接错误！"_qs), qPrintable(text));
+        QVERIFY2(text.contains(file) && text.contains(why), qPrintable(text));
+        QVERIFY(!dm.mainConnected());
+        QVERIFY(!dm.settingsOpen());
+        QVERIFY(!dm.settings().writeString(u"skin"_qs, u"s"_qs, u"mdd_spring.ssk"_qs));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
     }
 
     void missingDatabaseFileIsNotCreated()

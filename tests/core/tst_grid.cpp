@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "FullDisk.h"
 #include "GridFixture.h"
 #include "MessagesRecorder.h"
 #include "TestDb.h"
@@ -652,6 +653,36 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), before);
         }
+        WindowRegistry::instance().reset();
+    }
+
+    // A full disk: the layout chosen before stays whole, and the window
+    // says so with the file's name.
+    void aLayoutThatCannotBeWrittenKeepsTheOldOne()
+    {
+        QTemporaryDir home;
+        Home::setDir(home.path());
+        WindowRegistry::instance().reset();
+        const QString working = home.path() + u"/database/bookls.txt"_qs;
+        QVERIFY(GridLayout::write(working, bookColumns()));
+        QFile f(working);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        DBGridEh grid;
+        grid.setDesignedColumns(bookColumns());
+        MessagesRecorder::Scope rec;
+        QTimer::singleShot(0, [] { fmselectitem()->SpeedButton1Click(); });
+        bool saved = true;
+        {
+            FullDisk disk(before.size() / 2);
+            saved = SaveGridLayout(&grid, u"book"_qs);
+        }
+        QVERIFY(!saved);
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->lastText().contains(working), qPrintable(rec->lastText()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
         WindowRegistry::instance().reset();
     }
 

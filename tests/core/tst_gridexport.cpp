@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "FullDisk.h"
 #include "GridFixture.h"
 #include "MessagesRecorder.h"
 #include "TestDb.h"
@@ -285,6 +286,31 @@ private slots:
         QCOMPARE(GridExport::writeFile(ExportKind::Text, more, dir.filePath(u"none/c.txt"_qs), &error),
                  qint64(-1));
         QVERIFY(!error.isEmpty());
+    }
+
+    // A full disk: QSaveFile alone would put the short file in place.
+    void anExportOnAFullDiskLeavesTheOldFileWhole()
+    {
+        QTemporaryDir dir;
+        for (const ExportKind kind : { ExportKind::Text, ExportKind::Web, ExportKind::Excel }) {
+            const QString path = dir.filePath(u"c"_qs);
+            {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("old");
+            }
+            MadeRows rows(500, [](int i) { return QString::number(i); });
+            QString error;
+            qint64 written = 0;
+            {
+                FullDisk disk(1024);
+                written = GridExport::writeFile(kind, rows, path, &error);
+            }
+            QCOMPARE(written, qint64(-1));
+            QVERIFY(!error.isEmpty());
+            QCOMPARE(readAll(path), QByteArray("old"));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"c"_qs });
+        }
     }
 
     void charactersOutsideTheBasicPlaneStayWhole()

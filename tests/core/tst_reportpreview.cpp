@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "FullDisk.h"
 #include "MessagesRecorder.h"
 #include "ReportFixtures.h"
 #include "core/Gbk.h"
@@ -272,6 +273,42 @@ private slots:
         QCOMPARE(rec->texts().size(), 1);
         QVERIFY(rec->lastText().contains(QStringLiteral("books.pdf")));
         QCOMPARE(w.frPreview1()->pageCount(), 3);
+    }
+
+    // A full disk: every kind of saved file keeps the old one whole, and the
+    // message names the file.
+    void saveOnAFullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        for (const char *suffix : { "tsr", "pdf", "txt", "htm", "xls" })
+            QTest::newRow(suffix) << QString::fromLatin1(suffix);
+    }
+    void saveOnAFullDiskKeepsTheOldFile()
+    {
+        QFETCH(QString, suffix);
+        MessagesRecorder::Scope rec;
+        TfrmYulan w;
+        w.frPreview1()->prepare(books(), ReportFixtures::books(50));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("books.") + suffix);
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        bool saved = true;
+        {
+            FullDisk disk(1024);
+            saved = w.frPreview1()->saveReport(path);
+        }
+        QVERIFY(!saved);
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->lastText().contains(path), qPrintable(rec->lastText()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList { QFileInfo(path).fileName() });
     }
 
     void noPrinterIsAMessage()

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "FullDisk.h"
 #include "MessagesRecorder.h"
 #include "core/Home.h"
 #include "core/reportengine/BuiltinTemplates.h"
@@ -280,6 +281,28 @@ private slots:
         QVERIFY(!error.isEmpty());
         QCOMPARE(readFile(home.filePath(QStringLiteral("report"))),
                  QByteArray("a file where the folder should be"));
+    }
+
+    // A full disk: the template there stays whole, and the error names it.
+    void fullDiskKeepsTheOldTemplate()
+    {
+        QTemporaryDir home;
+        Home::setDir(home.path());
+        const QString path = home.filePath(QStringLiteral("report/zdy.frf"));
+        QDir().mkpath(home.filePath(QStringLiteral("report")));
+        writeFile(path, "old");
+        QString error;
+        bool saved = true;
+        {
+            FullDisk disk(256);
+            saved = TemplateStore::save(QStringLiteral("report/zdy.frf"),
+                                        *BuiltinTemplates::forFile(QStringLiteral("report/zdy.frf")), &error);
+        }
+        QVERIFY(!saved);
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QCOMPARE(readFile(path), QByteArray("old"));
+        QCOMPARE(QDir(home.filePath(QStringLiteral("report"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList { QStringLiteral("zdy.frf") });
     }
 
     // The files a new home folder gets are the built-in layouts written out,

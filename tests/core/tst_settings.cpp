@@ -1,14 +1,30 @@
 #include <QtTest>
 
+#include "FullDisk.h"
 #include "core/Gbk.h"
 #include "core/IniFile.h"
 #include "core/SettingsCipher.h"
+
+#include <thread>
 
 using namespace SettingsCipher;
 
 namespace {
 const QString kKey = u"k3y0123456789abcdefghijklmnopqrstuv"_qs; // 35 characters, as installed
+
+void writeBytes(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
 }
+
+QByteArray readBytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
 
 class TestSettings : public QObject
 {
@@ -113,6 +129,142 @@ private slots:
         QVERIFY(again.open(file));
         QCOMPARE(again.readString(u"skin"_qs, u"s"_qs), u"蓝色.ssk"_qs);
         QCOMPARE(again.readInteger(u"SetCard"_qs, u"ComPost"_qs), 2);
+    }
+
+    // A lone CR ends a line for the reader and for the writer: new lines end
+    // as the file's own do, and every key reads back as written.
+    void iniLoneCarriageReturn_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("last line ended by CR")
+            << QByteArray("[setnet]\r\nnet=0\r\n[skin]\r\ns=old\r")
+            << QByteArray("[setnet]\r\nnet=0\r\n[skin]\r\ns=old\r[OpenCard]\rIsOpenCard=1\r");
+        QTest::newRow("CR alone") << QByteArray("[setnet]\rnet=0\r[skin]\rs=old")
+                                  << QByteArray("[setnet]\rnet=0\r[skin]\rs=old\r[OpenCard]\rIsOpenCard=1\r");
+        QTest::newRow("a CR inside CR LF lines")
+            << QByteArray("[skin]\r\ns=old\rnet=0\r\n")
+            << QByteArray("[skin]\r\ns=old\rnet=0\r\n[OpenCard]\r\nIsOpenCard=1\r\n");
+    }
+    void iniLoneCarriageReturn()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"init_ini.ini"_qs);
+        writeBytes(file, before);
+        IniFile ini;
+        QVERIFY(ini.open(file));
+        QCOMPARE(ini.readString(u"skin"_qs, u"s"_qs), u"old"_qs);
+        QVERIFY(ini.writeString(u"OpenCard"_qs, u"IsOpenCard"_qs, u"1"_qs));
+        QCOMPARE(readBytes(file), after);
+
+        IniFile again;
+        QVERIFY(again.open(file));
+        QCOMPARE(again.readString(u"skin"_qs, u"s"_qs), u"old"_qs);
+        QCOMPARE(again.readBool(u"OpenCard"_qs, u"IsOpenCard"_qs), true);
+        // A key changed in place keeps its line's own ending.
+        QVERIFY(again.writeString(u"skin"_qs, u"s"_qs, u"new"_qs));
+        QVERIFY(ini.open(file));
+        QCOMPARE(ini.readString(u"skin"_qs, u"s"_qs), u"new"_qs);
+        QCOMPARE(ini.readBool(u"OpenCard"_qs, u"IsOpenCard"_qs), true);
+    }
+
+    // A line break in a value would come back as other lines: refused, and
+    // the file stays as it was.
+    void iniRefusesLineBreaks()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"init_ini.ini"_qs);
+        const QByteArray before("[picturepath]\r\npathstr=a.jpg\r\n");
+        writeBytes(file, before);
+        IniFile ini;
+        QVERIFY(ini.open(file));
+        for (const QString &value : { u"b\n[setnet]\nnet=1.jpg"_qs, u"b\r.jpg"_qs }) {
+            QVERIFY(!ini.writeString(u"picturepath"_qs, u"pathstr"_qs, value));
+            QVERIFY2(ini.errorString().contains(file), qPrintable(ini.errorString()));
+        }
+        QCOMPARE(readBytes(file), before);
+    }
+
+    // A full disk: the write fails and says so with the file's name, the old
+    // file stays whole, and nothing is left beside it.
+    void iniFullDiskKeepsTheFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"init_ini.ini"_qs);
+        QByteArray before = "[setnet]\r\nnet=0\r\n[skin]\r\ns=DiamondBlue.ssk\r\n[a]\r\n";
+        while (before.size() < 300)
+            before += "k" + QByteArray::number(before.size()) + "=0123456789ABCDEF0123456789ABCDEF\r\n";
+        writeBytes(file, before);
+        IniFile ini;
+        QVERIFY(ini.open(file));
+        bool written = true;
+        {
+            FullDisk disk(200);
+            written = ini.writeString(u"skin"_qs, u"s"_qs, u"mdd_spring.ssk"_qs);
+        }
+        QVERIFY(!written);
+        QVERIFY2(ini.errorString().contains(file), qPrintable(ini.errorString()));
+        QCOMPARE(readBytes(file), before);
+        QCOMPARE(ini.readString(u"skin"_qs, u"s"_qs), u"DiamondBlue.ssk"_qs);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"init_ini.ini"_qs });
+        // With room again, the same write goes through.
+        QVERIFY(ini.writeString(u"skin"_qs, u"s"_qs, u"mdd_spring.ssk"_qs));
+    }
+
+    // Two copies of the program writing at once keep each other's keys.
+    void iniTwoWritersKeepEachOthersKeys()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"init_ini.ini"_qs);
+        writeBytes(file, "[setnet]\r\nnet=0\r\n");
+        const int count = 40;
+        auto writer = [&](const QString &section, bool *ok) {
+            IniFile ini;
+            *ok = ini.open(file);
+            for (int i = 0; i < count && *ok; ++i)
+                *ok = ini.writeInteger(section, u"k%1"_qs.arg(i), i);
+        };
+        bool firstOk = false;
+        bool secondOk = false;
+        {
+            std::jthread first(writer, u"first"_qs, &firstOk);
+            std::jthread second(writer, u"second"_qs, &secondOk);
+        }
+        QVERIFY(firstOk);
+        QVERIFY(secondOk);
+        IniFile ini;
+        QVERIFY(ini.open(file));
+        QCOMPARE(ini.keys(u"first"_qs).size(), count);
+        QCOMPARE(ini.keys(u"second"_qs).size(), count);
+        QCOMPARE(ini.readInteger(u"second"_qs, u"k39"_qs, -1), 39);
+        QCOMPARE(ini.readInteger(u"setnet"_qs, u"net"_qs, -1), 0);
+    }
+
+    // What holds no settings at all is not taken for a settings file.
+    void iniDamagedFileIsNotOpened_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("blank lines") << QByteArray("\r\n  \r\n");
+        QTest::newRow("binary") << QByteArray("[setnet]\r\nnet=0\r\n\0\x01\x02", 20);
+        QTest::newRow("text without sections") << QByteArray("this is not a settings file\nnet=0\n");
+        QTest::newRow("sections without keys") << QByteArray("[setnet]\r\n; nothing\r\n[skin]\r\n");
+    }
+    void iniDamagedFileIsNotOpened()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"init_ini.ini"_qs);
+        writeBytes(file, content);
+        IniFile ini;
+        QVERIFY(!ini.open(file));
+        QVERIFY(!ini.isOpen());
+        QVERIFY2(ini.errorString().contains(file), qPrintable(ini.errorString()));
+        // Nothing is written over it.
+        QVERIFY(!ini.writeString(u"skin"_qs, u"s"_qs, u"无"_qs));
+        QCOMPARE(readBytes(file), content);
     }
 
     void iniMissingFile()

@@ -1,6 +1,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "FullDisk.h"
 #include "MessagesRecorder.h"
 #include "ShellHome.h"
 #include "core/Clock.h"
@@ -145,6 +146,29 @@ private slots:
         QCOMPARE(rec->texts().size(), 1);
         QVERIFY(rec->texts().first().startsWith(u"数据库备份失败！"_qs));
         QCOMPARE(rec->entries.first().icon, Messages::Icon::Error);
+    }
+
+    // A full disk: the day's earlier backup stays whole and the failure is said.
+    void backupOnAFullDiskKeepsTheOldBackup()
+    {
+        ShellHome h(TestDb::currentEngine());
+        const bool sqlite = h.engine() == TestDb::Engine::SQLite;
+        const QString name = sqlite ? u"2024-05-20.mdb"_qs : u"2024-05-20.bak"_qs;
+        QDir().mkpath(h.path(u"backup"_qs));
+        QFile old(h.path(u"backup/"_qs + name));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        MessagesRecorder::Scope rec;
+        {
+            FullDisk disk(1024);
+            QVERIFY(WindowRegistry::instance().run(u"N92"_qs));
+        }
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->texts().first().startsWith(u"数据库备份失败！"_qs), qPrintable(rec->texts().first()));
+        QCOMPARE(backupFiles(h), QStringList { name });
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
     }
 
     void menuBackupReportsWhereItWrote()

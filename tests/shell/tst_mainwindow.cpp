@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "FullDisk.h"
 #include "MessagesRecorder.h"
 #include "ShellHome.h"
 #include "core/Db.h"
@@ -34,6 +35,22 @@ OperatorRights basicOnly()
     OperatorRights r;
     r.basicOperations = true;
     return r;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Settings lines enough that a full disk stops the settings file, not the
+// small lock file beside it.
+QString paddedSettings()
+{
+    QString lines = u"[备注]\r\n"_qs;
+    for (int i = 0; i < 8; ++i)
+        lines += u"note%1=0123456789ABCDEF0123456789ABCDEF\r\n"_qs.arg(i);
+    return lines;
 }
 
 QString settingsValue(ShellHome &h, const QString &section, const QString &key)
@@ -244,6 +261,40 @@ private slots:
         QVERIFY(qApp->styleSheet().isEmpty());
         frmlogin()->FormCreate();
         QCOMPARE(Skins::active(), u"无"_qs);
+    }
+
+    // A full disk: the skin and the picture are not kept, the window says so
+    // with the settings file's name, and the file stays whole.
+    void settingsThatCannotBeWrittenAreTold()
+    {
+        ShellHome h(TestDb::Engine::SQLite, paddedSettings());
+        const QString file = h.path(u"set_ini/init_ini.ini"_qs);
+        const QByteArray before = fileBytes(file);
+        QTemporaryDir elsewhere;
+        const QString picture = elsewhere.filePath(u"a.png"_qs);
+        QImage img(1, 1, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QVERIFY(img.save(picture));
+        QVERIFY(QFileInfo(picture).size() < before.size());
+
+        Tfrmmain *main = frmmain();
+        MessagesRecorder::Scope rec;
+        rec->fileNames.enqueue(picture);
+        {
+            FullDisk disk(before.size());
+            main->findChild<QAction *>(u"N149"_qs)->trigger();
+            main->N21Click();
+        }
+        QCOMPARE(fileBytes(file), before);
+        QCOMPARE(rec->texts().size(), 2);
+        for (const auto &e : std::as_const(rec->entries)) {
+            if (e.kind != u"show"_qs)
+                continue;
+            QCOMPARE(e.icon, Messages::Icon::Error);
+            QVERIFY2(e.text.contains(file), qPrintable(e.text));
+        }
+        QCOMPARE(QDir(h.path(u"set_ini"_qs)).entryList(QDir::Files | QDir::Hidden).filter(u"init_ini"_qs),
+                 QStringList { u"init_ini.ini"_qs });
     }
 
     void everySkinValueHasAStyleSheet()

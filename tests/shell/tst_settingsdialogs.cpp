@@ -4,6 +4,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include "FullDisk.h"
 #include "MessagesRecorder.h"
 #include "ShellHome.h"
 #include "core/Db.h"
@@ -143,6 +144,30 @@ private slots:
         IniFile ini;
         ini.open(h.path(u"set_ini/init_ini.ini"_qs));
         QVERIFY(ini.readBool(u"OpenCard"_qs, u"IsOpenCard"_qs, false));
+    }
+
+    // A full disk: the switch is not kept, the dialog says so with the
+    // file's name and shows what the file still holds.
+    void cardSwitchThatCannotBeWrittenIsTold()
+    {
+        ShellHome h(TestDb::Engine::SQLite);
+        const QString file = h.path(u"set_ini/init_ini.ini"_qs);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        auto *d = dialog<TfrmsysSet>(u"frmsysSet"_qs);
+        auto *card = d->findChild<QCheckBox *>(u"CheckBox5"_qs);
+        MessagesRecorder::Scope rec;
+        {
+            FullDisk disk(before.size() / 2);
+            card->click();
+        }
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->texts().constFirst().contains(file), qPrintable(rec->texts().constFirst()));
+        QVERIFY(!card->isChecked());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
     }
 
     void numberWidthsMustHoldPrefixAndSuffix_data()

@@ -10,12 +10,14 @@
 #include "core/Clock.h"
 #include "core/DateField.h"
 #include "core/Db.h"
+#include "core/FileWrite.h"
 #include "core/FormHelpers.h"
 #include "core/Home.h"
 #include "core/Messages.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -290,10 +292,19 @@ void TfrmAddYx::SpeedButton2Click()
     const QString name = Home::safeBaseName(QFileInfo(file).fileName());
     QDir().mkpath(Home::path(QStringLiteral("bookpic")));
     const QString target = Home::path(QStringLiteral("bookpic/") + name);
-    if (QFileInfo(file).absoluteFilePath() != QFileInfo(target).absoluteFilePath()
-        && !image.save(target, format.isEmpty() ? nullptr : format.constData())) {
-        Messages::instance().warning(QStringLiteral("图片保存失败！"));
-        return;
+    if (QFileInfo(file).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
+        // Encoded in memory, then written whole: a full disk leaves no half picture.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QString error;
+        if (!image.save(&buffer, format.isEmpty() ? "PNG" : format.constData())
+            || !FileWrite::replace(target, bytes, &error)) {
+            Messages::instance().warning(
+                error.isEmpty() ? QStringLiteral("图片保存失败！")
+                                : QStringLiteral("图片保存失败：“%1”无法写入（%2）！").arg(target, error));
+            return;
+        }
     }
     if (BookRecord *r = record())
         r->setValue(QStringLiteral("图片"), name);

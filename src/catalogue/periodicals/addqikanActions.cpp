@@ -13,6 +13,7 @@
 #include "catalogue/trees/booktypeslDlg.h"
 #include "core/Clock.h"
 #include "core/Db.h"
+#include "core/FileWrite.h"
 #include "core/Home.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
@@ -146,9 +147,18 @@ void TfrmAddqikan::SpeedButton2Click()
                 QStringLiteral("图片文件夹中已经有另一个同名的图片【%1】，请更换文件名后再选择！").arg(name));
             return;
         }
-    } else if (!QDir().mkpath(Home::path(QStringLiteral("bookpic"))) || !QFile::copy(chosen, target)) {
-        msg.warning(QStringLiteral("图片【%1】复制失败！").arg(name));
-        return;
+    } else {
+        // Copied whole or not at all: a full disk leaves no half picture.
+        QFile in(chosen);
+        QString error;
+        if (!in.open(QIODevice::ReadOnly))
+            error = in.errorString();
+        else if (QDir().mkpath(Home::path(QStringLiteral("bookpic"))))
+            FileWrite::replace(target, in.readAll(), &error);
+        if (!error.isEmpty() || !QFileInfo::exists(target)) {
+            msg.warning(QStringLiteral("图片【%1】复制失败！%2").arg(name, error));
+            return;
+        }
     }
     setValue(QStringLiteral("图片"), name);
     showPicture(name);

@@ -1,12 +1,13 @@
 #include "catalogue/pictures/fra_dbimg.h"
 
+#include "core/FileWrite.h"
 #include "core/Gbk.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 Tfra_dbimg::Tfra_dbimg(QWidget *parent) : QWidget(parent)
@@ -86,9 +87,10 @@ QString Tfra_dbimg::downloadImage(const QUrl &url, const QString &fileName,
     if (QImage::fromData(bytes).isNull())
         return QStringLiteral("不是图片");
     QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return reasonText(platform::DownloadResult::WriteError);
+    QString error;
+    if (!FileWrite::replace(fileName, bytes, &error))
+        return QStringLiteral("%1“%2”：%3")
+            .arg(reasonText(platform::DownloadResult::WriteError), fileName, error);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "catalogue/pictures/zhaoxiangDlg.h"
 
+#include "core/FileWrite.h"
 #include "core/FormHelpers.h"
 #include "core/Home.h"
 #include "core/Messages.h"
@@ -34,6 +35,25 @@ QString stillName(const QString &itemNo)
     while (out.startsWith(QLatin1Char('.')))
         out.remove(0, 1);
     return out;
+}
+
+// Encoded in memory, then written whole: a full disk leaves no half picture.
+// false with the message to show.
+bool savePicture(const QImage &image, const char *format, int quality, const QString &file, QByteArray *bytes,
+                 QString *message)
+{
+    QBuffer buffer(bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, format, quality)) {
+        *message = QStringLiteral("图像保存失败！");
+        return false;
+    }
+    QString error;
+    if (!FileWrite::replace(file, *bytes, &error)) {
+        *message = QStringLiteral("图像保存失败：“%1”无法写入（%2）！").arg(file, error);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -172,10 +192,11 @@ void TfrmZhaoxiang::SpeedButton7Click()
 {
     if (!m_capture)
         return;
-    const QImage frame = m_capture->currentFrame();
     const QString file = freePictureFile();
-    if (frame.isNull() || !frame.save(file, "BMP")) {
-        Messages::instance().error(QStringLiteral("图像保存失败！"));
+    QByteArray bmp;
+    QString message;
+    if (!savePicture(m_capture->currentFrame(), "BMP", -1, file, &bmp, &message)) {
+        Messages::instance().error(message);
         return;
     }
     Messages::instance().openDocument(file);
@@ -195,29 +216,22 @@ void TfrmZhaoxiang::saveItem()
     ItemNo = number;
     if (!m_capture)
         return;
-    const QImage frame = m_capture->currentFrame();
+    if (stillName(ItemNo).isEmpty()) {
+        Messages::instance().error(QStringLiteral("图像保存失败！"));
+        return;
+    }
     const QString bmp = bmpFile(ItemNo);
     const QString jpg = jpgFile(ItemNo);
     QDir().mkpath(QFileInfo(bmp).absolutePath());
-    if (stillName(ItemNo).isEmpty() || frame.isNull() || !frame.save(bmp, "BMP")) {
-        Messages::instance().error(QStringLiteral("图像保存失败！"));
-        return;
-    }
     // The still goes through the bitmap, as the capture service wrote it.
-    const QImage still(bmp);
+    QByteArray bitmap;
     QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    if (still.isNull() || !still.save(&buffer, "JPEG", 75)) {
-        Messages::instance().error(QStringLiteral("图像保存失败！"));
+    QString message;
+    if (!savePicture(m_capture->currentFrame(), "BMP", -1, bmp, &bitmap, &message)
+        || !savePicture(QImage::fromData(bitmap, "BMP"), "JPEG", 75, jpg, &jpeg, &message)) {
+        Messages::instance().error(message);
         return;
     }
-    QFile out(jpg);
-    if (!out.open(QIODevice::WriteOnly) || out.write(jpeg) != jpeg.size()) {
-        Messages::instance().error(QStringLiteral("图像保存失败！"));
-        return;
-    }
-    out.close();
     if (m_item.store)
         m_item.store(jpg, jpeg);
 }

@@ -2,6 +2,7 @@
 
 #include "core/Bast.h"
 #include "core/Db.h"
+#include "core/FileWrite.h"
 #include "core/Gbk.h"
 #include "core/Home.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -221,11 +221,10 @@ Loaded fromCacheBytes(const QByteArray &bytes)
 bool saveCache(const QString &path, const ClassTree &tree, QString *error)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    const QByteArray bytes = toCacheBytes(tree);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    QString reason;
+    if (!FileWrite::replace(path, toCacheBytes(tree), &reason)) {
         if (error)
-            *error = file.errorString();
+            *error = QStringLiteral("分类树文件“%1”无法写入：%2").arg(path, reason);
         return false;
     }
     return true;

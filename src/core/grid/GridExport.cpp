@@ -1,6 +1,7 @@
 #include "core/grid/GridExport.h"
 
 #include "core/Dialect.h"
+#include "core/FileWrite.h"
 #include "core/Messages.h"
 #include "core/grid/DBGridEh.h"
 
@@ -348,11 +349,8 @@ qint64 writeFile(ExportKind kind, ExportRows &rows, const QString &path, QString
         file.cancelWriting();
         return -1;
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
+    if (!FileWrite::commit(file, error))
         return -1;
-    }
     return written;
 }
 
@@ -373,7 +371,7 @@ bool ExportGridToFile(DBGridEh *grid, ExportKind kind)
     const std::unique_ptr<ExportRows> rows = gridRows(grid);
     QString error;
     if (GridExport::writeFile(kind, *rows, path, &error) < 0) {
-        m.error(QStringLiteral("导出失败：") + error);
+        m.error(QStringLiteral("导出失败：【%1】%2").arg(path, error));
         return false;
     }
     if (m.confirm(QStringLiteral("文件导出成功！路径为【") + path + QStringLiteral("】是否现在打开此文件？"),

@@ -1,13 +1,14 @@
 #include "core/grid/GridLayout.h"
 
+#include "core/FileWrite.h"
 #include "core/Home.h"
+#include "core/Messages.h"
 #include "core/grid/DBGridEh.h"
 #include "core/grid/Tfmselectitem.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -45,24 +46,12 @@ QString workingPath(const QString &name)
 bool write(const QString &path, const GridColumns &columns, QString *error)
 {
     QDir().mkpath(QFileInfo(path).path());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
     QByteArray out = kMagic + "\n";
     for (const GridColumn &c : columns) {
         out += clean(c.field).toUtf8() + '\t' + clean(c.title).toUtf8() + '\t' + QByteArray::number(c.width)
             + '\t' + (c.visible ? "1" : "0") + '\n';
     }
-    f.write(out);
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return FileWrite::replace(path, out, error);
 }
 
 std::optional<GridColumns> read(const QString &path, const GridColumns &designed)
@@ -130,11 +119,13 @@ bool SaveGridLayout(DBGridEh *grid, const QString &name)
     chooser->GridColumns = nullptr;
     if (!chooser->Accepted)
         return false;
+    // The layout kept so far stays when the new one cannot be written.
     const QString working = GridLayout::workingPath(name);
-    QFile::remove(working);
     QString error;
-    if (!GridLayout::write(working, grid->columns(), &error))
+    if (!GridLayout::write(working, grid->columns(), &error)) {
+        Messages::instance().error(QStringLiteral("列表格式无法保存到“%1”：%2").arg(working, error));
         return false;
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "core/reportengine/ReportPreviewWidget.h"
 
+#include "core/FileWrite.h"
 #include "core/Gbk.h"
 #include "core/Home.h"
 #include "core/Messages.h"
@@ -340,13 +341,16 @@ bool ReportPreviewWidget::saveReport(const QString &path)
                 written = ReportPrinting::toXls(m_report, &f, &error);
             else
                 m_report.save(&f);
-            ok = written && f.commit();
+            if (written)
+                ok = FileWrite::commit(f, &error);
+            else
+                f.cancelWriting();
         }
         if (!ok && error.isEmpty())
             error = f.errorString();
     }
     if (!ok)
-        Messages::instance().warning(QStringLiteral("报表保存失败：%1！").arg(error));
+        Messages::instance().warning(QStringLiteral("报表保存失败：【%1】%2！").arg(path, error));
     return ok;
 }
 

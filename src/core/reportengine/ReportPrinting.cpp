@@ -12,6 +12,8 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace ReportPrinting {
 
@@ -96,8 +98,20 @@ bool toPdf(const PreparedReport &report, const QString &path, QString *error)
             return false;
         }
     }
-    QFile::remove(path);
-    if (!QFile::rename(tmp.fileName(), path)) {
+    // The PDF engine does not report a failed write (a full disk): a file
+    // that does not end as every PDF ends was not written whole.
+    QFile written(tmp.fileName());
+    if (!written.open(QIODevice::ReadOnly) || written.size() < 8 || !written.seek(written.size() - 8)
+        || !written.read(8).contains("%%EOF")) {
+        *error = QStringLiteral("无法写入“%1”：文件没有写完整（磁盘已满？）").arg(path);
+        return false;
+    }
+    written.close();
+    // One step that replaces the old file; on failure it stays.
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(tmp.fileName()).toStdString(),
+                            QFile::encodeName(path).toStdString(), ec);
+    if (ec) {
         *error = QStringLiteral("无法写入“%1”").arg(path);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "core/reportengine/TemplateStore.h"
 
+#include "core/FileWrite.h"
 #include "core/Home.h"
 #include "core/Messages.h"
 #include "core/reportengine/BuiltinTemplates.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace TemplateStore {
 
@@ -100,14 +100,9 @@ bool save(const QString &file, const ReportTemplate &tpl, QString *error)
         *error = QStringLiteral("无法建立文件夹“%1”").arg(QFileInfo(path).path());
         return false;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        *error = f.errorString();
-        return false;
-    }
-    f.write(TemplateXml::write(tpl));
-    if (!f.commit()) {
-        *error = f.errorString();
+    QString reason;
+    if (!FileWrite::replace(path, TemplateXml::write(tpl), &reason)) {
+        *error = QStringLiteral("无法写入“%1”：%2").arg(path, reason);
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include "BookFixture.h"
 #include "FieldDriving.h"
+#include "FullDisk.h"
 #include "MessagesRecorder.h"
 #include "ModalDriver.h"
 #include "TestDb.h"
@@ -133,6 +134,32 @@ private slots:
         });
         list->ToolButton1Click();
         QCOMPARE(items(db), 2);
+    }
+
+    // A full disk: the chosen picture leaves no half file in bookpic/, and
+    // the message names the file.
+    void pictureOnAFullDisk()
+    {
+        MessagesRecorder::Scope rec;
+        QTemporaryDir elsewhere;
+        const QString source = elsewhere.filePath(u"yx.png"_qs);
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(source));
+        const QString target = Home::path(u"bookpic/yx.png"_qs);
+        list->show();
+        ModalDriver::onNext<TfrmAddYx>([&](TfrmAddYx *d) {
+            rec->fileNames << source;
+            {
+                FullDisk disk(QFileInfo(source).size() / 2);
+                d->SpeedButton2Click();
+            }
+            d->BitBtn2Click();
+        });
+        list->ToolButton1Click();
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->lastText().contains(target), qPrintable(rec->lastText()));
     }
 
     // In the item dialog every box opens at a click on its arrow, and a date

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "FieldDriving.h"
+#include "FullDisk.h"
 #include "QikanWindows.h"
 #include "Waits.h"
 #include "ZtestServer.h"
@@ -353,6 +354,18 @@ private slots:
         QFile f(w.home.path(u"bookpic/cover.png"_qs));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
+
+        // A full disk: no half picture is left, and the field names none.
+        QVERIFY(png(elsewhere.filePath(u"big.png"_qs), Qt::blue));
+        rec->fileNames << elsewhere.filePath(u"big.png"_qs);
+        {
+            FullDisk disk(QFileInfo(elsewhere.filePath(u"big.png"_qs)).size() / 2);
+            d->SpeedButton2Click();
+        }
+        QCOMPARE(d->DBEdit17->text(), QString());
+        QVERIFY(!QFile::exists(w.home.path(u"bookpic/big.png"_qs)));
+        QVERIFY2(rec->lastText().contains(u"big.png"_qs) && rec->lastText().contains(u"复制失败"_qs),
+                 qPrintable(rec->lastText()));
 
         // 视频照相 needs a number.
         d->SpeedButton6Click();

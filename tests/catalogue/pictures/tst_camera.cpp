@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "FullDisk.h"
 #include "QikanWindows.h"
 #include "catalogue/books/addbookDlg.h"
 #include "catalogue/books/bookDlg.h"
@@ -101,6 +102,41 @@ private slots:
         dialog->BitBtn2Click();
         QVERIFY(!c.camera->isVisible());
         QVERIFY(c.camera->hasCapture());
+    }
+
+    // A full disk: the stills there stay whole, the row keeps no picture,
+    // and the message names the file.
+    void fullDiskKeepsTheOldStill()
+    {
+        Camera c;
+        MessagesRecorder::Scope rec;
+        Tfrmbook *list = frmbook();
+        TfrmAddBook *dialog = frmAddBook();
+        list->EditRow.beginInsert(newBookPresets(Clock::today()));
+        dialog->setWindowTitle(u"添加新书籍资料"_qs);
+        dialog->show();
+        dialog->DBEdit1->setText(u"B2"_qs);
+        QDir().mkpath(c.file(QString()));
+        for (const QString &name : { u"B2.bmp"_qs, u"B2.jpg"_qs }) {
+            QFile old(c.file(name));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        dialog->SpeedButton19Click();
+        c.camera->SpeedButton1Click();
+        {
+            FullDisk disk(1024);
+            c.camera->SpeedButton8->click();
+        }
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->lastText().contains(c.file(u"B2.bmp"_qs)), qPrintable(rec->lastText()));
+        for (const QString &name : { u"B2.bmp"_qs, u"B2.jpg"_qs }) {
+            QFile f(c.file(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("old"));
+        }
+        QVERIFY(list->EditRow.value(u"bookimage"_qs).isNull());
+        dialog->BitBtn2Click();
     }
 
     // The periodical's still names its picture; the reader's becomes the photo.

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "BookWindows.h"
+#include "FullDisk.h"
 #include "HttpFixture.h"
 #include "catalogue/pictures/fra_dbimg.h"
 #include "core/Clock.h"
@@ -203,6 +204,44 @@ private slots:
         c.fetch(u"444"_qs);
         QVERIFY(rec->lastText().startsWith(u"封面图片下载失败："_qs));
         QVERIFY(!c.http.requests.contains(u"/images"_qs));
+    }
+
+    // A full disk: the cover is not stored, the message says why, and the
+    // picture already there stays whole.
+    void fullDiskKeepsTheOldCover()
+    {
+        Covers c;
+        MessagesRecorder::Scope rec;
+        const QString isbn = u"9787505312340"_qs;
+        const QByteArray pagebytes = page(kCoverLine);
+        // A picture larger than the page, so that the page still comes.
+        QImage noise(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, qRgb((x * 97 + y * 31) % 256, (x * y) % 256, (x + 7 * y) % 256));
+        QByteArray picture;
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        noise.save(&buffer, "PNG");
+        QVERIFY(picture.size() > 2 * pagebytes.size());
+        QDir().mkpath(QFileInfo(c.smallFile(isbn)).path());
+        {
+            QFile old(c.smallFile(isbn));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(c.small);
+        }
+        c.servePage(isbn, pagebytes);
+        c.http.serve(u"/img/lpic/s1.jpg"_qs, { 200, "image/png", picture, {}, 0 });
+        c.http.serve(u"/img/mpic/s1.jpg"_qs, { 200, "image/png", picture, {}, 0 });
+        {
+            FullDisk disk(pagebytes.size() + 100);
+            c.fetch(isbn);
+        }
+        QCOMPARE(Covers::read(c.smallFile(isbn)), c.small);
+        QVERIFY(!QFile::exists(c.bigFile(isbn)));
+        QVERIFY2(rec->lastText().startsWith(u"封面图片下载失败："_qs)
+                     && rec->lastText().contains(u"文件无法写入"_qs),
+                 qPrintable(rec->lastText()));
     }
 
     void nothingToFetch()

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "CatalogueFixture.h"
+#include "FullDisk.h"
 #include "TestDb.h"
 #include "catalogue/trees/ClassTree.h"
 #include "core/Gbk.h"
@@ -164,6 +165,25 @@ private slots:
         writeFile(path, Gbk::encode(u"全部图书\r\n"_qs));
         QCOMPARE(ClassTrees::loadOrBuild(t.db, ClassKind::Book, path).tree,
                  ClassTree { node(u"全部图书"_qs) });
+    }
+
+    // A full disk: the cache that was there stays whole, and the error names it.
+    void fullDiskKeepsTheOldCache()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"tree.txt"_qs);
+        const QByteArray before = Gbk::encode(u"全部图书\r\n"_qs);
+        writeFile(path, before);
+        QString error;
+        bool saved = true;
+        {
+            FullDisk disk(before.size());
+            saved = ClassTrees::saveCache(path, sampleTree(), &error);
+        }
+        QVERIFY(!saved);
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QCOMPARE(readFile(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"tree.txt"_qs });
     }
 
     void rowsAreWrittenWithBoundValuesAndCheckedInput()
