@@ -2,6 +2,7 @@
 
 #include "core/DbConnect.h"
 #include "core/Dialect.h"
+#include "core/PostgresHandle.h"
 #include "core/SqliteHandle.h"
 
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <poll.h>
 #include <sqlite3.h>
 
 DbError::DbError(const QString &message, const QString &code)
@@ -21,10 +23,12 @@ bool DbError::isTransient() const
     // PostgreSQL: deadlock_detected, serialization_failure.
     if (m_code == QLatin1String("40P01") || m_code == QLatin1String("40001"))
         return true;
-    // SQLite: SQLITE_BUSY and SQLITE_LOCKED, with their extended codes.
+    // SQLite: a stale snapshot, a table locked within the file. A plain
+    // SQLITE_BUSY comes after the busy time-out: running again would wait
+    // as long once more.
     bool ok = false;
     const int n = m_code.toInt(&ok);
-    return ok && ((n & 0xff) == 5 || (n & 0xff) == 6);
+    return ok && (n == 517 || (n & 0xff) == 6);
 }
 
 namespace Db {
@@ -37,6 +41,45 @@ thread_local QHash<QString, Transaction *> t_open;
 Transaction *openTransaction(const QSqlDatabase &db)
 {
     return t_open.value(db.connectionName(), nullptr);
+}
+
+// Set on a connection's driver (which outlives its closing and opening)
+// while the server has ended its session and it is not open again yet.
+constexpr char kLost[] = "tsg_session_lost";
+
+bool markedLost(const QSqlDatabase &db)
+{
+    return db.driver() && db.driver()->property(kLost).toBool();
+}
+
+void markLost(const QSqlDatabase &db, bool lost)
+{
+    if (db.driver())
+        db.driver()->setProperty(kLost, lost);
+}
+
+// The server ended this idle session: libpq knows it from an earlier call,
+// or the server's last words wait unread on the socket (an idle session is
+// sent nothing else: the program listens for no notifications). Costs no
+// round trip.
+bool sessionEnded(const QSqlDatabase &db)
+{
+    const Libpq *pq = Libpq::get();
+    pg_conn *conn = postgresHandle(db);
+    if (!pq || !conn)
+        return false;
+    if (pq->status(conn) != Libpq::ConnectionOk)
+        return true;
+    // A statement still being read (single-row mode) has rows waiting.
+    if (pq->transactionStatus(conn) != Libpq::TransactionIdle)
+        return false;
+    pollfd p { pq->socket(conn), POLLIN, 0 };
+    return p.fd >= 0 && ::poll(&p, 1, 0) > 0;
+}
+
+DbError notConnected(const QSqlDatabase &db)
+{
+    return DbError(markedLost(db) ? serverAwayText() : connectionErrorText());
 }
 
 // The connection is closed, or the server is gone (ended the session, or no
@@ -59,10 +102,27 @@ bool connectionLost(const QSqlDatabase &db, const QSqlError &e)
     return probe.lastError().nativeErrorCode().isEmpty();
 }
 
+// A lock wait that reached the limit: PostgreSQL's lock_not_available,
+// SQLite's SQLITE_BUSY after its busy time-out.
+bool lockWaitEnded(const QSqlDatabase &db, const QString &code)
+{
+    if (Dialect::of(db).isPostgres())
+        return code == QLatin1String("55P03");
+    return code == QLatin1String("5");
+}
+
 DbError errorOf(const QSqlDatabase &db, const QSqlError &e)
 {
-    if (connectionLost(db, e))
-        return DbError(connectionErrorText(), e.nativeErrorCode());
+    if (connectionLost(db, e)) {
+        // A session the server ended is opened again before the next unit.
+        // (The driver may have closed it meanwhile; a statement on a
+        // connection the program closed has no error of its own.)
+        if (Dialect::of(db).isPostgres() && e.type() != QSqlError::NoError)
+            markLost(db, true);
+        return DbError(markedLost(db) ? serverAwayText() : connectionErrorText(), e.nativeErrorCode());
+    }
+    if (lockWaitEnded(db, e.nativeErrorCode()))
+        return DbError(inUseText(), e.nativeErrorCode());
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         t = e.text().trimmed();
@@ -82,6 +142,32 @@ QString connectionErrorText()
     return QStringLiteral("数据库连接错误！");
 }
 
+QString serverAwayText()
+{
+    return QStringLiteral("数据库服务器无法连接！请稍后再试。");
+}
+
+QString inUseText()
+{
+    return QStringLiteral("数据正在被其他工作站使用！请稍后再试。");
+}
+
+bool ensureConnected(const QSqlDatabase &db)
+{
+    if (!Dialect::of(db).isPostgres() || openTransaction(db))
+        return db.isOpen();
+    const bool lost = markedLost(db);
+    if (!lost && (!db.isOpen() || !sessionEnded(db)))
+        return db.isOpen();
+    // Nothing of this session is left on the server: open it again with
+    // the same settings, for every copy of the connection at once.
+    QSqlDatabase again = db;
+    again.close();
+    const bool open = again.open();
+    markLost(db, !open);
+    return open;
+}
+
 DbError failure(const QSqlDatabase &db, const QSqlError &error)
 {
     const DbError e = errorOf(db, error);
@@ -93,8 +179,8 @@ DbError failure(const QSqlDatabase &db, const QSqlError &error)
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
     throwIfUnitFailed(db);
-    if (!db.isOpen())
-        throw DbError(connectionErrorText());
+    if (!ensureConnected(db))
+        throw notConnected(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     // PostgreSQL prepares only SELECT, INSERT, UPDATE and DELETE: a statement
@@ -152,9 +238,9 @@ void setUpSqliteConnection(const QSqlDatabase &db)
     tryExec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
 }
 
-QString postgresConnectOptions()
+QString postgresConnectOptions(int lockWaitMs)
 {
-    return QStringLiteral("options='-c work_mem=64MB'");
+    return QStringLiteral("options='-c work_mem=64MB -c lock_timeout=%1'").arg(lockWaitMs);
 }
 
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
@@ -209,8 +295,8 @@ std::optional<QString> column(const QSqlDatabase &db, const QString &table, cons
 
 Transaction::Transaction(const QSqlDatabase &db) : m_db(db), m_connection(db.connectionName())
 {
-    if (!m_db.isOpen())
-        throw DbError(connectionErrorText());
+    if (!ensureConnected(m_db))
+        throw notConnected(m_db);
     if (Dialect::of(m_db).isSqlite()) {
         // The driver's BEGIN is deferred: a unit that reads first would fail
         // at once, not wait, when another program writes meanwhile.
@@ -226,7 +312,8 @@ Transaction::Transaction(const QSqlDatabase &db) : m_db(db), m_connection(db.con
 
 Transaction::~Transaction()
 {
-    if (!m_done)
+    // A session the server ended has nothing left to roll back.
+    if (!m_done && m_db.isOpen())
         m_db.rollback();
     if (t_open.value(m_connection) == this)
         t_open.remove(m_connection);
@@ -237,7 +324,8 @@ void Transaction::failed(const DbError &error)
     if (m_done || !Dialect::of(m_db).isPostgres())
         return;
     m_failure = error;
-    m_db.rollback();
+    if (m_db.isOpen())
+        m_db.rollback();
     m_done = true;
 }
 
@@ -249,7 +337,8 @@ void Transaction::commit()
         throw DbError(QStringLiteral("事务已经结束。"));
     if (!m_db.commit()) {
         const DbError e = errorOf(m_db, m_db.lastError());
-        m_db.rollback();
+        if (m_db.isOpen())
+            m_db.rollback();
         m_done = true;
         throw e;
     }

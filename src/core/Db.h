@@ -20,8 +20,9 @@ public:
     QString message() const { return m_message; }
     // The engine's code: the SQLSTATE on PostgreSQL, the result code on SQLite.
     QString code() const { return m_code; }
-    // A deadlock, a serialization failure or a busy file: the same work may
-    // succeed when it runs again.
+    // A deadlock or a serialization failure: the same work may succeed when
+    // it runs again. A lock wait that reached its limit is not: it has
+    // waited already.
     bool isTransient() const;
 
 private:
@@ -33,6 +34,20 @@ namespace Db {
 
 // The text every connection failure shows.
 QString connectionErrorText();
+// What a statement says when the server ended the session and cannot be
+// reached again yet (a restart in progress, the server gone).
+QString serverAwayText();
+// What a statement says when it waited for a row or table that another
+// workstation holds, up to the limit of DbConnect.h, and gave up.
+QString inUseText();
+
+// Before a unit begins: a PostgreSQL session that the server has ended (a
+// restart, a session ended from outside) is opened again, once per call,
+// and never while a Transaction is open on the connection. exec and
+// Transaction call it; a statement run by hand calls it first. False when
+// the connection cannot be used: never opened, closed by the program, or
+// the server still away.
+bool ensureConnected(const QSqlDatabase &db);
 
 // Prepares, binds positionally and runs; throws DbError on failure.
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
@@ -100,8 +115,8 @@ private:
 };
 
 // Runs work (which opens its own Transaction) once more when the database
-// reports a deadlock, a serialization failure or a busy file; any other
-// failure, and a second one, goes to the caller.
+// reports a deadlock or a serialization failure; any other failure, and a
+// second one, goes to the caller.
 template <typename Work> auto retryOnce(Work &&work) -> decltype(work())
 {
     try {

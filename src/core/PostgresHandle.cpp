@@ -34,6 +34,8 @@ bool fill(Libpq &l, QString *)
     take(l.resultErrorField, "PQresultErrorField");
     take(l.errorMessage, "PQerrorMessage");
     take(l.transactionStatus, "PQtransactionStatus");
+    take(l.status, "PQstatus");
+    take(l.socket, "PQsocket");
     take(l.getCancel, "PQgetCancel");
     take(l.cancel, "PQcancel");
     take(l.freeCancel, "PQfreeCancel");

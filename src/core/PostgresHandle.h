@@ -10,14 +10,16 @@ struct pg_result;
 
 namespace Db {
 
-// The calls of PostgreSQL's client library that COPY, the held sort's cursor
-// and a cancel need, taken from the library the Qt driver has loaded (never
-// loaded here): the one table of them in the program.
+// The calls of PostgreSQL's client library that COPY, the held sort's cursor,
+// a cancel and the check for a session the server ended need, taken from the library the Qt driver has loaded
+// (never loaded here): the one table of them in the program.
 struct Libpq
 {
-    // The library's ExecStatusType, PGTransactionStatusType and field codes.
+    // The library's ExecStatusType, ConnStatusType, PGTransactionStatusType
+    // and field codes.
     enum { CommandOk = 1, CopyIn = 4 };
-    enum { TransactionActive = 1 };
+    enum { ConnectionOk = 0 };
+    enum { TransactionIdle = 0, TransactionActive = 1 };
     static constexpr int SqlState = 'C';
 
     pg_result *(*exec)(pg_conn *, const char *);
@@ -31,6 +33,8 @@ struct Libpq
     char *(*resultErrorField)(const pg_result *, int);
     char *(*errorMessage)(const pg_conn *);
     int (*transactionStatus)(const pg_conn *);
+    int (*status)(const pg_conn *);
+    int (*socket)(const pg_conn *);
     pg_cancel *(*getCancel)(pg_conn *);
     int (*cancel)(pg_cancel *, char *, int);
     void (*freeCancel)(pg_cancel *);

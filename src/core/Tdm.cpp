@@ -23,7 +23,6 @@ Tdm *g_instance = nullptr;
 int g_counter = 0;
 
 const QString kSetnet = QStringLiteral("setnet");
-const int kSqliteBusyMs = 10000;
 } // namespace
 
 void splitServerAddress(const QString &address, QString *host, int *port)
@@ -115,7 +114,8 @@ void Tdm::openServerConnections()
 
 bool Tdm::mainConnected() const
 {
-    return ADOConnection1().isOpen();
+    // A session the server ended is opened again here, before the caller's unit.
+    return Db::ensureConnected(ADOConnection1());
 }
 
 bool Tdm::fullListMode() const
@@ -309,8 +309,9 @@ bool Tdm::openSqlite(const QString &connection, const QString &file)
     Db::configureSqliteLibrary();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(QStringLiteral("file:%1?mode=rw").arg(file));
-    // Other workstations write the same file: a writer waits its turn.
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyMs));
+    // Other workstations write the same file: a writer waits its turn, up
+    // to the lock wait limit.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(Db::kLockWaitMs));
     if (!db.open())
         return false;
     // Opening does not read the file: make sure it is a database.

@@ -63,6 +63,7 @@ public:
     QSqlDatabase ADOConnection1() const; // main database
     QSqlDatabase ADOConnection2(); // second catalogue "masternew"
     QSqlDatabase ADOConnection3(); // catalogue server "allmarc"
+    // The main database can be used (Db::ensureConnected).
     bool mainConnected() const;
     Dialect dialect() const { return m_dialect; }
 
@@ -81,8 +82,8 @@ public:
     static bool FillComboFromDictionary(QComboBox *combo, const QString &name, const QSqlDatabase &db);
 
     // Opens an existing SQLite database file the way the main connection is
-    // opened (busy time-out, WAL); false for a missing file or one that is
-    // not a database, which is then left as it was.
+    // opened (busy time-out of the lock wait limit, WAL); false for a missing
+    // file or one that is not a database, which is then left as it was.
     static bool openSqlite(const QString &connection, const QString &file);
 
     // Frees "已被预定" books whose reservations all ended before today and

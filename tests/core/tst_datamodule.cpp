@@ -4,6 +4,7 @@
 #include "TestDb.h"
 #include "core/Clock.h"
 #include "core/Db.h"
+#include "core/DbConnect.h"
 #include "core/Gbk.h"
 #include "core/Home.h"
 #include "core/InstallSettings.h"
@@ -184,6 +185,8 @@ private slots:
         QCOMPARE(dm.ListMode, u"12345"_qs);
         QVERIFY(dm.fullListMode());
         QVERIFY(Db::scalar(dm.ADOConnection1(), u"SELECT count(*) FROM \"管理员\""_qs).isValid());
+        // Another workstation's lock is waited for up to the limit.
+        QCOMPARE(Db::scalar(dm.ADOConnection1(), u"PRAGMA busy_timeout"_qs).toInt(), Db::kLockWaitMs);
     }
 
     void undecipherableValueIsReportedAndEmpty()
@@ -221,6 +224,7 @@ private slots:
         QVERIFY(dm.mainConnected());
         QCOMPARE(dm.DateDelimiter, u"'"_qs);
         QVERIFY(!dm.IsAccess);
+        QCOMPARE(Db::scalar(dm.ADOConnection1(), u"SHOW lock_timeout"_qs).toString(), u"5s"_qs);
         // The server's catalogues open on first use, not before.
         QCOMPARE(rec->texts(), QStringList());
         dm.ADOConnection2();

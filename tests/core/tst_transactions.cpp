@@ -2,7 +2,9 @@
 
 #include "TestDb.h"
 #include "core/Db.h"
+#include "core/DbConnect.h"
 #include "core/Tdm.h"
+#include "core/grid/GridQueryModel.h"
 
 #include <QRegularExpression>
 #include <QSemaphore>
@@ -20,6 +22,17 @@ void addOperator(const QSqlDatabase &db, const QString &name)
     Db::exec(db, u"INSERT INTO \"管理员\" (\"用户名\", \"密码\") VALUES (?, ?)"_qs, { name, u"x"_qs });
 }
 
+// The message of the DbError that work throws; empty when it throws none.
+template <typename Work> QString failureOf(Work &&work)
+{
+    try {
+        work();
+    } catch (const DbError &e) {
+        return e.message();
+    }
+    return {};
+}
+
 } // namespace
 
 class TestTransactions : public QObject
@@ -33,7 +46,9 @@ private slots:
         QTest::addColumn<bool>("succeeds");
         QTest::newRow("deadlock, then success") << QStringList { u"40P01"_qs, QString() } << 2 << true;
         QTest::newRow("serialization failure") << QStringList { u"40001"_qs, QString() } << 2 << true;
-        QTest::newRow("busy SQLite file") << QStringList { u"5"_qs, QString() } << 2 << true;
+        // The busy time-out has waited already: not again.
+        QTest::newRow("busy SQLite file: not retried") << QStringList { u"5"_qs, QString() } << 1 << false;
+        QTest::newRow("lock wait limit: not retried") << QStringList { u"55P03"_qs, QString() } << 1 << false;
         QTest::newRow("busy snapshot (extended code)") << QStringList { u"517"_qs, QString() } << 2 << true;
         QTest::newRow("twice: reported") << QStringList { u"40P01"_qs, u"40P01"_qs, QString() } << 2 << false;
         QTest::newRow("unique violation: not retried")
@@ -122,6 +137,92 @@ private slots:
         addOperator(db, u"丁"_qs);
         tx.commit();
         QCOMPARE(rows(db), 2);
+    }
+
+    // After the server ends the session (a restart), the next unit opens it
+    // again; a unit that has written is never carried on to a new session.
+    void sessionEndedByTheServerIsOpenedAgain()
+    {
+        if (!TestDb::postgresAvailable())
+            QSKIP("no PostgreSQL test server");
+        TestDb t(TestDb::Engine::PostgreSQL);
+        QSqlDatabase db = t.db();
+        addOperator(db, u"甲"_qs);
+
+        TestDb::endSession(db);
+        QCOMPARE(rows(db), 1);
+        TestDb::endSession(db);
+        {
+            Db::Transaction tx(db);
+            addOperator(db, u"乙"_qs);
+            tx.commit();
+        }
+        TestDb::endSession(db);
+        GridQueryModel grid;
+        QVERIFY2(grid.setQuery(db, u"SELECT \"用户名\" FROM \"管理员\""_qs), qPrintable(grid.lastError()));
+        QCOMPARE(grid.rowCount(), 2);
+
+        {
+            Db::Transaction tx(db);
+            addOperator(db, u"丙"_qs);
+            TestDb::endSession(db);
+            QCOMPARE(failureOf([&] { addOperator(db, u"丁"_qs); }), Db::serverAwayText());
+            QCOMPARE(failureOf([&] { tx.commit(); }), Db::serverAwayText());
+        }
+        QCOMPARE(rows(db), 2);
+
+        // While the server is away each try says so; once it is back the
+        // next one works.
+        TestDb::allowConnections(t.databaseName(), false);
+        TestDb::endSession(db);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(failureOf([&] { rows(db); }), Db::serverAwayText());
+            QCOMPARE(failureOf([&] { Db::Transaction tx(db); }), Db::serverAwayText());
+        }
+        TestDb::allowConnections(t.databaseName(), true);
+        QCOMPARE(rows(db), 2);
+
+        // A connection the program closed is not opened behind its back.
+        db.close();
+        QCOMPARE(failureOf([&] { rows(db); }), Db::connectionErrorText());
+    }
+
+    // A unit that waits for what another workstation holds gives up at the
+    // program's limit with the in-use message, runs once, and writes nothing.
+    void lockWaitEndsAtTheLimit_data() { TestDb::addEngineRows(); }
+    void lockWaitEndsAtTheLimit()
+    {
+        TestDb t(TestDb::currentEngine());
+        const bool pg = t.engine() == TestDb::Engine::PostgreSQL;
+        const QSqlDatabase holder = t.db();
+        addOperator(holder, u"甲"_qs);
+        const QString name = u"program"_qs;
+        {
+            const QSqlDatabase program = pg
+                ? TestDb::openPg(name, t.databaseName(), Db::kLockWaitMs)
+                : (Tdm::openSqlite(name, t.databaseName()), QSqlDatabase::database(name));
+            QVERIFY(program.isOpen());
+            if (pg) {
+                Db::exec(holder, u"BEGIN"_qs);
+                Db::exec(holder, u"SELECT * FROM \"管理员\" FOR UPDATE"_qs);
+            } else {
+                Db::exec(holder, u"BEGIN IMMEDIATE"_qs);
+            }
+            int runs = 0;
+            auto change = [&] {
+                ++runs;
+                Db::Transaction tx(program);
+                Db::exec(program, u"UPDATE \"管理员\" SET \"密码\" = 'y'"_qs);
+                tx.commit();
+            };
+            QCOMPARE(failureOf([&] { Db::retryOnce(change); }), Db::inUseText());
+            QCOMPARE(runs, 1);
+            Db::exec(holder, u"ROLLBACK"_qs);
+            QCOMPARE(Db::scalar(holder, u"SELECT \"密码\" FROM \"管理员\""_qs).toString(), u"x"_qs);
+            change();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QCOMPARE(Db::scalar(holder, u"SELECT \"密码\" FROM \"管理员\""_qs).toString(), u"y"_qs);
     }
 
     // A second program on the same file waits for the first one's unit

@@ -9,8 +9,8 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
-#include <QSqlError>
 #include <QSet>
+#include <QSqlError>
 #include <QTest>
 
 namespace {
@@ -91,7 +91,7 @@ TestDb::Engine TestDb::currentEngine()
     return e ? Engine(*e) : Engine::SQLite;
 }
 
-QSqlDatabase TestDb::openPg(const QString &connection, const QString &database)
+QSqlDatabase TestDb::openPg(const QString &connection, const QString &database, int lockWaitMs)
 {
     const PgServer s = pgServer();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
@@ -100,7 +100,8 @@ QSqlDatabase TestDb::openPg(const QString &connection, const QString &database)
     db.setUserName(s.user);
     db.setPassword(s.password);
     db.setDatabaseName(database);
-    db.setConnectOptions(Db::postgresConnectOptions()); // as the program opens its connections
+    // As the program opens its connections, with the test's lock wait.
+    db.setConnectOptions(Db::postgresConnectOptions(lockWaitMs < 0 ? Waits::kLimitMs : lockWaitMs));
     if (!db.open())
         qWarning("cannot open PostgreSQL database %s: %s", qPrintable(database),
                  qPrintable(db.lastError().text()));
@@ -116,6 +117,45 @@ QSqlDatabase TestDb::openAnother(Engine engine, const QString &database, const Q
     db.setConnectOptions(sqliteBusyTimeout());
     db.open();
     return db;
+}
+
+void TestDb::endSession(const QSqlDatabase &db)
+{
+    const QVariant pid = Db::scalar(db, QStringLiteral("SELECT pg_backend_pid()"));
+    const QString conn = QStringLiteral("tsg_admin_") + uniqueSuffix();
+    {
+        QSqlDatabase admin = openPg(conn, QStringLiteral("postgres"));
+        if (!Db::scalar(admin, QStringLiteral("SELECT pg_terminate_backend(?)"), { pid }).toBool())
+            qFatal("the session was not ended");
+        // The signal is sent at once; the session ends when the server gets to it.
+        const bool gone = QTest::qWaitFor(
+            [&] {
+                return Db::scalar(admin,
+                                  QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"),
+                                  { pid })
+                           .toInt()
+                    == 0;
+            },
+            Waits::kLimitMs);
+        if (!gone)
+            qFatal("the session did not end");
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+}
+
+void TestDb::allowConnections(const QString &database, bool allowed)
+{
+    const QString conn = QStringLiteral("tsg_admin_") + uniqueSuffix();
+    {
+        QSqlDatabase admin = openPg(conn, QStringLiteral("postgres"));
+        Db::exec(
+            admin,
+            QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS %2")
+                .arg(Dialect::quote(database), allowed ? QStringLiteral("true") : QStringLiteral("false")));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
 }
 
 bool TestDb::createPgDatabase(const QString &name)

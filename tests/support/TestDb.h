@@ -45,12 +45,20 @@ public:
         QString password;
     };
     static PgServer pgServer();
-    // Opens a connection to another database on the test server.
-    static QSqlDatabase openPg(const QString &connection, const QString &database);
+    // Opens a connection to another database on the test server. It waits
+    // for another's lock up to lockWaitMs: as long as a test waits for
+    // anything unless a test asks for the program's own limit.
+    static QSqlDatabase openPg(const QString &connection, const QString &database, int lockWaitMs = -1);
     // Another workstation's connection to a test database (databaseName()),
     // for a thread of its own; SQLite waits for a lock up to Waits::kLimitMs,
     // as the test's own connection does.
     static QSqlDatabase openAnother(Engine engine, const QString &database, const QString &connection);
+    // PostgreSQL: ends db's session from the server's side, as a restart of
+    // the server does, and returns once the server has let it go.
+    static void endSession(const QSqlDatabase &db);
+    // PostgreSQL: whether the server lets anyone, superusers too, open a
+    // session on the database: refused, it is away to the program.
+    static void allowConnections(const QString &database, bool allowed);
     // Creates / drops a database on the test server.
     static bool createPgDatabase(const QString &name);
     static void dropPgDatabase(const QString &name);

@@ -331,7 +331,7 @@ void TfrmAddYx::BitBtn1Click()
         m_fields.field(QStringLiteral("名称"))->setFocus();
         return;
     }
-    if (!m_fields.datesTyped())
+    if (!m_fields.datesTyped() || !numbersTyped())
         return;
     BookRecord *r = record();
     if (!r)

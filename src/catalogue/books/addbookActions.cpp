@@ -297,7 +297,7 @@ void TfrmAddBook::SpeedButton11Click()
 
 bool TfrmAddBook::validNumbers()
 {
-    if (!validFigures(QStringLiteral("书籍价格"), QStringLiteral("藏书总量")))
+    if (!numbersTyped())
         return false;
     const CopyOption option = copyOption();
     if ((option == CopyOption::Copies || option == CopyOption::Volumes)

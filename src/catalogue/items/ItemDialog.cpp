@@ -30,6 +30,12 @@ QSqlDatabase ItemDialog::database() const
     return m_owner ? m_owner->database() : catalogueDb(m_db);
 }
 
+bool ItemDialog::numbersTyped() const
+{
+    const BookRecord *r = record();
+    return !r || m_fields.numbersTyped(r->table());
+}
+
 bool ItemDialog::isAddMode() const
 {
     return !m_addCaption.isEmpty() && windowTitle() == m_addCaption;

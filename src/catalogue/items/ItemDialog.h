@@ -53,6 +53,9 @@ protected:
     virtual void setValue(const QString &column, const QVariant &value);
     // The publisher picker into 出版社名 and 出版地点; false when none was picked.
     bool takePublisher();
+    // For a save: the price and count fields hold numbers their columns
+    // keep; else false, with the field's warning and the focus on it.
+    bool numbersTyped() const;
     // In the one-to-one mode the copy counts follow the loans: read-only.
     void lockCopyCounts(std::initializer_list<QWidget *> counts);
 

@@ -180,32 +180,4 @@ bool NumberedItemDialog::filled(QLineEdit *field, const QString &warning)
     return false;
 }
 
-bool NumberedItemDialog::validFigures(const QString &priceColumn, const QString &copiesColumn)
-{
-    // A number column refuses other text on PostgreSQL and would keep it on
-    // SQLite: refuse it here on both.
-    Messages &msg = Messages::instance();
-    bool ok = true;
-    const QString price = DBEdit5->text().trimmed();
-    if (!price.isEmpty())
-        price.toDouble(&ok);
-    if (!ok) {
-        msg.warning(QStringLiteral("%1必须是数字！").arg(priceColumn));
-        DBEdit5->setFocus();
-        return false;
-    }
-    for (QLineEdit *count : { DBEdit12, DBEdit13 }) {
-        const QString t = count->text().trimmed();
-        if (!t.isEmpty())
-            t.toInt(&ok);
-        if (!ok) {
-            msg.warning(QStringLiteral("%1必须是整数！")
-                            .arg(count == DBEdit12 ? copiesColumn : QStringLiteral("馆内剩余")));
-            count->setFocus();
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace catalogue

@@ -123,9 +123,6 @@ protected:
     // A field that must not be empty: false, with the warning and the focus
     // on it, when it is.
     static bool filled(QLineEdit *field, const QString &warning);
-    // The price (DBEdit5) a number and the copy counts (DBEdit12, DBEdit13)
-    // whole numbers; the warnings name them by the kind's columns.
-    bool validFigures(const QString &priceColumn, const QString &copiesColumn);
 
 private:
     bool keyMoves(QWidget *field, const QKeyEvent *key);

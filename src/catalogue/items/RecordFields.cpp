@@ -3,6 +3,9 @@
 #include "catalogue/items/BookRecord.h"
 #include "core/Clock.h"
 #include "core/DateField.h"
+#include "core/Messages.h"
+#include "core/SchemaModel.h"
+#include "core/TypedNumber.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -73,6 +76,31 @@ bool RecordFields::datesTyped() const
     for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
         if (auto *d = qobject_cast<DateField *>(it.value()); d && !d->checkTyped(it.key()))
             return false;
+    }
+    return true;
+}
+
+bool RecordFields::numbersTyped(const QString &table) const
+{
+    const Schema::Table *t = Schema::findTable(Schema::Database::Main, table);
+    if (!t)
+        return true;
+    for (const Schema::Column &c : t->columns) {
+        auto *e = qobject_cast<QLineEdit *>(m_fields.value(c.name));
+        const bool amount = c.type == Schema::Type::Number;
+        if (!e || e->isReadOnly() || (!amount && c.type != Schema::Type::Integer))
+            continue;
+        const QString typed = e->text().trimmed();
+        if (typed.isEmpty()
+            || (amount ? TypedNumber::amount(typed).has_value() : TypedNumber::count(typed).has_value()))
+            continue;
+        const TypedNumber::Kind kind = amount ? TypedNumber::Kind::Amount : TypedNumber::Kind::Count;
+        QString warning = QStringLiteral("%1输入错误！");
+        if (!TypedNumber::isWritten(typed, kind))
+            warning = amount ? QStringLiteral("%1必须是数字！") : QStringLiteral("%1必须是整数！");
+        Messages::instance().warning(warning.arg(c.name));
+        e->setFocus();
+        return false;
     }
     return true;
 }

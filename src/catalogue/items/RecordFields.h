@@ -36,6 +36,10 @@ public:
     // For a save: false, with a warning and the focus on the field, when a
     // date field holds a text that is not a date (it would store no date).
     bool datesTyped() const;
+    // The same for the number fields of the table's number and integer
+    // columns, in the table's order (TypedNumber): an empty field stores no
+    // number, a read-only one is not typed into.
+    bool numbersTyped(const QString &table) const;
 
     // A value as a field shows it: numbers without float noise, ISO dates.
     static QString shownText(const QVariant &value);

@@ -303,8 +303,7 @@ void TfrmAddqikan::BitBtn1Click()
     if (!r || !r->isEditing())
         return;
     if (!filled(DBEdit1, QStringLiteral("请输入期刊编号！"))
-        || !filled(DBEdit3, QStringLiteral("请输入期刊名称！")) || !m_fields.datesTyped()
-        || !validFigures(QStringLiteral("期刊价格"), QStringLiteral("馆藏总量")))
+        || !filled(DBEdit3, QStringLiteral("请输入期刊名称！")) || !m_fields.datesTyped() || !numbersTyped())
         return;
     QVariantMap remembered;
     for (const QString &c : rememberedQikanColumns())

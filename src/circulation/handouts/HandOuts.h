@@ -50,7 +50,7 @@ public:
     // by the quantity, only while it covers all the lines of that book
     // (judged in the update, the books locked in ID order first). A book
     // that is gone or short throws DeskRefusal and nothing is written;
-    // other failures throw DbError. A deadlock or busy file is retried once.
+    // other failures throw DbError. A deadlock is retried once.
     static void commit(const QSqlDatabase &db, const HandOutCommit &commit);
 
     // The columns the list edits in place: what was written of the reader and

@@ -97,7 +97,7 @@ public:
     // reader's stays); then the reader's
     // 借阅次数 once. The quota and availability are judged again inside the
     // transaction, after the reader's row and then the books (by ID) are
-    // locked. A deadlock or busy file is retried once. Throws DeskRefusal
+    // locked. A deadlock is retried once. Throws DeskRefusal
     // (nothing written) or DbError.
     static void commit(const QSqlDatabase &db, const LendingCommit &commit);
 

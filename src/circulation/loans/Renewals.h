@@ -50,7 +50,7 @@ public:
     // left, judged in the update itself, so two desks cannot renew past the
     // count. A loan that is gone or used up throws DeskRefusal and nothing is
     // written, as when the reader is gone (their row is locked first); other
-    // failures throw DbError. A deadlock or busy file is retried once.
+    // failures throw DbError. A deadlock is retried once.
     static void commit(const QSqlDatabase &db, const RenewalCommit &commit);
 
     // The desk's texts.

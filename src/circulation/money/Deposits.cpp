@@ -2,6 +2,7 @@
 
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/TypedNumber.h"
 
 #include <QSqlQuery>
 
@@ -14,8 +15,8 @@ QString Deposits::amountError(const QString &text, Money *amount)
     // changes nothing, which harms nothing.
     if (t.isEmpty() || t == QLatin1String("0"))
         return QStringLiteral("请输入充扣金额！");
-    const std::optional<Money> m = Money::parse(t);
-    if (!m || m->isNegative())
+    const std::optional<Money> m = TypedNumber::amount(t);
+    if (!m)
         return QStringLiteral("金额输入错误！");
     if (amount)
         *amount = *m;

@@ -44,7 +44,7 @@ public:
     // amount) and adds the signed amount to the reader's balance, in one
     // transaction. Returns the new balance, or nothing (and writes nothing)
     // when no reader has the number. Throws DbError.
-    // The reader's row is locked first; a deadlock or busy file is retried once.
+    // The reader's row is locked first; a deadlock is retried once.
     static std::optional<Money> record(const QSqlDatabase &db, const DepositRequest &request);
 
     // Deletes one ledger row by its 序号; the balance stays as it is.

@@ -2,6 +2,7 @@
 
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/TypedNumber.h"
 
 namespace circulation {
 
@@ -10,8 +11,8 @@ QString LostFines::amountError(const QString &text, Money *amount)
     // The bare "0" is refused as typed; " 0" passes and records a fine of 0.
     if (text.isEmpty() || text == QLatin1String("0"))
         return QStringLiteral("请输入罚款金额！");
-    const std::optional<Money> m = Money::parse(text);
-    if (!m || m->isNegative())
+    const std::optional<Money> m = TypedNumber::amount(text);
+    if (!m)
         return QStringLiteral("罚款金额输入错误！");
     if (amount)
         *amount = *m;

@@ -3,6 +3,7 @@
 #include "circulation/CirculationDb.h"
 #include "core/Db.h"
 #include "core/Messages.h"
+#include "core/TypedNumber.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -155,14 +156,15 @@ bool TfrmAddRdType::readFields(ReaderType *type)
         const QString text = e->text().trimmed();
         bool ok = true;
         if (kNumbers[i].money) {
-            const auto m = text.isEmpty() ? std::optional<Money>(Money()) : Money::parse(text);
+            const auto m = text.isEmpty() ? std::optional<Money>(Money()) : TypedNumber::amount(text);
             ok = m.has_value();
             if (ok)
                 *tg.money[money++] = *m;
         } else {
-            const int v = text.isEmpty() ? 0 : text.toInt(&ok);
+            const auto v = text.isEmpty() ? std::optional<int>(0) : TypedNumber::count(text);
+            ok = v.has_value();
             if (ok)
-                *tg.counts[counts++] = v;
+                *tg.counts[counts++] = *v;
         }
         if (!ok) {
             Messages::instance().warning(e->property("fieldLabel").toString() + QStringLiteral("输入错误！"));

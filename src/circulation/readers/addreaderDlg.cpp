@@ -16,6 +16,7 @@
 #include "core/Messages.h"
 #include "core/Tdm.h"
 #include "core/TextFunctions.h"
+#include "core/TypedNumber.h"
 #include "core/WindowRegistry.h"
 
 #include <QComboBox>
@@ -427,8 +428,9 @@ void TfrmAddreader::BitBtn1Click()
     }
     Reader r = reader();
     const QString depositText = DBEdit6->text().trimmed();
+    // A balance may be below zero: a deduction may take more than it held.
     const std::optional<Money> deposit
-        = depositText.isEmpty() ? std::optional<Money>(Money()) : Money::parse(depositText);
+        = depositText.isEmpty() ? std::optional<Money>(Money()) : TypedNumber::amount(depositText, true);
     if (!deposit) {
         Messages::instance().warning(QStringLiteral("押金金额输入错误！"));
         DBEdit6->setFocus();

@@ -1,5 +1,6 @@
 #include "core/grid/GridQueryModel.h"
 
+#include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/grid/GridFooters.h"
 #include "core/grid/GridHeldRows.h"
@@ -35,12 +36,6 @@ bool truthy(const QVariant &v)
     const QString s = v.toString().trimmed().toLower();
     return s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("t")
         || s == QLatin1String("-1");
-}
-
-QString queryError(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    return e.databaseText().trimmed().isEmpty() ? e.text() : e.databaseText().trimmed();
 }
 
 } // namespace
@@ -255,6 +250,8 @@ bool GridQueryModel::setMarked(int row, bool marked)
 
 std::optional<QVector<GridQueryModel::Row>> GridQueryModel::readRows(const QString &sql, int from, int count)
 {
+    // A session the server ended is opened again before a read starts.
+    Db::ensureConnected(m_db);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     bool ok = q.prepare(sql + Dialect::limitOffset(count, from));
@@ -264,7 +261,7 @@ std::optional<QVector<GridQueryModel::Row>> GridQueryModel::readRows(const QStri
         ok = q.exec();
     }
     if (!ok) {
-        m_error = queryError(q);
+        m_error = Db::failure(m_db, q.lastError()).message();
         return std::nullopt;
     }
     if (m_fields.isEmpty()) {

@@ -303,33 +303,16 @@ private slots:
         QCOMPARE(fixture::readerLendings(db, u"R001"_qs), 1);
     }
 
-    // A desk commit on a lost connection reports a text the window can show.
-    void lostConnectionGivesAText_data()
-    {
-        QTest::addColumn<bool>("serverSide"); // the server ended the session, not the program
-        QTest::newRow("connection closed") << false;
-        if (TestDb::currentEngine() == TestDb::Engine::PostgreSQL)
-            QTest::newRow("session ended by the server") << true;
-    }
+    // A desk commit on a connection the program closed reports a text the
+    // window can show (a session the server ended is opened again: the
+    // desks' own test).
     void lostConnectionGivesAText()
     {
-        QFETCH(bool, serverSide);
         fixture::addReader(db, u"R001"_qs, u"张三"_qs);
         const qint64 a = fixture::addBook(db, u"B001"_qs, u"一"_qs);
         fixture::lendBook(db, u"R001"_qs, a, kToday, kToday.addDays(30));
         const QList<LoanRow> loans = Returns::loansOf(db, u"R001"_qs, Rates(), kToday);
-        if (serverSide) {
-            {
-                QSqlDatabase admin = TestDb::openPg(u"admin_kill"_qs, u"postgres"_qs);
-                Db::exec(admin,
-                         u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                         "WHERE datname = ? AND pid <> pg_backend_pid()"_qs,
-                         { t->databaseName() });
-            }
-            QSqlDatabase::removeDatabase(u"admin_kill"_qs);
-        } else {
-            db.close();
-        }
+        db.close();
         const std::function<void()> commits[] = {
             [&] { Lending::commit(db, lendingOf(u"R001"_qs, { a })); },
             [&] {
