@@ -136,21 +136,36 @@ double plainReturnSums(const QSqlDatabase &db)
 }
 
 // What the window's grid holds beside db's own connection: the clones, and
-// on PostgreSQL the other sessions of the database and their locks.
-int heldBeside(const QSqlDatabase &db)
+// on PostgreSQL the other sessions of the database, those running a
+// statement and their locks.
+struct Beside
 {
+    int clones = 0;
+    int sessions = 0;
+    int active = 0;
+    int locks = 0;
+    int all() const { return clones + sessions + locks; }
+};
+
+Beside heldBeside(const QSqlDatabase &db)
+{
+    Beside b;
     const QStringList names = QSqlDatabase::connectionNames();
-    int held = int(std::count_if(names.cbegin(), names.cend(), [](const QString &n) {
+    b.clones = int(std::count_if(names.cbegin(), names.cend(), [](const QString &n) {
         return n.startsWith(QLatin1String("tsg_sorted_")) || n.startsWith(QLatin1String("tsg_footers_"));
     }));
     if (Dialect::of(db).isSqlite())
-        return held;
+        return b;
     Db::exec(db, QStringLiteral("SELECT pg_stat_clear_snapshot()"));
-    return held
-        + Db::scalar(db, QStringLiteral(R"(WITH s AS (SELECT pid FROM pg_stat_activity
-                WHERE datname = current_database() AND pid <> pg_backend_pid())
-            SELECT (SELECT count(*) FROM s) + (SELECT count(*) FROM pg_locks WHERE pid IN (SELECT pid FROM s)))"))
-              .toInt();
+    QSqlQuery q = Db::exec(db, QStringLiteral(R"(WITH s AS (SELECT pid, state FROM pg_stat_activity
+            WHERE datname = current_database() AND pid <> pg_backend_pid())
+        SELECT (SELECT count(*) FROM s), (SELECT count(*) FROM s WHERE state = 'active'),
+            (SELECT count(*) FROM pg_locks WHERE pid IN (SELECT pid FROM s)))"));
+    q.next();
+    b.sessions = q.value(0).toInt();
+    b.active = q.value(1).toInt();
+    b.locks = q.value(2).toInt();
+    return b;
 }
 
 int columnOf(const DBGridEh &grid, const QString &field)
@@ -199,26 +214,26 @@ void sortedScroll(Tfrmbookreturnfind &w, const QString &field)
 void closedWhileSorting(Tfrmbookreturnfind &w, const QString &field)
 {
     const QSqlDatabase db = w.DBGridEh1->queryModel()->database();
+    const bool sqlite = Dialect::of(db).isSqlite();
     w.close();
-    while (heldBeside(db) > 0)
+    while (heldBeside(db).all() > 0)
         QThread::msleep(5);
     w.show();
     w.DBGridEh1->DBGridEh1TitleClick(columnOf(*w.DBGridEh1, field));
-    // Under way: a clone, and on PostgreSQL its session with the locks of its reads.
+    // Under way: a clone, and on PostgreSQL its statement running.
+    Beside b;
+    do
+        b = heldBeside(db);
+    while (sqlite ? b.clones == 0 : b.active == 0);
     QElapsedTimer t;
     t.start();
-    const int underWay = Dialect::of(db).isSqlite() ? 1 : 3;
-    while (heldBeside(db) < underWay && t.elapsed() < 10000)
-        QThread::msleep(1);
-    const int held = heldBeside(db);
-    t.restart();
     w.close();
-    while (heldBeside(db) > 0)
+    while (heldBeside(db).all() > 0)
         QThread::msleep(5);
     const QByteArray label = QStringLiteral("book returns: closed while sorting by %1").arg(field).toUtf8();
-    std::printf("%-48s %8.1f ms until nothing of it is left (%d clones, sessions and locks before; "
+    std::printf("%-48s %8.1f ms until nothing of it is left (before: %d clones, %d sessions, %d locks; "
                 "target < 1000 ms)\n",
-                label.constData(), ms(t), held);
+                label.constData(), ms(t), b.clones, b.sessions, b.locks);
     w.show();
 }
 
