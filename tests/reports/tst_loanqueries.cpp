@@ -367,7 +367,9 @@ private slots:
         w->show();
         QCOMPARE(m->loadedRows(), loaded);
         QCOMPARE(w->DBGridEh1->value(0, u"书籍编号"_s).toString(), first);
-        if (!stillSorting) {
+        if (stillSorting) {
+            QVERIFY(m->footersPending()); // stopped at the close, worked out again
+        } else {
             QCOMPARE(w->DBGridEh1->totalRows(), 500);
             const QStringList numbers = column(w->DBGridEh1, u"书籍编号"_s);
             QStringList sorted = numbers;
