@@ -21,6 +21,8 @@
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSqlQuery>
+#include <QThread>
 
 using namespace reports;
 
@@ -88,8 +90,9 @@ void fill(const QSqlDatabase &db)
 
 // The best of three: the window's first page shown (its query run and its
 // first rows painted), then how long its footers took to follow.
+// Returns the footers' figure.
 template <class W>
-void time(const char *what, W &w, const std::function<void(W &)> &action, const char *target = nullptr)
+double time(const char *what, W &w, const std::function<void(W &)> &action, const char *target = nullptr)
 {
     QElapsedTimer t;
     double best = 1e9;
@@ -109,6 +112,60 @@ void time(const char *what, W &w, const std::function<void(W &)> &action, const 
     }
     std::printf("%-48s %8.1f ms to the first page%s, footers %.0f ms (%lld rows)\n", what, best,
                 target ? target : "", footers, static_cast<long long>(rows));
+    return footers;
+}
+
+// The count and sums of the return history's footers as one plain statement
+// over the join, the best of three: what the footers are held to.
+double plainReturnSums(const QSqlDatabase &db)
+{
+    const QString sql
+        = QStringLiteral(R"(SELECT count(*), sum("书籍资料"."书籍价格"), sum("书籍归还清单"."租金金额"), )"
+                         R"(sum("书籍归还清单"."罚款金额") FROM "书籍资料" )"
+                         R"(JOIN "书籍归还清单" ON "书籍资料"."ID" = "书籍归还清单"."书籍索引" )"
+                         R"(JOIN "读者资料" ON "读者资料"."读者编号" = "书籍归还清单"."读者索引")");
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery q = Db::exec(db, sql);
+        q.next();
+        best = std::min(best, ms(t));
+    }
+    return best;
+}
+
+// What the window's grid holds beside db's own connection: the clones, and
+// on PostgreSQL the other sessions of the database, those running a
+// statement and their locks.
+struct Beside
+{
+    int clones = 0;
+    int sessions = 0;
+    int active = 0;
+    int locks = 0;
+    int all() const { return clones + sessions + locks; }
+};
+
+Beside heldBeside(const QSqlDatabase &db)
+{
+    Beside b;
+    const QStringList names = QSqlDatabase::connectionNames();
+    b.clones = int(std::count_if(names.cbegin(), names.cend(), [](const QString &n) {
+        return n.startsWith(QLatin1String("tsg_sorted_")) || n.startsWith(QLatin1String("tsg_footers_"));
+    }));
+    if (Dialect::of(db).isSqlite())
+        return b;
+    Db::exec(db, QStringLiteral("SELECT pg_stat_clear_snapshot()"));
+    QSqlQuery q = Db::exec(db, QStringLiteral(R"(WITH s AS (SELECT pid, state FROM pg_stat_activity
+            WHERE datname = current_database() AND pid <> pg_backend_pid())
+        SELECT (SELECT count(*) FROM s), (SELECT count(*) FROM s WHERE state = 'active'),
+            (SELECT count(*) FROM pg_locks WHERE pid IN (SELECT pid FROM s)))"));
+    q.next();
+    b.sessions = q.value(0).toInt();
+    b.active = q.value(1).toInt();
+    b.locks = q.value(2).toInt();
+    return b;
 }
 
 int columnOf(const DBGridEh &grid, const QString &field)
@@ -152,6 +209,34 @@ void sortedScroll(Tfrmbookreturnfind &w, const QString &field)
                 blocked);
 }
 
+// A window closed while its title click's rows are still being sorted: how
+// long until nothing of it is left beside the main connection.
+void closedWhileSorting(Tfrmbookreturnfind &w, const QString &field)
+{
+    const QSqlDatabase db = w.DBGridEh1->queryModel()->database();
+    const bool sqlite = Dialect::of(db).isSqlite();
+    w.close();
+    while (heldBeside(db).all() > 0)
+        QThread::msleep(5);
+    w.show();
+    w.DBGridEh1->DBGridEh1TitleClick(columnOf(*w.DBGridEh1, field));
+    // Under way: a clone, and on PostgreSQL its statement running.
+    Beside b;
+    do
+        b = heldBeside(db);
+    while (sqlite ? b.clones == 0 : b.active == 0);
+    QElapsedTimer t;
+    t.start();
+    w.close();
+    while (heldBeside(db).all() > 0)
+        QThread::msleep(5);
+    const QByteArray label = QStringLiteral("book returns: closed while sorting by %1").arg(field).toUtf8();
+    std::printf("%-48s %8.1f ms until nothing of it is left (before: %d clones, %d sessions, %d locks; "
+                "target < 1000 ms)\n",
+                label.constData(), ms(t), b.clones, b.sessions, b.locks);
+    w.show();
+}
+
 void run(TestDb::Engine engine)
 {
     TestDb t(engine);
@@ -184,9 +269,12 @@ void run(TestDb::Engine engine)
     time<TfrmbooklendFind>("book loans: 显示超期", loans, [](TfrmbooklendFind &w) { w.SpeedButton3Click(); });
     Tfrmbookreturnfind returns;
     returns.setDatabase(db);
-    time<Tfrmbookreturnfind>(
+    const double footers = time<Tfrmbookreturnfind>(
         "book returns: 显示全部", returns, [](Tfrmbookreturnfind &w) { w.SpeedButton20Click(); },
         " (target <= 200 ms)");
+    const double plain = plainReturnSums(db);
+    std::printf("%-48s %8.1f ms, the footers %.2fx that (target <= 1.5x at 10x)\n",
+                "book returns: a plain count/sum over the join", plain, footers / plain);
     {
         // Scrolling on through the rows: each chunk follows from where the
         // last one ended.
@@ -216,6 +304,7 @@ void run(TestDb::Engine engine)
         std::printf("%-48s %8.1f ms to the first page\n", "book returns: 罚款金额 again at once (descending)",
                     ms(t));
     }
+    closedWhileSorting(returns, QStringLiteral("操作员"));
     time<Tfrmbookreturnfind>("book returns: reader R000123", returns, [](Tfrmbookreturnfind &w) {
         w.Edit2->setText(QStringLiteral("R000123"));
         w.SpeedButton2Click();

@@ -98,9 +98,12 @@ private slots:
         GridFixture::createTables(t.db());
         GridFixture::addGenerated(t.db(), 30);
         Db::exec(t.db(), u"UPDATE \"书籍资料\" SET \"馆内剩余\" = NULL WHERE \"书籍价格\" > 20"_qs);
-        // All rows, none, and rows whose whole-number column is only NULL.
-        for (const QString &where : { u""_qs, u" WHERE \"书籍价格\" > 1000"_qs, u" WHERE \"书籍价格\" > 20"_qs }) {
-            const QString sql = u"SELECT * FROM \"书籍资料\""_qs + where + u" ORDER BY \"ID\""_qs;
+        // All rows, none, rows whose whole-number column is only NULL, and the
+        // rows a limit picks by the order (which the footers must keep).
+        for (const QString &rest : { u" ORDER BY \"ID\""_qs, u" WHERE \"书籍价格\" > 1000 ORDER BY \"ID\""_qs,
+                                     u" WHERE \"书籍价格\" > 20 ORDER BY \"ID\""_qs,
+                                     u" ORDER BY \"书籍价格\" DESC, \"ID\" LIMIT 7"_qs }) {
+            const QString sql = u"SELECT * FROM \"书籍资料\""_qs + rest;
             DBGridEh whole; // loads the whole result: sums from the rows
             DBGridEh part; // does not: sums from the database
             part.queryModel()->setChunkSize(2, 2);

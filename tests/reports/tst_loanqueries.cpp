@@ -2,6 +2,7 @@
 
 #include "DeviceSim.h"
 #include "QueryFixture.h"
+#include "Waits.h"
 #include "catalogue/RegisterCatalogue.h"
 #include "catalogue/books/bookDlg.h"
 #include "circulation/RegisterCirculation.h"
@@ -10,6 +11,7 @@
 #include "core/InstallSettings.h"
 #include "core/Tdm.h"
 #include "core/find/TfrmFindTy.h"
+#include "core/grid/GridFooters.h"
 #include "core/grid/GridSort.h"
 #include "reports/queries/LoanQueryWindow.h"
 #include "reports/queries/QueryStatements.h"
@@ -72,6 +74,36 @@ QStringList pairs(DBGridEh *grid)
         out << readers[r] + u"-"_s + grid->value(r, u"书籍编号"_s).toString();
     out.sort();
     return out;
+}
+
+// The server processes on db's database now, as a list for "pid NOT IN".
+QString sessionsNow(const QSqlDatabase &db)
+{
+    QStringList pids { u"0"_s };
+    QSqlQuery q = Db::exec(db, u"SELECT pid FROM pg_stat_activity WHERE datname = current_database()"_s);
+    while (q.next())
+        pids << q.value(0).toString();
+    return pids.join(u", "_s);
+}
+
+// What a grid keeps beside its main connection: its clones here and, on
+// PostgreSQL, the sessions on the database not among `before`, and their locks.
+int keptBeside(const QSqlDatabase &db, const QString &before)
+{
+    const QStringList names = QSqlDatabase::connectionNames();
+    int kept = int(std::count_if(names.cbegin(), names.cend(), [](const QString &n) {
+        return n.startsWith(u"tsg_sorted_"_s) || n.startsWith(u"tsg_footers_"_s);
+    }));
+    if (Dialect::of(db).isPostgres()) {
+        Db::exec(db, u"SELECT pg_stat_clear_snapshot()"_s);
+        kept += Db::scalar(db,
+                           QStringLiteral(R"(WITH s AS (SELECT pid FROM pg_stat_activity
+                WHERE datname = current_database() AND pid NOT IN (%1))
+            SELECT (SELECT count(*) FROM s) + (SELECT count(*) FROM pg_locks WHERE pid IN (SELECT pid FROM s)))")
+                               .arg(before))
+                    .toInt();
+    }
+    return kept;
 }
 
 } // namespace
@@ -238,6 +270,115 @@ private slots:
             plan += p.value(sqlite ? 3 : 0).toString() + u'\n';
         QVERIFY2(plan.contains(index) && !plan.contains(sqlite ? u"TEMP B-TREE"_s : u"Sort"_s),
                  qPrintable(plan));
+    }
+
+    // The return history's footers read the join as a plain count and sums
+    // would: without the window's order neither engine sorts the rows, or
+    // reads them one by one in that order, before it adds them up.
+    void returnFootersReadTheJoinUnsorted()
+    {
+        TestDb t(TestDb::currentEngine());
+        const QSqlDatabase db = t.db();
+        GridFooters::Source source;
+        source.db = db;
+        source.sql = reports::LoanQueries::all(reports::LoanProfile::bookReturns()).sql;
+        {
+            QSqlQuery q = Db::exec(db, source.sql + Dialect::limitOffset(1, 0));
+            for (int i = 0; i < q.record().count(); ++i)
+                source.fields << q.record().fieldName(i);
+        }
+        source.columns = { GridColumn::of(u"书籍编号"_s).withFooter(GridColumn::Footer::Count) };
+        for (const QString &sum : { u"书籍价格"_s, u"租金金额"_s, u"罚款金额"_s })
+            source.columns
+                << GridColumn::of(sum).withFormat(u"￥,0.00"_s).withFooter(GridColumn::Footer::Sum);
+        for (const GridColumn &c : std::as_const(source.columns))
+            source.columnField << int(source.fields.indexOf(c.field));
+        GridFooters footers;
+        footers.refresh(source);
+        QCOMPARE(footers.totalRows(), 0);
+        // On SQLite the window's select left as a sub-select of its own shows
+        // by its name; on PostgreSQL a sort shows, once joins that sort are
+        // ruled out.
+        const bool sqlite = Dialect::of(db).isSqlite();
+        if (!sqlite)
+            Db::exec(db, u"SET enable_mergejoin = off"_s);
+        QString plan;
+        QSqlQuery p = Db::exec(db, (sqlite ? u"EXPLAIN QUERY PLAN "_s : u"EXPLAIN "_s) + footers.statement());
+        while (p.next())
+            plan += p.value(sqlite ? 3 : 0).toString() + u'\n';
+        QVERIFY2(!plan.contains(u"tsg_rows"_s) && !plan.contains(u"Sort"_s), qPrintable(plan));
+    }
+
+    // A closed window keeps its rows for the next showing, but nothing beside
+    // the main connection: the sorted rows held for it or the sort still
+    // running for them, footers still being worked out, and on PostgreSQL
+    // their sessions and locks go at once.
+    void closingLetsGoOfWhatTheGridHolds_data()
+    {
+        QTest::addColumn<bool>("stillSorting");
+        QTest::newRow("held") << false;
+        QTest::newRow("still sorting") << true;
+    }
+
+    void closingLetsGoOfWhatTheGridHolds()
+    {
+        QFETCH(bool, stillSorting);
+        QueryHome h;
+        auto *w = h.window<Tfrmbookreturnfind>("frmbookreturnfind");
+        const QSqlDatabase db = w->database();
+        const bool postgres = Dialect::of(db).isPostgres();
+        if (stillSorting && !postgres)
+            QSKIP("a statement on another connection cannot be held up here on SQLite");
+        fixture::addReader(db, u"R1"_s, u"张三"_s);
+        const QString before = postgres ? sessionsNow(db) : QString();
+        reports::Query query {
+            uR"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)
+            SELECT "读者资料"."读者编号" AS "读者编号", "读者资料"."读者编号" || '-' || (1000 - i) AS "书籍编号"
+            FROM n CROSS JOIN "读者资料")"_s,
+            {}
+        };
+        if (stillSorting) {
+            // Every statement but the main connection's waits: the footers
+            // and the sort to be held run on connections of their own.
+            query.sql += uR"( WHERE pg_backend_pid() = ? OR pg_sleep(3600)::text = '')"_s;
+            query.binds = { Db::scalar(db, u"SELECT pg_backend_pid()"_s) };
+        }
+        GridQueryModel *m = w->DBGridEh1->queryModel();
+        m->setChunkSize(50, 50);
+        w->show();
+        QVERIFY(w->openQuery(query));
+        if (!stillSorting)
+            QCOMPARE(w->DBGridEh1->totalRows(), 500);
+        sortBy(w->DBGridEh1, u"书籍编号"_s, Qt::AscendingOrder);
+        if (stillSorting) {
+            QVERIFY(Waits::untilWorkerStatement(db, u"tsg_sorted_"_s));
+        } else {
+            m->fetchMore({}); // from the held rows, which stay
+            QVERIFY(QTest::qWaitFor([m] { return m->loadedRows() > 50; }, Waits::kLimitMs));
+        }
+        QVERIFY(keptBeside(db, before) > 0);
+        const int loaded = m->loadedRows();
+        const QString first = w->DBGridEh1->value(0, u"书籍编号"_s).toString();
+        QCOMPARE(first, u"R1-500"_s);
+        w->close();
+        QVERIFY(QTest::qWaitFor([&] { return keptBeside(db, before) == 0; }, Waits::kLimitMs));
+
+        // Shown again: the same rows, and the rest follow in their order.
+        w->show();
+        QCOMPARE(m->loadedRows(), loaded);
+        QCOMPARE(w->DBGridEh1->value(0, u"书籍编号"_s).toString(), first);
+        if (stillSorting) {
+            QVERIFY(m->footersPending()); // stopped at the close, worked out again
+        } else {
+            QCOMPARE(w->DBGridEh1->totalRows(), 500);
+            const QStringList numbers = column(w->DBGridEh1, u"书籍编号"_s);
+            QStringList sorted = numbers;
+            sorted.sort();
+            QCOMPARE(numbers.size(), 500);
+            QCOMPARE(numbers, sorted);
+        }
+        w->close();
+        QVERIFY(QTest::qWaitFor([&] { return keptBeside(db, before) == 0; }, Waits::kLimitMs));
     }
 
     void periodicalWindowsStartEmpty()

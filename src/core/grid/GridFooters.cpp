@@ -4,6 +4,7 @@
 #include "core/Dialect.h"
 #include "core/Money.h"
 #include "core/grid/GridCellText.h"
+#include "core/grid/GridSort.h"
 #include "core/grid/NumberFormat.h"
 #include "core/grid/StatementCancel.h"
 
@@ -65,21 +66,49 @@ GridFooters::Totals aggregateOn(const QString &connection, const QString &sql, c
 
 GridFooters::GridFooters(QObject *parent) : QObject(parent) { }
 
+namespace {
+
+// A cancel that reached the server before the statement did is missed
+// there: it is sent again until the statement ends.
+void cancelUntilDone(const std::shared_future<GridFooters::Totals> &done, StatementCancel &cancel)
+{
+    cancel.cancel();
+    while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        cancel.cancel();
+}
+
+} // namespace
+
 GridFooters::~GridFooters()
 {
-    cancelRunning();
-    for (const Running &r : std::as_const(m_running)) {
-        // A cancel that reached the server before the statement did is
-        // missed there: it is sent again until the statement ends.
-        while (r.done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-            r.cancel->cancel();
-    }
+    for (const Running &r : std::as_const(m_running))
+        r.cancel->cancel();
+    for (const Running &r : std::as_const(m_running))
+        cancelUntilDone(r.done, *r.cancel);
 }
 
 void GridFooters::cancelRunning()
 {
     for (const Running &r : std::as_const(m_running))
         r.cancel->cancel();
+}
+
+bool GridFooters::stop()
+{
+    if (!m_pending.valid())
+        return false;
+    ++m_generation;
+    m_pending = {};
+    std::erase_if(m_stopping, [](const std::future<void> &f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    // Sent from a thread of its own: nobody waits for the statement to end.
+    for (const Running &r : std::as_const(m_running)) {
+        r.cancel->cancel();
+        m_stopping.push_back(std::async(std::launch::async, [r] { cancelUntilDone(r.done, *r.cancel); }));
+    }
+    m_running.clear();
+    return true;
 }
 
 void GridFooters::clear(int columns, qint64 rows)
@@ -100,6 +129,7 @@ void GridFooters::refresh(const Source &source)
     m_footers = QVector<QString>(m_columns.size());
     QStringList parts { QStringLiteral("count(*)") };
     m_sumColumns.clear();
+    m_statement.clear();
     for (int c = 0; c < m_columns.size(); ++c) {
         const GridColumn &col = m_columns.at(c);
         if (col.footer == GridColumn::Footer::Text)
@@ -124,11 +154,16 @@ void GridFooters::refresh(const Source &source)
         apply({ sums, QString() });
         return;
     }
-    const QString sql = QStringLiteral(R"(SELECT %1 FROM (%2) tsg_rows)").arg(parts.join(u", "), source.sql);
+    // Over the rows without their order: sorting them first kept SQLite from
+    // folding the window's select into the aggregate (a look-up a row through
+    // the order's index) and had PostgreSQL sort every joined row. Folded in,
+    // the columns no sum names are never read.
+    m_statement = QStringLiteral(R"(SELECT %1 FROM (%2) tsg_rows)")
+                      .arg(parts.join(u", "), GridSort::withoutFinalOrder(source.sql));
     if (m_background)
-        runInBackground(source, sql);
+        runInBackground(source, m_statement);
     else
-        runHere(source, sql);
+        runHere(source, m_statement);
 }
 
 void GridFooters::runHere(const Source &source, const QString &sql)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <vector>
 
 class StatementCancel;
 
@@ -61,6 +62,9 @@ public:
     void clear(int columns, qint64 rows);
     // Works the footers out again for an open query.
     void refresh(const Source &source);
+    // Stops footers still being worked out, with their statement and its
+    // connection; they stay blank until the next refresh. True when some were.
+    bool stop();
 
     // A footer, waited for while it is being worked out.
     QString text(int column) const;
@@ -68,6 +72,8 @@ public:
     QString shown(int column) const;
     qint64 totalRows() const;
     bool pending() const { return m_pending.valid(); }
+    // The aggregate statement of the last refresh; empty when none ran.
+    QString statement() const { return m_statement; }
     // Rows the grid added or took away on its own (a new row, its cancel).
     void countAdded(int rows) { m_totalRows += rows; }
 
@@ -91,6 +97,7 @@ private:
     mutable qint64 m_totalRows = 0;
     mutable QVector<QString> m_footers;
     QVector<int> m_sumColumns; // the columns of the aggregate's sums
+    QString m_statement;
     mutable std::shared_future<Totals> m_pending;
     struct Running
     {
@@ -98,5 +105,6 @@ private:
         std::shared_ptr<StatementCancel> cancel;
     };
     QList<Running> m_running; // every aggregate not yet finished
+    std::vector<std::future<void>> m_stopping; // cancels sent until their statement ends
     int m_generation = 0; // of the footers asked for last
 };

@@ -16,6 +16,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -87,6 +88,7 @@ void GridQueryModel::resetQueryState()
     acceptEdits();
     m_held->drop();
     m_wantHeld = false;
+    m_heldReleased = false;
     m_rows.clear();
     m_order.clear();
     m_fields.clear();
@@ -751,8 +753,31 @@ void GridQueryModel::setFootersInBackground(bool on)
     m_footers->setBackground(on);
 }
 
+void GridQueryModel::release()
+{
+    if (m_held->isHeld()) {
+        m_held->drop();
+        m_wantHeld = false;
+        m_heldReleased = true;
+    }
+    if (m_footers->stop())
+        m_footersReleased = true;
+}
+
+void GridQueryModel::resume()
+{
+    // The sorted rows are held again from the same statement, so the rows
+    // further down do not wait for a sort each.
+    if (std::exchange(m_heldReleased, false) && m_open && !m_atEnd && !m_orderBy.isEmpty()
+        && !m_held->isHeld())
+        m_held->hold(m_db, orderedSql(), m_binds, int(m_fields.size()));
+    if (m_footersReleased && m_open)
+        refreshFooters();
+}
+
 void GridQueryModel::refreshFooters()
 {
+    m_footersReleased = false;
     GridFooters::Source source;
     source.db = m_db;
     source.sql = m_sql;

@@ -118,6 +118,13 @@ public:
     // connections can read.
     void setFootersInBackground(bool on);
     void refreshFooters();
+    // While no one looks at the rows (their window closed), lets go of what
+    // the result holds beside the main connection: the held sorted rows or
+    // the sort still running for them, and footers still being worked out,
+    // each with its own connection. The rows loaded stay; resume() takes up
+    // what was let go.
+    void release();
+    void resume();
 
     static const QColor &oddRowColor();
     static const QColor &firstColumnColor();
@@ -201,5 +208,7 @@ private:
     GridFooters *m_footers;
     GridHeldRows *m_held; // the sorted result's later chunks
     bool m_wantHeld = false; // the view waits for the chunk asked for
+    bool m_heldReleased = false; // release() let held rows go
+    bool m_footersReleased = false; // release() stopped the footers
     GridEdits m_edits;
 };

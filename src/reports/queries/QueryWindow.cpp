@@ -12,6 +12,7 @@
 #include "core/grid/GridReport.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
@@ -146,8 +147,19 @@ bool QueryWindow::tryQuery(const Query &query)
 void QueryWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         FormShow();
+        DBGridEh1->queryModel()->resume();
+    }
+}
+
+void QueryWindow::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    // The window stays for the run with its rows, but a closed one keeps no
+    // session of its own open on the server, nor the locks of its reads.
+    if (!event->spontaneous())
+        DBGridEh1->queryModel()->release();
 }
 
 void QueryWindow::FormShow()

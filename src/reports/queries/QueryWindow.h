@@ -76,6 +76,7 @@ protected:
     void setEmphasized(const QStringList &fields);
 
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QueryWindowSetup m_setup;
