@@ -16,6 +16,7 @@
 #include <QCollator>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QTreeWidget>
 
 namespace {
@@ -90,6 +91,29 @@ private slots:
         grid.setCurrentRow(4);
         QCOMPARE(grid.currentValue(u"书籍名称"_qs).toString(), u"数据结构第5册"_qs);
         QCOMPARE(grid.queryModel()->cellText(4, price), u"￥5.50"_qs);
+    }
+
+    // A total wider than its column is not cut silently: its tooltip gives
+    // it whole.
+    void aNarrowFooterGivesItsWholeText()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        GridFixture::addGenerated(t.db(), 1000);
+        DBGridEh grid;
+        grid.setDesignedColumns(bookColumns());
+        QVERIFY2(grid.open(t.db(), kAll), qPrintable(grid.lastError()));
+        const int price = columnOf(grid, u"书籍价格"_qs);
+        grid.setColumnWidth(price, 24);
+        grid.resize(800, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        auto *footer = grid.findChild<QWidget *>(u"GridFooter"_qs);
+        QVERIFY(footer);
+        const QPoint at(grid.horizontalHeader()->sectionViewportPosition(price) + 12, footer->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, footer->mapToGlobal(at));
+        QApplication::sendEvent(footer, &help);
+        QCOMPARE(QToolTip::text(), u"￥25,000.00"_qs);
     }
 
     void footersOfAWholeResultInMemoryMatchTheDatabase()

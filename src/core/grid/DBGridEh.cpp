@@ -3,16 +3,39 @@
 #include "core/grid/GridBandHeader.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 // The footer strip below the rows, drawn cell by cell under the columns.
 class GridFooter : public QWidget
 {
 public:
-    explicit GridFooter(DBGridEh *grid) : QWidget(grid), m_grid(grid) { }
+    explicit GridFooter(DBGridEh *grid) : QWidget(grid), m_grid(grid)
+    {
+        setObjectName(QStringLiteral("GridFooter"));
+    }
 
 protected:
+    // A footer wider than its column ends in "…" as the cells do, never
+    // cut silently (a total missing its first digits reads as another
+    // number); its tooltip gives it whole.
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::ToolTip)
+            return QWidget::event(e);
+        const auto *help = static_cast<QHelpEvent *>(e);
+        const QHeaderView *h = m_grid->horizontalHeader();
+        const int c = h->logicalIndexAt(help->pos().x());
+        const QString text = c < 0 ? QString() : m_grid->queryModel()->shownFooter(c);
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -36,8 +59,9 @@ protected:
                 const bool number = !text.isEmpty()
                     && (text.at(0).isDigit() || text.at(0) == QLatin1Char('-')
                         || !m_grid->queryModel()->column(c).format.isEmpty());
-                p.drawText(cell.adjusted(3, 0, -3, 0),
-                           int(number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
+                const QRect room = cell.adjusted(3, 0, -3, 0);
+                p.drawText(room, int(number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                           p.fontMetrics().elidedText(text, Qt::ElideRight, room.width()));
             }
         }
     }
