@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "HttpFixture.h"
+#include "ProcessRun.h"
 #include "InstallLayout.h"
 
 #include <QImage>
@@ -40,42 +41,10 @@ QString checker(const QString &name)
     return path;
 }
 
-struct Run
+ProcessRun run(const QString &program, const QStringList &args,
+               const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(), int limitMs = 300000)
 {
-    bool finished = false;
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs a program to its end; the test's event loop keeps going meanwhile
-// (the loopback server answers from it).
-Run run(const QString &program, const QStringList &args,
-        const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(), int timeoutMs = 300000)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    QEventLoop loop;
-    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&p, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    p.start(program, args);
-    loop.exec();
-    Run r;
-    r.finished = p.state() == QProcess::NotRunning && p.exitStatus() == QProcess::NormalExit;
-    if (!r.finished) {
-        p.kill();
-        p.waitForFinished();
-    }
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QString describe(const Run &r)
-{
-    return u"exit %1\n%2\n%3"_s.arg(r.exitCode).arg(r.out, r.err);
+    return runProgram(program, args, env, {}, limitMs);
 }
 
 // The environment of a program started from a desktop: offscreen here, and
@@ -112,10 +81,10 @@ private slots:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"DESTDIR"_s, m_tmp.filePath(u"stage"_s));
-        const Run r = run(
+        const ProcessRun r = run(
             QStringLiteral(TSG_CMAKE),
             { u"--install"_s, QStringLiteral(TSG_BINARY_DIR), u"--prefix"_s, u"/opt/tushuguan"_s }, env);
-        QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+        QVERIFY2(r.finished && r.code == 0, qPrintable(describe(r)));
         // Nothing in it may depend on where it was installed.
         m_tree = m_tmp.filePath(u"moved"_s);
         QVERIFY(QDir().rename(m_tmp.filePath(u"stage/opt/tushuguan"_s), m_tree));
@@ -156,17 +125,17 @@ private slots:
         for (const QString &name : { u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s })
             env.remove(name);
         for (const QString &program : kPrograms) {
-            const Run version = run(bin(program), { u"--version"_s }, env, 60000);
-            QVERIFY2(version.finished && version.exitCode == 0, qPrintable(program + describe(version)));
+            const ProcessRun version = run(bin(program), { u"--version"_s }, env, 60000);
+            QVERIFY2(version.finished && version.code == 0, qPrintable(program + describe(version)));
             QCOMPARE(version.out, program + u" " TSG_VERSION "\n"_s);
             QCOMPARE(version.err, QString());
-            const Run help = run(bin(program), { u"--help"_s }, env, 60000);
-            QVERIFY2(help.finished && help.exitCode == 0, qPrintable(program + describe(help)));
+            const ProcessRun help = run(bin(program), { u"--help"_s }, env, 60000);
+            QVERIFY2(help.finished && help.code == 0, qPrintable(program + describe(help)));
             QVERIFY2(help.out.startsWith(u"用法：\n  "_s + program + u" "_s), qPrintable(help.out));
             QCOMPARE(help.err, QString());
         }
         // An option's value is not taken for an option.
-        const Run withHome
+        const ProcessRun withHome
             = run(bin(u"tushuguan"_s), { u"--home"_s, m_tmp.filePath(u"data/tushuguan"_s), u"--version"_s },
                   env, 60000);
         QCOMPARE(withHome.out, u"tushuguan " TSG_VERSION "\n"_s);
@@ -185,10 +154,10 @@ private slots:
         pw.write("馆长的口令\n");
         pw.close();
         const QString home = m_tmp.filePath(u"data/tushuguan"_s);
-        const Run r = run(bin(u"tushuguan-setup"_s),
+        const ProcessRun r = run(bin(u"tushuguan-setup"_s),
                           { u"init"_s, home, u"--operator"_s, u"馆长"_s, u"--password-file"_s, pw.fileName(),
                             u"--hash-limits"_s, u"minimum"_s });
-        QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+        QVERIFY2(r.finished && r.code == 0, qPrintable(describe(r)));
         for (const QString &file :
              { u"set_ini/init_ini.ini"_s, u"excel/excel.cab"_s, u"report/bookCode.frf"_s,
                u"report/installed.txt"_s, u"skin/mdd_spring.ssk"_s })
@@ -200,13 +169,13 @@ private slots:
         QVERIFY(!m_tree.isEmpty());
         QProcessEnvironment env = desktopEnvironment(m_tmp.filePath(u"data"_s));
         env.insert(u"TUSHUGUAN_QUIT_AT_LOGIN"_s, u"1"_s);
-        const Run r = run(bin(u"tushuguan"_s), {}, env, 120000);
-        QVERIFY2(r.finished && r.exitCode == 0 && r.out.contains(u"shown"_s), qPrintable(describe(r)));
+        const ProcessRun r = run(bin(u"tushuguan"_s), {}, env, 120000);
+        QVERIFY2(r.finished && r.code == 0 && r.out.contains(u"shown"_s), qPrintable(describe(r)));
         // And on to what follows the form's paint: the main window made, the
         // server connections opened.
         env.insert(u"TUSHUGUAN_QUIT_AT_LOGIN"_s, u"ready"_s);
-        const Run ready = run(bin(u"tushuguan"_s), {}, env, 120000);
-        QVERIFY2(ready.finished && ready.exitCode == 0 && ready.out.split(u'\n').contains(u"ready"_s),
+        const ProcessRun ready = run(bin(u"tushuguan"_s), {}, env, 120000);
+        QVERIFY2(ready.finished && ready.code == 0 && ready.out.split(u'\n').contains(u"ready"_s),
                  qPrintable(describe(ready)));
     }
 
@@ -247,11 +216,11 @@ private slots:
         QVERIFY(http.start());
         http.serve(u"/cover.jpg"_s, { 200, "image/jpeg", "JPEG bytes", {}, 0 });
         const QString saved = m_tmp.filePath(u"cover.jpg"_s);
-        const Run r = run(
+        const ProcessRun r = run(
             probe,
             { QStringLiteral(TSG_FIXTURES_DIR "/sheets/readers.xlsx"), http.base() + u"/cover.jpg"_s, saved },
             desktopEnvironment(m_tmp.filePath(u"data"_s)), 120000);
-        QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+        QVERIFY2(r.finished && r.code == 0, qPrintable(describe(r)));
         const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
         for (const QString &line : { u"installed 1"_s, u"excel 读者编号 张三"_s, u"chart 借阅 甲,乙"_s,
                                      u"download 0"_s, u"camera 1"_s, u"z3950 1 "_s, u"print 1 "_s })
@@ -280,16 +249,16 @@ private slots:
     void packageHoldsTheTreeAndItsDependencies()
     {
         const QString out = m_tmp.filePath(u"package"_s);
-        const Run made = run(QStringLiteral(TSG_CPACK),
+        const ProcessRun made = run(QStringLiteral(TSG_CPACK),
                              { u"-G"_s, u"DEB"_s, u"--config"_s,
                                QStringLiteral(TSG_BINARY_DIR "/CPackConfig.cmake"), u"-B"_s, out });
-        QVERIFY2(made.finished && made.exitCode == 0, qPrintable(describe(made)));
+        QVERIFY2(made.finished && made.code == 0, qPrintable(describe(made)));
         const QStringList debs = QDir(out).entryList({ u"tushuguan_*.deb"_s }, QDir::Files);
         QCOMPARE(debs.size(), 1);
         const QString deb = QDir(out).filePath(debs.constFirst());
 
-        const Run contents = run(u"dpkg-deb"_s, { u"-c"_s, deb });
-        QVERIFY2(contents.exitCode == 0, qPrintable(describe(contents)));
+        const ProcessRun contents = run(u"dpkg-deb"_s, { u"-c"_s, deb });
+        QVERIFY2(contents.code == 0, qPrintable(describe(contents)));
         QStringList files;
         for (const QString &line : contents.out.split(u'\n', Qt::SkipEmptyParts))
             files << line.section(u' ', -1).mid(1); // "./usr/bin/x" -> "/usr/bin/x"
@@ -303,8 +272,8 @@ private slots:
         for (const QString &file : expected)
             QVERIFY2(files.contains(file), qPrintable(file + u"\n"_s + contents.out));
 
-        const Run info = run(u"dpkg-deb"_s, { u"-I"_s, deb });
-        QVERIFY2(info.exitCode == 0, qPrintable(describe(info)));
+        const ProcessRun info = run(u"dpkg-deb"_s, { u"-I"_s, deb });
+        QVERIFY2(info.code == 0, qPrintable(describe(info)));
         QString depends;
         for (const QString &line : info.out.split(u'\n')) {
             if (line.trimmed().startsWith(u"Depends:"_s))
@@ -328,11 +297,11 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(u"SOURCE_DATE_EPOCH"_s);
         const QString out = m_tmp.filePath(u"again"_s);
-        const Run made = run(QStringLiteral(TSG_CPACK),
+        const ProcessRun made = run(QStringLiteral(TSG_CPACK),
                              { u"-G"_s, u"DEB"_s, u"--config"_s,
                                QStringLiteral(TSG_BINARY_DIR "/CPackConfig.cmake"), u"-B"_s, out },
                              env);
-        QVERIFY2(made.finished && made.exitCode == 0, qPrintable(describe(made)));
+        QVERIFY2(made.finished && made.code == 0, qPrintable(describe(made)));
         QFile first(m_deb);
         QFile second(QDir(out).filePath(QFileInfo(m_deb).fileName()));
         QVERIFY(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
@@ -351,8 +320,8 @@ private slots:
         env.insert(u"LC_ALL"_s, u"C"_s);
         env.insert(u"MANWIDTH"_s, u"80"_s);
         for (const QString &page : { u"tushuguan.1.gz"_s, u"tushuguan-setup.1.gz"_s }) {
-            const Run r = run(man, { u"--warnings"_s, u"-l"_s, inTree(u"share/man/man1/"_s + page) }, env);
-            QVERIFY2(r.finished && r.exitCode == 0 && r.err.isEmpty() && !r.out.isEmpty(),
+            const ProcessRun r = run(man, { u"--warnings"_s, u"-l"_s, inTree(u"share/man/man1/"_s + page) }, env);
+            QVERIFY2(r.finished && r.code == 0 && r.err.isEmpty() && !r.out.isEmpty(),
                      qPrintable(page + describe(r)));
         }
     }
@@ -364,10 +333,10 @@ private slots:
         const QString appstreamcli = checker(u"appstreamcli"_s);
         if (appstreamcli.isEmpty())
             QSKIP("appstreamcli is not installed");
-        const Run r = run(appstreamcli,
+        const ProcessRun r = run(appstreamcli,
                           { u"validate"_s, u"--no-net"_s,
                             inTree(u"share/metainfo/invalid.tushuguan.tushuguan.metainfo.xml"_s) });
-        QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+        QVERIFY2(r.finished && r.code == 0, qPrintable(describe(r)));
         QFile metainfo(inTree(u"share/metainfo/invalid.tushuguan.tushuguan.metainfo.xml"_s));
         QVERIFY(metainfo.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(metainfo.readAll());
@@ -383,8 +352,8 @@ private slots:
         if (lintian.isEmpty())
             QSKIP("lintian is not installed");
         QVERIFY(!m_deb.isEmpty());
-        const Run r = run(lintian, { u"--fail-on"_s, u"error,warning"_s, m_deb });
-        QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+        const ProcessRun r = run(lintian, { u"--fail-on"_s, u"error,warning"_s, m_deb });
+        QVERIFY2(r.finished && r.code == 0, qPrintable(describe(r)));
         for (const QString &line : r.out.split(u'\n'))
             QVERIFY2(!line.startsWith(u"E: "_s) && !line.startsWith(u"W: "_s), qPrintable(r.out));
     }

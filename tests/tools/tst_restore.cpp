@@ -1,3 +1,4 @@
+#include "support/ProcessRun.h"
 #include "support/TestDb.h"
 #include "support/Waits.h"
 
@@ -17,30 +18,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct Run
+ProcessRun runTool(const QStringList &args)
 {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run runTool(const QStringList &args)
-{
-    QProcess p;
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(QStringLiteral(TSG_BINARY_DIR "/tools/setup/tushuguan-setup"), args);
-    if (!p.waitForStarted(10000) || !p.waitForFinished(Waits::kLimitMs * 2)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-             QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
-}
-
-QString describe(const Run &r)
-{
-    return u"exit %1\n%2\n%3"_s.arg(r.code).arg(r.out, r.err);
+    return runProgram(QStringLiteral(TSG_BINARY_DIR "/tools/setup/tushuguan-setup"), args,
+                      QProcessEnvironment::systemEnvironment(), {}, Waits::kLimitMs * 2);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -229,7 +210,7 @@ private:
     QString m_home;
     QString m_database;
     QString m_connection = u"restore_"_s + QUuid::createUuid().toString(QUuid::Id128);
-    Run m_init;
+    ProcessRun m_init;
 };
 
 const QStringList kAfter { u"B1 红楼梦"_s, u"B2 after the backup"_s };
@@ -253,7 +234,7 @@ private slots:
                  { u"changed"_s });
         lib.close();
 
-        const Run r = runTool({ u"restore"_s, lib.home(), lib.backup() });
+        const ProcessRun r = runTool({ u"restore"_s, lib.home(), lib.backup() });
         QVERIFY2(r.code == 0, qPrintable(describe(r)));
         QVERIFY2(r.out.contains(u"还原完成"_s), qPrintable(r.out));
         QCOMPARE(lib.books(), kBackedUp);
@@ -323,7 +304,7 @@ private slots:
         }
         const QByteArray before = lib.state();
 
-        const Run r = runTool({ u"restore"_s, lib.home(), bad });
+        const ProcessRun r = runTool({ u"restore"_s, lib.home(), bad });
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(message), qPrintable(describe(r)));
         QCOMPARE(lib.state(), before);
@@ -351,7 +332,7 @@ private slots:
                 return probe.take(lib.home(), HomeLock::Mode::Exclusive) == HomeLock::Outcome::InUse;
             },
             Waits::kLimitMs));
-        const Run refused = runTool({ u"restore"_s, lib.home(), lib.backup() });
+        const ProcessRun refused = runTool({ u"restore"_s, lib.home(), lib.backup() });
         QCOMPARE(refused.code, 1);
         QVERIFY2(refused.err.contains(u"正在使用主目录"_s), qPrintable(describe(refused)));
         QCOMPARE(lib.books(), kAfter);
@@ -380,7 +361,7 @@ private slots:
             QVERIFY2(err.contains(u"正在还原"_s), qPrintable(err));
         }
 
-        const Run r = runTool({ u"restore"_s, lib.home(), lib.backup() });
+        const ProcessRun r = runTool({ u"restore"_s, lib.home(), lib.backup() });
         QVERIFY2(r.code == 0, qPrintable(describe(r)));
         QCOMPARE(lib.books(), kBackedUp);
     }
@@ -396,7 +377,7 @@ private slots:
         const QByteArray before = lib.state();
         QVERIFY(lib.db().isOpen()); // the other workstation
 
-        const Run r = runTool({ u"restore"_s, lib.home(), lib.backup() });
+        const ProcessRun r = runTool({ u"restore"_s, lib.home(), lib.backup() });
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(u"工作站"_s) && r.err.contains(u"主数据库没有改动"_s),
                  qPrintable(describe(r)));

@@ -1,3 +1,4 @@
+#include "support/ProcessRun.h"
 #include "support/TestDb.h"
 
 #include "core/Db.h"
@@ -20,32 +21,10 @@
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run runTool(const QStringList &args, const QByteArray &input = {})
+ProcessRun runTool(const QStringList &args, const QByteArray &input = {})
 {
-    QProcess p;
-    p.setProgram(QStringLiteral(TSG_BINARY_DIR "/tools/setup/tushuguan-setup"));
-    p.setArguments(args);
-    p.start();
-    if (!p.waitForStarted(10000))
-        return {};
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    Run r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return runProgram(QStringLiteral(TSG_BINARY_DIR "/tools/setup/tushuguan-setup"), args,
+                      QProcessEnvironment::systemEnvironment(), input, 120000);
 }
 
 QString writeText(const QString &path, const QByteArray &text)
@@ -181,7 +160,7 @@ void TestSetup::initMakesHome()
     QTemporaryDir tmp;
     const QString home = tmp.filePath(QStringLiteral("图书馆"));
 
-    const Run r = runTool(QStringList{"init", home, "--operator", "馆长", "--password-file", m_password,
+    const ProcessRun r = runTool(QStringList{"init", home, "--operator", "馆长", "--password-file", m_password,
                                       "--hash-limits", "minimum"}
                           + extraArgs);
     QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -258,7 +237,7 @@ void TestSetup::passwordFromStandardInput()
 {
     QTemporaryDir tmp;
     const QString home = tmp.filePath(QStringLiteral("home"));
-    const Run r = runTool({"init", home, "--operator", "admin", "--password-file", "-", "--hash-limits", "minimum"},
+    const ProcessRun r = runTool({"init", home, "--operator", "admin", "--password-file", "-", "--hash-limits", "minimum"},
                           "from-stdin\n");
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QString hash;
@@ -292,7 +271,7 @@ void TestSetup::neverOverwrites()
     const QString path = writeText(QDir(home).filePath(existing), "kept as it was\n");
     const QByteArray before = fileHash(path);
 
-    const Run r = runTool({"init", home, "--operator", "admin", "--password-file", m_password, "--hash-limits", "minimum"});
+    const ProcessRun r = runTool({"init", home, "--operator", "admin", "--password-file", m_password, "--hash-limits", "minimum"});
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QStringLiteral("不会覆盖")), qPrintable(r.err));
     QCOMPARE(fileHash(path), before);
@@ -323,7 +302,7 @@ void TestSetup::failureLeavesNothing()
                                     | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
     const QFileDevice::Permissions before = QFileInfo(home).permissions();
 
-    const Run r = runTool({"init", home, "--operator", "admin", "--password-file", m_password, "--hash-limits", "minimum"});
+    const ProcessRun r = runTool({"init", home, "--operator", "admin", "--password-file", m_password, "--hash-limits", "minimum"});
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QStringLiteral("excel")), qPrintable(r.err));
     QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"excel"});
@@ -394,7 +373,7 @@ void TestSetup::badArguments()
     QTemporaryDir tmp;
     const QString home = tmp.filePath(QStringLiteral("home"));
     args.replaceInStrings(QStringLiteral("<home>"), home);
-    const Run r = runTool(args);
+    const ProcessRun r = runTool(args);
     QCOMPARE(r.code, 2);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
@@ -412,7 +391,7 @@ void TestSetup::encipherRoundTrips()
     const QStringList values = {QStringLiteral("z3950.nlc.cn"), QStringLiteral("abcdefghijklmnop"),
                                 QStringLiteral("abcdefghijklmnopq"), QStringLiteral("国家图书馆")};
     for (const QString &value : values) {
-        const Run r = runTool({"encipher", "--home", tmp.path(), value});
+        const ProcessRun r = runTool({"encipher", "--home", tmp.path(), value});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QString hex = r.out.trimmed();
         QCOMPARE(hex.size() % 32, 0);
@@ -421,14 +400,14 @@ void TestSetup::encipherRoundTrips()
         QVERIFY(back.ok);
         QCOMPARE(trimControl(back.value), value);
     }
-    const Run missing = runTool({"encipher", "--home", m_dir.filePath(QStringLiteral("nohome")), "x"});
+    const ProcessRun missing = runTool({"encipher", "--home", m_dir.filePath(QStringLiteral("nohome")), "x"});
     QCOMPARE(missing.code, 1);
     QVERIFY(missing.err.contains(QStringLiteral("install.ini")));
 }
 
 void TestSetup::helpPrintsUsage()
 {
-    const Run r = runTool({"--help"});
+    const ProcessRun r = runTool({"--help"});
     QCOMPARE(r.code, 0);
     for (const char *option : { "init HOME", "restore HOME BACKUP", "encipher --home", "--server HOST[,PORT]",
                                 "--z3950-host", "--detail-code" })
@@ -484,7 +463,7 @@ void TestSetup::postgresInstall()
     };
     QTemporaryDir tmp;
     const QString home1 = tmp.filePath(QStringLiteral("one"));
-    const Run r1 = init(home1, first);
+    const ProcessRun r1 = init(home1, first);
     QVERIFY2(r1.code == 0, qPrintable(r1.err));
     QVERIFY(!QFileInfo::exists(QDir(home1).filePath(QStringLiteral("excel/excel.cab"))));
     QVERIFY(ownerOnly(QDir(home1).filePath(QStringLiteral("set_ini/init_ini.ini"))));
@@ -517,13 +496,13 @@ void TestSetup::postgresInstall()
     QCOMPARE(tablesOf(QStringLiteral("masternew")), sorted(Schema::tableNames(Schema::Database::SecondCatalogue)));
 
     // A second library on the same server finds the catalogues in place.
-    const Run r2 = init(tmp.filePath(QStringLiteral("two")), second);
+    const ProcessRun r2 = init(tmp.filePath(QStringLiteral("two")), second);
     QVERIFY2(r2.code == 0, qPrintable(r2.err));
     QVERIFY(r2.out.contains(QStringLiteral("allmarc 已存在")));
 
     // An existing main database is refused before anything is made.
     const QString home3 = tmp.filePath(QStringLiteral("three"));
-    const Run r3 = init(home3, first);
+    const ProcessRun r3 = init(home3, first);
     QCOMPARE(r3.code, 1);
     QVERIFY2(r3.err.contains(first), qPrintable(r3.err));
     QVERIFY(!QFileInfo::exists(home3));

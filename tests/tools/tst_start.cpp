@@ -1,3 +1,4 @@
+#include "support/ProcessRun.h"
 #include "support/Waits.h"
 
 #include <QProcess>
@@ -8,31 +9,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct Run
+ProcessRun run(const QString &program, const QStringList &args, const QProcessEnvironment &env)
 {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-QString describe(const Run &r)
-{
-    return u"exit %1\n%2\n%3"_s.arg(r.code).arg(r.out, r.err);
-}
-
-Run run(const QString &program, const QStringList &args, const QProcessEnvironment &env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(program, args);
-    if (!p.waitForStarted(10000) || !p.waitForFinished(Waits::kLimitMs)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-             QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
+    return runProgram(program, args, env, {}, Waits::kLimitMs);
 }
 
 const QString kProgram = QStringLiteral(TSG_BINARY_DIR "/src/app/tushuguan");
@@ -64,7 +43,7 @@ private slots:
         QVERIFY(pw.open(QIODevice::WriteOnly));
         pw.write("口令\n");
         pw.close();
-        const Run r = run(QStringLiteral(TSG_BINARY_DIR "/tools/setup/tushuguan-setup"),
+        const ProcessRun r = run(QStringLiteral(TSG_BINARY_DIR "/tools/setup/tushuguan-setup"),
                           { u"init"_s, m_home, u"--operator"_s, u"admin"_s, u"--password-file"_s,
                             pw.fileName(), u"--hash-limits"_s, u"minimum"_s },
                           QProcessEnvironment::systemEnvironment());
@@ -93,7 +72,7 @@ private slots:
         if (!display.isEmpty())
             env.insert(u"DISPLAY"_s, display);
         const QString home = withHome ? m_home : m_dir.filePath(u"nothing"_s);
-        const Run r = run(kProgram, { u"--home"_s, home }, env);
+        const ProcessRun r = run(kProgram, { u"--home"_s, home }, env);
         QCOMPARE(r.code, status);
         QVERIFY2(r.err.contains(message), qPrintable(describe(r)));
         QVERIFY2(!r.err.contains(u"Reinstalling"_s), qPrintable(describe(r)));
@@ -110,7 +89,7 @@ private slots:
         QProcessEnvironment env = withoutDisplay();
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         env.insert(u"TUSHUGUAN_QUIT_AT_LOGIN"_s, u"1"_s);
-        const Run r = run(kProgram, { u"--home"_s, m_home }, env);
+        const ProcessRun r = run(kProgram, { u"--home"_s, m_home }, env);
         QVERIFY2(r.code == 0 && r.out.contains(u"shown"_s), qPrintable(describe(r)));
         QVERIFY2(!r.err.contains(u"fonts-wqy-microhei"_s), qPrintable(describe(r)));
     }
@@ -132,7 +111,7 @@ private slots:
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         env.insert(u"TUSHUGUAN_QUIT_AT_LOGIN"_s, u"1"_s);
         env.insert(u"FONTCONFIG_FILE"_s, config);
-        const Run r = run(kProgram, { u"--home"_s, m_home }, env);
+        const ProcessRun r = run(kProgram, { u"--home"_s, m_home }, env);
         QVERIFY2(r.code == 0 && r.out.contains(u"shown"_s), qPrintable(describe(r)));
         QVERIFY2(r.err.contains(u"fonts-wqy-microhei"_s), qPrintable(describe(r)));
     }
