@@ -85,7 +85,7 @@ private slots:
     {
         ShellHome h(TestDb::Engine::SQLite);
         Tfrmmain *main = frmmain();
-        main->refreshCommands();
+        main->applyRights(OperatorRights::all()); // no item waits for a right
         auto enabled = [&](const QString &name) { return main->findChild<QAction *>(name)->isEnabled(); };
         for (const QString &name : { u"N20"_qs, u"N67"_qs, u"N134"_qs, u"N10"_qs, u"N12"_qs, u"N111"_qs,
                                      u"N19"_qs, u"N92"_qs, u"N93"_qs, u"N97"_qs, u"N116"_qs, u"N21"_qs,
@@ -148,10 +148,21 @@ private slots:
             else
                 main->findChild<QAction *>(button)->trigger();
         };
+        // What would do nothing looks disabled; the rankings button with its items.
+        auto looksEnabled = [&] {
+            if (auto *b = main->findChild<QToolButton *>(button))
+                return b->isEnabled();
+            const bool item = main->findChild<QAction *>(button)->isEnabled();
+            if (button == u"N49"_qs)
+                return item && main->findChild<QToolButton *>(u"SpeedButton25"_qs)->isEnabled();
+            return item;
+        };
+        QCOMPARE(looksEnabled(), runs);
         press();
         QCOMPARE(count, runs ? 1 : 0);
         // With every right each of them runs.
         logIn(u"乙"_qs, u"b"_qs);
+        QVERIFY(looksEnabled());
         press();
         QCOMPARE(count, runs ? 2 : 1);
         QCOMPARE(rec->entries.size(), 0);
@@ -300,7 +311,8 @@ private slots:
             QString text;
         } cases[] = {
             { QString(), u"warning"_qs, u"安装设置中没有填写这个网址。"_qs },
-            { u"https://lib.example.org/demo?a=1&b='x'"_qs, u"document"_qs, u"https://lib.example.org/demo?a=1&b='x'"_qs },
+            { u"https://lib.example.org/demo?a=1&b='x'"_qs, u"document"_qs,
+              u"https://lib.example.org/demo?a=1&b='x'"_qs },
             { u"file:///usr/bin/xterm"_qs, u"warning"_qs, u"网址无效：file:///usr/bin/xterm"_qs },
             { u"/usr/bin/xterm"_qs, u"warning"_qs, u"网址无效：/usr/bin/xterm"_qs },
             { u"http://"_qs, u"warning"_qs, u"网址无效：http://"_qs },
@@ -308,8 +320,9 @@ private slots:
         for (const auto &c : cases) {
             QFile ini(h.path(u"links.ini"_qs));
             QVERIFY(ini.open(QIODevice::WriteOnly));
-            ini.write((u"[links]\r\nsupplierSite="_qs + c.address + u"\r\nwebDemo="_qs + c.address + u"\r\n"_qs)
-                          .toUtf8());
+            ini.write(
+                (u"[links]\r\nsupplierSite="_qs + c.address + u"\r\nwebDemo="_qs + c.address + u"\r\n"_qs)
+                    .toUtf8());
             ini.close();
             QVERIFY(InstallSettings::instance().loadFrom(ini.fileName()));
             for (const QString &item : { u"N103"_qs, u"N113"_qs }) {
