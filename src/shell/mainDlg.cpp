@@ -422,6 +422,11 @@ QPoint Tfrmmain::workAreaOrigin() const
 
 void Tfrmmain::placeAtWorkArea(QWidget *window)
 {
+    // A window never sized is sized by its first show after its native
+    // window is made, and that puts it back by its client area: sized here,
+    // the move stays the last word and places the frame.
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
     window->move(workAreaOrigin());
 }
 

@@ -1,20 +1,27 @@
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "MessagesRecorder.h"
+#include "ModalDriver.h"
 #include "ShellHome.h"
+#include "Waits.h"
 #include "core/Db.h"
 #include "core/IniFile.h"
 #include "core/InstallSettings.h"
+#include "core/Messages.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "shell/MenuTree.h"
 #include "shell/Skins.h"
+#include "shell/exitDlg.h"
 #include "shell/loginDlg.h"
 #include "shell/mainDlg.h"
 
@@ -355,6 +362,81 @@ private slots:
         desk.move(0, 0);
         main->showDesk(&desk);
         QCOMPARE(desk.pos(), origin);
+    }
+
+    // A placed window and a desk put their frames' corner on the work area's,
+    // the first time and every time; a window never sized too (its first
+    // show sizes it, which must not put its client area there instead).
+    // Offscreen a frame is the window's own rectangle; under a window
+    // manager (QT_QPA_PLATFORM=xcb) the same test checks the real frame.
+    void placedWindowsPutTheirFrameAtTheWorkArea()
+    {
+        ShellHome h(TestDb::Engine::SQLite);
+        Tfrmmain *main = frmmain();
+        main->showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QDialog placed(main);
+        auto *layout = new QVBoxLayout(&placed);
+        layout->addWidget(new QLabel(u"丢失罚款"_qs, &placed));
+        QWidget desk;
+        desk.setLayout(new QVBoxLayout);
+        desk.layout()->addWidget(new QLabel(u"书籍借阅"_qs, &desk));
+        for (int round = 0; round < 2; ++round) {
+            QPoint framedAt;
+            ModalDriver::onNext<QDialog>([&](QDialog *d) {
+                QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::platformName() == u"offscreen"_qs
+                                             || d->frameGeometry() != d->geometry(),
+                                         Waits::kLimitMs);
+                framedAt = d->frameGeometry().topLeft();
+                d->reject();
+            });
+            main->showPlaced(&placed);
+            QCOMPARE(framedAt, main->workAreaOrigin());
+            main->showDesk(&desk);
+            QVERIFY(QTest::qWaitForWindowExposed(&desk));
+            QTRY_COMPARE(desk.frameGeometry().topLeft(), main->workAreaOrigin());
+            desk.hide();
+        }
+
+        // 退出选项 opens centred over the main window, the same every time.
+        auto *exit = WindowRegistry::instance().get<TfrmExit>(u"frmExit"_qs);
+        QList<QPoint> places;
+        for (int round = 0; round < 2; ++round) {
+            ModalDriver::onNext<TfrmExit>([&](TfrmExit *d) {
+                QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::platformName() == u"offscreen"_qs
+                                             || d->frameGeometry() != d->geometry(),
+                                         Waits::kLimitMs);
+                places << d->geometry().topLeft();
+                d->BitBtn4Click();
+            });
+            exit->exec();
+        }
+        QCOMPARE(places.size(), 2);
+        QCOMPARE(places.at(1), places.at(0));
+        QCOMPARE(places.at(0), main->geometry().center() - exit->rect().center());
+    }
+
+    // A box stands over the window that asks, also while the activation has
+    // not come back to it yet after another box closed (the deduction's
+    // "操作成功！" after its question).
+    void aBoxStandsOverTheWindowThatAsks()
+    {
+        ShellHome h(TestDb::Engine::SQLite);
+        Tfrmmain *main = frmmain();
+        main->show();
+        QDialog asking(main);
+        QWidget *parentOfBox = nullptr;
+        ModalDriver::onNext<QDialog>([&](QDialog *d) {
+            QApplication::setActiveWindow(nullptr);
+            ModalDriver::onNext<QMessageBox>([&](QMessageBox *box) {
+                parentOfBox = box->parentWidget();
+                box->accept();
+            });
+            DialogMessages().info(u"操作成功！"_qs);
+            d->reject();
+        });
+        main->showPlaced(&asking);
+        QCOMPARE(parentOfBox, &asking);
     }
 };
 
