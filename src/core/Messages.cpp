@@ -96,6 +96,12 @@ QWidget *Messages::parentWidget()
 {
     if (parentSlot())
         return parentSlot();
+    // The window that asks is the modal one running, if any: just after a
+    // box or picker over it closes, the window manager may not have given it
+    // the activation back yet, and a box without a parent stands in the
+    // middle of the screen.
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
     return QApplication::activeWindow();
 }
 

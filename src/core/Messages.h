@@ -45,7 +45,8 @@ public:
     void error(const QString &text);
     bool yesNo(const QString &text, const QString &caption = QStringLiteral("提示"));
 
-    // Parent for the dialogs (the active window when none is set).
+    // Parent for the dialogs (when none is set, the modal window running,
+    // else the active window).
     static void setParentWidget(QWidget *parent);
     static QWidget *parentWidget();
 };

@@ -1,6 +1,7 @@
 #include "shell/RegisterShell.h"
 
 #include "core/Clock.h"
+#include "core/CommandGate.h"
 #include "core/Home.h"
 #include "core/InstallSettings.h"
 #include "core/Messages.h"
@@ -25,11 +26,25 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <memory>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace shell {
 
 namespace {
+
+// A window reached from another is refused as its menu item is: by the
+// main window's gate, with the rights of the operator logged in.
+class MainMenuGate : public CommandGate
+{
+public:
+    bool allows(const QString &command) const override
+    {
+        const Tfrmmain *main = frmmain();
+        return main && main->gate().allows(command);
+    }
+};
 
 template <class T> void addDialog(const QString &name)
 {
@@ -133,6 +148,7 @@ void registerAll()
     r.addWindow(
         u"frmmain"_s, [] { return new Tfrmmain; }, /*atStartup=*/true);
     core::registerAll();
+    r.setService<CommandGate>(std::make_shared<MainMenuGate>());
     addDialog<TfrmExit>(u"frmExit"_s);
     addDialog<TfrmsysSet>(u"frmsysSet"_s);
     addDialog<TfrmSetNumLength>(u"frmSetNumLength"_s);

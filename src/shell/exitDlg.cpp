@@ -32,6 +32,13 @@ TfrmExit::TfrmExit(QWidget *parent) : QDialog(parent)
 
 void TfrmExit::showEvent(QShowEvent *event)
 {
+    // Centred over the main window by its client area, the same every time:
+    // the dialog's own centring guesses a frame it does not know at the
+    // first showing.
+    if (!event->spontaneous() && parentWidget()) {
+        const QPoint client = parentWidget()->geometry().center() - rect().center();
+        move(client - (geometry().topLeft() - frameGeometry().topLeft()));
+    }
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();

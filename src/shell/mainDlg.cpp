@@ -77,9 +77,7 @@ Tfrmmain::Tfrmmain(QWidget *parent) : QMainWindow(parent)
         connect(a, &QAction::triggered, this, [this, i] { functionKey(i); });
         addAction(a);
     }
-    m_gate.applyRights(OperatorRights());
     applyRights(OperatorRights());
-    refreshCommands();
 }
 
 void Tfrmmain::buildMenu()
@@ -281,6 +279,7 @@ void Tfrmmain::applyRights(const OperatorRights &rights)
         if (QMenu *m = m_menus.value(group))
             m->setEnabled(m_gate.groupEnabled(group));
     }
+    refreshCommands();
 }
 
 void Tfrmmain::applyBranding(bool neutral)
@@ -304,26 +303,35 @@ void Tfrmmain::enterSession(const OperatorRights &rights, const QString &library
 void Tfrmmain::refreshCommands()
 {
     WindowRegistry &r = WindowRegistry::instance();
+    // What the gate would refuse looks disabled: an item, a button or a
+    // pop-up item whose group is locked, and the items that test another
+    // group than their own (旧数据清理, 【今日信息】).
+    const auto runnable
+        = [&](const QString &command) { return r.hasCommand(command) && m_gate.allows(command); };
+    bool anyRanking = false;
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
-        const MenuTree::Node *node = MenuTree::find(it.key());
-        QString target = it.key();
-        if (!node) {
-            for (const MenuTree::Alias &p : MenuTree::rankingsPopup()) {
-                if (p.name == it.key())
-                    target = p.target;
+        if (MenuTree::find(it.key())) {
+            it.value()->setEnabled(runnable(it.key()));
+            continue;
+        }
+        for (const MenuTree::Alias &p : MenuTree::rankingsPopup()) {
+            if (p.name == it.key()) {
+                it.value()->setEnabled(runnable(p.target));
+                anyRanking = anyRanking || runnable(p.target);
             }
         }
-        it.value()->setEnabled(r.hasCommand(target));
     }
     for (const MenuTree::Alias &b : MenuTree::toolbarButtons()) {
-        if (b.target != "popup"_L1 && b.target != "close"_L1)
-            m_buttons.value(b.name)->setEnabled(r.hasCommand(b.target));
+        if (b.target == "popup"_L1)
+            m_buttons.value(b.name)->setEnabled(anyRanking);
+        else if (b.target != "close"_L1)
+            m_buttons.value(b.name)->setEnabled(runnable(b.target));
     }
     const QStringList &keys = MenuTree::functionKeyTargets();
     for (int k = 0; k < keys.size(); ++k) {
-        const bool has = r.hasCommand(keys.at(k));
-        m_buttons.value(u"SpeedButton%1"_s.arg(k + 1))->setEnabled(has);
-        m_buttons.value(u"SpeedButton%1"_s.arg(28 + k))->setEnabled(has);
+        const bool on = runnable(keys.at(k));
+        m_buttons.value(u"SpeedButton%1"_s.arg(k + 1))->setEnabled(on);
+        m_buttons.value(u"SpeedButton%1"_s.arg(28 + k))->setEnabled(on);
     }
 }
 
@@ -414,6 +422,11 @@ QPoint Tfrmmain::workAreaOrigin() const
 
 void Tfrmmain::placeAtWorkArea(QWidget *window)
 {
+    // A window never sized is sized by its first show after its native
+    // window is made, and that puts it back by its client area: sized here,
+    // the move stays the last word and places the frame.
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
     window->move(workAreaOrigin());
 }
 

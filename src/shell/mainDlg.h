@@ -30,12 +30,15 @@ public:
     QString DateDelimiter;
 
     MenuGate &gate() { return m_gate; }
-    // Enables and disables the right-bearing groups, both ways.
+    const MenuGate &gate() const { return m_gate; }
+    // Enables and disables the right-bearing groups and the buttons that
+    // run their commands, both ways.
     void applyRights(const OperatorRights &rights);
     // Neutral branding hides the help and skin menus and the footer.
     void applyBranding(bool neutral);
     void enterSession(const OperatorRights &rights, const QString &libraryName) override;
-    // Enables each menu item and button whose command is registered.
+    // Enables each menu item, button and pop-up item whose command is
+    // registered and the gate lets run.
     void refreshCommands();
     // The gate, then the registered command; false when nothing ran.
     bool runCommand(const QString &name);

@@ -15,8 +15,10 @@
 #include "core/grid/GridSort.h"
 #include "reports/queries/LoanQueryWindow.h"
 #include "reports/queries/QueryStatements.h"
+#include "shell/mainDlg.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -105,6 +107,27 @@ int keptBeside(const QSqlDatabase &db, const QString &before)
     }
     return kept;
 }
+
+// Records every loan query window that shows, and closes it at once.
+class QueryWindowsShown : public QObject
+{
+public:
+    QueryWindowsShown() { qApp->installEventFilter(this); }
+    ~QueryWindowsShown() override { qApp->removeEventFilter(this); }
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName().endsWith(u"find"_s, Qt::CaseInsensitive)) {
+            if (auto *d = qobject_cast<QDialog *>(watched); d && d->isWindow()) {
+                shown << d->objectName();
+                QMetaObject::invokeMethod(d, &QDialog::reject, Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -434,6 +457,7 @@ private slots:
         catalogue::registerAll();
         circulation::registerAll();
         Tdm::instance().ListMode = u"0"_s;
+        frmmain()->applyRights(OperatorRights::all());
         MessagesRecorder::Scope rec;
 
         auto *books = h.window<Tfrmbook>("frmbook");
@@ -477,6 +501,72 @@ private slots:
         });
         readers->showLoans();
         QVERIFY(shown);
+    }
+
+    // The lists of 系统管理 open the loan queries of 系统查询 only with that
+    // right: without it their items look disabled and neither a click nor
+    // the handler opens a query.
+    void theListsOpenTheQueriesOnlyWithTheQueryRight()
+    {
+        QueryHome h;
+        Loans l(h.db);
+        catalogue::registerAll();
+        circulation::registerAll();
+        Tdm::instance().ListMode = u"0"_s;
+        OperatorRights rights = OperatorRights::all();
+        rights.systemQuery = false;
+        frmmain()->applyRights(rights);
+        MessagesRecorder::Scope rec;
+        QueryWindowsShown watch;
+
+        auto *books = h.window<Tfrmbook>("frmbook");
+        books->show();
+        QCoreApplication::processEvents();
+        for (int r = 0; r < books->DBGridEh1->loadedRows(); ++r) {
+            if (books->DBGridEh1->value(r, u"书籍编号"_s).toString() == u"B1"_s)
+                books->DBGridEh1->setCurrentRow(r);
+        }
+        QCOMPARE(books->DBGridEh1->currentValue(u"书籍编号"_s).toString(), u"B1"_s);
+        emit books->PopupMenu4->aboutToShow();
+        QVERIFY(!books->N18->isEnabled());
+        QVERIFY(!books->N20->isEnabled());
+        books->N18->trigger();
+        books->N20->trigger();
+        books->N18Click();
+        books->N20Click();
+        books->hide();
+
+        auto *readers = h.window<Tfrmreader>("frmreader");
+        readers->FormShow();
+        QVERIFY(readers->selectNumber(u"R1"_s));
+        auto *menu = readers->findChild<QMenu *>(u"PopupMenu1"_s);
+        QVERIFY(menu);
+        emit menu->aboutToShow();
+        QAction *loans = nullptr;
+        QAction *history = nullptr;
+        for (QAction *a : menu->actions()) {
+            if (a->objectName() == u"N2"_s)
+                loans = a;
+            else if (a->objectName() == u"N3"_s)
+                history = a;
+        }
+        QVERIFY(loans && history);
+        QVERIFY(!loans->isEnabled());
+        QVERIFY(!history->isEnabled());
+        loans->trigger();
+        history->trigger();
+        readers->showLoans();
+        readers->showHistory();
+        Waits::settle();
+        QCOMPARE(watch.shown, QStringList());
+        QCOMPARE(rec->entries.size(), 0);
+
+        // With the right back, the same items are on again.
+        frmmain()->applyRights(OperatorRights::all());
+        emit menu->aboutToShow();
+        QVERIFY(loans->isEnabled() && history->isEnabled());
+        emit books->PopupMenu4->aboutToShow();
+        QVERIFY(books->N18->isEnabled() && books->N20->isEnabled());
     }
 };
 

@@ -1,21 +1,28 @@
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "FullDisk.h"
 #include "MessagesRecorder.h"
+#include "ModalDriver.h"
 #include "ShellHome.h"
+#include "Waits.h"
 #include "core/Db.h"
 #include "core/IniFile.h"
 #include "core/InstallSettings.h"
+#include "core/Messages.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "shell/MenuTree.h"
 #include "shell/Skins.h"
+#include "shell/exitDlg.h"
 #include "shell/loginDlg.h"
 #include "shell/mainDlg.h"
 
@@ -102,7 +109,7 @@ private slots:
     {
         ShellHome h(TestDb::Engine::SQLite);
         Tfrmmain *main = frmmain();
-        main->refreshCommands();
+        main->applyRights(OperatorRights::all()); // no item waits for a right
         auto enabled = [&](const QString &name) { return main->findChild<QAction *>(name)->isEnabled(); };
         for (const QString &name : { u"N20"_qs, u"N67"_qs, u"N134"_qs, u"N10"_qs, u"N12"_qs, u"N111"_qs,
                                      u"N19"_qs, u"N92"_qs, u"N93"_qs, u"N97"_qs, u"N116"_qs, u"N21"_qs,
@@ -165,10 +172,21 @@ private slots:
             else
                 main->findChild<QAction *>(button)->trigger();
         };
+        // What would do nothing looks disabled; the rankings button with its items.
+        auto looksEnabled = [&] {
+            if (auto *b = main->findChild<QToolButton *>(button))
+                return b->isEnabled();
+            const bool item = main->findChild<QAction *>(button)->isEnabled();
+            if (button == u"N49"_qs)
+                return item && main->findChild<QToolButton *>(u"SpeedButton25"_qs)->isEnabled();
+            return item;
+        };
+        QCOMPARE(looksEnabled(), runs);
         press();
         QCOMPARE(count, runs ? 1 : 0);
         // With every right each of them runs.
         logIn(u"乙"_qs, u"b"_qs);
+        QVERIFY(looksEnabled());
         press();
         QCOMPARE(count, runs ? 2 : 1);
         QCOMPARE(rec->entries.size(), 0);
@@ -351,7 +369,8 @@ private slots:
             QString text;
         } cases[] = {
             { QString(), u"warning"_qs, u"安装设置中没有填写这个网址。"_qs },
-            { u"https://lib.example.org/demo?a=1&b='x'"_qs, u"document"_qs, u"https://lib.example.org/demo?a=1&b='x'"_qs },
+            { u"https://lib.example.org/demo?a=1&b='x'"_qs, u"document"_qs,
+              u"https://lib.example.org/demo?a=1&b='x'"_qs },
             { u"file:///usr/bin/xterm"_qs, u"warning"_qs, u"网址无效：file:///usr/bin/xterm"_qs },
             { u"/usr/bin/xterm"_qs, u"warning"_qs, u"网址无效：/usr/bin/xterm"_qs },
             { u"http://"_qs, u"warning"_qs, u"网址无效：http://"_qs },
@@ -359,8 +378,9 @@ private slots:
         for (const auto &c : cases) {
             QFile ini(h.path(u"links.ini"_qs));
             QVERIFY(ini.open(QIODevice::WriteOnly));
-            ini.write((u"[links]\r\nsupplierSite="_qs + c.address + u"\r\nwebDemo="_qs + c.address + u"\r\n"_qs)
-                          .toUtf8());
+            ini.write(
+                (u"[links]\r\nsupplierSite="_qs + c.address + u"\r\nwebDemo="_qs + c.address + u"\r\n"_qs)
+                    .toUtf8());
             ini.close();
             QVERIFY(InstallSettings::instance().loadFrom(ini.fileName()));
             for (const QString &item : { u"N103"_qs, u"N113"_qs }) {
@@ -393,6 +413,81 @@ private slots:
         desk.move(0, 0);
         main->showDesk(&desk);
         QCOMPARE(desk.pos(), origin);
+    }
+
+    // A placed window and a desk put their frames' corner on the work area's,
+    // the first time and every time; a window never sized too (its first
+    // show sizes it, which must not put its client area there instead).
+    // Offscreen a frame is the window's own rectangle; under a window
+    // manager (QT_QPA_PLATFORM=xcb) the same test checks the real frame.
+    void placedWindowsPutTheirFrameAtTheWorkArea()
+    {
+        ShellHome h(TestDb::Engine::SQLite);
+        Tfrmmain *main = frmmain();
+        main->showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QDialog placed(main);
+        auto *layout = new QVBoxLayout(&placed);
+        layout->addWidget(new QLabel(u"丢失罚款"_qs, &placed));
+        QWidget desk;
+        desk.setLayout(new QVBoxLayout);
+        desk.layout()->addWidget(new QLabel(u"书籍借阅"_qs, &desk));
+        for (int round = 0; round < 2; ++round) {
+            QPoint framedAt;
+            ModalDriver::onNext<QDialog>([&](QDialog *d) {
+                QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::platformName() == u"offscreen"_qs
+                                             || d->frameGeometry() != d->geometry(),
+                                         Waits::kLimitMs);
+                framedAt = d->frameGeometry().topLeft();
+                d->reject();
+            });
+            main->showPlaced(&placed);
+            QCOMPARE(framedAt, main->workAreaOrigin());
+            main->showDesk(&desk);
+            QVERIFY(QTest::qWaitForWindowExposed(&desk));
+            QTRY_COMPARE(desk.frameGeometry().topLeft(), main->workAreaOrigin());
+            desk.hide();
+        }
+
+        // 退出选项 opens centred over the main window, the same every time.
+        auto *exit = WindowRegistry::instance().get<TfrmExit>(u"frmExit"_qs);
+        QList<QPoint> places;
+        for (int round = 0; round < 2; ++round) {
+            ModalDriver::onNext<TfrmExit>([&](TfrmExit *d) {
+                QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::platformName() == u"offscreen"_qs
+                                             || d->frameGeometry() != d->geometry(),
+                                         Waits::kLimitMs);
+                places << d->geometry().topLeft();
+                d->BitBtn4Click();
+            });
+            exit->exec();
+        }
+        QCOMPARE(places.size(), 2);
+        QCOMPARE(places.at(1), places.at(0));
+        QCOMPARE(places.at(0), main->geometry().center() - exit->rect().center());
+    }
+
+    // A box stands over the window that asks, also while the activation has
+    // not come back to it yet after another box closed (the deduction's
+    // "操作成功！" after its question).
+    void aBoxStandsOverTheWindowThatAsks()
+    {
+        ShellHome h(TestDb::Engine::SQLite);
+        Tfrmmain *main = frmmain();
+        main->show();
+        QDialog asking(main);
+        QWidget *parentOfBox = nullptr;
+        ModalDriver::onNext<QDialog>([&](QDialog *d) {
+            QApplication::setActiveWindow(nullptr);
+            ModalDriver::onNext<QMessageBox>([&](QMessageBox *box) {
+                parentOfBox = box->parentWidget();
+                box->accept();
+            });
+            DialogMessages().info(u"操作成功！"_qs);
+            d->reject();
+        });
+        main->showPlaced(&asking);
+        QCOMPARE(parentOfBox, &asking);
     }
 };
 

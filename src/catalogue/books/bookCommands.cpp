@@ -5,6 +5,7 @@
 #include "catalogue/books/bookDlg.h"
 #include "catalogue/pictures/showpicDlg.h"
 #include "core/Clock.h"
+#include "core/CommandGate.h"
 #include "core/Db.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
@@ -232,7 +233,7 @@ void openBookQuery(const QString &window, const QString &caption, const QString 
 
 void Tfrmbook::N18Click()
 {
-    if (!hasRows() || DBGridEh1->currentRow() < 0)
+    if (!CommandGate::mayRun(QStringLiteral("N41")) || !hasRows() || DBGridEh1->currentRow() < 0)
         return;
     if (DBGridEh1->currentValue(QStringLiteral("在馆状态")).toString() == QStringLiteral("在馆")) {
         Messages::instance().warning(QStringLiteral("此书正在馆内！"));
@@ -244,7 +245,7 @@ void Tfrmbook::N18Click()
 
 void Tfrmbook::N20Click()
 {
-    if (!hasRows() || DBGridEh1->currentRow() < 0)
+    if (!CommandGate::mayRun(QStringLiteral("N42")) || !hasRows() || DBGridEh1->currentRow() < 0)
         return;
     openBookQuery(QStringLiteral("frmbookreturnfind"), QStringLiteral("书籍归还查询"),
                   DBGridEh1->currentValue(QStringLiteral("书籍编号")).toString());

@@ -1,6 +1,7 @@
 #include "catalogue/books/bookDlg.h"
 
 #include "catalogue/books/BookWriteOff.h"
+#include "core/CommandGate.h"
 #include "core/Db.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
@@ -204,9 +205,8 @@ void Tfrmbook::buildMenus()
     connect(N2, &QAction::triggered, this, &Tfrmbook::N2Click);
     connect(N18, &QAction::triggered, this, &Tfrmbook::N18Click);
     connect(N20, &QAction::triggered, this, &Tfrmbook::N20Click);
-    // The loan queries live in a later subsystem: on only when registered.
-    N18->setEnabled(WindowRegistry::instance().hasWindow(QStringLiteral("frmbooklendFind")));
-    N20->setEnabled(WindowRegistry::instance().hasWindow(QStringLiteral("frmbookreturnfind")));
+    enableLoanQueries();
+    connect(PopupMenu4, &QMenu::aboutToShow, this, &Tfrmbook::enableLoanQueries);
     // The totals window lives with the statistics, above this subsystem.
     connect(N22, &QAction::triggered, this, [] { WindowRegistry::instance().run(QStringLiteral("frmbook.N22")); });
 }
@@ -242,6 +242,17 @@ void Tfrmbook::beforeFind()
 {
     KindCondition = LoginState::instance().kindCondition(database());
     N22->setEnabled(WindowRegistry::instance().hasCommand(QStringLiteral("frmbook.N22")));
+    enableLoanQueries();
+}
+
+void Tfrmbook::enableLoanQueries()
+{
+    // The loan queries live in a later subsystem: on only when registered,
+    // and only with the right of their menu items (书籍借阅查询, 书籍归还查询).
+    N18->setEnabled(WindowRegistry::instance().hasWindow(QStringLiteral("frmbooklendFind"))
+                    && CommandGate::mayRun(QStringLiteral("N41")));
+    N20->setEnabled(WindowRegistry::instance().hasWindow(QStringLiteral("frmbookreturnfind"))
+                    && CommandGate::mayRun(QStringLiteral("N42")));
 }
 
 qint64 Tfrmbook::computeTotals(const ListFilter &filter)

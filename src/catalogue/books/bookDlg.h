@@ -74,6 +74,7 @@ protected:
 
 private:
     void buildMenus();
+    void enableLoanQueries();
     void applyMode();
     void showTotals(const catalogue::BookTotals &t);
     TfrmAddBook *bookDialog();

@@ -1,6 +1,7 @@
 #include "catalogue/items/NumberedItemDialog.h"
 
 #include "catalogue/items/ItemForm.h"
+#include "core/CommandGate.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
@@ -104,8 +105,18 @@ void NumberedItemDialog::SpeedButton3Click()
     }
 }
 
+void NumberedItemDialog::showEvent(QShowEvent *event)
+{
+    // The number widths are the menu's "编号宽度设置", under its right.
+    if (SpeedButton10)
+        SpeedButton10->setEnabled(CommandGate::mayRun(QStringLiteral("N67")));
+    ItemDialog::showEvent(event);
+}
+
 void NumberedItemDialog::SpeedButton10Click()
 {
+    if (!CommandGate::mayRun(QStringLiteral("N67")))
+        return;
     if (auto *w = WindowRegistry::instance().get<QDialog>(QStringLiteral("frmSetNumLength")))
         w->exec();
 }

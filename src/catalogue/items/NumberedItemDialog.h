@@ -119,6 +119,7 @@ protected:
     }
     virtual void coverClicked() { }
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
     // A field that must not be empty: false, with the warning and the focus
     // on it, when it is.

@@ -13,6 +13,7 @@
 #include "core/grid/GridExport.h"
 #include "core/grid/TfrmDaoChu.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -154,15 +155,26 @@ bool TfrmbookYb::eventFilter(QObject *watched, QEvent *event)
     if (watched == DBGridEh1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const QModelIndex at = DBGridEh1->currentIndex();
-            if (at.isValid() && at.column() + 1 < DBGridEh1->model()->columnCount())
-                DBGridEh1->setCurrentIndex(at.sibling(at.row(), at.column() + 1));
+            // From a cell's editor the key comes after the delegate queued
+            // the editor's hand-over and close; moving at once would close
+            // the editor first, under it.
+            if (DBGridEh1->isAncestorOf(QApplication::focusWidget()))
+                QMetaObject::invokeMethod(this, &TfrmbookYb::moveOn, Qt::QueuedConnection);
             else
-                SpeedButton14Click();
+                moveOn();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TfrmbookYb::moveOn()
+{
+    const QModelIndex at = DBGridEh1->currentIndex();
+    if (at.isValid() && at.column() + 1 < DBGridEh1->model()->columnCount())
+        DBGridEh1->setCurrentIndex(at.sibling(at.row(), at.column() + 1));
+    else
+        SpeedButton14Click();
 }
 
 bool TfrmbookYb::leaveEdit()

@@ -61,6 +61,8 @@ protected:
     bool leaveEdit() override;
 
 private:
+    // Enter: on to the next column, or a new row after the last.
+    void moveOn();
     bool hasRows() const;
 
     catalogue::GridRowEditor *m_editor = nullptr;

@@ -2,6 +2,7 @@
 
 #include "catalogue/items/CatalogueDb.h"
 #include "catalogue/publishers/addcbsDlg.h"
+#include "core/CommandGate.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
@@ -91,9 +92,16 @@ void Tfrmchubanshe::openRows(PublisherFilter by, const QString &text)
         Messages::instance().error(DBGridEh1->lastError());
 }
 
+bool Tfrmchubanshe::mayEdit()
+{
+    return CommandGate::mayRun(QStringLiteral("N5"));
+}
+
 void Tfrmchubanshe::FormShow()
 {
     Picked = false;
+    for (QPushButton *b : { Button2, Button4, Button5 })
+        b->setEnabled(mayEdit());
     const QSignalBlocker b1(Edit1);
     const QSignalBlocker b2(Edit2);
     Edit1->clear();
@@ -134,6 +142,8 @@ void Tfrmchubanshe::selectIsbn(const QString &isbn)
 
 void Tfrmchubanshe::Button2Click()
 {
+    if (!mayEdit())
+        return;
     TfrmAddCbs *dlg = entryDialog();
     if (m_db.isValid())
         dlg->setDatabase(m_db);
@@ -147,6 +157,8 @@ void Tfrmchubanshe::Button2Click()
 
 void Tfrmchubanshe::Button4Click()
 {
+    if (!mayEdit())
+        return;
     if (DBGridEh1->currentRow() < 0)
         return;
     TfrmAddCbs *dlg = entryDialog();
@@ -162,6 +174,8 @@ void Tfrmchubanshe::Button4Click()
 
 void Tfrmchubanshe::Button5Click()
 {
+    if (!mayEdit())
+        return;
     if (DBGridEh1->currentRow() < 0)
         return;
     if (!Messages::instance().confirm(QStringLiteral("是否确定删除当前出版社？"), QStringLiteral("确认"),

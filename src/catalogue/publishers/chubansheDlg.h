@@ -48,6 +48,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Adding, changing and deleting publishers is the menu's "出版社内容设置",
+    // under its right, also where the list is a picker.
+    static bool mayEdit();
     QSqlDatabase db() const;
     TfrmAddCbs *entryDialog();
     void openRows(catalogue::PublisherFilter by, const QString &text);

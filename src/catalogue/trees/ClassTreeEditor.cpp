@@ -3,6 +3,7 @@
 #include "catalogue/items/CatalogueDb.h"
 #include "catalogue/trees/ClassEntryDialog.h"
 #include "catalogue/trees/ClassTreeView.h"
+#include "core/CommandGate.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
@@ -67,8 +68,15 @@ QString ClassTreeEditor::selectedText() const
     return item ? item->text(0) : QString();
 }
 
+bool ClassTreeEditor::mayEdit() const
+{
+    return CommandGate::mayRun(m_kind == ClassKind::Book ? QStringLiteral("N4") : QStringLiteral("N136"));
+}
+
 void ClassTreeEditor::showEvent(QShowEvent *event)
 {
+    for (QPushButton *b : { Button2, Button3, Button4, Button5 })
+        b->setEnabled(mayEdit());
     QDialog::showEvent(event);
     FormShow();
 }
@@ -127,6 +135,8 @@ QTreeWidgetItem *ClassTreeEditor::selectedNode() const
 
 void ClassTreeEditor::addClass(bool child)
 {
+    if (!mayEdit())
+        return;
     ClassEntryDialog *dlg = entryDialog();
     dlg->setWindowTitle(child ? QStringLiteral("增加下级类型") : QStringLiteral("增加同级类型"));
     dlg->Edit1->clear();
@@ -166,6 +176,8 @@ void ClassTreeEditor::Button3Click()
 
 void ClassTreeEditor::Button4Click()
 {
+    if (!mayEdit())
+        return;
     QTreeWidgetItem *node = selectedNode();
     if (!node)
         return;
@@ -192,6 +204,8 @@ void ClassTreeEditor::Button4Click()
 
 void ClassTreeEditor::Button5Click()
 {
+    if (!mayEdit())
+        return;
     QTreeWidgetItem *node = selectedNode();
     if (!node)
         return;

@@ -61,6 +61,9 @@ protected:
     QVBoxLayout *buttonColumn() const { return m_buttons; }
 
 private:
+    // Changing a tree is the menu's "图书类型设置" or "音像制品、电子资料、物品分类",
+    // under its right, also where the editor is a picker.
+    bool mayEdit() const;
     void addClass(bool child);
     QTreeWidgetItem *selectedNode() const;
 

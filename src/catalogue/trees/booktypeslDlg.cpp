@@ -3,6 +3,7 @@
 #include "catalogue/items/CatalogueDb.h"
 #include "catalogue/trees/ClassTreeView.h"
 #include "catalogue/trees/booktypeDlg.h"
+#include "core/CommandGate.h"
 #include "core/FormHelpers.h"
 #include "core/WindowRegistry.h"
 
@@ -61,6 +62,8 @@ void Tfrmbooktypesl::showEvent(QShowEvent *event)
 void Tfrmbooktypesl::FormShow()
 {
     Picked = false;
+    // The editor is the menu's "图书类型设置", under its right.
+    Button2->setEnabled(CommandGate::mayRun(QStringLiteral("N4")));
     LoadClassTree(TreeView1, catalogueDb(m_db), ClassKind::Book, cachePath());
 }
 
@@ -87,6 +90,8 @@ TfrmbookType *Tfrmbooktypesl::editor()
 
 void Tfrmbooktypesl::Button2Click()
 {
+    if (!CommandGate::mayRun(QStringLiteral("N4")))
+        return;
     TfrmbookType *dlg = editor();
     if (m_db.isValid())
         dlg->setDatabase(m_db);

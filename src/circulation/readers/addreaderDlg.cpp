@@ -8,6 +8,7 @@
 #include "circulation/readers/ReaderPhoto.h"
 #include "circulation/readers/readertypeDlg.h"
 #include "core/Clock.h"
+#include "core/CommandGate.h"
 #include "core/DateField.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
@@ -338,6 +339,8 @@ void TfrmAddreader::startEdit(const Reader &reader)
 
 void TfrmAddreader::showEvent(QShowEvent *event)
 {
+    // The number widths are the menu's "编号宽度设置", under its right.
+    SpeedButton10->setEnabled(CommandGate::mayRun(QStringLiteral("N67")));
     QDialog::showEvent(event);
     FormShow();
 }
@@ -547,6 +550,8 @@ void TfrmAddreader::SpeedButton3Click()
 
 void TfrmAddreader::SpeedButton10Click()
 {
+    if (!CommandGate::mayRun(QStringLiteral("N67")))
+        return;
     if (auto *d
         = qobject_cast<QDialog *>(WindowRegistry::instance().window(QStringLiteral("frmSetNumLength"))))
         d->exec();

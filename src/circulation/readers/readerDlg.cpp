@@ -9,6 +9,7 @@
 #include "circulation/readers/Readers.h"
 #include "circulation/readers/addreaderDlg.h"
 #include "core/Clock.h"
+#include "core/CommandGate.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
@@ -244,10 +245,16 @@ Tfrmreader::Tfrmreader(const QSqlDatabase &db, QWidget *parent) : QDialog(parent
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     connect(item(PopupMenu1, "N1", QStringLiteral("查看照片")), &QAction::triggered, this,
             &Tfrmreader::showPhoto);
-    connect(item(PopupMenu1, "N2", QStringLiteral("查询正在借阅的书籍")), &QAction::triggered, this,
-            &Tfrmreader::showLoans);
-    connect(item(PopupMenu1, "N3", QStringLiteral("查询历史借阅记录")), &QAction::triggered, this,
-            &Tfrmreader::showHistory);
+    QAction *loans = item(PopupMenu1, "N2", QStringLiteral("查询正在借阅的书籍"));
+    QAction *history = item(PopupMenu1, "N3", QStringLiteral("查询历史借阅记录"));
+    connect(loans, &QAction::triggered, this, &Tfrmreader::showLoans);
+    connect(history, &QAction::triggered, this, &Tfrmreader::showHistory);
+    // The loan queries answer to the rights of their menu items (书籍借阅查询,
+    // 书籍归还查询): without them the items look disabled and do nothing.
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [loans, history] {
+        loans->setEnabled(CommandGate::mayRun(QStringLiteral("N41")));
+        history->setEnabled(CommandGate::mayRun(QStringLiteral("N42")));
+    });
     connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupMenu1->popup(DBGridEh1->viewport()->mapToGlobal(p)); });
 
@@ -655,11 +662,15 @@ void Tfrmreader::openLoanQuery(const QString &window, const QString &caption)
 
 void Tfrmreader::showLoans()
 {
+    if (!CommandGate::mayRun(QStringLiteral("N41")))
+        return;
     openLoanQuery(QStringLiteral("frmbooklendFind"), QStringLiteral("书籍借阅查询"));
 }
 
 void Tfrmreader::showHistory()
 {
+    if (!CommandGate::mayRun(QStringLiteral("N42")))
+        return;
     openLoanQuery(QStringLiteral("frmbookreturnfind"), QStringLiteral("书籍归还查询"));
 }
 

@@ -3,6 +3,7 @@
 #include "circulation/CirculationDb.h"
 #include "circulation/readers/ReaderTypes.h"
 #include "circulation/readers/addrdtypeDlg.h"
+#include "core/CommandGate.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
@@ -105,9 +106,16 @@ void Tfrmreadertype::showEvent(QShowEvent *event)
     FormShow();
 }
 
+bool Tfrmreadertype::mayEdit()
+{
+    return CommandGate::mayRun(QStringLiteral("N7"));
+}
+
 void Tfrmreadertype::FormShow()
 {
     Picked = false;
+    for (QPushButton *b : { Button2, Button4, Button5 })
+        b->setEnabled(mayEdit());
     reload();
     fitTitles();
 }
@@ -159,6 +167,8 @@ QString Tfrmreadertype::currentName() const
 
 void Tfrmreadertype::Button2Click()
 {
+    if (!mayEdit())
+        return;
     TfrmAddRdType *d = editor();
     d->startAdd();
     d->setWindowTitle(QStringLiteral("添加读者类型"));
@@ -168,6 +178,8 @@ void Tfrmreadertype::Button2Click()
 
 void Tfrmreadertype::Button4Click()
 {
+    if (!mayEdit())
+        return;
     const QString name = currentName();
     if (name.isEmpty())
         return;
@@ -189,6 +201,8 @@ void Tfrmreadertype::Button4Click()
 
 void Tfrmreadertype::Button5Click()
 {
+    if (!mayEdit())
+        return;
     const QString name = currentName();
     if (name.isEmpty())
         return;

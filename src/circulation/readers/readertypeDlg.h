@@ -39,6 +39,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Adding, changing and deleting types is the menu's "读者类型设置",
+    // under its right, also where the list is a picker.
+    static bool mayEdit();
     QSqlDatabase db() const;
     TfrmAddRdType *editor();
     void fitTitles();

@@ -184,6 +184,9 @@ void DBGridEh::setCurrentRow(int row)
     int col = 0;
     while (col < m_model->columnCount() - 1 && isColumnHidden(col))
         ++col;
+    // Rows just added are not laid out yet: the scroll to the new current
+    // row would stop at the old end.
+    executeDelayedItemsLayout();
     setCurrentIndex(m_model->index(row, col));
 }
 
@@ -252,12 +255,51 @@ void DBGridEh::updateGeometries()
         const QRect vg = viewport()->geometry();
         m_footer->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), footerHeight);
         m_footer->raise();
+        fitRowsAboveFooter();
     }
+}
+
+void DBGridEh::fitRowsAboveFooter()
+{
+    // The table view lays the rows out with no bottom margin: with the
+    // footer's, the last rows could never be scrolled out from under it.
+    const QHeaderView *rows = verticalHeader();
+    int room = viewport()->height();
+    int fit = 0;
+    for (int visual = rows->count() - 1; visual >= 0; --visual) {
+        const int logical = rows->logicalIndex(visual);
+        if (rows->isSectionHidden(logical))
+            continue;
+        room -= rows->sectionSize(logical);
+        if (room < 0)
+            break;
+        ++fit;
+    }
+    verticalScrollBar()->setRange(0, std::max(0, rows->count() - fit));
+    keepLastRowAboveFooter();
+}
+
+void DBGridEh::keepLastRowAboveFooter()
+{
+    // At the end of its rows the table view puts the last one at the bottom
+    // of its row header, which is as tall as the rows and the footer.
+    const QScrollBar *bar = verticalScrollBar();
+    if (!m_showFooter || bar->maximum() == 0 || bar->value() != bar->maximum())
+        return;
+    QHeaderView *rows = verticalHeader();
+    const int end = std::max(0, rows->length() - viewport()->height());
+    if (rows->offset() == end)
+        return;
+    rows->setOffset(end);
+    updateEditorGeometries();
+    viewport()->update();
 }
 
 void DBGridEh::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        keepLastRowAboveFooter();
     if (dx != 0)
         m_footer->update();
 }

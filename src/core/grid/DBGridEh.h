@@ -80,6 +80,8 @@ protected:
 
 private:
     void applyColumnGeometry();
+    void fitRowsAboveFooter();
+    void keepLastRowAboveFooter();
 
     GridQueryModel *m_model;
     GridFooter *m_footer;

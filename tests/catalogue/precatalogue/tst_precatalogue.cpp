@@ -3,6 +3,7 @@
 #include "BookFixture.h"
 #include "MessagesRecorder.h"
 #include "TestDb.h"
+#include "Waits.h"
 #include "catalogue/items/GridRowEditor.h"
 #include "catalogue/precatalogue/PreCatalogue.h"
 #include "catalogue/precatalogue/bookybDlg.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QToolButton>
 
 using namespace catalogue;
 
@@ -43,6 +45,26 @@ int columnOf(DBGridEh *grid, const QString &field)
 bool type(DBGridEh *grid, int row, const QString &field, const QString &text)
 {
     return grid->model()->setData(grid->model()->index(row, columnOf(grid, field)), text);
+}
+
+// Collects the item views' complaints of editors they do not own.
+QStringList g_editorWarnings;
+void keepEditorWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg && (text.contains(u"commitData"_qs) || text.contains(u"closeEditor"_qs)))
+        g_editorWarnings << text;
+}
+
+// Keys as the operator types them: each to the widget that has the focus.
+void typeKeys(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+bool shown(DBGridEh *grid, const QModelIndex &index)
+{
+    return index.isValid() && grid->viewport()->rect().contains(grid->visualRect(index));
 }
 
 } // namespace
@@ -171,6 +193,44 @@ private slots:
         QVERIFY(type(g, 2, u"书籍名称"_qs, u"未保存"_qs));
         w.close();
         QCOMPARE(Db::scalar(db, u"SELECT count(*) FROM \"书籍预编\""_qs).toInt(), 2);
+    }
+
+    // "添加" below a grid fuller than the window scrolls to the new row and
+    // gives it the keys; what is typed goes into it, one row after another,
+    // and no editor is left behind for the grid to complain of.
+    void anAddedRowIsShownAndTakesTheKeys()
+    {
+        for (int i = 0; i < 40; ++i)
+            addRow(db, u"97870000%1"_qs.arg(i, 5, 10, QLatin1Char('0')), u"旧书"_qs);
+        MessagesRecorder::Scope rec;
+        g_editorWarnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepEditorWarnings);
+        TfrmbookYb w;
+        w.setDatabase(db);
+        w.resize(900, 500);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        DBGridEh *g = w.DBGridEh1;
+        for (const QString &isbn : { u"7-5-12"_qs, u"7-5-13"_qs, u"7-5-14"_qs }) {
+            QTest::mouseClick(w.SpeedButton14, Qt::LeftButton);
+            QCOMPARE(g->currentIndex().column(), columnOf(g, u"标准ISBN"_qs));
+            QVERIFY(shown(g, g->currentIndex()));
+            QTRY_VERIFY(g->isAncestorOf(QApplication::focusWidget()) || g->hasFocus());
+            typeKeys(isbn);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // on to 书籍名称
+            Waits::settle();
+            QCOMPARE(g->currentIndex().column(), columnOf(g, u"书籍名称"_qs));
+            typeKeys(u"new"_qs);
+        }
+        QTest::mouseClick(w.SpeedButton15, Qt::LeftButton);
+        Waits::settle();
+        qInstallMessageHandler(previous);
+        QVERIFY2(g_editorWarnings.isEmpty(), qPrintable(g_editorWarnings.join(u'\n')));
+        QCOMPARE(rec->entries.size(), 0);
+        QCOMPARE(isbns(db).mid(40), (QStringList { u"7-5-12"_qs, u"7-5-13"_qs, u"7-5-14"_qs }));
+        QCOMPARE(Db::scalar(db, u"SELECT count(*) FROM \"书籍预编\" WHERE \"书籍名称\" = 'new'"_qs).toInt(),
+                 3);
     }
 
     void quickSearchAndMarks()
