@@ -454,6 +454,7 @@ QStringList init(const Options &o)
     if (!onServer) {
         const QString file = QDir(home).filePath(kDatabaseFile);
         writeFile(file, {}, kOwnerOnly, undo);
+        Db::configureSqliteLibrary(); // its indexes' collation with it
         Connection c(QStringLiteral("QSQLITE"));
         QSqlDatabase db = c.db();
         db.setDatabaseName(file);

@@ -2,7 +2,10 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+
+#include <optional>
 
 struct pg_cancel;
 struct pg_conn;
@@ -16,7 +19,7 @@ namespace Db {
 struct Libpq
 {
     // The library's ExecStatusType, PGTransactionStatusType and field codes.
-    enum { CommandOk = 1, CopyIn = 4 };
+    enum { CommandOk = 1, TuplesOk = 2, CopyIn = 4 };
     enum { TransactionActive = 1 };
     static constexpr int SqlState = 'C';
 
@@ -34,6 +37,8 @@ struct Libpq
     pg_cancel *(*getCancel)(pg_conn *);
     int (*cancel)(pg_cancel *, char *, int);
     void (*freeCancel)(pg_cancel *);
+    int (*ntuples)(const pg_result *);
+    char *(*getvalue)(const pg_result *, int, int);
 
     // Nothing while the library is not loaded (no connection to a server yet)
     // or when it lacks one of them.
@@ -44,9 +49,16 @@ struct Libpq
     // would have them read. False, with the server's text in *error, when
     // it fails; a bind of a type taken no further (see bindsAsText) fails it.
     bool execBound(pg_conn *conn, const QString &sql, const QVariantList &binds, QString *error) const;
+    // The same for a statement that gives rows: the text of each row's first
+    // column; nothing, with the server's text in *error, when it fails.
+    std::optional<QStringList> firstColumnBound(pg_conn *conn, const QString &sql, const QVariantList &binds,
+                                                QString *error) const;
     // Whether every bind goes as text the way Qt's driver binds it: NULL,
     // booleans, whole and real numbers, text and dates.
     static bool bindsAsText(const QVariantList &binds);
+
+private:
+    pg_result *runBound(pg_conn *conn, const QString &sql, const QVariantList &binds, QString *error) const;
 };
 
 // The statement with its positional placeholders numbered ($1, $2, ...);

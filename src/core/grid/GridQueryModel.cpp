@@ -54,6 +54,7 @@ GridQueryModel::GridQueryModel(QObject *parent)
     connect(m_footers, &GridFooters::ready, this, &GridQueryModel::footersReady);
     // The view asks again as it scrolls; the rows join when they are there.
     connect(m_held, &GridHeldRows::arrived, this, [this] {
+        emit heldStateChanged();
         if (m_wantHeld)
             joinHeldRows();
     });
@@ -100,6 +101,7 @@ void GridQueryModel::resetQueryState()
     m_sortColumn = -1;
     m_sortField = -1;
     m_orderBy.clear();
+    m_pagedSql.clear();
 }
 
 bool GridQueryModel::setQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
@@ -645,6 +647,8 @@ bool GridQueryModel::lessRow(int a, int b) const
 
 QString GridQueryModel::orderedSql() const
 {
+    if (!m_pagedSql.isEmpty())
+        return m_pagedSql;
     if (m_orderBy.isEmpty())
         return QStringLiteral(R"(SELECT * FROM (%1) tsg_rows)").arg(m_sql);
     return GridSort::sortedSql(m_sql, m_orderBy);
@@ -662,13 +666,20 @@ bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
         m_db, m_sql, m_fields, field, m_fieldIsText.value(field), order == Qt::DescendingOrder);
     if (!orderBy)
         return sortAllLoaded(column, order);
-    // In the background mode the whole sorted result is held from now on,
-    // and the rows further down come from it (joinHeldRows). The first page
-    // then comes from the top rows by the field alone, which needs no sort
-    // of the whole result; where it met ties in another order than the
-    // result's, the held rows replace it. A grid that writes to its rows
-    // keeps what it shows, so its first page comes in the held order.
-    const bool hold = m_background && GridHeldRows::possible(m_db, m_binds);
+    // In the background mode an order that an index gives is read from it
+    // chunk by chunk, each from its offset, as the first page is: no chunk
+    // waits for every row to be sorted, and ties come in the index's order
+    // each time. Another order is held whole from now on, and the rows
+    // further down come from it (joinHeldRows). Its first page then comes
+    // from the top rows by the field alone, which needs no sort of the
+    // whole result; where it met ties in another order than the result's,
+    // the held rows replace it. A grid that writes to its rows keeps what
+    // it shows, so its first page comes in the held order.
+    const bool background = m_background && !writesToRows();
+    const QString firstRows = GridSort::firstRowsSql(m_sql, *orderBy);
+    const bool paged = background
+        && GridSort::servedByIndex(m_db, firstRows + Dialect::limitOffset(m_firstChunk, 0), m_binds);
+    const bool hold = m_background && !paged && GridHeldRows::possible(m_db, m_binds);
     // Rows still being sorted for the order before would be sorted beside
     // the first page: they stop first. Rows held already stay until the page
     // is there; freeing them beside it slowed it.
@@ -677,11 +688,13 @@ bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
     auto rows = std::move(m_rows);
     auto viewOrder = std::move(m_order);
     const QString before = m_orderBy;
+    const QString pagedBefore = m_pagedSql;
     const QString error = m_error;
     const bool atEnd = m_atEnd;
     m_rows.clear();
     m_order.clear();
     m_orderBy = *orderBy;
+    m_pagedSql = paged ? firstRows : QString();
     m_atEnd = false;
     const bool ok = hold && !writesToRows() ? fetchFirstRows(field) : fetchChunk(m_firstChunk);
     if (ok) {
@@ -702,10 +715,12 @@ bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
         m_rows = std::move(rows);
         m_order = std::move(viewOrder);
         m_orderBy = before;
+        m_pagedSql = pagedBefore;
         m_error = error;
         m_atEnd = atEnd;
     }
     endResetModel();
+    emit heldStateChanged();
     return ok;
 }
 
@@ -775,7 +790,15 @@ QString GridQueryModel::footerText(int column) const
 
 QString GridQueryModel::shownFooter(int column) const
 {
+    // The row number's cell says that the rows further down wait for a sort.
+    if (column == 0 && holdingRows() && m_columns.value(0).isRowNumber())
+        return tr("排序中");
     return m_footers->shown(column);
+}
+
+bool GridQueryModel::holdingRows() const
+{
+    return m_held->holding();
 }
 
 qint64 GridQueryModel::totalRows() const
