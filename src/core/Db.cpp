@@ -2,7 +2,6 @@
 
 #include "core/DbConnect.h"
 #include "core/Dialect.h"
-#include "core/PinyinCollation.h"
 #include "core/SqliteHandle.h"
 
 #include <QHash>
@@ -145,7 +144,6 @@ void configureSqliteLibrary()
     // Once: after the library's first connection it would change nothing.
     static const int configured = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 8 * 1024 * 1024);
     Q_UNUSED(configured);
-    PinyinCollation::registerWithEverySqliteConnection();
 }
 
 void setUpSqliteConnection(const QSqlDatabase &db)

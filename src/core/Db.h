@@ -54,8 +54,7 @@ DbError failure(const QSqlDatabase &db, const QSqlError &error);
 // statement's undo journal stays in memory up to 8 MB before it goes to a
 // temporary file. An import takes a savepoint per chunk of rows, whose
 // journal would otherwise be written to disk page by page; a statement that
-// changes a whole large table still spills. Every connection opened from then
-// on compares text in the pinyin collation (PinyinCollation).
+// changes a whole large table still spills.
 void configureSqliteLibrary();
 
 // What every workstation's SQLite connection runs with: the write-ahead log,

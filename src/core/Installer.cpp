@@ -5,6 +5,7 @@
 #include "core/Gbk.h"
 #include "core/InstallSettings.h"
 #include "core/Password.h"
+#include "core/PinyinCollation.h"
 #include "core/Schema.h"
 #include "core/ServerAddress.h"
 #include "core/SettingsCipher.h"
@@ -454,7 +455,7 @@ QStringList init(const Options &o)
     if (!onServer) {
         const QString file = QDir(home).filePath(kDatabaseFile);
         writeFile(file, {}, kOwnerOnly, undo);
-        Db::configureSqliteLibrary(); // its indexes' collation with it
+        PinyinCollation::registerWithEverySqliteConnection(); // for its indexes in that order
         Connection c(QStringLiteral("QSQLITE"));
         QSqlDatabase db = c.db();
         db.setDatabaseName(file);

@@ -48,8 +48,17 @@ Index plain(const QStringList &columns)
 Index pinyin(const QString &column)
 {
     Index i;
-    i.columns = {column};
+    i.columns = { column };
     i.pinyin = true;
+    return i;
+}
+
+// The same for titles, whose values may be too long for an index entry on
+// PostgreSQL, which sorts them without one.
+Index pinyinTitle(const QString &column)
+{
+    Index i = pinyin(column);
+    i.sqliteOnly = true;
     return i;
 }
 
@@ -109,9 +118,9 @@ Table books()
     t.indexes = itemNumber(QStringLiteral("书籍编号"));
     // The browse window's "显示全部" order, the received date of today's
     // figures and of a period's class statistics.
-    t.indexes += {plain({QStringLiteral("中图分类")}), lower(QStringLiteral("标准ISBN")),
-                  plain({QStringLiteral("书籍编号")}), plain({QStringLiteral("入库时间")}),
-                  pinyin(QStringLiteral("书籍名称"))};
+    t.indexes += { plain({ QStringLiteral("中图分类") }), lower(QStringLiteral("标准ISBN")),
+                   plain({ QStringLiteral("书籍编号") }), plain({ QStringLiteral("入库时间") }),
+                   pinyinTitle(QStringLiteral("书籍名称")) };
     return t;
 }
 
@@ -139,9 +148,9 @@ Table periodicals()
     };
     t.indexes = itemNumber(QStringLiteral("期刊编号"));
     // The browse window's "显示全部" order.
-    t.indexes += {plain({QStringLiteral("中图分类")}), lower(QStringLiteral("标准ISSN")),
-                  plain({QStringLiteral("期刊名称"), QStringLiteral("期刊刊次")}), plain({QStringLiteral("期刊编号")}),
-                  pinyin(QStringLiteral("期刊名称"))};
+    t.indexes += { plain({ QStringLiteral("中图分类") }), lower(QStringLiteral("标准ISSN")),
+                   plain({ QStringLiteral("期刊名称"), QStringLiteral("期刊刊次") }),
+                   plain({ QStringLiteral("期刊编号") }), pinyinTitle(QStringLiteral("期刊名称")) };
     return t;
 }
 
@@ -281,8 +290,8 @@ Table readers()
         boolean(QStringLiteral("选中")),
     };
     // Reader numbers are typed and scanned in either case.
-    t.indexes = {uniqueLower(QStringLiteral("读者编号")), plain({QStringLiteral("身份证号")}),
-                 pinyin(QStringLiteral("读者姓名"))};
+    t.indexes = { uniqueLower(QStringLiteral("读者编号")), plain({ QStringLiteral("身份证号") }),
+                  pinyin(QStringLiteral("读者姓名")) };
     return t;
 }
 
@@ -310,8 +319,8 @@ Table loans(const QString &name, const QString &itemIndex)
     t.columns = {autoKey(QStringLiteral("序号")), text(QStringLiteral("读者索引")), integer(itemIndex),
                  date(QStringLiteral("借阅日期")), date(QStringLiteral("应还日期")), text(QStringLiteral("操作员")),
                  integerDefault(QStringLiteral("允许续借"), 1), integerDefault(QStringLiteral("已经续借"), 0)};
-    t.indexes = {plain({QStringLiteral("读者索引")}), plain({itemIndex}), plain({QStringLiteral("应还日期")}),
-                 pinyin(QStringLiteral("操作员"))};
+    t.indexes = { plain({ QStringLiteral("读者索引") }), plain({ itemIndex }),
+                  plain({ QStringLiteral("应还日期") }), pinyin(QStringLiteral("操作员")) };
     return t;
 }
 
@@ -331,8 +340,8 @@ Table returns(const QString &name, const QString &itemIndex)
     Index byDate = plain({QStringLiteral("归还日期"), itemIndex, QStringLiteral("读者索引")});
     Index byFine = plain({QStringLiteral("罚款金额")});
     byDate.emptyFirst = byFine.emptyFirst = true;
-    t.indexes = {plain({QStringLiteral("读者索引")}), plain({itemIndex}), byDate, byFine,
-                 pinyin(QStringLiteral("操作员"))};
+    t.indexes = { plain({ QStringLiteral("读者索引") }), plain({ itemIndex }), byDate, byFine,
+                  pinyin(QStringLiteral("操作员")) };
     return t;
 }
 
@@ -343,8 +352,8 @@ Table avLoans()
     t.columns = {autoKey(QStringLiteral("序号")), text(QStringLiteral("读者索引"), 50),
                  integer(QStringLiteral("音像索引")), date(QStringLiteral("借阅日期")),
                  date(QStringLiteral("应还日期")), text(QStringLiteral("操作员"), 50)};
-    t.indexes = {plain({QStringLiteral("读者索引")}), plain({QStringLiteral("音像索引")}),
-                 pinyin(QStringLiteral("操作员"))};
+    t.indexes = { plain({ QStringLiteral("读者索引") }), plain({ QStringLiteral("音像索引") }),
+                  pinyin(QStringLiteral("操作员")) };
     return t;
 }
 
@@ -358,8 +367,8 @@ Table avReturns()
                  text(QStringLiteral("操作员"), 50)};
     Index byDate = plain({QStringLiteral("归还日期")});
     byDate.emptyFirst = true; // a title click's order too
-    t.indexes = {plain({QStringLiteral("读者索引")}), plain({QStringLiteral("音像索引")}), byDate,
-                 pinyin(QStringLiteral("操作员"))};
+    t.indexes = { plain({ QStringLiteral("读者索引") }), plain({ QStringLiteral("音像索引") }), byDate,
+                  pinyin(QStringLiteral("操作员")) };
     return t;
 }
 

@@ -438,7 +438,8 @@ Result run(const QSqlDatabase &db, const Options &options)
             if (i.columns == step.columns && !i.unique && !i.lowerCase && i.pinyin == step.pinyin)
                 one.indexes << i;
         }
-        if (one.indexes.isEmpty() || (step.pinyin && !pinyinPossible(db)))
+        if (one.indexes.isEmpty() || (step.pinyin && !pinyinPossible(db))
+            || (one.indexes.first().sqliteOnly && Dialect::of(db).isPostgres()))
             continue;
         const QString name = Schema::indexName(one, one.indexes.first());
         try {

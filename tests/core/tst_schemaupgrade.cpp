@@ -322,13 +322,16 @@ private slots:
         TestDb t(TestDb::currentEngine(), false);
         const QSqlDatabase db = t.db();
         createOlderMainDatabase(db);
-        const QList<QPair<QString, QString>> indexes = {
-            { u"书籍资料"_s, u"书籍名称"_s },   { u"期刊资料"_s, u"期刊名称"_s },
+        const bool sqlite = Dialect::of(db).isSqlite();
+        QList<QPair<QString, QString>> indexes = {
             { u"读者资料"_s, u"读者姓名"_s },   { u"书籍借阅清单"_s, u"操作员"_s },
             { u"期刊借阅清单"_s, u"操作员"_s }, { u"音像借阅清单"_s, u"操作员"_s },
             { u"书籍归还清单"_s, u"操作员"_s }, { u"期刊归还清单"_s, u"操作员"_s },
             { u"音像归还清单"_s, u"操作员"_s },
         };
+        // Titles may be too long for an index entry on PostgreSQL.
+        if (sqlite)
+            indexes += { { u"书籍资料"_s, u"书籍名称"_s }, { u"期刊资料"_s, u"期刊名称"_s } };
         QStringList names;
         for (const auto &[table, column] : indexes) {
             Schema::Table one;
@@ -344,7 +347,7 @@ private slots:
         for (const QString &name : std::as_const(names)) {
             QVERIFY2(r.added.contains(name), qPrintable(name));
             QVERIFY(indexExists(db, name));
-            if (Dialect::of(db).isPostgres()) {
+            if (!sqlite) {
                 const QString made
                     = Db::scalar(db, u"SELECT indexdef FROM pg_indexes WHERE indexname = ?"_s, { name })
                           .toString();

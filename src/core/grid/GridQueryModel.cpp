@@ -790,9 +790,15 @@ QString GridQueryModel::footerText(int column) const
 
 QString GridQueryModel::shownFooter(int column) const
 {
-    // The row number's cell says that the rows further down wait for a sort.
-    if (column == 0 && holdingRows() && m_columns.value(0).isRowNumber())
-        return tr("排序中");
+    // The first cell without a footer of its own says that the rows further
+    // down wait for a sort.
+    if (holdingRows()) {
+        for (int c = 0; c < m_columns.size(); ++c) {
+            const GridColumn &shown = m_columns.at(c);
+            if (shown.visible && shown.footer == GridColumn::Footer::None)
+                return c == column ? tr("排序中") : m_footers->shown(column);
+        }
+    }
     return m_footers->shown(column);
 }
 

@@ -108,7 +108,8 @@ public:
     QString footerText(int column) const;
     qint64 totalRows() const;
     // The footer as it stands: empty while it is being worked out. While a
-    // sorted result is being held, the row-number column says so.
+    // sorted result is being held, the first visible column without a
+    // footer says so.
     QString shownFooter(int column) const;
     // Whether a sorted result is being held: its order is one that no index
     // gives, and the rows after the first page wait for the whole sort.
