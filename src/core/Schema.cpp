@@ -135,8 +135,6 @@ QStringList createIndexSql(const Dialect &d, const Table &t)
 {
     QStringList out;
     for (const Index &i : t.indexes) {
-        if (i.sqliteOnly && d.isPostgres())
-            continue;
         QStringList cols;
         for (const QString &c : i.columns) {
             QString col

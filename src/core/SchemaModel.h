@@ -35,9 +35,6 @@ struct Index {
     // Text in the program's pinyin order (PinyinCollation), a title click's
     // order of text; empty values first.
     bool pinyin = false;
-    // Its values may pass PostgreSQL's limit of about 2,700 bytes for an
-    // index entry (titles): made on SQLite only.
-    bool sqliteOnly = false;
 };
 
 struct Table {

@@ -53,15 +53,6 @@ Index pinyin(const QString &column)
     return i;
 }
 
-// The same for titles, whose values may be too long for an index entry on
-// PostgreSQL, which sorts them without one.
-Index pinyinTitle(const QString &column)
-{
-    Index i = pinyin(column);
-    i.sqliteOnly = true;
-    return i;
-}
-
 Index lower(const QString &column)
 {
     Index i;
@@ -118,9 +109,8 @@ Table books()
     t.indexes = itemNumber(QStringLiteral("书籍编号"));
     // The browse window's "显示全部" order, the received date of today's
     // figures and of a period's class statistics.
-    t.indexes += { plain({ QStringLiteral("中图分类") }), lower(QStringLiteral("标准ISBN")),
-                   plain({ QStringLiteral("书籍编号") }), plain({ QStringLiteral("入库时间") }),
-                   pinyinTitle(QStringLiteral("书籍名称")) };
+    t.indexes += {plain({QStringLiteral("中图分类")}), lower(QStringLiteral("标准ISBN")),
+                  plain({QStringLiteral("书籍编号")}), plain({QStringLiteral("入库时间")})};
     return t;
 }
 
@@ -148,9 +138,8 @@ Table periodicals()
     };
     t.indexes = itemNumber(QStringLiteral("期刊编号"));
     // The browse window's "显示全部" order.
-    t.indexes += { plain({ QStringLiteral("中图分类") }), lower(QStringLiteral("标准ISSN")),
-                   plain({ QStringLiteral("期刊名称"), QStringLiteral("期刊刊次") }),
-                   plain({ QStringLiteral("期刊编号") }), pinyinTitle(QStringLiteral("期刊名称")) };
+    t.indexes += {plain({QStringLiteral("中图分类")}), lower(QStringLiteral("标准ISSN")),
+                  plain({QStringLiteral("期刊名称"), QStringLiteral("期刊刊次")}), plain({QStringLiteral("期刊编号")})};
     return t;
 }
 

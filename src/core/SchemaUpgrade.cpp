@@ -134,8 +134,6 @@ QList<IndexStep> indexSteps()
         { QStringLiteral("期刊归还清单"), { QStringLiteral("罚款金额") } },
         { QStringLiteral("音像归还清单"), { date } },
         // A title click's order of the texts that large lists are sorted by.
-        { QStringLiteral("书籍资料"), { QStringLiteral("书籍名称") }, {}, true },
-        { QStringLiteral("期刊资料"), { QStringLiteral("期刊名称") }, {}, true },
         { QStringLiteral("读者资料"), { QStringLiteral("读者姓名") }, {}, true },
         { QStringLiteral("书籍借阅清单"), { QStringLiteral("操作员") }, {}, true },
         { QStringLiteral("期刊借阅清单"), { QStringLiteral("操作员") }, {}, true },
@@ -438,8 +436,7 @@ Result run(const QSqlDatabase &db, const Options &options)
             if (i.columns == step.columns && !i.unique && !i.lowerCase && i.pinyin == step.pinyin)
                 one.indexes << i;
         }
-        if (one.indexes.isEmpty() || (step.pinyin && !pinyinPossible(db))
-            || (one.indexes.first().sqliteOnly && Dialect::of(db).isPostgres()))
+        if (one.indexes.isEmpty() || (step.pinyin && !pinyinPossible(db)))
             continue;
         const QString name = Schema::indexName(one, one.indexes.first());
         try {

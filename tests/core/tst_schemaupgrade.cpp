@@ -323,15 +323,12 @@ private slots:
         const QSqlDatabase db = t.db();
         createOlderMainDatabase(db);
         const bool sqlite = Dialect::of(db).isSqlite();
-        QList<QPair<QString, QString>> indexes = {
+        const QList<QPair<QString, QString>> indexes = {
             { u"读者资料"_s, u"读者姓名"_s },   { u"书籍借阅清单"_s, u"操作员"_s },
             { u"期刊借阅清单"_s, u"操作员"_s }, { u"音像借阅清单"_s, u"操作员"_s },
             { u"书籍归还清单"_s, u"操作员"_s }, { u"期刊归还清单"_s, u"操作员"_s },
             { u"音像归还清单"_s, u"操作员"_s },
         };
-        // Titles may be too long for an index entry on PostgreSQL.
-        if (sqlite)
-            indexes += { { u"书籍资料"_s, u"书籍名称"_s }, { u"期刊资料"_s, u"期刊名称"_s } };
         QStringList names;
         for (const auto &[table, column] : indexes) {
             Schema::Table one;
@@ -360,17 +357,18 @@ private slots:
         {
             QSqlDatabase later = TestDb::openAnother(TestDb::currentEngine(), t.databaseName(), other);
             QVERIFY(later.isOpen());
-            Db::exec(later,
-                     u"INSERT INTO \"书籍资料\" (\"书籍编号\", \"书籍名称\") VALUES ('B002', '阿Q正传')"_s);
-            Db::exec(later,
-                     u"INSERT INTO \"书籍资料\" (\"书籍编号\", \"书籍名称\") VALUES ('B003', '北京')"_s);
+            for (const QString &name : { u"张三"_s, u"阿Q"_s, u"北京"_s })
+                Db::exec(
+                    later,
+                    u"INSERT INTO \"书籍归还清单\" (\"读者索引\", \"书籍索引\", \"操作员\") VALUES ('R1', 1, ?)"_s,
+                    { name });
             QSqlQuery q = Db::exec(later,
-                                   u"SELECT \"书籍名称\" FROM \"书籍资料\" "
-                                   "ORDER BY \"书籍名称\" COLLATE \"tsg_pinyin\" DESC NULLS LAST"_s);
-            QStringList titles;
+                                   u"SELECT \"操作员\" FROM \"书籍归还清单\" "
+                                   "ORDER BY \"操作员\" COLLATE \"tsg_pinyin\" DESC NULLS LAST"_s);
+            QStringList names;
             while (q.next())
-                titles << q.value(0).toString();
-            QCOMPARE(titles, (QStringList { u"红楼梦"_s, u"北京"_s, u"阿Q正传"_s }));
+                names << q.value(0).toString();
+            QCOMPARE(names, (QStringList { u"张三"_s, u"北京"_s, u"阿Q"_s }));
             later.close();
         }
         QSqlDatabase::removeDatabase(other);
