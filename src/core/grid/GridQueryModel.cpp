@@ -666,15 +666,11 @@ bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
         m_db, m_sql, m_fields, field, m_fieldIsText.value(field), order == Qt::DescendingOrder);
     if (!orderBy)
         return sortAllLoaded(column, order);
-    // In the background mode an order that an index gives is read from it
-    // chunk by chunk, each from its offset, as the first page is: no chunk
-    // waits for every row to be sorted, and ties come in the index's order
-    // each time. Another order is held whole from now on, and the rows
-    // further down come from it (joinHeldRows). Its first page then comes
-    // from the top rows by the field alone, which needs no sort of the
-    // whole result; where it met ties in another order than the result's,
-    // the held rows replace it. A grid that writes to its rows keeps what
-    // it shows, so its first page comes in the held order.
+    // In the background mode an order an index gives is read chunk by chunk
+    // from offsets, as the first page is; another is held whole, its first
+    // page from the top rows alone and the rest from the held rows, which
+    // replace it where its ties came otherwise (joinHeldRows). A grid that
+    // writes to its rows keeps what it shows: its first page is held order.
     const bool background = m_background && !writesToRows();
     const QString firstRows = GridSort::firstRowsSql(m_sql, *orderBy);
     const bool paged = background
@@ -790,15 +786,12 @@ QString GridQueryModel::footerText(int column) const
 
 QString GridQueryModel::shownFooter(int column) const
 {
-    // The first cell without a footer of its own says that the rows further
-    // down wait for a sort.
-    if (holdingRows()) {
-        for (int c = 0; c < m_columns.size(); ++c) {
-            const GridColumn &shown = m_columns.at(c);
-            if (shown.visible && shown.footer == GridColumn::Footer::None)
-                return c == column ? tr("排序中") : m_footers->shown(column);
-        }
-    }
+    // The first cell without a footer of its own says the rows further down
+    // wait for a sort.
+    const auto free = [](const GridColumn &c) { return c.visible && c.footer == GridColumn::Footer::None; };
+    if (holdingRows()
+        && column == std::find_if(m_columns.cbegin(), m_columns.cend(), free) - m_columns.cbegin())
+        return tr("排序中");
     return m_footers->shown(column);
 }
 
