@@ -148,10 +148,10 @@ void sortedScroll(Tfrmbookreturnfind &w, const QString &field)
     for (int i = 0; i < 15; ++i)
         later.push_back(nextChunk());
     std::sort(later.begin(), later.end());
-    std::printf("%-48s %8.1f ms to the next chunk (%s), then median %.1f ms, slowest %.1f ms, %d rows loaded; "
-                "longest wait in fetchMore %.1f ms\n",
-                "", first, how, later.at(later.size() / 2), later.back(), m->loadedRows(),
-                blocked);
+    std::printf(
+        "%-48s %8.1f ms to the next chunk (%s), then median %.1f ms, slowest %.1f ms, %d rows loaded; "
+        "longest wait in fetchMore %.1f ms\n",
+        "", first, how, later.at(later.size() / 2), later.back(), m->loadedRows(), blocked);
 }
 
 void run(TestDb::Engine engine)
