@@ -12,6 +12,7 @@
 // of them (for a profiler).
 #include "TestDb.h"
 #include "core/Db.h"
+#include "core/PinyinCollation.h"
 #include "sources/marc/GbkTable.h"
 #include "sources/marc/MarcImport.h"
 #include "sources/marc/MarcRecord.h"
@@ -133,6 +134,7 @@ double importRate(TestDb::Engine engine, const QByteArray &file, int count)
 int main(int argc, char *argv[])
 {
     Db::configureSqliteLibrary(); // as the program does first
+    PinyinCollation::registerWithEverySqliteConnection();
     QCoreApplication app(argc, argv);
     int count = 100000;
     QByteArray only;

@@ -187,6 +187,8 @@ void sortedScroll(Tfrmbookreturnfind &w, const QString &field)
     w.DBGridEh1->DBGridEh1TitleClick(columnOf(*w.DBGridEh1, field));
     w.DBGridEh1->viewport()->repaint();
     std::printf("%-48s %8.1f ms to the first page (target < 1000 ms at 10x)\n", label.constData(), ms(t));
+    // Held where no index gives the order; read from the offset otherwise.
+    const char *how = m->holdingRows() ? "the sorted rows held" : "from the index";
     double blocked = 0;
     auto nextChunk = [&] {
         QElapsedTimer c;
@@ -203,10 +205,10 @@ void sortedScroll(Tfrmbookreturnfind &w, const QString &field)
     for (int i = 0; i < 15; ++i)
         later.push_back(nextChunk());
     std::sort(later.begin(), later.end());
-    std::printf("%-48s %8.1f ms to the next chunk (%s), then median %.1f ms, slowest %.1f ms, %d rows loaded; "
-                "longest wait in fetchMore %.1f ms\n",
-                "", first, "the sorted rows held", later.at(later.size() / 2), later.back(), m->loadedRows(),
-                blocked);
+    std::printf(
+        "%-48s %8.1f ms to the next chunk (%s), then median %.1f ms, slowest %.1f ms, %d rows loaded; "
+        "longest wait in fetchMore %.1f ms\n",
+        "", first, how, later.at(later.size() / 2), later.back(), m->loadedRows(), blocked);
 }
 
 // A window closed while its title click's rows are still being sorted: how
@@ -289,7 +291,7 @@ void run(TestDb::Engine engine)
     // chunks as the view asks for them. The first of those may wait for the
     // sorted rows to be held; the window answers meanwhile (fetchMore
     // returns at once and the rows follow).
-    for (const char *field : { "书籍名称", "罚款金额", "操作员", "归还日期" })
+    for (const char *field : { "书籍名称", "罚款金额", "操作员", "归还日期", "读者姓名" })
         sortedScroll(returns, QString::fromUtf8(field));
     {
         // Clicked again at once, while the rows of the first click are still

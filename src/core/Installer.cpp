@@ -6,6 +6,7 @@
 #include "core/Gbk.h"
 #include "core/InstallSettings.h"
 #include "core/Password.h"
+#include "core/PinyinCollation.h"
 #include "core/Schema.h"
 #include "core/ServerAddress.h"
 #include "core/SettingsCipher.h"
@@ -369,6 +370,7 @@ QStringList init(const Options &o)
     if (!onServer) {
         const QString file = QDir(home).filePath(kDatabaseFile);
         writeFile(file, {}, kOwnerOnly, undo);
+        PinyinCollation::registerWithEverySqliteConnection(); // for its indexes in that order
         Connection c(QStringLiteral("QSQLITE"));
         QSqlDatabase db = c.db();
         db.setDatabaseName(file);

@@ -39,6 +39,8 @@ bool fill(Libpq &l, QString *)
     take(l.getCancel, "PQgetCancel");
     take(l.cancel, "PQcancel");
     take(l.freeCancel, "PQfreeCancel");
+    take(l.ntuples, "PQntuples");
+    take(l.getvalue, "PQgetvalue");
     // Kept open when they are all there: the library stays loaded with the driver anyway.
     if (!ok && lib)
         dlclose(lib);
@@ -114,11 +116,11 @@ bool Libpq::bindsAsText(const QVariantList &binds)
     return true;
 }
 
-bool Libpq::execBound(pg_conn *conn, const QString &sql, const QVariantList &binds, QString *error) const
+pg_result *Libpq::runBound(pg_conn *conn, const QString &sql, const QVariantList &binds, QString *error) const
 {
     if (!bindsAsText(binds)) {
         *error = QStringLiteral("a bound value cannot be sent as text");
-        return false;
+        return nullptr;
     }
     QList<QByteArray> texts;
     for (const QVariant &v : binds) {
@@ -137,12 +139,38 @@ bool Libpq::execBound(pg_conn *conn, const QString &sql, const QVariantList &bin
     const QByteArray text = numberedPlaceholders(sql).toUtf8();
     pg_result *r = execParams(conn, text.constData(), int(values.size()), nullptr, values.constData(),
                               nullptr, nullptr, 0);
+    if (!r)
+        *error = QString::fromUtf8(errorMessage(conn)).trimmed();
+    return r;
+}
+
+bool Libpq::execBound(pg_conn *conn, const QString &sql, const QVariantList &binds, QString *error) const
+{
+    pg_result *r = runBound(conn, sql, binds, error);
     const bool ok = r && resultStatus(r) == CommandOk;
-    if (!ok)
+    if (r && !ok)
         *error = QString::fromUtf8(errorMessage(conn)).trimmed();
     if (r)
         clear(r);
     return ok;
+}
+
+std::optional<QStringList> Libpq::firstColumnBound(pg_conn *conn, const QString &sql,
+                                                   const QVariantList &binds, QString *error) const
+{
+    pg_result *r = runBound(conn, sql, binds, error);
+    if (!r)
+        return std::nullopt;
+    std::optional<QStringList> rows;
+    if (resultStatus(r) == TuplesOk) {
+        rows.emplace();
+        for (int i = 0; i < ntuples(r); ++i)
+            rows->append(QString::fromUtf8(getvalue(r, i, 0)));
+    } else {
+        *error = QString::fromUtf8(errorMessage(conn)).trimmed();
+    }
+    clear(r);
+    return rows;
 }
 
 pg_conn *postgresHandle(const QSqlDatabase &db)

@@ -2,7 +2,10 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+
+#include <optional>
 
 struct pg_cancel;
 struct pg_conn;
@@ -11,13 +14,14 @@ struct pg_result;
 namespace Db {
 
 // The calls of PostgreSQL's client library that COPY, the held sort's cursor,
-// a cancel and the check for a session the server ended need, taken from the library the Qt driver has loaded
-// (never loaded here): the one table of them in the program.
+// a plan, a cancel and the check for a session the server ended need, taken
+// from the library the Qt driver has loaded (never loaded here): the one
+// table of them in the program.
 struct Libpq
 {
     // The library's ExecStatusType, ConnStatusType, PGTransactionStatusType
     // and field codes.
-    enum { CommandOk = 1, CopyIn = 4 };
+    enum { CommandOk = 1, TuplesOk = 2, CopyIn = 4 };
     enum { ConnectionOk = 0 };
     enum { TransactionIdle = 0, TransactionActive = 1 };
     static constexpr int SqlState = 'C';
@@ -38,6 +42,8 @@ struct Libpq
     pg_cancel *(*getCancel)(pg_conn *);
     int (*cancel)(pg_cancel *, char *, int);
     void (*freeCancel)(pg_cancel *);
+    int (*ntuples)(const pg_result *);
+    char *(*getvalue)(const pg_result *, int, int);
 
     // Nothing while the library is not loaded (no connection to a server yet)
     // or when it lacks one of them.
@@ -48,9 +54,16 @@ struct Libpq
     // would have them read. False, with the server's text in *error, when
     // it fails; a bind of a type taken no further (see bindsAsText) fails it.
     bool execBound(pg_conn *conn, const QString &sql, const QVariantList &binds, QString *error) const;
+    // The same for a statement that gives rows: the text of each row's first
+    // column; nothing, with the server's text in *error, when it fails.
+    std::optional<QStringList> firstColumnBound(pg_conn *conn, const QString &sql, const QVariantList &binds,
+                                                QString *error) const;
     // Whether every bind goes as text the way Qt's driver binds it: NULL,
     // booleans, whole and real numbers, text and dates.
     static bool bindsAsText(const QVariantList &binds);
+
+private:
+    pg_result *runBound(pg_conn *conn, const QString &sql, const QVariantList &binds, QString *error) const;
 };
 
 // The statement with its positional placeholders numbered ($1, $2, ...);

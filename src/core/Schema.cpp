@@ -2,6 +2,7 @@
 
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/PinyinCollation.h"
 #include "core/SchemaModel.h"
 
 namespace Schema {
@@ -125,6 +126,8 @@ QString indexName(const Table &t, const Index &i)
         name += QLatin1Char('_') + c;
     if (i.lowerCase && !i.unique)
         name += QStringLiteral("_lc");
+    if (i.pinyin)
+        name += QStringLiteral("_py");
     return name;
 }
 
@@ -136,7 +139,9 @@ QStringList createIndexSql(const Dialect &d, const Table &t)
         for (const QString &c : i.columns) {
             QString col
                 = i.lowerCase ? QStringLiteral("lower(%1)").arg(Dialect::quote(c)) : Dialect::quote(c);
-            if (i.emptyFirst && d.isPostgres())
+            if (i.pinyin)
+                col += QStringLiteral(" COLLATE ") + PinyinCollation::quotedName();
+            if ((i.emptyFirst || i.pinyin) && d.isPostgres())
                 col += QStringLiteral(" NULLS FIRST");
             cols << col;
         }
@@ -172,10 +177,15 @@ void create(const QSqlDatabase &db, Database which, const Options &options)
     if (userTableCount(db) > 0)
         throw DbError(QStringLiteral("数据库 %1 中已有数据表，不能在其中创建新的数据库结构。").arg(db.databaseName()));
     const Dialect d = Dialect::of(db);
+    // The pinyin indexes need their collation first; a server without ICU
+    // sorts text without them.
+    const bool pinyin = PinyinCollation::ensure(db);
     Db::Transaction tx(db);
     for (const Table &t : tables(which)) {
         Db::exec(db, createTableSql(d, t));
-        for (const QString &sql : createIndexSql(d, t))
+        Table indexed = t;
+        indexed.indexes.removeIf([pinyin](const Index &i) { return i.pinyin && !pinyin; });
+        for (const QString &sql : createIndexSql(d, indexed))
             Db::exec(db, sql);
     }
     seed(db, which, options);

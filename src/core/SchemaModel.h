@@ -32,6 +32,9 @@ struct Index {
     // In a title click's order, empty values first: PostgreSQL puts them
     // last unless told, SQLite always first.
     bool emptyFirst = false;
+    // Text in the program's pinyin order (PinyinCollation), a title click's
+    // order of text; empty values first.
+    bool pinyin = false;
 };
 
 struct Table {

@@ -44,6 +44,15 @@ Index plain(const QStringList &columns)
     return i;
 }
 
+// A title click's order of a text column: its first rows come from the index.
+Index pinyin(const QString &column)
+{
+    Index i;
+    i.columns = { column };
+    i.pinyin = true;
+    return i;
+}
+
 Index lower(const QString &column)
 {
     Index i;
@@ -270,7 +279,8 @@ Table readers()
         boolean(QStringLiteral("选中")),
     };
     // Reader numbers are typed and scanned in either case.
-    t.indexes = {uniqueLower(QStringLiteral("读者编号")), plain({QStringLiteral("身份证号")})};
+    t.indexes = { uniqueLower(QStringLiteral("读者编号")), plain({ QStringLiteral("身份证号") }),
+                  pinyin(QStringLiteral("读者姓名")) };
     return t;
 }
 
@@ -298,7 +308,8 @@ Table loans(const QString &name, const QString &itemIndex)
     t.columns = {autoKey(QStringLiteral("序号")), text(QStringLiteral("读者索引")), integer(itemIndex),
                  date(QStringLiteral("借阅日期")), date(QStringLiteral("应还日期")), text(QStringLiteral("操作员")),
                  integerDefault(QStringLiteral("允许续借"), 1), integerDefault(QStringLiteral("已经续借"), 0)};
-    t.indexes = {plain({QStringLiteral("读者索引")}), plain({itemIndex}), plain({QStringLiteral("应还日期")})};
+    t.indexes = { plain({ QStringLiteral("读者索引") }), plain({ itemIndex }),
+                  plain({ QStringLiteral("应还日期") }), pinyin(QStringLiteral("操作员")) };
     return t;
 }
 
@@ -318,7 +329,8 @@ Table returns(const QString &name, const QString &itemIndex)
     Index byDate = plain({QStringLiteral("归还日期"), itemIndex, QStringLiteral("读者索引")});
     Index byFine = plain({QStringLiteral("罚款金额")});
     byDate.emptyFirst = byFine.emptyFirst = true;
-    t.indexes = {plain({QStringLiteral("读者索引")}), plain({itemIndex}), byDate, byFine};
+    t.indexes = { plain({ QStringLiteral("读者索引") }), plain({ itemIndex }), byDate, byFine,
+                  pinyin(QStringLiteral("操作员")) };
     return t;
 }
 
@@ -329,7 +341,8 @@ Table avLoans()
     t.columns = {autoKey(QStringLiteral("序号")), text(QStringLiteral("读者索引"), 50),
                  integer(QStringLiteral("音像索引")), date(QStringLiteral("借阅日期")),
                  date(QStringLiteral("应还日期")), text(QStringLiteral("操作员"), 50)};
-    t.indexes = {plain({QStringLiteral("读者索引")}), plain({QStringLiteral("音像索引")})};
+    t.indexes = { plain({ QStringLiteral("读者索引") }), plain({ QStringLiteral("音像索引") }),
+                  pinyin(QStringLiteral("操作员")) };
     return t;
 }
 
@@ -343,7 +356,8 @@ Table avReturns()
                  text(QStringLiteral("操作员"), 50)};
     Index byDate = plain({QStringLiteral("归还日期")});
     byDate.emptyFirst = true; // a title click's order too
-    t.indexes = {plain({QStringLiteral("读者索引")}), plain({QStringLiteral("音像索引")}), byDate};
+    t.indexes = { plain({ QStringLiteral("读者索引") }), plain({ QStringLiteral("音像索引") }), byDate,
+                  pinyin(QStringLiteral("操作员")) };
     return t;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/PinyinCollation.h"
 #include "core/Schema.h"
 #include "core/SchemaModel.h"
 
@@ -116,6 +117,7 @@ struct IndexStep
     QString table;
     QStringList columns; // of the schema's index
     QList<QStringList> replaces = {}; // the columns of each index it widens
+    bool pinyin = false; // the schema's index in the pinyin order
 };
 
 QList<IndexStep> indexSteps()
@@ -131,7 +133,22 @@ QList<IndexStep> indexSteps()
         { QStringLiteral("书籍归还清单"), { QStringLiteral("罚款金额") } },
         { QStringLiteral("期刊归还清单"), { QStringLiteral("罚款金额") } },
         { QStringLiteral("音像归还清单"), { date } },
+        // A title click's order of the texts that large lists are sorted by.
+        { QStringLiteral("读者资料"), { QStringLiteral("读者姓名") }, {}, true },
+        { QStringLiteral("书籍借阅清单"), { QStringLiteral("操作员") }, {}, true },
+        { QStringLiteral("期刊借阅清单"), { QStringLiteral("操作员") }, {}, true },
+        { QStringLiteral("音像借阅清单"), { QStringLiteral("操作员") }, {}, true },
+        { QStringLiteral("书籍归还清单"), { QStringLiteral("操作员") }, {}, true },
+        { QStringLiteral("期刊归还清单"), { QStringLiteral("操作员") }, {}, true },
+        { QStringLiteral("音像归还清单"), { QStringLiteral("操作员") }, {}, true },
     };
+}
+
+// Whether indexes in the pinyin order can be made: the collation is there
+// (run() makes it first; a server without ICU has none).
+bool pinyinPossible(const QSqlDatabase &db)
+{
+    return Dialect::of(db).isSqlite() || PinyinCollation::existsOnPostgres(db, PinyinCollation::quotedName());
 }
 
 // The title-order indexes of 书籍资料 that earlier versions made for the
@@ -190,7 +207,10 @@ void makeTable(const QSqlDatabase &db, const Table &t)
 {
     const Dialect d = Dialect::of(db);
     Db::exec(db, Schema::createTableSql(d, t));
-    for (const QString &sql : Schema::createIndexSql(d, t))
+    Table indexed = t;
+    if (!pinyinPossible(db))
+        indexed.indexes.removeIf([](const Schema::Index &i) { return i.pinyin; });
+    for (const QString &sql : Schema::createIndexSql(d, indexed))
         Db::exec(db, sql);
 }
 
@@ -352,6 +372,9 @@ Result run(const QSqlDatabase &db, const Options &options)
             result.errors << what + QStringLiteral("：") + e.message();
         }
     };
+    // Outside every unit: on PostgreSQL a failed CREATE would end the
+    // unit's transaction.
+    PinyinCollation::ensure(db);
     fitOlderColumns(db, result);
     for (const Step &step : steps()) {
         const Table *t = Schema::findTable(Schema::Database::Main, step.table);
@@ -410,10 +433,10 @@ Result run(const QSqlDatabase &db, const Options &options)
         Table one = *t; // with the step's index only
         one.indexes.clear();
         for (const Schema::Index &i : t->indexes) {
-            if (i.columns == step.columns && !i.unique && !i.lowerCase)
+            if (i.columns == step.columns && !i.unique && !i.lowerCase && i.pinyin == step.pinyin)
                 one.indexes << i;
         }
-        if (one.indexes.isEmpty())
+        if (one.indexes.isEmpty() || (step.pinyin && !pinyinPossible(db)))
             continue;
         const QString name = Schema::indexName(one, one.indexes.first());
         try {

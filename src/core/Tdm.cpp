@@ -6,6 +6,7 @@
 #include "core/Home.h"
 #include "core/InstallSettings.h"
 #include "core/Messages.h"
+#include "core/PinyinCollation.h"
 #include "core/Schema.h"
 #include "core/SettingsCipher.h"
 
@@ -307,6 +308,8 @@ bool Tdm::openSqlite(const QString &connection, const QString &file)
     if (!QFileInfo(file).isFile() || !hasSqliteHeader(file))
         return false;
     Db::configureSqliteLibrary();
+    // Every connection writes to indexes in the pinyin order.
+    PinyinCollation::registerWithEverySqliteConnection();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(QStringLiteral("file:%1?mode=rw").arg(file));
     // Other workstations write the same file: a writer waits its turn, up

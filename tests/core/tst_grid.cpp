@@ -399,6 +399,104 @@ private slots:
         QCOMPARE(model->loadedRows(), 290);
     }
 
+    // An order that an index gives is read from it chunk after chunk, each
+    // from its offset as the first page is: nothing is held, no chunk waits
+    // for a sort of every row, and the rows come in the collator's order,
+    // ties and empty values included, each once.
+    void sortAnIndexGivesIsReadChunkByChunk_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::newRow("ascending") << int(Qt::AscendingOrder);
+        QTest::newRow("descending") << int(Qt::DescendingOrder);
+    }
+
+    void sortAnIndexGivesIsReadChunkByChunk()
+    {
+        QFETCH(int, order);
+        TestDb t(TestDb::currentEngine(), false);
+        const QSqlDatabase db = t.db();
+        const Dialect d = Dialect::of(db);
+        GridFixture::createTables(db);
+        // Made before the rows change: on PostgreSQL an index made over
+        // changed rows is left unused while older transactions run.
+        QVERIFY(GridSort::pinyinCollation(db));
+        Db::exec(db,
+                 u"CREATE INDEX \"ix_title\" ON \"书籍资料\" (\"书籍名称\" COLLATE \"tsg_pinyin\"%1)"_qs.arg(
+                     d.isPostgres() ? u" NULLS FIRST"_qs : QString()));
+        GridFixture::addGenerated(db, 300);
+        Db::exec(db, u"UPDATE \"书籍资料\" SET \"书籍名称\" = '阿Q正传' WHERE \"ID\" % 7 = 0"_qs);
+        Db::exec(db, u"UPDATE \"书籍资料\" SET \"书籍名称\" = NULL WHERE \"ID\" % 50 = 3"_qs);
+        // A table this small is sorted faster than read through an index:
+        // the planner is told to read it as it would a library's.
+        if (d.isPostgres())
+            Db::exec(db, u"SET enable_sort = off"_qs);
+        DBGridEh grid;
+        grid.setFootersInBackground(true);
+        grid.setDesignedColumns(bookColumns());
+        GridQueryModel *model = grid.queryModel();
+        model->setChunkSize(40, 40);
+        QVERIFY(grid.open(db, kAll));
+        QVERIFY(model->sortBy(columnOf(grid, u"书籍名称"_qs), Qt::SortOrder(order)));
+        QVERIFY(!model->holdingRows());
+        QCOMPARE(model->shownFooter(0), QString());
+        QCOMPARE(model->loadedRows(), 40);
+        while (model->canFetchMore({})) {
+            const int before = model->loadedRows();
+            model->fetchMore({});
+            QVERIFY(model->loadedRows() > before); // at once, from the offset
+        }
+        QCOMPARE(model->loadedRows(), 300);
+        for (const QString &name : QSqlDatabase::connectionNames())
+            QVERIFY2(!name.startsWith(u"tsg_sorted_"_qs), qPrintable(name));
+
+        QStringList titles;
+        QSet<int> ids;
+        for (int r = 0; r < model->loadedRows(); ++r) {
+            titles << model->value(r, u"书籍名称"_qs).toString();
+            ids.insert(model->value(r, u"ID"_qs).toInt());
+        }
+        QCOMPARE(ids.size(), 300);
+        QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+        collator.setNumericMode(true);
+        QStringList expected = titles;
+        std::stable_sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) {
+            const bool x = order == Qt::AscendingOrder;
+            if (a.isEmpty() || b.isEmpty())
+                return x ? a.isEmpty() && !b.isEmpty() : b.isEmpty() && !a.isEmpty();
+            return x ? collator.compare(a, b) < 0 : collator.compare(a, b) > 0;
+        });
+        QCOMPARE(titles, expected);
+        QVERIFY(model->value(order == Qt::AscendingOrder ? 0 : 299, u"书籍名称"_qs).isNull());
+        // Exports and printouts read the rows again in the order shown.
+        QSqlQuery whole = Db::exec(db, model->orderedSql());
+        for (int r = 0; whole.next(); ++r)
+            QVERIFY2(whole.value(u"ID"_qs).toInt() == model->value(r, u"ID"_qs).toInt(),
+                     qPrintable(QString::number(r)));
+    }
+
+    // Where no index gives the order, the footer says that the rows further
+    // down wait for the result to be held, until they can be read.
+    void footerSaysWhileASortIsHeld()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        GridFixture::addGenerated(t.db(), 300);
+        DBGridEh grid;
+        grid.setFootersInBackground(true);
+        grid.setDesignedColumns(bookColumns());
+        GridQueryModel *model = grid.queryModel();
+        model->setChunkSize(40, 40);
+        QVERIFY(grid.open(t.db(), kAll));
+        QCOMPARE(model->shownFooter(0), QString());
+        QVERIFY(model->sortBy(columnOf(grid, u"书籍价格"_qs), Qt::AscendingOrder));
+        QVERIFY(model->holdingRows());
+        QCOMPARE(model->shownFooter(0), u"排序中"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->holdingRows(), Waits::kLimitMs);
+        QCOMPARE(model->shownFooter(0), QString());
+        model->fetchMore({});
+        QTRY_VERIFY_WITH_TIMEOUT(model->loadedRows() > 40, Waits::kLimitMs);
+    }
+
     // A whole result on the first page has no held rows behind it: its ties
     // come in the result's own order at once.
     void wholeFirstPageKeepsTiesInTheResultsOrder()

@@ -314,6 +314,66 @@ private slots:
         QCOMPARE(SchemaUpgrade::run(db, {}).added, QStringList());
     }
 
+    // An older database gets the indexes in the pinyin order, each in a unit
+    // of its own; a connection opened afterwards writes to their tables and
+    // a title click's first rows come from them.
+    void pinyinIndexesAreMadeOnAnOlderDatabase()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        const QSqlDatabase db = t.db();
+        createOlderMainDatabase(db);
+        const bool sqlite = Dialect::of(db).isSqlite();
+        const QList<QPair<QString, QString>> indexes = {
+            { u"读者资料"_s, u"读者姓名"_s },   { u"书籍借阅清单"_s, u"操作员"_s },
+            { u"期刊借阅清单"_s, u"操作员"_s }, { u"音像借阅清单"_s, u"操作员"_s },
+            { u"书籍归还清单"_s, u"操作员"_s }, { u"期刊归还清单"_s, u"操作员"_s },
+            { u"音像归还清单"_s, u"操作员"_s },
+        };
+        QStringList names;
+        for (const auto &[table, column] : indexes) {
+            Schema::Table one;
+            one.name = table;
+            Schema::Index i;
+            i.columns = { column };
+            i.pinyin = true;
+            names << Schema::indexName(one, i);
+            QVERIFY(!indexExists(db, names.last()));
+        }
+        const SchemaUpgrade::Result r = SchemaUpgrade::run(db, {});
+        QVERIFY2(r.ok(), qPrintable(r.errors.join(u'\n')));
+        for (const QString &name : std::as_const(names)) {
+            QVERIFY2(r.added.contains(name), qPrintable(name));
+            QVERIFY(indexExists(db, name));
+            if (!sqlite) {
+                const QString made
+                    = Db::scalar(db, u"SELECT indexdef FROM pg_indexes WHERE indexname = ?"_s, { name })
+                          .toString();
+                QVERIFY2(made.contains(u"COLLATE tsg_pinyin NULLS FIRST"_s), qPrintable(made));
+            }
+        }
+        QCOMPARE(SchemaUpgrade::run(db, {}).added, QStringList());
+
+        const QString other = t.connectionName() + u"_other"_s;
+        {
+            QSqlDatabase later = TestDb::openAnother(TestDb::currentEngine(), t.databaseName(), other);
+            QVERIFY(later.isOpen());
+            for (const QString &name : { u"张三"_s, u"阿Q"_s, u"北京"_s })
+                Db::exec(
+                    later,
+                    u"INSERT INTO \"书籍归还清单\" (\"读者索引\", \"书籍索引\", \"操作员\") VALUES ('R1', 1, ?)"_s,
+                    { name });
+            QSqlQuery q = Db::exec(later,
+                                   u"SELECT \"操作员\" FROM \"书籍归还清单\" "
+                                   "ORDER BY \"操作员\" COLLATE \"tsg_pinyin\" DESC NULLS LAST"_s);
+            QStringList names;
+            while (q.next())
+                names << q.value(0).toString();
+            QCOMPARE(names, (QStringList { u"张三"_s, u"北京"_s, u"阿Q"_s }));
+            later.close();
+        }
+        QSqlDatabase::removeDatabase(other);
+    }
+
     // The title-order indexes that earlier versions made of the books go,
     // on the engine that had each.
     void formerTitleIndexesAreDropped()

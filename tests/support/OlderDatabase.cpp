@@ -35,7 +35,8 @@ void createOlderMainDatabase(const QSqlDatabase &db, const QStringList &extraOpe
         const QStringList missing = kMissingColumns.value(t.name);
         t.columns.removeIf([&](const Schema::Column &c) { return missing.contains(c.name); });
         t.indexes.removeIf([&](const Schema::Index &i) {
-            return std::any_of(i.columns.begin(), i.columns.end(),
+            return i.pinyin // indexes an older version did not make
+                || std::any_of(i.columns.begin(), i.columns.end(),
                                [&](const QString &c) { return missing.contains(c); });
         });
         for (const QString &extra : extraOperatorColumns) {

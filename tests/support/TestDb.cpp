@@ -6,6 +6,7 @@
 #include "core/DbConnect.h"
 #include "core/Dialect.h"
 #include "core/InstallSettings.h"
+#include "core/PinyinCollation.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -112,6 +113,7 @@ QSqlDatabase TestDb::openAnother(Engine engine, const QString &database, const Q
 {
     if (engine == Engine::PostgreSQL)
         return openPg(connection, database);
+    PinyinCollation::registerWithEverySqliteConnection();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(database);
     db.setConnectOptions(sqliteBusyTimeout());
@@ -188,6 +190,8 @@ TestDb::TestDb(Engine engine, bool withSchema, Schema::Database which) : m_engin
     InstallSettings::instance().setMinimumHashLimits(true);
     m_connection = QStringLiteral("tsg_test_") + uniqueSuffix();
     if (engine == Engine::SQLite) {
+        // As the program's connections, which write to indexes in its order.
+        PinyinCollation::registerWithEverySqliteConnection();
         m_database = m_dir.filePath(QStringLiteral("test.db"));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(m_database);

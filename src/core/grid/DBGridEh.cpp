@@ -92,6 +92,7 @@ DBGridEh::DBGridEh(QWidget *parent)
     connect(horizontalHeader(), &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
     connect(horizontalHeader(), &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
     connect(m_model, &GridQueryModel::footersReady, m_footer, qOverload<>(&QWidget::update));
+    connect(m_model, &GridQueryModel::heldStateChanged, m_footer, qOverload<>(&QWidget::update));
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 emit currentRowChanged(current.isValid() ? current.row() : -1);

@@ -20,6 +20,7 @@ void GridHeldRows::hold(const QSqlDatabase &db, const QString &sql, const QVaria
 {
     drop();
     m_read = std::make_unique<GridSortedRead>(db, sql, binds, width);
+    m_holding = true;
 }
 
 void GridHeldRows::stop()
@@ -33,6 +34,7 @@ void GridHeldRows::drop()
     ++m_serial;
     m_chunk = {};
     m_asked = 0;
+    m_holding = false;
     std::erase_if(m_ending, [](const std::future<void> &f) {
         return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
@@ -53,8 +55,10 @@ void GridHeldRows::ask(int from, int count)
         QMetaObject::invokeMethod(
             qApp,
             [guard, serial] {
-                if (guard && serial == guard->m_serial && guard->m_chunk.valid())
+                if (guard && serial == guard->m_serial && guard->m_chunk.valid()) {
+                    guard->m_holding = false;
                     emit guard->arrived();
+                }
             },
             Qt::QueuedConnection);
     });
@@ -66,6 +70,7 @@ std::optional<GridHeldRows::Chunk> GridHeldRows::take()
         return std::nullopt;
     const std::shared_future<Chunk> answer = std::move(m_chunk);
     m_chunk = {};
+    m_holding = false;
     return answer.get();
 }
 

@@ -33,6 +33,9 @@ public:
     // Lets the held result go; a read still asked for is dropped.
     void drop();
     bool isHeld() const { return bool(m_read); }
+    // Whether the result is still being sorted to be held: no read asked
+    // for has come back since hold().
+    bool holding() const { return m_holding; }
 
     // Asks for `count` rows from row `from` on, unless a read is asked for already.
     void ask(int from, int count);
@@ -52,5 +55,6 @@ private:
     std::vector<std::future<void>> m_ending; // results let go, their sessions ending
     std::shared_future<Chunk> m_chunk;
     int m_asked = 0;
+    bool m_holding = false;
     int m_serial = 0; // of the result held last: answers for another are dropped
 };

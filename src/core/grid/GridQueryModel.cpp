@@ -50,6 +50,7 @@ GridQueryModel::GridQueryModel(QObject *parent)
     connect(m_footers, &GridFooters::ready, this, &GridQueryModel::footersReady);
     // The view asks again as it scrolls; the rows join when they are there.
     connect(m_held, &GridHeldRows::arrived, this, [this] {
+        emit heldStateChanged();
         if (m_wantHeld)
             joinHeldRows();
     });
@@ -97,6 +98,7 @@ void GridQueryModel::resetQueryState()
     m_sortColumn = -1;
     m_sortField = -1;
     m_orderBy.clear();
+    m_pagedSql.clear();
 }
 
 bool GridQueryModel::setQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
@@ -644,6 +646,8 @@ bool GridQueryModel::lessRow(int a, int b) const
 
 QString GridQueryModel::orderedSql() const
 {
+    if (!m_pagedSql.isEmpty())
+        return m_pagedSql;
     if (m_orderBy.isEmpty())
         return QStringLiteral(R"(SELECT * FROM (%1) tsg_rows)").arg(m_sql);
     return GridSort::sortedSql(m_sql, m_orderBy);
@@ -661,13 +665,16 @@ bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
         m_db, m_sql, m_fields, field, m_fieldIsText.value(field), order == Qt::DescendingOrder);
     if (!orderBy)
         return sortAllLoaded(column, order);
-    // In the background mode the whole sorted result is held from now on,
-    // and the rows further down come from it (joinHeldRows). The first page
-    // then comes from the top rows by the field alone, which needs no sort
-    // of the whole result; where it met ties in another order than the
-    // result's, the held rows replace it. A grid that writes to its rows
-    // keeps what it shows, so its first page comes in the held order.
-    const bool hold = m_background && GridHeldRows::possible(m_db, m_binds);
+    // In the background mode an order an index gives is read chunk by chunk
+    // from offsets, as the first page is; another is held whole, its first
+    // page from the top rows alone and the rest from the held rows, which
+    // replace it where its ties came otherwise (joinHeldRows). A grid that
+    // writes to its rows keeps what it shows: its first page is held order.
+    const bool background = m_background && !writesToRows();
+    const QString firstRows = GridSort::firstRowsSql(m_sql, *orderBy);
+    const bool paged = background
+        && GridSort::servedByIndex(m_db, firstRows + Dialect::limitOffset(m_firstChunk, 0), m_binds);
+    const bool hold = m_background && !paged && GridHeldRows::possible(m_db, m_binds);
     // Rows still being sorted for the order before would be sorted beside
     // the first page: they stop first. Rows held already stay until the page
     // is there; freeing them beside it slowed it.
@@ -676,11 +683,13 @@ bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
     auto rows = std::move(m_rows);
     auto viewOrder = std::move(m_order);
     const QString before = m_orderBy;
+    const QString pagedBefore = m_pagedSql;
     const QString error = m_error;
     const bool atEnd = m_atEnd;
     m_rows.clear();
     m_order.clear();
     m_orderBy = *orderBy;
+    m_pagedSql = paged ? firstRows : QString();
     m_atEnd = false;
     const bool ok = hold && !writesToRows() ? fetchFirstRows(field) : fetchChunk(m_firstChunk);
     if (ok) {
@@ -701,10 +710,12 @@ bool GridQueryModel::sortBy(int column, Qt::SortOrder order)
         m_rows = std::move(rows);
         m_order = std::move(viewOrder);
         m_orderBy = before;
+        m_pagedSql = pagedBefore;
         m_error = error;
         m_atEnd = atEnd;
     }
     endResetModel();
+    emit heldStateChanged();
     return ok;
 }
 
@@ -797,7 +808,18 @@ QString GridQueryModel::footerText(int column) const
 
 QString GridQueryModel::shownFooter(int column) const
 {
+    // The first cell without a footer of its own says the rows further down
+    // wait for a sort.
+    const auto free = [](const GridColumn &c) { return c.visible && c.footer == GridColumn::Footer::None; };
+    if (holdingRows()
+        && column == std::find_if(m_columns.cbegin(), m_columns.cend(), free) - m_columns.cbegin())
+        return tr("排序中");
     return m_footers->shown(column);
+}
+
+bool GridQueryModel::holdingRows() const
+{
+    return m_held->holding();
 }
 
 qint64 GridQueryModel::totalRows() const

@@ -107,8 +107,13 @@ public:
     // Reading them waits for footers still being worked out.
     QString footerText(int column) const;
     qint64 totalRows() const;
-    // The footer as it stands: empty while it is being worked out.
+    // The footer as it stands: empty while it is being worked out. While a
+    // sorted result is being held, the first visible column without a
+    // footer says so.
     QString shownFooter(int column) const;
+    // Whether a sorted result is being held: its order is one that no index
+    // gives, and the rows after the first page wait for the whole sort.
+    bool holdingRows() const;
     bool footersPending() const;
     // Footers of a result too large to read whole are worked out by one
     // aggregate statement on a connection of their own, off this thread: the
@@ -142,6 +147,8 @@ public:
 signals:
     void fetchFailed(const QString &error);
     void footersReady();
+    // A sorted result began or ended being held.
+    void heldStateChanged();
     void rowEdited(int row);
 
 private:
@@ -193,6 +200,7 @@ private:
     int m_sortColumn = -1;
     int m_sortField = -1;
     QString m_orderBy; // the ORDER BY term of the database's sort, empty when none
+    QString m_pagedSql; // a sort an index gives, read from offsets; empty when none
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QCollator m_collator;
     bool m_oddTint = true;

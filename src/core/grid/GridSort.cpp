@@ -2,11 +2,14 @@
 
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/PinyinCollation.h"
+#include "core/PostgresHandle.h"
 #include "core/SqliteHandle.h"
 
-#include <QCollator>
-#include <QLocale>
+#include <QRegularExpression>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -14,81 +17,15 @@ namespace GridSort {
 
 namespace {
 
-const char kCollation[] = "tsg_pinyin";
-
-QString quotedCollation()
-{
-    return QStringLiteral(R"("tsg_pinyin")");
-}
-
-// The collator the grid sorts loaded text with, so that both orders agree.
-QCollator *newCollator()
-{
-    auto *c = new QCollator(QLocale(QLocale::Chinese, QLocale::China));
-    c->setNumericMode(true);
-    return c;
-}
-
-int compareUtf16(void *collator, int lengthA, const void *a, int lengthB, const void *b)
-{
-    const QStringView x(static_cast<const char16_t *>(a), lengthA / 2);
-    const QStringView y(static_cast<const char16_t *>(b), lengthB / 2);
-    return static_cast<QCollator *>(collator)->compare(x, y);
-}
-
-void deleteCollator(void *collator)
-{
-    delete static_cast<QCollator *>(collator);
-}
-
-std::optional<QString> sqliteCollation(const QSqlDatabase &db)
-{
-    QSqlQuery list(db);
-    if (!list.exec(QStringLiteral("PRAGMA collation_list")))
-        return std::nullopt;
-    while (list.next()) {
-        if (list.value(1).toString() == QLatin1String(kCollation))
-            return quotedCollation();
-    }
-    list.finish();
-    // Registered once per connection: replacing it would expire every
-    // prepared statement of the connection.
-    sqlite3 *h = Db::sqliteHandle(db);
-    if (!h)
-        return std::nullopt;
-    QCollator *collator = newCollator();
-    if (sqlite3_create_collation_v2(h, kCollation, SQLITE_UTF16_ALIGNED, collator, compareUtf16, deleteCollator)
-        != SQLITE_OK) {
-        delete collator;
-        return std::nullopt;
-    }
-    return quotedCollation();
-}
-
-bool postgresHas(const QSqlDatabase &db, const QString &quotedName)
-{
-    try {
-        return Db::scalar(db, QStringLiteral(R"(SELECT to_regcollation(?) IS NOT NULL)"), { quotedName }).toBool();
-    } catch (const DbError &) {
-        return false;
-    }
-}
-
 std::optional<QString> postgresCollation(const QSqlDatabase &db)
 {
-    // ICU's zh order is pinyin; the numeric option compares digits as the
-    // grid's collator does. It is made on first use where the server has
-    // ICU; a user who may not create it still gets ICU's plain zh order.
-    const QString own = quotedCollation();
-    if (postgresHas(db, own))
-        return own;
-    // Another workstation may make it at the same moment: look again either way.
-    Db::tryExec(db, QStringLiteral(R"(CREATE COLLATION IF NOT EXISTS "tsg_pinyin"
-(provider = icu, locale = 'zh-u-co-pinyin-kn-true'))"));
-    if (postgresHas(db, own))
-        return own;
+    // Made on first use where the server has ICU (databases made before the
+    // schema made it); a user who may not create it still gets ICU's plain
+    // zh order.
+    if (PinyinCollation::ensure(db))
+        return PinyinCollation::quotedName();
     const QString zh = QStringLiteral(R"("zh-x-icu")");
-    if (postgresHas(db, zh))
+    if (PinyinCollation::existsOnPostgres(db, zh))
         return zh;
     return std::nullopt;
 }
@@ -119,7 +56,9 @@ bool sqliteMayHoldText(const QSqlDatabase &db, const QString &sql, int field)
 
 std::optional<QString> pinyinCollation(const QSqlDatabase &db)
 {
-    return Dialect::of(db).isSqlite() ? sqliteCollation(db) : postgresCollation(db);
+    if (Dialect::of(db).isSqlite())
+        return PinyinCollation::ensure(db) ? std::optional(PinyinCollation::quotedName()) : std::nullopt;
+    return postgresCollation(db);
 }
 
 std::optional<QString> orderBy(const QSqlDatabase &db, const QString &sql, const QStringList &fields,
@@ -167,6 +106,45 @@ QString firstRowsSql(const QString &sql, const QString &orderBy)
     // The result's own order would only settle ties, and PostgreSQL sorts a
     // sub-select by its ORDER BY even where the rows are sorted again.
     return QStringLiteral(R"(SELECT * FROM (%1) tsg_rows ORDER BY %2)").arg(withoutFinalOrder(sql), orderBy);
+}
+
+bool servedByIndex(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    if (Dialect::of(db).isSqlite()) {
+        QSqlQuery plan(db);
+        plan.setForwardOnly(true);
+        if (!plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql))
+            return false;
+        for (const QVariant &v : binds)
+            plan.addBindValue(v);
+        if (!plan.exec())
+            return false;
+        // A sort of the rows shows as a temporary B-tree for the whole
+        // order; one for its right part only sorts the ties of the left.
+        while (plan.next()) {
+            if (plan.value(3).toString().startsWith(QLatin1String("USE TEMP B-TREE FOR ORDER BY")))
+                return false;
+        }
+        return true;
+    }
+    // Qt's driver prepares what it runs with bound values, and EXPLAIN
+    // cannot be prepared: the client library runs it, when no read of the
+    // connection is still open.
+    const Db::Libpq *pq = Db::Libpq::get();
+    pg_conn *conn = Db::postgresHandle(db);
+    if (!pq || !conn || pq->transactionStatus(conn) == Db::Libpq::TransactionActive
+        || !Db::Libpq::bindsAsText(binds))
+        return false;
+    QString error;
+    const std::optional<QStringList> plan
+        = pq->firstColumnBound(conn, QStringLiteral("EXPLAIN ") + sql, binds, &error);
+    if (!plan)
+        return false;
+    // A node that sorts every row it is given; an incremental sort orders
+    // only the ties of an order read from an index.
+    static const QRegularExpression sort(QStringLiteral(R"(^\s*(->\s+)?Sort\s)"));
+    return std::none_of(plan->cbegin(), plan->cend(),
+                        [](const QString &line) { return sort.match(line).hasMatch(); });
 }
 
 namespace {

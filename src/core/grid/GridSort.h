@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 
@@ -35,6 +36,11 @@ QString sortedSql(const QString &sql, const QString &orderBy);
 // limit): the database keeps only those while it reads, and ties come in
 // the order it meets them.
 QString firstRowsSql(const QString &sql, const QString &orderBy);
+
+// Whether the database reads sql (with its bound values) in its order from
+// an index, without sorting every row first, as its plan says: then each
+// chunk can be read from an offset at the cost of the rows before it.
+bool servedByIndex(const QSqlDatabase &db, const QString &sql, const QVariantList &binds);
 
 // The statement without the ORDER BY that ends it, which gives the same
 // rows; the statement as it stands when it does not end in one (a LIMIT
