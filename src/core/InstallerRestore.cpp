@@ -7,6 +7,7 @@
 #include "core/IniFile.h"
 #include "core/InstallSettings.h"
 #include "core/InstallerServer.h"
+#include "core/PinyinCollation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -126,6 +127,8 @@ bool renameFile(const QString &from, const QString &to, QString *why = nullptr)
 
 QStringList restoreSqlite(const QString &home, const QString &backup)
 {
+    // The check reads the indexes in pinyin order.
+    PinyinCollation::registerWithEverySqliteConnection();
     const QString target = QDir(home).filePath(kDatabaseFile);
     if (QFileInfo(backup).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
         throw Error(QStringLiteral("备份文件 %1 就是主数据库本身。").arg(backup));

@@ -4,6 +4,7 @@
 
 #include "core/Db.h"
 #include "core/HomeLock.h"
+#include "core/PinyinCollation.h"
 #include "shell/DatabaseBackup.h"
 
 #include <QCryptographicHash>
@@ -223,6 +224,8 @@ class TestRestore : public QObject
     Q_OBJECT
 private slots:
     void initTestCase_data() { TestDb::addEngineRows(); }
+    // The homes' files have indexes in pinyin order, as the program's.
+    void initTestCase() { PinyinCollation::registerWithEverySqliteConnection(); }
 
     // A backup, changes after it, the restore: the data is the backup's, and
     // the database it replaced is kept aside, changes and all.
