@@ -1,11 +1,11 @@
 #include "catalogue/trees/ClassTreeEditor.h"
 
-#include "catalogue/items/CatalogueDb.h"
 #include "catalogue/trees/ClassEntryDialog.h"
 #include "catalogue/trees/ClassTreeView.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -53,7 +53,7 @@ ClassTreeEditor::ClassTreeEditor(ClassKind kind, const QString &caption, QWidget
 
 QSqlDatabase ClassTreeEditor::database() const
 {
-    return catalogueDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 QString ClassTreeEditor::cachePath() const

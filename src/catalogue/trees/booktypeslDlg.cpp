@@ -1,9 +1,9 @@
 #include "catalogue/trees/booktypeslDlg.h"
 
-#include "catalogue/items/CatalogueDb.h"
 #include "catalogue/trees/ClassTreeView.h"
 #include "catalogue/trees/booktypeDlg.h"
 #include "core/FormHelpers.h"
+#include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 
 #include <QHBoxLayout>
@@ -61,7 +61,7 @@ void Tfrmbooktypesl::showEvent(QShowEvent *event)
 void Tfrmbooktypesl::FormShow()
 {
     Picked = false;
-    LoadClassTree(TreeView1, catalogueDb(m_db), ClassKind::Book, cachePath());
+    LoadClassTree(TreeView1, Tdm::orMain(m_db), ClassKind::Book, cachePath());
 }
 
 void Tfrmbooktypesl::Button1Click()
@@ -94,5 +94,5 @@ void Tfrmbooktypesl::Button2Click()
         dlg->setCachePath(m_cachePath);
     dlg->exec();
     // The editor rewrote the cache as it closed.
-    LoadClassTree(TreeView1, catalogueDb(m_db), ClassKind::Book, cachePath());
+    LoadClassTree(TreeView1, Tdm::orMain(m_db), ClassKind::Book, cachePath());
 }
