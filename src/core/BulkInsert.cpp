@@ -49,7 +49,7 @@ int bindText(sqlite3_stmt *stmt, int at, const QString &text)
     return sqlite3_bind_text16(stmt, at, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
 }
 
-const QString *textOf(const QVariant &v)
+const QString *heldText(const QVariant &v)
 {
     return v.typeId() == QMetaType::QString ? static_cast<const QString *>(v.constData()) : nullptr;
 }
@@ -91,7 +91,7 @@ int bindValue(sqlite3_stmt *stmt, int at, const QVariant &v, QStringEncoder &enc
     }
     case QMetaType::QString: {
         char *from = *utf8;
-        *utf8 = encoder.appendToBuffer(from, *textOf(v));
+        *utf8 = encoder.appendToBuffer(from, *heldText(v));
         return sqlite3_bind_text(stmt, at, from, int(*utf8 - from), SQLITE_STATIC);
     }
     default:
@@ -105,7 +105,7 @@ QString inputText(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::QString:
-        return *textOf(value);
+        return *heldText(value);
     case QMetaType::QDate:
         return value.toDate().toString(Qt::ISODate);
     case QMetaType::QDateTime:
@@ -155,7 +155,7 @@ void appendCopyField(QByteArray *data, const QVariant &value, QStringEncoder &en
         data->append("\\N", 2);
         return;
     }
-    const QString *given = textOf(value);
+    const QString *given = heldText(value);
     const QString converted = given ? QString() : inputText(value);
     const QString &text = given ? *given : converted;
     auto special = [](QChar c) {
@@ -212,7 +212,7 @@ int bindSqliteValue(sqlite3_stmt *stmt, int at, const QVariant &v)
         return sqlite3_bind_blob(stmt, at, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
     }
     case QMetaType::QString:
-        return bindText(stmt, at, *textOf(v));
+        return bindText(stmt, at, *heldText(v));
     default:
         return bindScalar(stmt, at, v);
     }
@@ -361,7 +361,7 @@ bool BulkInsert::insertRows(const QVariantList &values, int from, int rows)
     QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     qsizetype room = 0;
     for (int i = 0; i < rows * w; ++i) {
-        if (const QString *text = textOf(values.at(from * w + i)))
+        if (const QString *text = heldText(values.at(from * w + i)))
             room += encoder.requiredSpace(text->size());
     }
     // Sized before the first bind: the bound pointers must not move.

@@ -225,6 +225,11 @@ int execCount(const QSqlDatabase &db, const QString &sql, const QVariantList &bi
     return q.numRowsAffected();
 }
 
+QString textOf(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
 void configureSqliteLibrary()
 {
     // Once: after the library's first connection it would change nothing.

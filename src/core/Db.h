@@ -60,6 +60,10 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &
 // Number of rows the statement changed.
 int execCount(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
 
+// A value read as text; NULL as a null string whatever the column's type
+// (a NULL number would read "0").
+QString textOf(const QVariant &value);
+
 // The error of a statement run on db by hand (not through exec), as exec
 // would throw it; it ends an open Transaction on db the way exec does.
 DbError failure(const QSqlDatabase &db, const QSqlError &error);

@@ -24,10 +24,11 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
     return b;
 }
 
-QLineEdit *edit(QWidget *parent, const char *name)
+QLineEdit *edit(QWidget *parent, const char *name, bool readOnly)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(readOnly);
     return e;
 }
 

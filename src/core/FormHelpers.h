@@ -11,11 +11,12 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 
-// Small helpers the settings dialogs share.
+// Small helpers the windows share: the builders of their buttons and fields,
+// placing, number checks, list order.
 namespace FormHelpers {
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption);
-QLineEdit *edit(QWidget *parent, const char *name);
+QLineEdit *edit(QWidget *parent, const char *name, bool readOnly = false);
 // A text-only tool button; flat (auto-raised) in the list toolbars.
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, bool autoRaise = false);
 // The dialogs' bottom row: widgets at the left, a stretch, widgets at the right.

@@ -63,7 +63,7 @@ bool isValid(const QSqlDatabase &db, const QString &text)
     return Db::tryExec(
         db,
         QStringLiteral(
-            "SELECT count(*) FROM (SELECT %1 FROM \"书籍资料\" WHERE \"中图分类\" = ? GROUP BY %1) t")
+            R"(SELECT count(*) FROM (SELECT %1 FROM "书籍资料" WHERE "中图分类" = ? GROUP BY %1) t)")
             .arg(list),
         { QStringLiteral("A") });
 }

@@ -29,7 +29,7 @@ Match match(const QStringList &bookColumns, const QString &text);
 std::optional<QStringList> columns(const QSqlDatabase &db, const QString &text);
 // The columns, and a grouped count over them that the database runs.
 bool isValid(const QSqlDatabase &db, const QString &text);
-// "\"书籍名称\", \"标准ISBN\"" for GROUP BY and SELECT lists.
+// `"书籍名称", "标准ISBN"` for GROUP BY and SELECT lists.
 QString quotedList(const QStringList &columns);
 
 } // namespace KindCondition

@@ -74,6 +74,13 @@ bool Tdm::exists()
     return g_instance != nullptr;
 }
 
+QSqlDatabase Tdm::orMain(const QSqlDatabase &given)
+{
+    if (given.isValid() || !exists())
+        return given;
+    return instance().ADOConnection1();
+}
+
 QString Tdm::connectionName(int n) const
 {
     return m_prefix + QStringLiteral("ADOConnection%1").arg(n);
@@ -286,7 +293,8 @@ bool openPostgres(const QString &connection, const QString &address, const QStri
     db.setUserName(user);
     db.setPassword(password);
     db.setDatabaseName(database);
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;").arg(timeoutSeconds) + Db::postgresConnectOptions());
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;").arg(timeoutSeconds)
+                         + Db::postgresConnectOptions());
     return db.open();
 }
 } // namespace
@@ -340,7 +348,7 @@ void Tdm::openCatalogueServer()
         return;
     const InstallSettings &install = InstallSettings::instance();
     m_marcServerConnected = openPostgres(connectionName(3), MarcServerSource, install.catalogueServerUser(),
-                                       install.catalogueServerPassword(), QStringLiteral("allmarc"), 3);
+                                         install.catalogueServerPassword(), QStringLiteral("allmarc"), 3);
 }
 
 void Tdm::openSecondCatalogue()

@@ -24,6 +24,9 @@ public:
     // The instance that the windows use (the Parts' global `dm`).
     static Tdm &instance();
     static bool exists();
+    // The connection a window or service works on: the one it was given
+    // (tests, tools), else the main connection (none without a data module).
+    static QSqlDatabase orMain(const QSqlDatabase &given);
 
     // Reads the settings, opens the main connection and releases expired
     // reservations; failures are shown through the messages seam.

@@ -23,22 +23,7 @@ namespace books {
 // Inserts a book with these columns; returns its ID.
 inline qint64 addBook(const QSqlDatabase &db, const QVariantMap &values)
 {
-    QStringList cols;
-    QStringList marks;
-    QVariantList binds;
-    const Dialect d = Dialect::of(db);
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        cols.append(fixture::q(it.key()));
-        marks.append(QStringLiteral("?"));
-        binds.append(it.value().typeId() == QMetaType::QDate ? d.dateValue(it.value().toDate()) : it.value());
-    }
-    QSqlQuery q = Db::exec(db,
-                           QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                               .arg(fixture::q(QStringLiteral("书籍资料")), cols.join(QLatin1Char(',')),
-                                    marks.join(QLatin1Char(',')), fixture::q(QStringLiteral("ID"))),
-                           binds);
-    q.next();
-    return q.value(0).toLongLong();
+    return fixture::insertRowId(db, QStringLiteral("书籍资料"), values);
 }
 
 // Books B01..Bn, titles 书n, in class "TP3" + n % 3 (TP30, TP31, TP32).

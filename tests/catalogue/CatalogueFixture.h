@@ -3,6 +3,7 @@
 // Rows for the catalogue tests: numbering settings, books, classes and
 // publishers, written with bound values into the schema's tables.
 
+#include "FixtureRows.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 
@@ -15,22 +16,6 @@ namespace fixture {
 inline QString q(const QString &name)
 {
     return Dialect::quote(name);
-}
-
-// Inserts one row; columns and values pair up.
-inline void insertRow(const QSqlDatabase &db, const QString &table, const QStringList &columns,
-                      const QVariantList &values)
-{
-    QStringList quoted;
-    QStringList marks;
-    for (const QString &c : columns) {
-        quoted.append(q(c));
-        marks.append(QStringLiteral("?"));
-    }
-    Db::exec(db,
-             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                 .arg(q(table), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-             values);
 }
 
 // The one settings row, with the given numbering columns set.

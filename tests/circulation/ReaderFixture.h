@@ -2,6 +2,7 @@
 
 // Rows the reader tests start from.
 
+#include "FixtureRows.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 
@@ -11,23 +12,6 @@
 #include <QVariantMap>
 
 namespace fixture {
-
-inline void insertRow(const QSqlDatabase &db, const QString &table, const QVariantMap &values)
-{
-    QStringList cols;
-    QStringList marks;
-    QVariantList binds;
-    const Dialect d = Dialect::of(db);
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        cols << Dialect::quote(it.key());
-        marks << QStringLiteral("?");
-        binds << (it.value().typeId() == QMetaType::QDate ? d.dateValue(it.value().toDate()) : it.value());
-    }
-    Db::exec(db,
-             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                 .arg(Dialect::quote(table), cols.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
-             binds);
-}
 
 // A reader with the given number and name; `more` adds or overrides columns.
 inline void addReader(const QSqlDatabase &db, const QString &number, const QString &name,
@@ -48,12 +32,7 @@ inline void addReader(const QSqlDatabase &db, const QString &number, const QStri
 inline qint64 addItem(const QSqlDatabase &db, const QString &table, const QString &numberColumn,
                       const QString &number, const QString &titleColumn, const QString &title)
 {
-    insertRow(db, table, { { numberColumn, number }, { titleColumn, title } });
-    return Db::scalar(db,
-                      QStringLiteral("SELECT \"ID\" FROM %1 WHERE %2 = ?")
-                          .arg(Dialect::quote(table), Dialect::quote(numberColumn)),
-                      { number })
-        .toLongLong();
+    return insertRowId(db, table, { { numberColumn, number }, { titleColumn, title } });
 }
 
 inline qint64 addBook(const QSqlDatabase &db, const QString &number, const QString &title)

@@ -85,10 +85,7 @@ inline qint64 addBook(const QSqlDatabase &db, const QString &number, const QStri
 {
     more.insert(QStringLiteral("书籍编号"), number);
     more.insert(QStringLiteral("书籍名称"), title);
-    fixture::insertRow(db, QStringLiteral("书籍资料"), more);
-    return Db::scalar(db, QStringLiteral("SELECT \"ID\" FROM \"书籍资料\" WHERE \"书籍编号\" = ?"),
-                      { number })
-        .toLongLong();
+    return fixture::insertRowId(db, QStringLiteral("书籍资料"), more);
 }
 
 // A return row of an item to a reader.

@@ -9,9 +9,9 @@
 #include "Waits.h"
 #include "core/Db.h"
 #include "core/grid/DBGridEh.h"
-#include "reports/statistics/StatCharts.h"
 #include "reports/statistics/ClassStatistics.h"
 #include "reports/statistics/GroupedStatistics.h"
+#include "reports/statistics/StatCharts.h"
 #include "reports/statistics/booktjDlg.h"
 #include "reports/statistics/bookzlDlg.h"
 #include "reports/statistics/fenleiDlg.h"
@@ -19,7 +19,7 @@
 #include <QLabel>
 #include <QRadioButton>
 
-using stats::insert;
+using fixture::insertRow;
 
 namespace {
 QVariantMap book(const QString &cls, const QString &status, int total = 1, int left = 1,
@@ -43,7 +43,8 @@ void clearClasses(const QSqlDatabase &db)
 
 void topClass(const QSqlDatabase &db, const QString &code, const QString &name, int parent = 0)
 {
-    insert(db, u"图书类型"_qs, { { u"父号"_qs, parent }, { u"分类号"_qs, code }, { u"分类名称"_qs, name } });
+    insertRow(db, u"图书类型"_qs,
+              { { u"父号"_qs, parent }, { u"分类号"_qs, code }, { u"分类名称"_qs, name } });
 }
 
 // A class tree of three top-level classes: T, TP and A.
@@ -73,17 +74,17 @@ private slots:
     {
         TestDb t(TestDb::currentEngine());
         const QSqlDatabase db = t.db();
-        insert(db, u"书籍资料"_qs,
-               { { u"分类名称"_qs, u"A"_qs },
-                 { u"书籍价格"_qs, u"10"_qs },
-                 { u"藏书总量"_qs, 2 },
-                 { u"馆内剩余"_qs, 1 } });
-        insert(db, u"书籍资料"_qs,
-               { { u"分类名称"_qs, u"A"_qs },
-                 { u"书籍价格"_qs, u"20"_qs },
-                 { u"藏书总量"_qs, 1 },
-                 { u"馆内剩余"_qs, 1 } });
-        insert(db, u"书籍资料"_qs, { { u"分类名称"_qs, u"B"_qs }, { u"藏书总量"_qs, 4 } }); // no price
+        insertRow(db, u"书籍资料"_qs,
+                  { { u"分类名称"_qs, u"A"_qs },
+                    { u"书籍价格"_qs, u"10"_qs },
+                    { u"藏书总量"_qs, 2 },
+                    { u"馆内剩余"_qs, 1 } });
+        insertRow(db, u"书籍资料"_qs,
+                  { { u"分类名称"_qs, u"A"_qs },
+                    { u"书籍价格"_qs, u"20"_qs },
+                    { u"藏书总量"_qs, 1 },
+                    { u"馆内剩余"_qs, 1 } });
+        insertRow(db, u"书籍资料"_qs, { { u"分类名称"_qs, u"B"_qs }, { u"藏书总量"_qs, 4 } }); // no price
         stats::setSwitches(0);
         Tfrmbookfenlei w(db);
         w.FormShow();
@@ -125,9 +126,9 @@ private slots:
     {
         TestDb t(TestDb::currentEngine());
         const QSqlDatabase db = t.db();
-        insert(db, u"读者资料"_qs, { { u"读者编号"_qs, u"R1"_qs }, { u"押金金额"_qs, u"10.5"_qs } });
-        insert(db, u"读者资料"_qs, { { u"读者编号"_qs, u"R2"_qs }, { u"押金金额"_qs, u"0.2"_qs } });
-        insert(db, u"读者资料"_qs, { { u"读者编号"_qs, u"R3"_qs }, { u"单位部门"_qs, u"一系"_qs } });
+        insertRow(db, u"读者资料"_qs, { { u"读者编号"_qs, u"R1"_qs }, { u"押金金额"_qs, u"10.5"_qs } });
+        insertRow(db, u"读者资料"_qs, { { u"读者编号"_qs, u"R2"_qs }, { u"押金金额"_qs, u"0.2"_qs } });
+        insertRow(db, u"读者资料"_qs, { { u"读者编号"_qs, u"R3"_qs }, { u"单位部门"_qs, u"一系"_qs } });
         TfrmReaderFenlei w(db);
         QVERIFY(w.bt(u"单位部门"_qs));
         const QList<reports::ChartSeriesContent> bars = reports::chartContent(w.Chart1);
@@ -174,11 +175,11 @@ private slots:
         threeTopClasses(db);
         topClass(db, u"TP3"_qs, u"计算机"_qs, 2); // not top level
         for (int i = 0; i < 3; ++i)
-            insert(db, u"书籍资料"_qs, book(u"TP31"_qs, u"在馆"_qs, 1, 1, u"10.25"_qs));
-        insert(db, u"书籍资料"_qs, book(u"TP3"_qs, u"借出"_qs));
-        insert(db, u"书籍资料"_qs, book(u"TP3"_qs, u"已被预定"_qs));
+            insertRow(db, u"书籍资料"_qs, book(u"TP31"_qs, u"在馆"_qs, 1, 1, u"10.25"_qs));
+        insertRow(db, u"书籍资料"_qs, book(u"TP3"_qs, u"借出"_qs));
+        insertRow(db, u"书籍资料"_qs, book(u"TP3"_qs, u"已被预定"_qs));
         for (int i = 0; i < 3; ++i)
-            insert(db, u"书籍资料"_qs, book(u"Z"_qs, u"在馆"_qs)); // no top-level class
+            insertRow(db, u"书籍资料"_qs, book(u"Z"_qs, u"在馆"_qs)); // no top-level class
         const QList<reports::ClassRow> rows = reports::classStatistics(db, 1, u"[书籍名称]"_qs, std::nullopt);
         QCOMPARE(rows.size(), 3);
         const reports::ClassRow &tp = rows[1];
@@ -210,7 +211,7 @@ private slots:
         TestDb t(TestDb::currentEngine());
         const QSqlDatabase db = t.db();
         threeTopClasses(db);
-        insert(db, u"书籍资料"_qs, book(u"TP31"_qs, u"在馆"_qs));
+        insertRow(db, u"书籍资料"_qs, book(u"TP31"_qs, u"在馆"_qs));
         std::promise<void> deleted;
         std::atomic<bool> thisWaited { false };
         bool otherSawTheWait = false;
@@ -242,12 +243,12 @@ private slots:
         TestDb t(TestDb::currentEngine());
         const QSqlDatabase db = t.db();
         threeTopClasses(db);
-        const QList<QPair<QString, QVariant>> books = { { u"甲"_qs, u"TP32"_qs }, { u"甲"_qs, u"TP31"_qs },
-                                                        { u"甲"_qs, u"A1"_qs },   { u"乙"_qs, u"TP31"_qs },
-                                                        { u"乙"_qs, QVariant() }, { u"丙"_qs, u"T9"_qs },
-                                                        { u"甲"_qs, u"TP32"_qs } };
+        const QList<QPair<QString, QVariant>> books
+            = { { u"甲"_qs, u"TP32"_qs }, { u"甲"_qs, u"TP31"_qs }, { u"甲"_qs, u"A1"_qs },
+                { u"乙"_qs, u"TP31"_qs }, { u"乙"_qs, QVariant() }, { u"丙"_qs, u"T9"_qs },
+                { u"甲"_qs, u"TP32"_qs } };
         for (const auto &[title, code] : books)
-            insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, title }, { u"中图分类"_qs, code } });
+            insertRow(db, u"书籍资料"_qs, { { u"书籍名称"_qs, title }, { u"中图分类"_qs, code } });
         QList<qint64> kinds, totals;
         for (const reports::ClassRow &r : reports::classStatistics(db, 1, u"[书籍名称]"_qs, std::nullopt)) {
             kinds << r.kinds;
@@ -275,17 +276,26 @@ private slots:
             const char16_t *status;
         };
         const QList<Book> books = {
-            { u"甲"_qs, QVariant(), u"TP31"_qs, 10, u"在馆" },    { u"甲"_qs, u""_qs, u"TP31"_qs, 10, u"借出" },
-            { u"甲"_qs, u""_qs, u"TP32"_qs, 10.25, u"在馆" },     { u"甲"_qs, u"7"_qs, u"T1"_qs, 2, u"在馆" },
-            { QVariant(), u"7"_qs, u"TP"_qs, 10.25, u"借出" },     { QVariant(), u"7"_qs, u"A"_qs, 3, u"已被预定" },
-            { u""_qs, QVariant(), u"中文"_qs, 10, u"在馆" },       { u"乙"_qs, u"8"_qs, u"中"_qs, 0.5, u"借出" },
-            { u"乙"_qs, u"8"_qs, u"中国"_qs, QVariant(), u"在馆" }, { u"乙"_qs, u"8"_qs, u"T"_qs, 1, u"在馆" },
-            { u"乙"_qs, u"8"_qs, QVariant(), 1, u"在馆" },         { u"丙"_qs, u"7"_qs, u"Z"_qs, 1, u"在馆" },
+            { u"甲"_qs, QVariant(), u"TP31"_qs, 10, u"在馆" },
+            { u"甲"_qs, u""_qs, u"TP31"_qs, 10, u"借出" },
+            { u"甲"_qs, u""_qs, u"TP32"_qs, 10.25, u"在馆" },
+            { u"甲"_qs, u"7"_qs, u"T1"_qs, 2, u"在馆" },
+            { QVariant(), u"7"_qs, u"TP"_qs, 10.25, u"借出" },
+            { QVariant(), u"7"_qs, u"A"_qs, 3, u"已被预定" },
+            { u""_qs, QVariant(), u"中文"_qs, 10, u"在馆" },
+            { u"乙"_qs, u"8"_qs, u"中"_qs, 0.5, u"借出" },
+            { u"乙"_qs, u"8"_qs, u"中国"_qs, QVariant(), u"在馆" },
+            { u"乙"_qs, u"8"_qs, u"T"_qs, 1, u"在馆" },
+            { u"乙"_qs, u"8"_qs, QVariant(), 1, u"在馆" },
+            { u"丙"_qs, u"7"_qs, u"Z"_qs, 1, u"在馆" },
         };
         for (const Book &b : books)
-            insert(db, u"书籍资料"_qs,
-                   { { u"书籍名称"_qs, b.title }, { u"标准ISBN"_qs, b.isbn }, { u"中图分类"_qs, b.code },
-                     { u"书籍价格"_qs, b.price }, { u"在馆状态"_qs, QString::fromUtf16(b.status) } });
+            insertRow(db, u"书籍资料"_qs,
+                      { { u"书籍名称"_qs, b.title },
+                        { u"标准ISBN"_qs, b.isbn },
+                        { u"中图分类"_qs, b.code },
+                        { u"书籍价格"_qs, b.price },
+                        { u"在馆状态"_qs, QString::fromUtf16(b.status) } });
 
         const QList<QPair<QString, QStringList>> groupings
             = { { u"[书籍名称]"_qs, { u"书籍名称"_qs } },
@@ -345,12 +355,12 @@ private slots:
             QVariantMap b = book(u"TP3"_qs, u"在馆"_qs, 5, 3, u"2"_qs);
             b.insert(u"书籍名称"_qs, u"书%1"_qs.arg(i));
             b.insert(u"入库时间"_qs, day);
-            insert(db, u"书籍资料"_qs, b);
+            insertRow(db, u"书籍资料"_qs, b);
         }
         for (int i = 0; i < 7; ++i) {
             QVariantMap b = book(u"A"_qs, u"在馆"_qs);
             b.insert(u"入库时间"_qs, day.addDays(10));
-            insert(db, u"书籍资料"_qs, b);
+            insertRow(db, u"书籍资料"_qs, b);
         }
         const QList<reports::ClassRow> rows = reports::classStatistics(db, 0, u"[书籍名称]"_qs, std::nullopt);
         QCOMPARE(rows[0].share, 150.0); // 15 copies over 10 rows
@@ -383,10 +393,10 @@ private slots:
     {
         TestDb t(TestDb::currentEngine());
         const QSqlDatabase db = t.db();
-        insert(db, u"书籍资料"_qs, book(u"TP"_qs, u"在馆"_qs, 1, 1, u"1000"_qs));
-        insert(db, u"书籍资料"_qs, book(u"TP"_qs, u"借出"_qs, 1, 0, u"234.5"_qs));
-        insert(db, u"书籍资料"_qs, book(u"A"_qs, u"借出"_qs, 1, 0, u"1"_qs));
-        insert(db, u"书籍资料"_qs, book(u"B"_qs, u"借出"_qs, 1, 0, u"1"_qs));
+        insertRow(db, u"书籍资料"_qs, book(u"TP"_qs, u"在馆"_qs, 1, 1, u"1000"_qs));
+        insertRow(db, u"书籍资料"_qs, book(u"TP"_qs, u"借出"_qs, 1, 0, u"234.5"_qs));
+        insertRow(db, u"书籍资料"_qs, book(u"A"_qs, u"借出"_qs, 1, 0, u"1"_qs));
+        insertRow(db, u"书籍资料"_qs, book(u"B"_qs, u"借出"_qs, 1, 0, u"1"_qs));
         stats::setSwitches(1);
         TfrmbookTj w(db);
         // Two rows joined by "or": the status counts keep the filter whole.

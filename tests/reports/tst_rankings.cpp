@@ -18,7 +18,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 
-using stats::insert;
+using fixture::insertRow;
 
 namespace {
 const QDate kToday(2026, 3, 10);
@@ -34,12 +34,12 @@ QStringList gridColumn(DBGridEh *grid, const QString &field)
 void reader(const QSqlDatabase &db, const QString &no, const QString &name, const QVariant &type,
             const QVariant &dep, int count)
 {
-    insert(db, u"读者资料"_qs,
-           { { u"读者编号"_qs, no },
-             { u"读者姓名"_qs, name },
-             { u"读者类型"_qs, type },
-             { u"单位部门"_qs, dep },
-             { u"借阅次数"_qs, count } });
+    insertRow(db, u"读者资料"_qs,
+              { { u"读者编号"_qs, no },
+                { u"读者姓名"_qs, name },
+                { u"读者类型"_qs, type },
+                { u"单位部门"_qs, dep },
+                { u"借阅次数"_qs, count } });
 }
 
 // A title of 9,000 bytes that does not compress: longer than a B-tree entry
@@ -54,8 +54,8 @@ QString longTitle(char16_t first)
 
 void bookReturn(const QSqlDatabase &db, const QString &readerNo, int bookId, const QDate &day)
 {
-    insert(db, u"书籍归还清单"_qs,
-           { { u"读者索引"_qs, readerNo }, { u"书籍索引"_qs, bookId }, { u"归还日期"_qs, day } });
+    insertRow(db, u"书籍归还清单"_qs,
+              { { u"读者索引"_qs, readerNo }, { u"书籍索引"_qs, bookId }, { u"归还日期"_qs, day } });
 }
 } // namespace
 
@@ -74,9 +74,9 @@ private slots:
         const QSqlDatabase db = t.db();
         // Three copies of one title add up to one bar.
         for (int n : { 2, 0, 5 })
-            insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, u"甲"_qs }, { u"借出次数"_qs, n } });
-        insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, u"乙"_qs }, { u"借出次数"_qs, 5 } });
-        insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, u"丙"_qs }, { u"借出次数"_qs, 3 } });
+            insertRow(db, u"书籍资料"_qs, { { u"书籍名称"_qs, u"甲"_qs }, { u"借出次数"_qs, n } });
+        insertRow(db, u"书籍资料"_qs, { { u"书籍名称"_qs, u"乙"_qs }, { u"借出次数"_qs, 5 } });
+        insertRow(db, u"书籍资料"_qs, { { u"书籍名称"_qs, u"丙"_qs }, { u"借出次数"_qs, 3 } });
         TfrmBookSort w(db);
         w.FormShow();
         w.Edit1->setText(u"2"_qs);
@@ -111,8 +111,14 @@ private slots:
         const QString longOne = longTitle(u'一');
         const QList<Case> cases = {
             { "small counters add up",
-              { { u"A"_qs, 2 }, { u"A"_qs, 2 }, { u"A"_qs, 2 }, { u"A"_qs, 2 }, { u"A"_qs, 2 }, { u"B"_qs, 9 },
-                { u"C"_qs, 8 }, { u"D"_qs, 1 } },
+              { { u"A"_qs, 2 },
+                { u"A"_qs, 2 },
+                { u"A"_qs, 2 },
+                { u"A"_qs, 2 },
+                { u"A"_qs, 2 },
+                { u"B"_qs, 9 },
+                { u"C"_qs, 8 },
+                { u"D"_qs, 1 } },
               2,
               { u"10 A"_qs, u"9 B"_qs } },
             { "a negative counter", { { u"A"_qs, 9 }, { u"A"_qs, -9 }, { u"B"_qs, 5 } }, 1, { u"5 B"_qs } },
@@ -120,7 +126,10 @@ private slots:
               { { u"D"_qs, 5 }, { u"C"_qs, 5 }, { u"A"_qs, 3 }, { u"A"_qs, 2 }, { u"B"_qs, 4 } },
               2,
               { u"5 A"_qs, u"5 C"_qs } },
-            { "no counter", { { u"B"_qs, none }, { u"A"_qs, none }, { u"C"_qs, 1 } }, 2, { u"1 C"_qs, u"NULL A"_qs } },
+            { "no counter",
+              { { u"B"_qs, none }, { u"A"_qs, none }, { u"C"_qs, 1 } },
+              2,
+              { u"1 C"_qs, u"NULL A"_qs } },
             { "titles too long for an index entry",
               { { longOne, 3 }, { u"A"_qs, 5 }, { longOne, 4 }, { u"B"_qs, 6 } },
               3,
@@ -130,28 +139,33 @@ private slots:
             TestDb t(TestDb::currentEngine());
             const QSqlDatabase db = t.db();
             for (const auto &[title, count] : c.books)
-                insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, title }, { u"借出次数"_qs, count } });
+                insertRow(db, u"书籍资料"_qs, { { u"书籍名称"_qs, title }, { u"借出次数"_qs, count } });
             auto topOf = [&](const std::optional<reports::RankingPeriod> &period) {
-                const catalogue::BoundSql s = reports::rankingQuery(db, reports::RankingKind::Books, c.n, period);
+                const catalogue::BoundSql s
+                    = reports::rankingQuery(db, reports::RankingKind::Books, c.n, period);
                 QSqlQuery r = Db::exec(db, s.sql, s.binds);
                 QStringList top;
                 while (r.next())
-                    top << (r.value(0).isNull() ? u"NULL"_qs : r.value(0).toString()) + u' ' + r.value(1).toString();
+                    top << (r.value(0).isNull() ? u"NULL"_qs : r.value(0).toString()) + u' '
+                            + r.value(1).toString();
                 return top;
             };
             QStringList top = topOf(std::nullopt);
             QVERIFY2(top == c.top, qPrintable(QLatin1String(c.name) + u": "_qs + top.join(u", "_qs)));
             // A period whose returns are those counters ranks the same.
-            if (std::any_of(c.books.cbegin(), c.books.cend(), [](const auto &b) { return b.second.toInt() <= 0; }))
+            if (std::any_of(c.books.cbegin(), c.books.cend(),
+                            [](const auto &b) { return b.second.toInt() <= 0; }))
                 continue;
             QList<QPair<int, int>> counters; // read first: a forward read ends with the next statement
-            for (QSqlQuery ids = Db::exec(db, u"SELECT \"ID\", \"借出次数\" FROM \"书籍资料\""_qs); ids.next();)
+            for (QSqlQuery ids = Db::exec(db, u"SELECT \"ID\", \"借出次数\" FROM \"书籍资料\""_qs);
+                 ids.next();)
                 counters.append({ ids.value(0).toInt(), ids.value(1).toInt() });
             for (const auto &[id, count] : counters)
                 for (int i = 0; i < count; ++i)
                     bookReturn(db, u"R1"_qs, id, kToday.addDays(-(i % 3)));
             top = topOf(reports::RankingPeriod { kToday.addDays(-2), kToday });
-            QVERIFY2(top == c.top, qPrintable(QLatin1String(c.name) + u", a period: "_qs + top.join(u", "_qs)));
+            QVERIFY2(top == c.top,
+                     qPrintable(QLatin1String(c.name) + u", a period: "_qs + top.join(u", "_qs)));
         }
     }
 
@@ -236,7 +250,7 @@ private slots:
                 QVariantMap row { { u"借出次数"_qs, b[6] } };
                 for (int i = 0; i < columns.size(); ++i)
                     row.insert(columns[i], b[i]);
-                insert(db, u"书籍资料"_qs, row);
+                insertRow(db, u"书籍资料"_qs, row);
                 returns << std::max(b[6].toInt(), 0);
             }
             if (sqlite)
@@ -295,9 +309,9 @@ private slots:
         w.FormShow();
         if (Dialect::of(db).isSqlite()) {
             for (const qint64 n : { std::numeric_limits<qint64>::max(), qint64(1) })
-                insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, u"甲"_qs }, { u"借出次数"_qs, n } });
+                insertRow(db, u"书籍资料"_qs, { { u"书籍名称"_qs, u"甲"_qs }, { u"借出次数"_qs, n } });
             // Wrapped round, 甲 would rank below 乙 and leave the top one.
-            insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, u"乙"_qs }, { u"借出次数"_qs, 5 } });
+            insertRow(db, u"书籍资料"_qs, { { u"书籍名称"_qs, u"乙"_qs }, { u"借出次数"_qs, 5 } });
             w.Edit1->setText(u"1"_qs);
             MessagesRecorder::Scope rec;
             w.Button1Click();
@@ -348,7 +362,8 @@ private slots:
             QSqlDatabase db = TestDb::openPg(name, name);
             Schema::create(db, Schema::Database::Main);
             for (const char16_t *title : { u"中", u"张", u"安" })
-                insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, QString::fromUtf16(title) }, { u"借出次数"_qs, 2 } });
+                insertRow(db, u"书籍资料"_qs,
+                          { { u"书籍名称"_qs, QString::fromUtf16(title) }, { u"借出次数"_qs, 2 } });
             // Each book returned twice in the period as well.
             Db::exec(db,
                      u"INSERT INTO \"书籍归还清单\" (\"读者索引\", \"书籍索引\", \"归还日期\") "
@@ -383,8 +398,8 @@ private slots:
     void badNIsRefused()
     {
         TestDb t(TestDb::currentEngine());
-        insert(t.db(), u"读者资料"_qs,
-               { { u"读者编号"_qs, u"R1"_qs }, { u"读者类型"_qs, u"学生"_qs }, { u"借阅次数"_qs, 4 } });
+        insertRow(t.db(), u"读者资料"_qs,
+                  { { u"读者编号"_qs, u"R1"_qs }, { u"读者类型"_qs, u"学生"_qs }, { u"借阅次数"_qs, 4 } });
         TfrmReaderSortType w(t.db());
         w.Button1Click(); // N 5: a ranking to clear
         QCOMPARE(w.DBGridEh1->loadedRows(), 1);
@@ -410,8 +425,8 @@ private slots:
         bookReturn(db, u"R1"_qs, 1, kToday);
         bookReturn(db, u"R3"_qs, 1, kToday);
         bookReturn(db, u"R3"_qs, 1, kToday);
-        insert(db, u"期刊归还清单"_qs,
-               { { u"读者索引"_qs, u"R1"_qs }, { u"期刊索引"_qs, 1 }, { u"归还日期"_qs, kToday } });
+        insertRow(db, u"期刊归还清单"_qs,
+                  { { u"读者索引"_qs, u"R1"_qs }, { u"期刊索引"_qs, 1 }, { u"归还日期"_qs, kToday } });
 
         TfrmReaderSort w(db);
         w.FormShow();
@@ -431,11 +446,11 @@ private slots:
     {
         TestDb t(TestDb::currentEngine());
         const QSqlDatabase db = t.db();
-        insert(db, u"期刊资料"_qs, { { u"期刊名称"_qs, u"读者文摘"_qs }, { u"借出次数"_qs, 1 } });
+        insertRow(db, u"期刊资料"_qs, { { u"期刊名称"_qs, u"读者文摘"_qs }, { u"借出次数"_qs, 1 } });
         const qint64 id = Db::scalar(db, u"SELECT max(\"ID\") FROM \"期刊资料\""_qs).toLongLong();
         for (int i = 0; i < 3; ++i)
-            insert(db, u"期刊归还清单"_qs,
-                   { { u"读者索引"_qs, u"R1"_qs }, { u"期刊索引"_qs, id }, { u"归还日期"_qs, kToday } });
+            insertRow(db, u"期刊归还清单"_qs,
+                      { { u"读者索引"_qs, u"R1"_qs }, { u"期刊索引"_qs, id }, { u"归还日期"_qs, kToday } });
         Tfrmqikansort w(db);
         w.FormShow();
         w.RadioButton2->setChecked(true);
@@ -450,7 +465,8 @@ private slots:
         // Two copies of one title and a title of its own; returns counted
         // per copy first must add up per title.
         for (const char16_t *title : { u"甲", u"甲", u"乙" })
-            insert(db, u"书籍资料"_qs, { { u"书籍名称"_qs, QString::fromUtf16(title) }, { u"借出次数"_qs, 9 } });
+            insertRow(db, u"书籍资料"_qs,
+                      { { u"书籍名称"_qs, QString::fromUtf16(title) }, { u"借出次数"_qs, 9 } });
         const QList<int> ids = [&] {
             QList<int> out;
             QSqlQuery q = Db::exec(db, u"SELECT \"ID\" FROM \"书籍资料\" ORDER BY \"ID\""_qs);

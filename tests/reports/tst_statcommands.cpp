@@ -21,7 +21,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-using stats::insert;
+using fixture::insertRow;
 
 namespace {
 const QDate kToday(2026, 3, 10);
@@ -45,8 +45,9 @@ private slots:
     {
         ShellHome h(TestDb::currentEngine());
         MessagesRecorder::Scope rec;
-        insert(h.db(), u"书籍资料"_qs,
-               { { u"出版社名"_qs, u"人民出版社"_qs }, { u"藏书总量"_qs, 2 }, { u"入库时间"_qs, kToday } });
+        insertRow(
+            h.db(), u"书籍资料"_qs,
+            { { u"出版社名"_qs, u"人民出版社"_qs }, { u"藏书总量"_qs, 2 }, { u"入库时间"_qs, kToday } });
         reports::registerStatistics();
         WindowRegistry &r = WindowRegistry::instance();
 
@@ -92,10 +93,10 @@ private slots:
         ShellHome h(TestDb::currentEngine());
         MessagesRecorder::Scope rec;
         const QSqlDatabase db = h.db();
-        insert(db, u"书籍资料"_qs,
-               { { u"书籍编号"_qs, u"B1"_qs }, { u"中图分类"_qs, u"TP"_qs }, { u"藏书总量"_qs, 4 } });
-        insert(db, u"书籍资料"_qs,
-               { { u"书籍编号"_qs, u"B2"_qs }, { u"中图分类"_qs, u"A"_qs }, { u"藏书总量"_qs, 9 } });
+        insertRow(db, u"书籍资料"_qs,
+                  { { u"书籍编号"_qs, u"B1"_qs }, { u"中图分类"_qs, u"TP"_qs }, { u"藏书总量"_qs, 4 } });
+        insertRow(db, u"书籍资料"_qs,
+                  { { u"书籍编号"_qs, u"B2"_qs }, { u"中图分类"_qs, u"A"_qs }, { u"藏书总量"_qs, 9 } });
         catalogue::registerAll();
         reports::registerStatistics();
         Tfrmbook *list = frmbook();

@@ -7,15 +7,15 @@
 #include "core/Clock.h"
 #include "core/DateField.h"
 #include "core/reportengine/ReportEngine.h"
-#include "reports/statistics/StatCharts.h"
 #include "reports/statistics/Amounts.h"
+#include "reports/statistics/StatCharts.h"
 #include "reports/statistics/fakuanDlg.h"
 #include "reports/statistics/todayDlg.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
-using stats::insert;
+using fixture::insertRow;
 
 namespace {
 const QDate kToday(2026, 3, 10);
@@ -35,7 +35,7 @@ void bookReturn(const QSqlDatabase &db, const QDate &day, const QVariant &fine, 
         row.insert(u"罚款金额"_qs, fine);
     if (rent.isValid())
         row.insert(u"租金金额"_qs, rent);
-    insert(db, u"书籍归还清单"_qs, row);
+    insertRow(db, u"书籍归还清单"_qs, row);
 }
 
 void periodicalReturn(const QSqlDatabase &db, const QDate &day, const QVariant &fine,
@@ -46,7 +46,7 @@ void periodicalReturn(const QSqlDatabase &db, const QDate &day, const QVariant &
         row.insert(u"罚款金额"_qs, fine);
     if (rent.isValid())
         row.insert(u"租金金额"_qs, rent);
-    insert(db, u"期刊归还清单"_qs, row);
+    insertRow(db, u"期刊归还清单"_qs, row);
 }
 // Why a pie cannot be read, or nothing: every mark written lies inside the
 // view and clear of the others, and the legend lists every slice with its value.
@@ -110,29 +110,31 @@ private slots:
         TestDb t(TestDb::currentEngine());
         const QSqlDatabase db = t.db();
         const QDate yesterday = kToday.addDays(-1);
-        insert(db, u"书籍资料"_qs,
-               { { u"书籍编号"_qs, u"B1"_qs }, { u"藏书总量"_qs, 3 }, { u"入库时间"_qs, kToday } });
-        insert(db, u"书籍资料"_qs,
-               { { u"书籍编号"_qs, u"B2"_qs }, { u"藏书总量"_qs, 2 }, { u"入库时间"_qs, kToday } });
-        insert(db, u"书籍资料"_qs,
-               { { u"书籍编号"_qs, u"B3"_qs }, { u"藏书总量"_qs, 9 }, { u"入库时间"_qs, yesterday } });
-        insert(db, u"期刊资料"_qs,
-               { { u"期刊编号"_qs, u"Q1"_qs }, { u"馆藏总量"_qs, 4 }, { u"入库时间"_qs, kToday } });
-        insert(db, u"读者资料"_qs, { { u"读者编号"_qs, u"R1"_qs }, { u"办证日期"_qs, kToday } });
-        insert(db, u"读者资料"_qs, { { u"读者编号"_qs, u"R2"_qs }, { u"办证日期"_qs, yesterday } });
-        insert(db, u"书籍借阅清单"_qs,
-               { { u"读者索引"_qs, u"R1"_qs }, { u"书籍索引"_qs, 1 }, { u"借阅日期"_qs, kToday } });
-        insert(db, u"期刊借阅清单"_qs,
-               { { u"读者索引"_qs, u"R1"_qs }, { u"期刊索引"_qs, 1 }, { u"借阅日期"_qs, kToday } });
+        insertRow(db, u"书籍资料"_qs,
+                  { { u"书籍编号"_qs, u"B1"_qs }, { u"藏书总量"_qs, 3 }, { u"入库时间"_qs, kToday } });
+        insertRow(db, u"书籍资料"_qs,
+                  { { u"书籍编号"_qs, u"B2"_qs }, { u"藏书总量"_qs, 2 }, { u"入库时间"_qs, kToday } });
+        insertRow(db, u"书籍资料"_qs,
+                  { { u"书籍编号"_qs, u"B3"_qs }, { u"藏书总量"_qs, 9 }, { u"入库时间"_qs, yesterday } });
+        insertRow(db, u"期刊资料"_qs,
+                  { { u"期刊编号"_qs, u"Q1"_qs }, { u"馆藏总量"_qs, 4 }, { u"入库时间"_qs, kToday } });
+        insertRow(db, u"读者资料"_qs, { { u"读者编号"_qs, u"R1"_qs }, { u"办证日期"_qs, kToday } });
+        insertRow(db, u"读者资料"_qs, { { u"读者编号"_qs, u"R2"_qs }, { u"办证日期"_qs, yesterday } });
+        insertRow(db, u"书籍借阅清单"_qs,
+                  { { u"读者索引"_qs, u"R1"_qs }, { u"书籍索引"_qs, 1 }, { u"借阅日期"_qs, kToday } });
+        insertRow(db, u"期刊借阅清单"_qs,
+                  { { u"读者索引"_qs, u"R1"_qs }, { u"期刊索引"_qs, 1 }, { u"借阅日期"_qs, kToday } });
         bookReturn(db, kToday, u"1.25"_qs);
         bookReturn(db, kToday, u"2.5"_qs);
         bookReturn(db, kToday, QVariant()); // no fine, still a return
         bookReturn(db, yesterday, u"7"_qs);
         periodicalReturn(db, kToday, u"0.35"_qs);
-        insert(db, u"丢失罚款"_qs,
-               { { u"读者编号"_qs, u"R1"_qs }, { u"罚款金额"_qs, u"12.5"_qs }, { u"罚款日期"_qs, kToday } });
-        insert(db, u"丢失罚款"_qs,
-               { { u"读者编号"_qs, u"R1"_qs }, { u"罚款金额"_qs, u"30"_qs }, { u"罚款日期"_qs, yesterday } });
+        insertRow(
+            db, u"丢失罚款"_qs,
+            { { u"读者编号"_qs, u"R1"_qs }, { u"罚款金额"_qs, u"12.5"_qs }, { u"罚款日期"_qs, kToday } });
+        insertRow(
+            db, u"丢失罚款"_qs,
+            { { u"读者编号"_qs, u"R1"_qs }, { u"罚款金额"_qs, u"30"_qs }, { u"罚款日期"_qs, yesterday } });
 
         TfrmToday w(db);
         w.FormShow();
@@ -203,7 +205,7 @@ private slots:
         bookReturn(db, kToday.addDays(1), u"100"_qs); // after the to-date
         bookReturn(db, kToday.addDays(-3), u"1000"_qs); // before the from-date
         periodicalReturn(db, kToday.addDays(-2), u"1"_qs, u"0.2"_qs); // on the from-date
-        insert(db, u"丢失罚款"_qs, { { u"罚款金额"_qs, u"2"_qs }, { u"罚款日期"_qs, kToday } });
+        insertRow(db, u"丢失罚款"_qs, { { u"罚款金额"_qs, u"2"_qs }, { u"罚款日期"_qs, kToday } });
         TfrmFaKuan w(db);
         w.FormShow();
         w.DateTimePicker1->setDate(kToday.addDays(-2));

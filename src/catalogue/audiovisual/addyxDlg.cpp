@@ -78,11 +78,6 @@ const QList<QPair<QString, QString>> &layoutFields()
     return f;
 }
 
-QString textOf(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
 } // namespace
 
 TfrmAddYx *frmAddYx()
@@ -188,7 +183,7 @@ void TfrmAddYx::FormShow()
     fromRecord();
     lockCopyCounts({ fieldOf(QStringLiteral("总数量")), fieldOf(QStringLiteral("剩余数量")) });
     const BookRecord *r = record();
-    showPicture(isAddMode() || !r ? QString() : textOf(r->value(QStringLiteral("图片"))));
+    showPicture(isAddMode() || !r ? QString() : Db::textOf(r->value(QStringLiteral("图片"))));
     if (PageControl1->currentIndex() == 0)
         m_fields.field(QStringLiteral("编号"))->setFocus();
 }
@@ -199,7 +194,7 @@ void TfrmAddYx::fromRecord()
     if (!r)
         return;
     for (const QString &column : m_fields.columns())
-        setText(column, textOf(r->value(column)));
+        setText(column, Db::textOf(r->value(column)));
 }
 
 void TfrmAddYx::toRecord()

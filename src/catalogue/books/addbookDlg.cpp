@@ -28,7 +28,6 @@ using namespace catalogue;
 namespace {
 
 using ItemForm::comboBox;
-using ItemForm::lineEdit;
 
 // A count with its up-down arrows.
 QWidget *upDown(QWidget *parent, const char *name, QLineEdit *count)
@@ -70,7 +69,7 @@ TfrmAddBook::TfrmAddBook(QWidget *parent)
         = new QGroupBox(QStringLiteral("特色功能：输入ISBN号或书籍名称自动通过互联网查找书目信息"), this);
     GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
     auto *sources = new QHBoxLayout(GroupBox4);
-    Edit2 = lineEdit(GroupBox4, "Edit2");
+    Edit2 = FormHelpers::edit(GroupBox4, "Edit2");
     Edit2->setPlaceholderText(QStringLiteral("13位ISBN号码"));
     Edit2->setToolTip(QStringLiteral("13位ISBN号码"));
     SpeedButton8 = FormHelpers::toolButton(GroupBox4, "SpeedButton8", QStringLiteral("查找"));
@@ -85,7 +84,7 @@ TfrmAddBook::TfrmAddBook(QWidget *parent)
     RadioButton3 = new QRadioButton(QStringLiteral("备用服务器"), GroupBox4);
     RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
     RadioButton3->hide();
-    Edit12 = lineEdit(GroupBox4, "Edit12");
+    Edit12 = FormHelpers::edit(GroupBox4, "Edit12");
     Edit12->setPlaceholderText(QStringLiteral("输入书名搜索"));
     Edit12->setToolTip(QStringLiteral("输入书名搜索"));
     SpeedButton16 = FormHelpers::toolButton(GroupBox4, "SpeedButton16", QStringLiteral("点击搜书名"));
@@ -176,29 +175,29 @@ void TfrmAddBook::buildFields(QWidget *page)
     grid->setContentsMargins(0, 0, 0, 0);
     ItemForm::FieldGrid fields(page, grid, m_fields, 3);
 
-    DBEdit1 = lineEdit(page, "DBEdit1");
-    DBEdit2 = lineEdit(page, "DBEdit2");
-    DBEdit3 = lineEdit(page, "DBEdit3");
-    DBEdit19 = lineEdit(page, "DBEdit19");
-    DBEdit8 = lineEdit(page, "DBEdit8");
-    DBEdit4 = lineEdit(page, "DBEdit4");
-    DBEdit9 = lineEdit(page, "DBEdit9");
-    DBEdit10 = lineEdit(page, "DBEdit10");
-    DBEdit5 = lineEdit(page, "DBEdit5");
-    DBEdit11 = lineEdit(page, "DBEdit11");
+    DBEdit1 = FormHelpers::edit(page, "DBEdit1");
+    DBEdit2 = FormHelpers::edit(page, "DBEdit2");
+    DBEdit3 = FormHelpers::edit(page, "DBEdit3");
+    DBEdit19 = FormHelpers::edit(page, "DBEdit19");
+    DBEdit8 = FormHelpers::edit(page, "DBEdit8");
+    DBEdit4 = FormHelpers::edit(page, "DBEdit4");
+    DBEdit9 = FormHelpers::edit(page, "DBEdit9");
+    DBEdit10 = FormHelpers::edit(page, "DBEdit10");
+    DBEdit5 = FormHelpers::edit(page, "DBEdit5");
+    DBEdit11 = FormHelpers::edit(page, "DBEdit11");
     DBComboBox4 = comboBox(page, "DBComboBox4");
     DBComboBox2 = comboBox(page, "DBComboBox2");
     DBComboBox3 = comboBox(page, "DBComboBox3");
-    DBEdit15 = lineEdit(page, "DBEdit15");
-    DBEdit16 = lineEdit(page, "DBEdit16");
-    DBEdit17 = lineEdit(page, "DBEdit17");
-    DBEdit12 = lineEdit(page, "DBEdit12");
-    DBEdit13 = lineEdit(page, "DBEdit13");
+    DBEdit15 = FormHelpers::edit(page, "DBEdit15");
+    DBEdit16 = FormHelpers::edit(page, "DBEdit16");
+    DBEdit17 = FormHelpers::edit(page, "DBEdit17");
+    DBEdit12 = FormHelpers::edit(page, "DBEdit12");
+    DBEdit13 = FormHelpers::edit(page, "DBEdit13");
     DBComboBox1 = comboBox(page, "DBComboBox1");
-    DBEdit6 = lineEdit(page, "DBEdit6");
-    DBEdit7 = lineEdit(page, "DBEdit7");
-    DBEdit23 = lineEdit(page, "DBEdit23");
-    DBEdit22 = lineEdit(page, "DBEdit22");
+    DBEdit6 = FormHelpers::edit(page, "DBEdit6");
+    DBEdit7 = FormHelpers::edit(page, "DBEdit7");
+    DBEdit23 = FormHelpers::edit(page, "DBEdit23");
+    DBEdit22 = FormHelpers::edit(page, "DBEdit22");
     DBComboBox5 = comboBox(page, "DBComboBox5");
     DBComboBox6 = comboBox(page, "DBComboBox6");
     DBComboBox7 = comboBox(page, "DBComboBox7");
@@ -276,19 +275,19 @@ void TfrmAddBook::buildCopyOptions()
     };
     const auto digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
     CheckBox4 = box("CheckBox4", QStringLiteral("书籍为复本："));
-    Edit1 = lineEdit(Panel3, "Edit1");
+    Edit1 = FormHelpers::edit(Panel3, "Edit1");
     Edit1->setText(QStringLiteral("2"));
     Edit1->setValidator(digits);
     Edit1->setFixedWidth(40);
     UpDown1 = upDown(Panel3, "UpDown1", Edit1);
     CheckBox2 = box("CheckBox2", QStringLiteral("复制本书"));
     CheckBox7 = box("CheckBox7", QStringLiteral("书籍为卷或集："));
-    Edit10 = lineEdit(Panel3, "Edit10");
+    Edit10 = FormHelpers::edit(Panel3, "Edit10");
     Edit10->setText(QStringLiteral("2"));
     Edit10->setValidator(digits);
     Edit10->setFixedWidth(40);
     UpDown2 = upDown(Panel3, "UpDown2", Edit10);
-    Edit11 = lineEdit(Panel3, "Edit11");
+    Edit11 = FormHelpers::edit(Panel3, "Edit11");
     Edit11->setText(QStringLiteral("卷"));
     Edit11->setFixedWidth(40);
     CheckBox6 = box("CheckBox6", QStringLiteral("书籍为上、下册录入"));

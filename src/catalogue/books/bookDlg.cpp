@@ -88,11 +88,6 @@ GridColumns loanColumns(bool returned)
     return cols;
 }
 
-QString textOf(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
 ItemListWindow::Profile bookProfile()
 {
     ItemListWindow::Profile p;
@@ -106,8 +101,8 @@ ItemListWindow::Profile bookProfile()
     p.loanColumns = loanColumns;
     p.openLoans = openLoansOf;
     p.returnedLoans = returnedLoansOf;
-    p.searchCaptions = { QStringLiteral("按书籍编号"), QStringLiteral("按书名拼音"), QStringLiteral("按书籍名称"),
-                         QStringLiteral("按ISBN") };
+    p.searchCaptions = { QStringLiteral("按书籍编号"), QStringLiteral("按书名拼音"),
+                         QStringLiteral("按书籍名称"), QStringLiteral("按ISBN") };
     for (int radio = 0; radio < 4; ++radio)
         p.searchColumns.append(quickSearchColumn(radio));
     p.searchChecked = 3;
@@ -208,7 +203,8 @@ void Tfrmbook::buildMenus()
     enableLoanQueries();
     connect(PopupMenu4, &QMenu::aboutToShow, this, &Tfrmbook::enableLoanQueries);
     // The totals window lives with the statistics, above this subsystem.
-    connect(N22, &QAction::triggered, this, [] { WindowRegistry::instance().run(QStringLiteral("frmbook.N22")); });
+    connect(N22, &QAction::triggered, this,
+            [] { WindowRegistry::instance().run(QStringLiteral("frmbook.N22")); });
 }
 
 QStringList Tfrmbook::labelTemplates()
@@ -272,10 +268,10 @@ void Tfrmbook::showTotals(const BookTotals &t)
         return;
     }
     Label4->setText(QString::number(t.rows));
-    Label17->setText(textOf(t.copies));
-    Label9->setText(textOf(t.lent));
-    Label12->setText(textOf(t.remaining));
-    Label14->setText(textOf(t.kinds));
+    Label17->setText(Db::textOf(t.copies));
+    Label9->setText(Db::textOf(t.lent));
+    Label12->setText(Db::textOf(t.remaining));
+    Label14->setText(Db::textOf(t.kinds));
     Label7->setText(priceTotalText(t.price));
 }
 

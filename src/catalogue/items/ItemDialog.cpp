@@ -1,10 +1,10 @@
 #include "catalogue/items/ItemDialog.h"
 
 #include "catalogue/items/BookRecord.h"
-#include "catalogue/items/CatalogueDb.h"
 #include "catalogue/items/EditRowOwner.h"
 #include "catalogue/pickers/FieldPickers.h"
 #include "core/LoginState.h"
+#include "core/Tdm.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -27,7 +27,7 @@ BookRecord *ItemDialog::record() const
 
 QSqlDatabase ItemDialog::database() const
 {
-    return m_owner ? m_owner->database() : catalogueDb(m_db);
+    return m_owner ? m_owner->database() : Tdm::orMain(m_db);
 }
 
 bool ItemDialog::numbersTyped() const

@@ -14,13 +14,6 @@
 
 namespace catalogue::ItemForm {
 
-QLineEdit *lineEdit(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
 QComboBox *comboBox(QWidget *parent, const char *name, const QStringList &items)
 {
     auto *c = new QComboBox(parent);

@@ -26,7 +26,6 @@ class RecordFields;
 // and the Z39.50 search under the wait window.
 namespace ItemForm {
 
-QLineEdit *lineEdit(QWidget *parent, const char *name);
 // An editable box; a typed text is not added to its items.
 QComboBox *comboBox(QWidget *parent, const char *name, const QStringList &items = {});
 // A date field, empty for no date.

@@ -55,9 +55,9 @@ void NumberedItemDialog::addRowButtons(QWidget *page, std::initializer_list<RowB
 
 QLineEdit *NumberedItemDialog::addHiddenFields(QWidget *page, const char *pictureName)
 {
-    DBEdit14 = ItemForm::lineEdit(page, "DBEdit14");
+    DBEdit14 = FormHelpers::edit(page, "DBEdit14");
     DBEdit14->hide();
-    QLineEdit *picture = ItemForm::lineEdit(page, pictureName);
+    QLineEdit *picture = FormHelpers::edit(page, pictureName);
     picture->hide();
     m_fields.add(QStringLiteral("拼音"), DBEdit14);
     m_fields.add(QStringLiteral("图片"), picture);

@@ -1,10 +1,10 @@
 #include "catalogue/items/PagedListWindow.h"
 
-#include "catalogue/items/CatalogueDb.h"
 #include "catalogue/trees/ClassTreeView.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/grid/DBGridEh.h"
 
 #include <QApplication>
@@ -60,7 +60,7 @@ PagedListWindow::PagedListWindow(const QString &table, const QString &key, QWidg
 
 QSqlDatabase PagedListWindow::database() const
 {
-    return catalogueDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 bool PagedListWindow::elseFind(const ListFilter &filter, const QString &mode)

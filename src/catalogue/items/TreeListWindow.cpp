@@ -1,11 +1,11 @@
 #include "catalogue/items/TreeListWindow.h"
 
 #include "catalogue/items/BookRecord.h"
-#include "catalogue/items/CatalogueDb.h"
 #include "catalogue/trees/ClassTreeView.h"
 #include "core/Db.h"
 #include "core/ItemLoans.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/find/Condition.h"
 #include "core/grid/DBGridEh.h"
 
@@ -43,7 +43,7 @@ QTreeWidget *TreeListWindow::makeTree(QWidget *parent)
 
 QSqlDatabase TreeListWindow::database() const
 {
-    return catalogueDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 void TreeListWindow::layOut(std::initializer_list<QWidget *> toolbar, QLayout *search, QWidget *treeSide,

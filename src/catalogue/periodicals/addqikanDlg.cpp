@@ -26,7 +26,6 @@ using namespace catalogue;
 namespace {
 
 using ItemForm::comboBox;
-using ItemForm::lineEdit;
 
 } // namespace
 
@@ -46,7 +45,7 @@ TfrmAddqikan::TfrmAddqikan(QWidget *parent)
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     auto *search = new QHBoxLayout(GroupBox2);
     search->addWidget(new QLabel(QStringLiteral("ISSN号码："), GroupBox2));
-    Edit1 = lineEdit(GroupBox2, "Edit1");
+    Edit1 = FormHelpers::edit(GroupBox2, "Edit1");
     Edit1->setPlaceholderText(QStringLiteral("8位ISSN号码"));
     Edit1->setToolTip(QStringLiteral("8位ISSN号码"));
     SpeedButton7 = FormHelpers::toolButton(GroupBox2, "SpeedButton7", QStringLiteral("查找"));
@@ -93,19 +92,19 @@ void TfrmAddqikan::buildFields(QWidget *page)
     grid->setContentsMargins(0, 0, 0, 0);
     ItemForm::FieldGrid fields(page, grid, m_fields, 2);
 
-    DBEdit1 = lineEdit(page, "DBEdit1");
-    DBEdit2 = lineEdit(page, "DBEdit2");
-    DBEdit3 = lineEdit(page, "DBEdit3");
-    DBEdit4 = lineEdit(page, "DBEdit4");
-    DBEdit5 = lineEdit(page, "DBEdit5");
-    DBEdit6 = lineEdit(page, "DBEdit6");
-    DBEdit7 = lineEdit(page, "DBEdit7");
-    DBEdit8 = lineEdit(page, "DBEdit8");
-    DBEdit9 = lineEdit(page, "DBEdit9");
-    DBEdit10 = lineEdit(page, "DBEdit10");
-    DBEdit11 = lineEdit(page, "DBEdit11");
-    DBEdit12 = lineEdit(page, "DBEdit12");
-    DBEdit13 = lineEdit(page, "DBEdit13");
+    DBEdit1 = FormHelpers::edit(page, "DBEdit1");
+    DBEdit2 = FormHelpers::edit(page, "DBEdit2");
+    DBEdit3 = FormHelpers::edit(page, "DBEdit3");
+    DBEdit4 = FormHelpers::edit(page, "DBEdit4");
+    DBEdit5 = FormHelpers::edit(page, "DBEdit5");
+    DBEdit6 = FormHelpers::edit(page, "DBEdit6");
+    DBEdit7 = FormHelpers::edit(page, "DBEdit7");
+    DBEdit8 = FormHelpers::edit(page, "DBEdit8");
+    DBEdit9 = FormHelpers::edit(page, "DBEdit9");
+    DBEdit10 = FormHelpers::edit(page, "DBEdit10");
+    DBEdit11 = FormHelpers::edit(page, "DBEdit11");
+    DBEdit12 = FormHelpers::edit(page, "DBEdit12");
+    DBEdit13 = FormHelpers::edit(page, "DBEdit13");
     DBComboBox1 = comboBox(page, "DBComboBox1",
                            { QStringLiteral("每日"), QStringLiteral("周刊"), QStringLiteral("半月刊"),
                              QStringLiteral("月刊"), QStringLiteral("双月刊"), QStringLiteral("季刊"),
@@ -114,8 +113,8 @@ void TfrmAddqikan::buildFields(QWidget *page)
     DBComboBox3 = comboBox(page, "DBComboBox3",
                            { QStringLiteral("64开"), QStringLiteral("32开"), QStringLiteral("16开"),
                              QStringLiteral("8开"), QStringLiteral("4开") });
-    DBEdit15 = lineEdit(page, "DBEdit15");
-    DBEdit16 = lineEdit(page, "DBEdit16");
+    DBEdit15 = FormHelpers::edit(page, "DBEdit15");
+    DBEdit16 = FormHelpers::edit(page, "DBEdit16");
     DBComboBox4 = comboBox(page, "DBComboBox4");
     DBDateTimeEditEh1 = ItemForm::dateEdit(page, "DBDateTimeEditEh1");
     DBMemo1 = ItemForm::memo(page, "DBMemo1");

@@ -1,11 +1,11 @@
 #include "catalogue/periodicals/addqikanMuluDlg.h"
 
-#include "catalogue/items/CatalogueDb.h"
 #include "catalogue/items/EditRowOwner.h"
 #include "catalogue/periodicals/QikanList.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 
 #include <QCloseEvent>
@@ -68,7 +68,7 @@ TfrmAddQikanMulu::TfrmAddQikanMulu(QWidget *parent) : QDialog(parent)
 
 QSqlDatabase TfrmAddQikanMulu::database() const
 {
-    return catalogueDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 BookRecord *TfrmAddQikanMulu::record() const

@@ -1,6 +1,7 @@
 #include "catalogue/periodicals/qikanDlg.h"
 
 #include "catalogue/books/BookList.h"
+#include "core/Db.h"
 #include "core/Home.h"
 #include "core/LoginState.h"
 #include "core/WindowRegistry.h"
@@ -66,11 +67,6 @@ GridColumns loanColumns(bool returned)
     return cols;
 }
 
-QString textOf(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
 ItemListWindow::Profile qikanProfile()
 {
     ItemListWindow::Profile p;
@@ -84,7 +80,8 @@ ItemListWindow::Profile qikanProfile()
     p.loanColumns = loanColumns;
     p.openLoans = qikanLoansOf;
     p.returnedLoans = qikanReturnsOf;
-    p.searchCaptions = { QStringLiteral("按期刊编号"), QStringLiteral("按期刊拼音"), QStringLiteral("按期刊名称") };
+    p.searchCaptions
+        = { QStringLiteral("按期刊编号"), QStringLiteral("按期刊拼音"), QStringLiteral("按期刊名称") };
     for (int radio = 0; radio < 3; ++radio)
         p.searchColumns.append(qikanSearchColumn(radio));
     p.searchAsTyped = true;
@@ -130,16 +127,16 @@ qint64 TfrmqiKan::computeTotals(const ListFilter &filter)
 {
     const QikanTotals t = qikanTotals(database(), filter, LoginState::instance().oneToOne(database()));
     Label4->setText(QString::number(t.rows));
-    Label17->setText(textOf(t.copies));
-    Label9->setText(textOf(t.lent));
-    Label12->setText(textOf(t.remaining));
+    Label17->setText(Db::textOf(t.copies));
+    Label9->setText(Db::textOf(t.lent));
+    Label12->setText(Db::textOf(t.remaining));
     Label7->setText(priceTotalText(t.price));
     return t.rows;
 }
 
 void TfrmqiKan::showCurrentPicture()
 {
-    const QString picture = Home::safeBaseName(textOf(DBGridEh1->currentValue(QStringLiteral("图片"))));
+    const QString picture = Home::safeBaseName(Db::textOf(DBGridEh1->currentValue(QStringLiteral("图片"))));
     QPixmap pixmap;
     if (!picture.isEmpty())
         pixmap.load(Home::path(QStringLiteral("bookpic/") + picture));

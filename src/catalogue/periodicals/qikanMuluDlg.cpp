@@ -1,11 +1,11 @@
 #include "catalogue/periodicals/qikanMuluDlg.h"
 
-#include "catalogue/items/CatalogueDb.h"
 #include "catalogue/periodicals/addqikanMuluDlg.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "core/find/FindWindows.h"
 #include "core/find/TfrmFindTy.h"
@@ -104,7 +104,7 @@ TfrmqikanMulu::TfrmqikanMulu(QWidget *parent) : QDialog(parent)
 
 QSqlDatabase TfrmqikanMulu::database() const
 {
-    return catalogueDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 void TfrmqikanMulu::showEvent(QShowEvent *event)

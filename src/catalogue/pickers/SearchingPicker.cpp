@@ -1,8 +1,9 @@
 #include "catalogue/pickers/SearchingPicker.h"
 
-#include "catalogue/items/CatalogueDb.h"
+#include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/grid/DBGridEh.h"
 
 #include <QComboBox>
@@ -57,7 +58,7 @@ SearchingPicker::SearchingPicker(const PickerDefinition &pickerDef, const QStrin
 
 void SearchingPicker::openQuery(const PickerQuery &query)
 {
-    if (!DBGridEh1->open(catalogueDb(m_db), query.sql, query.binds))
+    if (!DBGridEh1->open(Tdm::orMain(m_db), query.sql, query.binds))
         Messages::instance().error(DBGridEh1->lastError());
 }
 
@@ -75,7 +76,7 @@ void SearchingPicker::SpeedButton1Click()
 {
     std::optional<PickerQuery> query;
     try {
-        query = pickerSearch(catalogueDb(m_db), m_definition, ComboBox1->currentText(),
+        query = pickerSearch(Tdm::orMain(m_db), m_definition, ComboBox1->currentText(),
                              ComboBox2->currentText(), Edit1->text());
     } catch (const DbError &e) {
         Messages::instance().error(e.message());

@@ -1,8 +1,8 @@
 #include "catalogue/publishers/addcbsDlg.h"
 
-#include "catalogue/items/CatalogueDb.h"
 #include "core/Db.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -82,9 +82,9 @@ void TfrmAddCbs::BitBtn1Click()
     }
     try {
         if (m_editing)
-            updatePublisher(catalogueDb(m_db), m_originalIsbn, p);
+            updatePublisher(Tdm::orMain(m_db), m_originalIsbn, p);
         else
-            insertPublisher(catalogueDb(m_db), p);
+            insertPublisher(Tdm::orMain(m_db), p);
     } catch (const DbError &e) {
         Messages::instance().error(e.message());
         return;

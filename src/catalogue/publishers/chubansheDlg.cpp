@@ -1,11 +1,11 @@
 #include "catalogue/publishers/chubansheDlg.h"
 
-#include "catalogue/items/CatalogueDb.h"
 #include "catalogue/publishers/addcbsDlg.h"
 #include "core/CommandGate.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
 
@@ -69,7 +69,7 @@ Tfrmchubanshe::Tfrmchubanshe(QWidget *parent) : QDialog(parent)
 
 QSqlDatabase Tfrmchubanshe::db() const
 {
-    return catalogueDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 Publisher Tfrmchubanshe::current() const

@@ -1,12 +1,12 @@
 #include "catalogue/trees/ClassTreeEditor.h"
 
-#include "catalogue/items/CatalogueDb.h"
 #include "catalogue/trees/ClassEntryDialog.h"
 #include "catalogue/trees/ClassTreeView.h"
 #include "core/CommandGate.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -54,7 +54,7 @@ ClassTreeEditor::ClassTreeEditor(ClassKind kind, const QString &caption, QWidget
 
 QSqlDatabase ClassTreeEditor::database() const
 {
-    return catalogueDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 QString ClassTreeEditor::cachePath() const

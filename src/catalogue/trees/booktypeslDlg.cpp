@@ -1,10 +1,10 @@
 #include "catalogue/trees/booktypeslDlg.h"
 
-#include "catalogue/items/CatalogueDb.h"
 #include "catalogue/trees/ClassTreeView.h"
 #include "catalogue/trees/booktypeDlg.h"
 #include "core/CommandGate.h"
 #include "core/FormHelpers.h"
+#include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 
 #include <QHBoxLayout>
@@ -64,7 +64,7 @@ void Tfrmbooktypesl::FormShow()
     Picked = false;
     // The editor is the menu's "图书类型设置", under its right.
     Button2->setEnabled(CommandGate::mayRun(QStringLiteral("N4")));
-    LoadClassTree(TreeView1, catalogueDb(m_db), ClassKind::Book, cachePath());
+    LoadClassTree(TreeView1, Tdm::orMain(m_db), ClassKind::Book, cachePath());
 }
 
 void Tfrmbooktypesl::Button1Click()
@@ -99,5 +99,5 @@ void Tfrmbooktypesl::Button2Click()
         dlg->setCachePath(m_cachePath);
     dlg->exec();
     // The editor rewrote the cache as it closed.
-    LoadClassTree(TreeView1, catalogueDb(m_db), ClassKind::Book, cachePath());
+    LoadClassTree(TreeView1, Tdm::orMain(m_db), ClassKind::Book, cachePath());
 }

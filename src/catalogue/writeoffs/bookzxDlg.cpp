@@ -1,6 +1,5 @@
 #include "catalogue/writeoffs/bookzxDlg.h"
 
-#include "catalogue/items/CatalogueDb.h"
 #include "catalogue/pickers/QueryPicker.h"
 #include "catalogue/pickers/SearchingPicker.h"
 #include "core/Clock.h"
@@ -10,6 +9,7 @@
 #include "core/FormHelpers.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 
 #include <QGridLayout>
@@ -23,13 +23,6 @@
 #include <QVBoxLayout>
 
 namespace catalogue {
-
-namespace {
-QString textOf(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-} // namespace
 
 WriteOffDialog::WriteOffDialog(const WriteOffTables &tables, const Texts &texts, QWidget *parent)
     : QDialog(parent), m_tables(tables), m_texts(texts)
@@ -92,7 +85,7 @@ WriteOffDialog::WriteOffDialog(const WriteOffTables &tables, const Texts &texts,
 
 QSqlDatabase WriteOffDialog::database() const
 {
-    return catalogueDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 void WriteOffDialog::showEvent(QShowEvent *event)
@@ -175,9 +168,9 @@ bool WriteOffDialog::search()
         row = *it;
     }
     m_found = row;
-    Edit1->setText(textOf(row.value(m_tables.number)));
+    Edit1->setText(Db::textOf(row.value(m_tables.number)));
     for (int i = 0; i < Fields.size() && i < m_texts.fieldColumns.size(); ++i)
-        Fields.at(i)->setText(textOf(row.value(m_texts.fieldColumns.at(i))));
+        Fields.at(i)->setText(Db::textOf(row.value(m_texts.fieldColumns.at(i))));
     if (WriteOffs::isLent(row, m_tables, LoginState::instance().oneToOne(database()) == 1)
         && !m.confirm(m_texts.lentQuestion, QStringLiteral("提示"), Messages::Icon::Warning)) {
         clearItem();
@@ -201,7 +194,7 @@ void WriteOffDialog::BitBtn1Click()
     // The item written off is the one the number field names now, not an
     // earlier search's: a number typed since then is looked up first.
     if (m_found.isEmpty()
-        || textOf(m_found.value(m_tables.number)).compare(number, Qt::CaseInsensitive) != 0) {
+        || Db::textOf(m_found.value(m_tables.number)).compare(number, Qt::CaseInsensitive) != 0) {
         if (!search())
             return;
     }

@@ -1,12 +1,12 @@
 #include "catalogue/writeoffs/bookzxmanDlg.h"
 
-#include "catalogue/items/CatalogueDb.h"
 #include "catalogue/items/GridRowEditor.h"
 #include "catalogue/writeoffs/bookzxDlg.h"
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "core/find/FindWindows.h"
 #include "core/find/TfrmFind.h"
@@ -89,7 +89,7 @@ WriteOffList::WriteOffList(const WriteOffTables &tables, const Texts &texts, con
 
 QSqlDatabase WriteOffList::database() const
 {
-    return catalogueDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 void WriteOffList::setMode(Mode mode)

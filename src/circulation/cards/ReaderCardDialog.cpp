@@ -1,11 +1,11 @@
 #include "circulation/cards/ReaderCardDialog.h"
 
-#include "circulation/CirculationDb.h"
 #include "circulation/cards/CardStatus.h"
 #include "circulation/readers/selreaderDlg.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -60,7 +60,7 @@ ReaderCardDialog::ReaderCardDialog(const char *objectName, const QString &title,
 
 QSqlDatabase ReaderCardDialog::db() const
 {
-    return circulation::circulationDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 void ReaderCardDialog::showEvent(QShowEvent *event)

@@ -1,6 +1,5 @@
 #include "circulation/desks/DeskFrame.h"
 
-#include "circulation/CirculationDb.h"
 #include "circulation/cards/CardDevices.h"
 #include "circulation/desks/DeskBookPickers.h"
 #include "circulation/desks/DeskParts.h"
@@ -11,6 +10,7 @@
 #include "core/Dialect.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 
 #include <QCollator>
 #include <QComboBox>
@@ -100,7 +100,7 @@ QList<QPair<QString, int>> DeskFrame::itemListColumns(const QString &noun)
 
 QSqlDatabase DeskFrame::db() const
 {
-    return circulationDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 QLabel *DeskFrame::label(const char *name)
@@ -157,8 +157,8 @@ void DeskFrame::loadReaderNames()
     QStringList names;
     try {
         QSqlQuery q = Db::exec(db(),
-                               QStringLiteral("SELECT DISTINCT \"读者姓名\" FROM \"读者资料\" "
-                                              "WHERE \"读者姓名\" IS NOT NULL AND \"读者姓名\" <> ''"));
+                               QStringLiteral(R"(SELECT DISTINCT "读者姓名" FROM "读者资料" )"
+                                              R"(WHERE "读者姓名" IS NOT NULL AND "读者姓名" <> '')"));
         while (q.next())
             names << q.value(0).toString();
     } catch (const DbError &e) {
@@ -177,8 +177,8 @@ void DeskFrame::ComboBox1Select()
     QString number;
     try {
         number = Db::scalar(db(),
-                            QStringLiteral("SELECT \"读者编号\" FROM \"读者资料\" WHERE \"读者姓名\" = ? "
-                                           "ORDER BY \"读者编号\"")
+                            QStringLiteral(R"(SELECT "读者编号" FROM "读者资料" WHERE "读者姓名" = ? )"
+                                           R"(ORDER BY "读者编号")")
                                 + Dialect::limitOffset(1),
                             { m_nameBox->currentText() })
                      .toString();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormHelpers.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -7,7 +9,6 @@
 class QDate;
 class QDialog;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -17,9 +18,9 @@ class QWidget;
 // Parts the circulation desks build alike.
 namespace circulation::DeskParts {
 
-QLineEdit *edit(QWidget *parent, const char *name, bool readOnly = false);
+using FormHelpers::button;
+using FormHelpers::edit;
 QToolButton *tool(QWidget *parent, const char *name, const QString &text);
-QPushButton *button(QWidget *parent, const char *name, const QString &caption);
 // A flat toolbar button that repeats a command button; named when a name is given.
 QToolButton *repeat(QWidget *parent, QPushButton *command, const QString &name = {});
 

@@ -1,6 +1,5 @@
 #include "circulation/desks/booklendDlg.h"
 
-#include "circulation/CirculationDb.h"
 #include "circulation/desks/DeskBookPickers.h"
 #include "circulation/desks/DeskParts.h"
 #include "circulation/desks/booklendokDlg.h"
@@ -10,6 +9,7 @@
 #include "core/Db.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "circulation/desks/booklendokDlg.h"
 
-#include "circulation/CirculationDb.h"
 #include "circulation/readers/ReaderQueries.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
 
@@ -89,7 +89,7 @@ TfrmbookLendOk::TfrmbookLendOk(const QSqlDatabase &db, QWidget *parent) : QDialo
 
 QSqlDatabase TfrmbookLendOk::db() const
 {
-    return circulation::circulationDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 void TfrmbookLendOk::showEvent(QShowEvent *event)

@@ -1,6 +1,5 @@
 #include "circulation/desks/bookreturnDlg.h"
 
-#include "circulation/CirculationDb.h"
 #include "circulation/desks/DeskParts.h"
 #include "circulation/loans/DeskRefusal.h"
 #include "circulation/money/Deposits.h"
@@ -9,6 +8,7 @@
 #include "core/Db.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

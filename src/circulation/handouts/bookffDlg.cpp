@@ -1,6 +1,5 @@
 #include "circulation/handouts/bookffDlg.h"
 
-#include "circulation/CirculationDb.h"
 #include "circulation/desks/DeskBookPickers.h"
 #include "circulation/desks/DeskParts.h"
 #include "circulation/desks/ReaderCheck.h"
@@ -9,6 +8,7 @@
 #include "core/Db.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -107,7 +107,7 @@ TfrmBookFF::TfrmBookFF(const QSqlDatabase &db, QWidget *parent) : DeskWindow(par
 
 QSqlDatabase TfrmBookFF::db() const
 {
-    return circulationDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 void TfrmBookFF::keyPressEvent(QKeyEvent *event)

@@ -1,7 +1,6 @@
 #include "circulation/handouts/bookffmanDlg.h"
 
 #include "catalogue/items/GridRowEditor.h"
-#include "circulation/CirculationDb.h"
 #include "circulation/LedgerParts.h"
 #include "circulation/handouts/HandOuts.h"
 #include "circulation/handouts/bookffDlg.h"
@@ -9,6 +8,7 @@
 #include "core/Dialect.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "core/find/FindWindows.h"
 #include "core/find/TfrmFind.h"
@@ -127,7 +127,7 @@ TfrmBookFFman::TfrmBookFFman(const QSqlDatabase &db, QWidget *parent) : ListWind
 
 QSqlDatabase TfrmBookFFman::db() const
 {
-    return circulation::circulationDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 void TfrmBookFFman::setManageMode(bool manage)

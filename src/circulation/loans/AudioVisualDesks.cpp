@@ -3,6 +3,7 @@
 #include "circulation/loans/CommitParts.h"
 #include "circulation/loans/DeskRefusal.h"
 #include "circulation/loans/Returns.h"
+#include "circulation/money/RentFine.h"
 #include "circulation/readers/ReaderRow.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
@@ -17,21 +18,16 @@ const QString kItemColumns = QStringLiteral(
     R"("音像制品"."ID", "音像制品"."编号", "音像制品"."名称", "音像制品"."分类名称", )"
     R"("音像制品"."价格", "音像制品"."出版社名", "音像制品"."在馆状态", "音像制品"."剩余数量")");
 
-QString textOf(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
 AvItem itemAt(const QSqlQuery &q, int first)
 {
     AvItem i;
     i.id = q.value(first).toLongLong();
-    i.number = textOf(q.value(first + 1));
-    i.title = textOf(q.value(first + 2));
-    i.className = textOf(q.value(first + 3));
-    i.price = textOf(q.value(first + 4));
-    i.publisher = textOf(q.value(first + 5));
-    i.state = textOf(q.value(first + 6));
+    i.number = Db::textOf(q.value(first + 1));
+    i.title = Db::textOf(q.value(first + 2));
+    i.className = Db::textOf(q.value(first + 3));
+    i.price = Db::textOf(q.value(first + 4));
+    i.publisher = Db::textOf(q.value(first + 5));
+    i.state = Db::textOf(q.value(first + 6));
     i.remaining = q.value(first + 7).toInt();
     return i;
 }
@@ -98,7 +94,7 @@ void giveBackOnce(const QSqlDatabase &db, const AvReturnCommit &c)
             QStringLiteral(R"(INSERT INTO "音像归还清单" ("读者索引", "音像索引", "借阅日期", "归还日期", )"
                            R"("借出天数", "操作员") VALUES (?, ?, ?, ?, ?, ?))"),
             { c.readerNo, l.item.id, loan->lent.isValid() ? d.dateValue(loan->lent) : QVariant(),
-              d.dateValue(c.today), loanDays(loan->lent, loan->due, c.today), c.operatorName });
+              d.dateValue(c.today), RentFine::daysLent(loan->lent, loan->due, c.today), c.operatorName });
         // An item deleted from the catalogue meanwhile has no stock to give back.
         if (c.oneToOne)
             Db::exec(db, QStringLiteral(R"(UPDATE "音像制品" SET "在馆状态" = '在馆' WHERE "ID" = ?)"),
@@ -140,16 +136,6 @@ QString refusal(const AvItem &item, bool oneToOne)
     return item.remaining >= 1 ? QString() : QStringLiteral("剩余数量不足！");
 }
 
-int loanDays(const QDate &loanDate, const QDate &dueDate, const QDate &today)
-{
-    if (!loanDate.isValid())
-        return 1;
-    if (dueDate.isValid() && dueDate < today)
-        return int(loanDate.daysTo(dueDate));
-    const qint64 days = loanDate.daysTo(today);
-    return days <= 0 ? 1 : int(days);
-}
-
 QList<AvLoan> loansOf(const QSqlDatabase &db, const QString &readerNo, const QDate &today,
                       const QString &itemNumber)
 {
@@ -180,7 +166,7 @@ QList<AvLoan> loansOf(const QSqlDatabase &db, const QString &readerNo, const QDa
         } else {
             l.item = itemAt(q, 4);
         }
-        l.days = loanDays(l.loanDate, l.dueDate, today);
+        l.days = RentFine::daysLent(l.loanDate, l.dueDate, today);
         out.append(l);
     }
     return out;

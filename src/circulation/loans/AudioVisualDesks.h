@@ -66,10 +66,6 @@ std::optional<AvItem> findItem(const QSqlDatabase &db, const QString &number);
 // "不在馆内！" (一对一) or "剩余数量不足！"; empty when it can be lent.
 QString refusal(const AvItem &item, bool oneToOne);
 
-// Whole days of a loan returned on `today`: up to the due date when
-// overdue, else since the loan, at least 1.
-int loanDays(const QDate &loanDate, const QDate &dueDate, const QDate &today);
-
 // The reader's open loans (all, or those of items with this 编号), by 序号;
 // all of them includes a loan whose item row is gone.
 QList<AvLoan> loansOf(const QSqlDatabase &db, const QString &readerNo, const QDate &today,

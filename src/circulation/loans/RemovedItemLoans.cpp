@@ -1,6 +1,5 @@
 #include "circulation/loans/RemovedItemLoans.h"
 
-#include "circulation/loans/AudioVisualDesks.h"
 #include "circulation/loans/CommitParts.h"
 #include "circulation/loans/ItemKind.h"
 #include "circulation/money/RentFine.h"
@@ -106,7 +105,7 @@ void RemovedItemLoans::endLoans(const QSqlDatabase &db, const QString &itemTable
                                     R"("操作员") VALUES (?, ?, ?, ?, ?, ?))")
                          .arg(Dialect::quote(t->returns), Dialect::quote(t->itemKey)),
                      { l.readerNo, l.itemId, lent, d.dateValue(removal.day),
-                       AudioVisualDesks::loanDays(l.lent, l.due, removal.day), removal.operatorName });
+                       RentFine::daysLent(l.lent, l.due, removal.day), removal.operatorName });
         }
         // The copy comes back as at a return, so a restored item is whole.
         if (removal.oneToOne)

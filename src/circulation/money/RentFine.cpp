@@ -10,19 +10,24 @@ QString RentFine::overdueText() const
 RentFine RentFine::of(const QDate &loanDate, const QDate &dueDate, const QDate &today, Money dailyRent,
                       Money dailyFine)
 {
-    const QDate lent = loanDate.isValid() ? loanDate : today;
     RentFine r;
+    r.loanDays = daysLent(loanDate.isValid() ? loanDate : today, dueDate, today);
+    r.rent = dailyRent * r.loanDays;
     if (dueDate.isValid() && dueDate < today) {
-        r.loanDays = int(lent.daysTo(dueDate));
-        r.rent = dailyRent * r.loanDays;
         r.overdueDays = int(dueDate.daysTo(today));
         r.fine = dailyFine * r.overdueDays;
-        return r;
     }
-    const qint64 d = lent.daysTo(today);
-    r.loanDays = d > 0 ? int(d) : 1;
-    r.rent = dailyRent * r.loanDays;
     return r;
+}
+
+int RentFine::daysLent(const QDate &loanDate, const QDate &dueDate, const QDate &today)
+{
+    if (!loanDate.isValid())
+        return 1;
+    if (dueDate.isValid() && dueDate < today)
+        return int(loanDate.daysTo(dueDate));
+    const qint64 days = loanDate.daysTo(today);
+    return days <= 0 ? 1 : int(days);
 }
 
 } // namespace circulation

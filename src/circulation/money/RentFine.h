@@ -26,6 +26,11 @@ struct RentFine
     // loan of today.
     static RentFine of(const QDate &loanDate, const QDate &dueDate, const QDate &today, Money dailyRent,
                        Money dailyFine);
+
+    // The whole days of a loan returned on `today`, as the audio-visual
+    // desks count them: up to the due date when overdue, else since the
+    // loan, at least 1; 1 for a missing loan date.
+    static int daysLent(const QDate &loanDate, const QDate &dueDate, const QDate &today);
 };
 
 } // namespace circulation

@@ -1,6 +1,5 @@
 #include "circulation/money/addfkDlg.h"
 
-#include "circulation/CirculationDb.h"
 #include "circulation/cards/CardDevices.h"
 #include "circulation/money/Deposits.h"
 #include "circulation/money/LostFines.h"
@@ -13,6 +12,7 @@
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -110,7 +110,7 @@ TfrmAddFk::TfrmAddFk(const QSqlDatabase &db, QWidget *parent) : QDialog(parent),
 
 QSqlDatabase TfrmAddFk::db() const
 {
-    return circulation::circulationDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 void TfrmAddFk::showEvent(QShowEvent *event)

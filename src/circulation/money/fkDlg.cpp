@@ -1,6 +1,5 @@
 #include "circulation/money/fkDlg.h"
 
-#include "circulation/CirculationDb.h"
 #include "circulation/LedgerParts.h"
 #include "circulation/money/LostFines.h"
 #include "circulation/money/addfkDlg.h"
@@ -10,6 +9,7 @@
 #include "core/Dialect.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
 #include "core/grid/GridExport.h"
@@ -113,7 +113,7 @@ Tfrmfk::Tfrmfk(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(
 
 QSqlDatabase Tfrmfk::db() const
 {
-    return circulation::circulationDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 void Tfrmfk::showEvent(QShowEvent *event)

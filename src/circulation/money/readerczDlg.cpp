@@ -1,6 +1,5 @@
 #include "circulation/money/readerczDlg.h"
 
-#include "circulation/CirculationDb.h"
 #include "circulation/cards/CardDevices.h"
 #include "circulation/money/Deposits.h"
 #include "circulation/readers/ReaderPhoto.h"
@@ -12,6 +11,7 @@
 #include "core/FormHelpers.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 
 #include <QFormLayout>
@@ -28,38 +28,27 @@
 using circulation::DepositKind;
 using circulation::Deposits;
 
-namespace {
-QLineEdit *lineEdit(QWidget *parent, const char *name, bool readOnly = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-} // namespace
-
 TfrmReaderCz::TfrmReaderCz(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmReaderCz"));
     setWindowTitle(QStringLiteral("读者充扣押金"));
 
-    Edit1 = lineEdit(this, "Edit1");
+    Edit1 = FormHelpers::edit(this, "Edit1");
     Edit1->setStyleSheet(QStringLiteral("QLineEdit { background: #FBFBC6; }"));
     SpeedButton1 = FormHelpers::toolButton(this, "SpeedButton1", QStringLiteral("查询"));
     SpeedButton1->hide();
     SpeedButton5 = FormHelpers::toolButton(this, "SpeedButton5", QStringLiteral("…"));
     SpeedButton5->setToolTip(QStringLiteral("选择读者"));
-    Edit2 = lineEdit(this, "Edit2", true);
-    Edit3 = lineEdit(this, "Edit3", true);
-    Edit5 = lineEdit(this, "Edit5", true);
+    Edit2 = FormHelpers::edit(this, "Edit2", true);
+    Edit3 = FormHelpers::edit(this, "Edit3", true);
+    Edit5 = FormHelpers::edit(this, "Edit5", true);
     Edit5->setText(QStringLiteral("0"));
-    Edit11 = lineEdit(this, "Edit11");
+    Edit11 = FormHelpers::edit(this, "Edit11");
     SpeedButton13 = FormHelpers::toolButton(this, "SpeedButton13", QStringLiteral("读身份证"));
-    Edit4 = lineEdit(this, "Edit4");
+    Edit4 = FormHelpers::edit(this, "Edit4");
     DateTimePicker2 = new DateField(this, DateField::Mode::Required);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    Edit6 = lineEdit(this, "Edit6", true);
+    Edit6 = FormHelpers::edit(this, "Edit6", true);
     memo1 = new QPlainTextEdit(this);
     memo1->setObjectName(QStringLiteral("memo1"));
     memo1->setFixedHeight(60);
@@ -130,7 +119,7 @@ TfrmReaderCz::TfrmReaderCz(const QSqlDatabase &db, QWidget *parent) : QDialog(pa
 
 QSqlDatabase TfrmReaderCz::db() const
 {
-    return circulation::circulationDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 void TfrmReaderCz::showEvent(QShowEvent *event)

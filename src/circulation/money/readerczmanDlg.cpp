@@ -1,12 +1,12 @@
 #include "circulation/money/readerczmanDlg.h"
 
-#include "circulation/CirculationDb.h"
 #include "circulation/LedgerParts.h"
 #include "circulation/money/Deposits.h"
 #include "circulation/money/readerczDlg.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "core/find/FindWindows.h"
 #include "core/find/TfrmFind.h"
@@ -87,7 +87,7 @@ TfrmReaderCzMan::TfrmReaderCzMan(const QSqlDatabase &db, QWidget *parent) : QDia
 
 QSqlDatabase TfrmReaderCzMan::db() const
 {
-    return circulation::circulationDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 void TfrmReaderCzMan::setManageMode(bool manage)

@@ -101,7 +101,7 @@ QList<ReaderType> ReaderTypes::all(const QSqlDatabase &db)
 
 QStringList ReaderTypes::names(const QSqlDatabase &db)
 {
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT \"类型名称\" FROM \"读者类型\" ORDER BY \"类型名称\""));
+    QSqlQuery q = Db::exec(db, QStringLiteral(R"(SELECT "类型名称" FROM "读者类型" ORDER BY "类型名称")"));
     QStringList list;
     while (q.next())
         list.append(q.value(0).toString());
@@ -112,7 +112,7 @@ std::optional<ReaderType> ReaderTypes::find(const QSqlDatabase &db, const QStrin
 {
     const Dialect d = Dialect::of(db);
     QSqlQuery q = Db::exec(
-        db, selectAll() + QStringLiteral(" WHERE ") + d.equalsIgnoreCase(QStringLiteral("\"类型名称\"")),
+        db, selectAll() + QStringLiteral(" WHERE ") + d.equalsIgnoreCase(QStringLiteral(R"("类型名称")")),
         { name });
     if (!q.next())
         return std::nullopt;
@@ -128,7 +128,7 @@ void ReaderTypes::add(const QSqlDatabase &db, const ReaderType &type)
         marks << QStringLiteral("?");
     }
     Db::exec(db,
-             QStringLiteral("INSERT INTO \"读者类型\" (%1) VALUES (%2)")
+             QStringLiteral(R"(INSERT INTO "读者类型" (%1) VALUES (%2))")
                  .arg(cols.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
              values(type));
 }
@@ -141,14 +141,14 @@ void ReaderTypes::update(const QSqlDatabase &db, const QString &originalName, co
     QVariantList binds = values(type);
     binds << originalName;
     Db::exec(db,
-             QStringLiteral("UPDATE \"读者类型\" SET %1 WHERE \"类型名称\" = ?")
+             QStringLiteral(R"(UPDATE "读者类型" SET %1 WHERE "类型名称" = ?)")
                  .arg(sets.join(QLatin1String(", "))),
              binds);
 }
 
 bool ReaderTypes::remove(const QSqlDatabase &db, const QString &name)
 {
-    return Db::execCount(db, QStringLiteral("DELETE FROM \"读者类型\" WHERE \"类型名称\" = ?"), { name }) > 0;
+    return Db::execCount(db, QStringLiteral(R"(DELETE FROM "读者类型" WHERE "类型名称" = ?)"), { name }) > 0;
 }
 
 LoanRules ReaderTypes::bookRules(const QSqlDatabase &db, const QString &typeName)

@@ -1,8 +1,8 @@
 #include "circulation/readers/addrdtypeDlg.h"
 
-#include "circulation/CirculationDb.h"
 #include "core/Db.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/TypedNumber.h"
 
 #include <QComboBox>
@@ -197,7 +197,7 @@ void TfrmAddRdType::BitBtn1Click()
     ReaderType t;
     if (!readFields(&t))
         return;
-    const QSqlDatabase db = circulation::circulationDb(m_db);
+    const QSqlDatabase db = Tdm::orMain(m_db);
     try {
         if (m_adding)
             circulation::ReaderTypes::add(db, t);

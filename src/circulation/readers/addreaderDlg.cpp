@@ -3,7 +3,6 @@
 #include "catalogue/items/ItemForm.h"
 #include "catalogue/numbering/BookNumbering.h"
 #include "catalogue/pictures/zhaoxiangDlg.h"
-#include "circulation/CirculationDb.h"
 #include "circulation/cards/CardDevices.h"
 #include "circulation/readers/ReaderPhoto.h"
 #include "circulation/readers/readertypeDlg.h"
@@ -38,13 +37,6 @@ using circulation::Reader;
 using circulation::Readers;
 
 namespace {
-
-QLineEdit *lineEdit(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
 
 QComboBox *combo(QWidget *parent, const char *name, const QStringList &items, bool editable)
 {
@@ -93,31 +85,31 @@ TfrmAddreader::TfrmAddreader(const QSqlDatabase &db, QWidget *parent) : QDialog(
     setObjectName(QStringLiteral("frmAddreader"));
     setWindowTitle(QStringLiteral("添加修改读者资料"));
 
-    DBEdit1 = lineEdit(this, "DBEdit1");
+    DBEdit1 = FormHelpers::edit(this, "DBEdit1");
     DBEdit1->setStyleSheet(QStringLiteral("QLineEdit { background: #FBFBC6; }"));
     DBEdit1->setToolTip(QStringLiteral("双击自动编号"));
-    DBEdit2 = lineEdit(this, "DBEdit2");
-    DBEdit4 = lineEdit(this, "DBEdit4");
+    DBEdit2 = FormHelpers::edit(this, "DBEdit2");
+    DBEdit4 = FormHelpers::edit(this, "DBEdit4");
     DBComboBox4 = combo(this, "DBComboBox4", { QStringLiteral("男"), QStringLiteral("女") }, true);
-    DBEdit6 = lineEdit(this, "DBEdit6");
+    DBEdit6 = FormHelpers::edit(this, "DBEdit6");
     DBDateTimeEditEh1 = dateField(this, "DBDateTimeEditEh1");
     DBDateTimeEditEh2 = dateField(this, "DBDateTimeEditEh2");
     DBComboBox1 = combo(this, "DBComboBox1", { QStringLiteral("否"), QStringLiteral("是") }, false);
     DBDateTimeEditEh3 = dateField(this, "DBDateTimeEditEh3");
-    DBEdit10 = lineEdit(this, "DBEdit10");
-    DBEdit11 = lineEdit(this, "DBEdit11");
-    DBEdit12 = lineEdit(this, "DBEdit12");
+    DBEdit10 = FormHelpers::edit(this, "DBEdit10");
+    DBEdit11 = FormHelpers::edit(this, "DBEdit11");
+    DBEdit12 = FormHelpers::edit(this, "DBEdit12");
     DBComboBox2 = combo(this, "DBComboBox2",
                         { QStringLiteral("正常"), QStringLiteral("挂失"), QStringLiteral("注销") }, false);
-    DBEdit18 = lineEdit(this, "DBEdit18");
+    DBEdit18 = FormHelpers::edit(this, "DBEdit18");
     DBEdit18->hide();
-    DBEdit14 = lineEdit(this, "DBEdit14");
+    DBEdit14 = FormHelpers::edit(this, "DBEdit14");
     DBEdit14->hide();
     DBMemo1 = new QPlainTextEdit(this);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setFixedHeight(56);
     DBComboBox3 = combo(this, "DBComboBox3", {}, true);
-    DBEdit3 = lineEdit(this, "DBEdit3");
+    DBEdit3 = FormHelpers::edit(this, "DBEdit3");
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(130, 160);
@@ -215,7 +207,7 @@ TfrmAddreader::TfrmAddreader(const QSqlDatabase &db, QWidget *parent) : QDialog(
 
 QSqlDatabase TfrmAddreader::db() const
 {
-    return circulation::circulationDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 void TfrmAddreader::setupKeyboard()

@@ -1,7 +1,6 @@
 #include "circulation/readers/readerDlg.h"
 
 #include "catalogue/pictures/showpicDlg.h"
-#include "circulation/CirculationDb.h"
 #include "circulation/cards/CardDevices.h"
 #include "circulation/readers/ReaderPhoto.h"
 #include "circulation/readers/ReaderQueries.h"
@@ -312,7 +311,7 @@ Tfrmreader::Tfrmreader(const QSqlDatabase &db, QWidget *parent) : QDialog(parent
 
 QSqlDatabase Tfrmreader::db() const
 {
-    return circulation::circulationDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 TfrmAddreader *Tfrmreader::editor()

@@ -1,12 +1,12 @@
 #include "circulation/readers/readertypeDlg.h"
 
-#include "circulation/CirculationDb.h"
 #include "circulation/readers/ReaderTypes.h"
 #include "circulation/readers/addrdtypeDlg.h"
 #include "core/CommandGate.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
 
@@ -44,14 +44,6 @@ GridColumns typeColumns()
              c("无限制", "无限制") };
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 Tfrmreadertype::Tfrmreadertype(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
@@ -62,11 +54,11 @@ Tfrmreadertype::Tfrmreadertype(const QSqlDatabase &db, QWidget *parent) : QDialo
     DBGridEh1 = new DBGridEh(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDesignedColumns(typeColumns());
-    Button2 = button(this, "Button2", QStringLiteral("增加读者类型(&A)"));
-    Button4 = button(this, "Button4", QStringLiteral("修改读者类型(&E)"));
-    Button5 = button(this, "Button5", QStringLiteral("删除读者类型(&D)"));
-    Button1 = button(this, "Button1", QStringLiteral("选中读者类型(&S)"));
-    Button6 = button(this, "Button6", QStringLiteral("退出类型操作(&Q)"));
+    Button2 = FormHelpers::button(this, "Button2", QStringLiteral("增加读者类型(&A)"));
+    Button4 = FormHelpers::button(this, "Button4", QStringLiteral("修改读者类型(&E)"));
+    Button5 = FormHelpers::button(this, "Button5", QStringLiteral("删除读者类型(&D)"));
+    Button1 = FormHelpers::button(this, "Button1", QStringLiteral("选中读者类型(&S)"));
+    Button6 = FormHelpers::button(this, "Button6", QStringLiteral("退出类型操作(&Q)"));
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : { Button2, Button4, Button5, Button1, Button6 })
         buttons->addWidget(b);
@@ -85,7 +77,7 @@ Tfrmreadertype::Tfrmreadertype(const QSqlDatabase &db, QWidget *parent) : QDialo
 
 QSqlDatabase Tfrmreadertype::db() const
 {
-    return circulation::circulationDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 TfrmAddRdType *Tfrmreadertype::editor()
@@ -146,7 +138,8 @@ void Tfrmreadertype::reload(const QString &select)
     // Rows come in the order they were added, as the table holds them.
     const QString order = FormHelpers::insertionOrder(db());
     if (!DBGridEh1->open(
-            db(), QStringLiteral("SELECT %1 FROM \"读者类型\"%2").arg(cols.join(QLatin1String(", ")), order)))
+            db(),
+            QStringLiteral(R"(SELECT %1 FROM "读者类型"%2)").arg(cols.join(QLatin1String(", ")), order)))
         Messages::instance().error(DBGridEh1->lastError());
     if (select.isEmpty())
         return;

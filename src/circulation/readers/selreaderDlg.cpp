@@ -1,9 +1,9 @@
 #include "circulation/readers/selreaderDlg.h"
 
-#include "circulation/CirculationDb.h"
 #include "circulation/readers/ReaderQueries.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
 
@@ -83,7 +83,7 @@ TfrmSelReader::TfrmSelReader(const QSqlDatabase &db, QWidget *parent) : QDialog(
 
 QSqlDatabase TfrmSelReader::db() const
 {
-    return circulation::circulationDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 void TfrmSelReader::showEvent(QShowEvent *event)

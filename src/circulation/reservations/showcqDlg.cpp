@@ -1,10 +1,10 @@
 #include "circulation/reservations/showcqDlg.h"
 
-#include "circulation/CirculationDb.h"
 #include "circulation/reservations/Reservations.h"
 #include "core/Clock.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/grid/DBGridEh.h"
 #include "core/grid/GridExport.h"
 #include "core/grid/GridReport.h"
@@ -101,7 +101,7 @@ void OverdueList::showEvent(QShowEvent *event)
 
 void OverdueList::FormShow()
 {
-    const QSqlDatabase db = circulation::circulationDb(m_db);
+    const QSqlDatabase db = Tdm::orMain(m_db);
     if (!DBGridEh1->open(db, circulation::Reservations::overdueQuery(m_kind),
                          circulation::Reservations::overdueBinds(db, Clock::today())))
         Messages::instance().error(DBGridEh1->lastError());

@@ -1,11 +1,11 @@
 #include "circulation/reservations/showydDlg.h"
 
-#include "circulation/CirculationDb.h"
 #include "circulation/reservations/Reservations.h"
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/grid/DBGridEh.h"
 #include "core/grid/GridExport.h"
 #include "core/grid/GridReport.h"
@@ -111,7 +111,7 @@ TfrmShowYd::TfrmShowYd(const QSqlDatabase &db, QWidget *parent) : QDialog(parent
 
 QSqlDatabase TfrmShowYd::db() const
 {
-    return circulation::circulationDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 void TfrmShowYd::showEvent(QShowEvent *event)

@@ -1,13 +1,8 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
 
 class QWidget;
-
-// The connection the condition windows work on: the one a caller set, else
-// the data module's main connection.
-QSqlDatabase conditionDatabase(const QSqlDatabase &set);
 
 // Made on first use and kept for the run (the Parts' globals); each is
 // defined beside its window.

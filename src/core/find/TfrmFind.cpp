@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/DateField.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/find/FindWindows.h"
 
 #include <QComboBox>
@@ -119,7 +120,7 @@ TfrmFind::TfrmFind(QWidget *parent) : QDialog(parent)
 
 QSqlDatabase TfrmFind::database() const
 {
-    return conditionDatabase(m_db);
+    return Tdm::orMain(m_db);
 }
 
 void TfrmFind::setFields(const QString &table, const QStringList &text, const QStringList &number,

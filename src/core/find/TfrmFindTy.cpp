@@ -5,6 +5,7 @@
 #include "core/Db.h"
 #include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/find/FindWindows.h"
 #include "core/find/SavedConditions.h"
 #include "core/find/TfrmFindTySel.h"
@@ -125,7 +126,7 @@ TfrmFindTy::TfrmFindTy(QWidget *parent) : QDialog(parent)
 
 QSqlDatabase TfrmFindTy::database() const
 {
-    return conditionDatabase(m_db);
+    return Tdm::orMain(m_db);
 }
 
 void TfrmFindTy::showEvent(QShowEvent *event)

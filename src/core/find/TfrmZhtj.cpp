@@ -2,6 +2,7 @@
 
 #include "core/Db.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/find/FindWindows.h"
 #include "core/find/SavedConditions.h"
 #include "core/grid/DBGridEh.h"
@@ -48,7 +49,7 @@ void TfrmZhtj::showEvent(QShowEvent *event)
 void TfrmZhtj::FormShow()
 {
     Picked = false;
-    if (!DBGridEh1->open(conditionDatabase(m_db), SavedConditions::listSql(), { TableName }))
+    if (!DBGridEh1->open(Tdm::orMain(m_db), SavedConditions::listSql(), { TableName }))
         Messages::instance().error(DBGridEh1->lastError());
 }
 
@@ -73,7 +74,7 @@ void TfrmZhtj::BitBtn2Click()
                                       Messages::Icon::Warning))
         return;
     try {
-        SavedConditions::remove(conditionDatabase(m_db), TableName,
+        SavedConditions::remove(Tdm::orMain(m_db), TableName,
                                 DBGridEh1->currentValue(QStringLiteral("条件名称")).toString());
     } catch (const DbError &e) {
         Messages::instance().error(e.message());

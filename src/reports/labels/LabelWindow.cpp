@@ -87,9 +87,7 @@ LabelWindow::LabelWindow(const Profile &profile, const QSqlDatabase &db, QWidget
 
 QSqlDatabase LabelWindow::database() const
 {
-    if (m_db.isValid())
-        return m_db;
-    return Tdm::exists() ? Tdm::instance().ADOConnection1() : QSqlDatabase();
+    return Tdm::orMain(m_db);
 }
 
 void LabelWindow::showEvent(QShowEvent *event)

@@ -30,7 +30,7 @@ QStringList codes(qlonglong start, int count, const QString &prefix, const QStri
 
 QString selectSql()
 {
-    return QStringLiteral("SELECT \"条形码\", \"上方标题\", \"下方描述\" FROM \"barcode\" ORDER BY \"条形码\"");
+    return QStringLiteral(R"(SELECT "条形码", "上方标题", "下方描述" FROM "barcode" ORDER BY "条形码")");
 }
 
 void append(const QSqlDatabase &db, const QStringList &codes, const QString &above, const QString &below)
@@ -40,8 +40,8 @@ void append(const QSqlDatabase &db, const QStringList &codes, const QString &abo
     Db::Transaction tx(db);
     QSqlQuery q(db);
     // One prepared statement for the whole batch.
-    if (!q.prepare(QStringLiteral(
-            "INSERT INTO \"barcode\" (\"条形码\", \"上方标题\", \"下方描述\") VALUES (?, ?, ?)")))
+    if (!q.prepare(
+            QStringLiteral(R"(INSERT INTO "barcode" ("条形码", "上方标题", "下方描述") VALUES (?, ?, ?))")))
         throw Db::failure(db, q.lastError());
     for (const QString &c : codes) {
         q.bindValue(0, c);
@@ -55,7 +55,7 @@ void append(const QSqlDatabase &db, const QStringList &codes, const QString &abo
 
 void clear(const QSqlDatabase &db)
 {
-    Db::exec(db, QStringLiteral("DELETE FROM \"barcode\""));
+    Db::exec(db, QStringLiteral(R"(DELETE FROM "barcode")"));
 }
 
 } // namespace reports::SelfBarcodes

@@ -137,9 +137,7 @@ TfrmpSelf::TfrmpSelf(const QSqlDatabase &db, QWidget *parent) : QDialog(parent),
 
 QSqlDatabase TfrmpSelf::database() const
 {
-    if (m_db.isValid())
-        return m_db;
-    return Tdm::exists() ? Tdm::instance().ADOConnection1() : QSqlDatabase();
+    return Tdm::orMain(m_db);
 }
 
 void TfrmpSelf::showEvent(QShowEvent *event)

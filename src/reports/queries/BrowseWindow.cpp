@@ -303,7 +303,7 @@ std::optional<Query> Tfrmreaderfind::nodeQuery() const
     const QTreeWidgetItem *node = TreeView1->currentItem();
     if (!node)
         return std::nullopt;
-    return BrowseQueries::where(profile(), QStringLiteral("\"读者类型\" = ?"), { node->text(0) });
+    return BrowseQueries::where(profile(), QStringLiteral(R"("读者类型" = ?)"), { node->text(0) });
 }
 
 void Tfrmreaderfind::BitBtn6Click()

@@ -103,7 +103,7 @@ QueryWindow::QueryWindow(const QueryWindowSetup &setup, const GridColumns &colum
 
 QSqlDatabase QueryWindow::database() const
 {
-    return m_db.isValid() ? m_db : Tdm::instance().ADOConnection1();
+    return Tdm::orMain(m_db);
 }
 
 QToolButton *QueryWindow::addToolButton(const char *name, const QString &caption)

@@ -1,18 +1,11 @@
 #include "reports/statistics/StatsWindow.h"
 
 #include "core/Clock.h"
-#include "core/Tdm.h"
+#include "core/FormHelpers.h"
 
 #include <QLineEdit>
 
 namespace reports {
-
-QSqlDatabase statsDb(const QSqlDatabase &given)
-{
-    if (given.isValid() || !Tdm::exists())
-        return given;
-    return Tdm::instance().ADOConnection1();
-}
 
 QString todayText()
 {
@@ -21,9 +14,7 @@ QString todayText()
 
 QLineEdit *valueEdit(QWidget *parent, const char *name)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(true);
+    auto *e = FormHelpers::edit(parent, name, true);
     e->setText(QStringLiteral("0"));
     return e;
 }

@@ -1,10 +1,11 @@
 #include "reports/statistics/booktjDlg.h"
 
 #include "catalogue/books/BookList.h"
-#include "core/Money.h"
 #include "core/Db.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
+#include "core/Money.h"
+#include "core/Tdm.h"
 #include "reports/statistics/StatsWindow.h"
 
 #include <QFormLayout>
@@ -79,7 +80,7 @@ void TfrmbookTj::FormShow()
 
 void TfrmbookTj::Button1Click()
 {
-    const QSqlDatabase db = statsDb(m_db);
+    const QSqlDatabase db = Tdm::orMain(m_db);
     catalogue::BookTotals t;
     try {
         // One snapshot: the five figures agree with each other.
@@ -92,8 +93,7 @@ void TfrmbookTj::Button1Click()
     }
     Label12->setText(wholeText(t.remaining));
     Label9->setText(wholeText(t.lent));
-    Label17->setText(t.copies.isNull() ? QStringLiteral("0")
-                                       : Money::fromVariant(t.copies).toString());
+    Label17->setText(t.copies.isNull() ? QStringLiteral("0") : Money::fromVariant(t.copies).toString());
     Label14->setText(wholeText(t.kinds));
     Label7->setText(catalogue::priceTotalText(t.price));
     if (!t.kindError.isEmpty())

@@ -5,6 +5,7 @@
 #include "core/FormHelpers.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/grid/DBGridEh.h"
 #include "core/grid/GridExport.h"
 #include "core/grid/GridReport.h"
@@ -87,7 +88,7 @@ TfrmBookZL::TfrmBookZL(const QSqlDatabase &db, QWidget *parent) : QDialog(parent
 
 void TfrmBookZL::BitBtn1Click()
 {
-    const QSqlDatabase db = statsDb(m_db);
+    const QSqlDatabase db = Tdm::orMain(m_db);
     std::optional<RankingPeriod> period;
     if (RadioButton2->isChecked()) {
         if (!DateTimePicker1->checkTyped() || !DateTimePicker2->checkTyped())
@@ -102,7 +103,7 @@ void TfrmBookZL::BitBtn1Click()
         return;
     }
     if (!DBGridEh1->open(db,
-                         QStringLiteral("SELECT * FROM \"书籍分类统计\"") + FormHelpers::insertionOrder(db)))
+                         QStringLiteral(R"(SELECT * FROM "书籍分类统计")") + FormHelpers::insertionOrder(db)))
         Messages::instance().error(DBGridEh1->lastError());
 }
 

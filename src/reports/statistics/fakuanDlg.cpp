@@ -4,6 +4,7 @@
 #include "core/DateField.h"
 #include "core/Db.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/reportengine/ReportEngine.h"
 #include "reports/statistics/StatCharts.h"
 #include "reports/statistics/StatsWindow.h"
@@ -114,7 +115,7 @@ void TfrmFaKuan::BitBtn1Click()
         return;
     FineTotals t;
     try {
-        t = fineTotals(statsDb(m_db), DateTimePicker1->date(), DateTimePicker2->date());
+        t = fineTotals(Tdm::orMain(m_db), DateTimePicker1->date(), DateTimePicker2->date());
     } catch (const DbError &e) {
         Messages::instance().error(e.message());
         return;

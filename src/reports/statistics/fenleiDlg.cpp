@@ -3,6 +3,7 @@
 #include "core/Db.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/grid/DBGridEh.h"
 #include "core/grid/GridExport.h"
 #include "core/grid/GridReport.h"
@@ -108,7 +109,7 @@ bool FenleiWindow::bt(const QString &column)
     }
     clearChart(Chart1);
     DBGridEh1->close();
-    const QSqlDatabase db = statsDb(m_db);
+    const QSqlDatabase db = Tdm::orMain(m_db);
     QStringList labels;
     QList<double> red, green;
     const QString redColumn = groupRedColumn(m_kind);
@@ -174,7 +175,7 @@ void Tfrmbookfenlei::showEvent(QShowEvent *event)
 void Tfrmbookfenlei::FormShow()
 {
     // One row per copy: the in and out counts say nothing.
-    const bool copies = LoginState::instance().oneToOne(statsDb(m_db)) == 1;
+    const bool copies = LoginState::instance().oneToOne(Tdm::orMain(m_db)) == 1;
     GridColumns columns = DBGridEh1->columns();
     for (GridColumn &c : columns) {
         if (c.field == QStringLiteral("馆内数量") || c.field == QStringLiteral("借出数量"))

@@ -3,7 +3,9 @@
 #include "core/Clock.h"
 #include "core/DateField.h"
 #include "core/Db.h"
+#include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/grid/DBGridEh.h"
 #include "core/grid/GridExport.h"
 #include "core/grid/GridReport.h"
@@ -30,14 +32,6 @@ DateField *picker(QWidget *parent, const char *name)
     auto *d = new DateField(parent, DateField::Mode::Required);
     d->setObjectName(QString::fromLatin1(name));
     return d;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 GridColumns gridColumns(RankingKind kind)
@@ -97,11 +91,11 @@ SortWindow::SortWindow(RankingKind kind, const char *objectName, const QString &
     Edit1 = new QLineEdit(QStringLiteral("5"), this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaximumWidth(60);
-    Button1 = button(this, "Button1", QStringLiteral("开始统计"));
-    BitBtn1 = button(this, "BitBtn1", QStringLiteral("打印表格"));
-    BitBtn2 = button(this, "BitBtn2", QStringLiteral("打印图形"));
-    BitBtn3 = button(this, "BitBtn3", QStringLiteral("关闭"));
-    BitBtn4 = button(this, "BitBtn4", QStringLiteral("导出Excel"));
+    Button1 = FormHelpers::button(this, "Button1", QStringLiteral("开始统计"));
+    BitBtn1 = FormHelpers::button(this, "BitBtn1", QStringLiteral("打印表格"));
+    BitBtn2 = FormHelpers::button(this, "BitBtn2", QStringLiteral("打印图形"));
+    BitBtn3 = FormHelpers::button(this, "BitBtn3", QStringLiteral("关闭"));
+    BitBtn4 = FormHelpers::button(this, "BitBtn4", QStringLiteral("导出Excel"));
 
     DBGridEh1 = new DBGridEh(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
@@ -168,7 +162,7 @@ void SortWindow::Button1Click()
             return;
         period = RankingPeriod { DateTimePicker1->date(), DateTimePicker2->date() };
     }
-    const QSqlDatabase db = statsDb(m_db);
+    const QSqlDatabase db = Tdm::orMain(m_db);
     catalogue::BoundSql query;
     try {
         query = rankingQuery(db, m_kind, *n, period);
@@ -199,7 +193,8 @@ void SortWindow::Button1Click()
         if (name.isNull() || value.isNull()) {
             if (skipUnreadable)
                 continue;
-            unreadable = QStringLiteral("第%1行的%2或%3为空，无法统计。").arg(bars.size() + 1).arg(label, count);
+            unreadable
+                = QStringLiteral("第%1行的%2或%3为空，无法统计。").arg(bars.size() + 1).arg(label, count);
             break;
         }
         bars.append({ name.toString(), value.toDouble() });

@@ -3,9 +3,10 @@
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/reportengine/ReportEngine.h"
-#include "reports/statistics/TodayFigures.h"
 #include "reports/statistics/StatsWindow.h"
+#include "reports/statistics/TodayFigures.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -79,7 +80,7 @@ void TfrmToday::FormShow()
 {
     const QDate today = Clock::today();
     Label17->setText(QStringLiteral("今天日期:") + todayText());
-    const QSqlDatabase db = statsDb(m_db);
+    const QSqlDatabase db = Tdm::orMain(m_db);
     const QList<QPair<QLineEdit *, TodayBox>> boxes = {
         { Edit1, TodayBox::Books },
         { Edit2, TodayBox::Periodicals },

@@ -81,9 +81,7 @@ TfrmDr::TfrmDr(QWidget *parent) : QDialog(parent)
 
 QSqlDatabase TfrmDr::database() const
 {
-    if (m_db.isValid())
-        return m_db;
-    return Tdm::exists() ? Tdm::instance().ADOConnection1() : QSqlDatabase();
+    return Tdm::orMain(m_db);
 }
 
 void TfrmDr::showEvent(QShowEvent *event)

@@ -1,8 +1,9 @@
 #include "sources/marc/MarcImportWindow.h"
 
-#include "catalogue/items/CatalogueDb.h"
 #include "core/Db.h"
+#include "core/FormHelpers.h"
 #include "core/Messages.h"
+#include "core/Tdm.h"
 #include "core/grid/TfrmDaoChu.h"
 
 #include <QAbstractTableModel>
@@ -97,14 +98,6 @@ private:
     std::unique_ptr<TfrmDaoChu> m_window;
 };
 
-QPushButton *button(const char *name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QCheckBox *option(const char *name, const QString &text, QWidget *parent)
 {
     auto *c = new QCheckBox(text, parent);
@@ -137,12 +130,12 @@ MarcImportWindow::MarcImportWindow(MarcImportKind kind, const QSqlDatabase &db, 
 
     auto *commands = new QGroupBox(QStringLiteral("操作"), this);
     commands->setObjectName(QStringLiteral("GroupBox1"));
-    Button1 = button("Button1", QStringLiteral("打开Marc数据"), commands);
-    Button4 = button("Button4", QStringLiteral("预览Marc数据"), commands);
-    Button5 = button("Button5", QStringLiteral("导入Marc数据到数据库"), commands);
+    Button1 = FormHelpers::button(commands, "Button1", QStringLiteral("打开Marc数据"));
+    Button4 = FormHelpers::button(commands, "Button4", QStringLiteral("预览Marc数据"));
+    Button5 = FormHelpers::button(commands, "Button5", QStringLiteral("导入Marc数据到数据库"));
     if (books)
-        Button3 = button("Button3", QStringLiteral("导入Marc数据到预编库"), commands);
-    Button2 = button("Button2", QStringLiteral("关  闭"), commands);
+        Button3 = FormHelpers::button(commands, "Button3", QStringLiteral("导入Marc数据到预编库"));
+    Button2 = FormHelpers::button(commands, "Button2", QStringLiteral("关  闭"));
     CheckBox1 = option("CheckBox1", books ? QStringLiteral("导入书籍价格") : QStringLiteral("导入期刊价格"),
                        commands);
     if (books)
@@ -203,7 +196,7 @@ MarcImportWindow::~MarcImportWindow() = default;
 
 QSqlDatabase MarcImportWindow::database() const
 {
-    return catalogue::catalogueDb(m_db);
+    return Tdm::orMain(m_db);
 }
 
 void MarcImportWindow::showEvent(QShowEvent *event)

@@ -8,6 +8,7 @@
 #include "circulation/desks/yinxiangreturnDlg.h"
 #include "circulation/loans/AudioVisualDesks.h"
 #include "circulation/loans/DeskRefusal.h"
+#include "circulation/money/RentFine.h"
 #include "circulation/readers/ReaderRow.h"
 #include "core/Clock.h"
 #include "core/WindowRegistry.h"
@@ -108,13 +109,14 @@ private slots:
         QTest::newRow("five days") << kToday.addDays(-5) << kToday.addDays(995) << 5;
         QTest::newRow("overdue: up to the due date") << kToday.addDays(-40) << kToday.addDays(-10) << 30;
         QTest::newRow("due today") << kToday.addDays(-3) << kToday << 3;
+        QTest::newRow("no loan date, overdue: one day") << QDate() << kToday.addDays(-10) << 1;
     }
     void loanDaysFollowTheDueDate()
     {
         QFETCH(QDate, lent);
         QFETCH(QDate, due);
         QFETCH(int, days);
-        QCOMPARE(AudioVisualDesks::loanDays(lent, due, kToday), days);
+        QCOMPARE(RentFine::daysLent(lent, due, kToday), days);
     }
 
     void aThousandOpenLoansRefuseTheNext()

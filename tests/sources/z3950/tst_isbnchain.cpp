@@ -69,18 +69,7 @@ struct Chain : books::Windows
         }
         return rows;
     }
-    void addBookInfo(const QVariantMap &values)
-    {
-        QStringList cols;
-        QStringList marks;
-        for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            cols.append(fixture::q(it.key()));
-            marks.append(u"?"_qs);
-        }
-        Db::exec(server.db(),
-                 u"INSERT INTO \"bookinfo\" (%1) VALUES (%2)"_qs.arg(cols.join(u','), marks.join(u',')),
-                 values.values());
-    }
+    void addBookInfo(const QVariantMap &values) { fixture::insertRow(server.db(), u"bookinfo"_qs, values); }
 };
 
 } // namespace
