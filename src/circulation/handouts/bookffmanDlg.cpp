@@ -2,7 +2,7 @@
 
 #include "catalogue/items/GridRowEditor.h"
 #include "circulation/CirculationDb.h"
-#include "circulation/LedgerParts.h"
+#include "circulation/LedgerLists.h"
 #include "circulation/handouts/HandOuts.h"
 #include "circulation/handouts/bookffDlg.h"
 #include "core/Db.h"

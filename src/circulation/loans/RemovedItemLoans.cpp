@@ -1,8 +1,8 @@
 #include "circulation/loans/RemovedItemLoans.h"
 
 #include "circulation/loans/AudioVisualDesks.h"
-#include "circulation/loans/CommitParts.h"
 #include "circulation/loans/ItemKind.h"
+#include "circulation/loans/ItemRowLocks.h"
 #include "circulation/money/RentFine.h"
 #include "circulation/readers/ReaderRow.h"
 #include "core/Db.h"

@@ -1,7 +1,7 @@
 #include "circulation/money/fkDlg.h"
 
 #include "circulation/CirculationDb.h"
-#include "circulation/LedgerParts.h"
+#include "circulation/LedgerLists.h"
 #include "circulation/money/LostFines.h"
 #include "circulation/money/addfkDlg.h"
 #include "core/Clock.h"

@@ -1,4 +1,4 @@
-#include "circulation/desks/DeskParts.h"
+#include "circulation/desks/DeskWidgets.h"
 
 #include "core/Clock.h"
 
@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-namespace circulation::DeskParts {
+namespace circulation::DeskWidgets {
 
 QLineEdit *edit(QWidget *parent, const char *name, bool readOnly)
 {
@@ -101,4 +101,4 @@ QString dateText(const QDate &date)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-} // namespace circulation::DeskParts
+} // namespace circulation::DeskWidgets

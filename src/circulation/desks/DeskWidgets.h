@@ -15,7 +15,7 @@ class QTreeWidget;
 class QWidget;
 
 // Parts the circulation desks build alike.
-namespace circulation::DeskParts {
+namespace circulation::DeskWidgets {
 
 QLineEdit *edit(QWidget *parent, const char *name, bool readOnly = false);
 QToolButton *tool(QWidget *parent, const char *name, const QString &text);
@@ -37,4 +37,4 @@ QString clockText();
 // A date of a desk's list: "yyyy-MM-dd".
 QString dateText(const QDate &date);
 
-} // namespace circulation::DeskParts
+} // namespace circulation::DeskWidgets
