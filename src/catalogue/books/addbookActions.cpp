@@ -1,5 +1,6 @@
-// The book dialog's work: loading and storing the row, the automatic
-// number, the look-ups, the pickers and the save.
+// The book dialog's work on its row: loading and storing it, the automatic
+// number, the look-ups of its fields, the pickers and the save.
+#include "catalogue/books/BookCopies.h"
 #include "catalogue/books/BookLookups.h"
 #include "catalogue/books/addbookDlg.h"
 #include "catalogue/numbering/BookNumbering.h"
@@ -208,6 +209,14 @@ void TfrmAddBook::copyFromBook(qint64 id, const QStringList &columns)
     }
 }
 
+void TfrmAddBook::fillShelfNumber()
+{
+    const QString code = text(QStringLiteral("中图分类"));
+    const QString ssh = getSsh(code);
+    setValue(QStringLiteral("种次号"), ssh);
+    setValue(QStringLiteral("索书号"), code + QLatin1Char('/') + ssh);
+}
+
 void TfrmAddBook::fillClass(const QString &code, const QString &name)
 {
     setValue(QStringLiteral("中图分类"), code);
@@ -293,20 +302,17 @@ void TfrmAddBook::SpeedButton11Click()
     copyFromBook(id, existingBookCopyColumns());
 }
 
+void TfrmAddBook::Button4Click()
+{
+    if (auto *w = WindowRegistry::instance().get<QDialog>(QStringLiteral("frmFindMorvBook")))
+        w->exec();
+}
+
 // ---- save and cancel -------------------------------------------------------
 
 bool TfrmAddBook::validNumbers()
 {
-    if (!numbersTyped())
-        return false;
-    const CopyOption option = copyOption();
-    if ((option == CopyOption::Copies || option == CopyOption::Volumes)
-        && (copyCount() < 1 || copyCount() > kMaxCopies)) {
-        Messages::instance().warning(QStringLiteral("册数必须在1到%1之间！").arg(kMaxCopies));
-        (option == CopyOption::Copies ? Edit1 : Edit10)->setFocus();
-        return false;
-    }
-    return true;
+    return numbersTyped() && m_copies->countTyped();
 }
 
 void TfrmAddBook::BitBtn1Click()
@@ -322,8 +328,7 @@ void TfrmAddBook::BitBtn1Click()
     const bool adding = r->state() == BookRecord::State::Insert;
     try {
         if (adding) {
-            const CopyPlan plan = copyPlan(copyOption(), copyCount(), Edit11->text(), DBEdit6->text(),
-                                           DBEdit23->text(), DBEdit22->text(), RadioButton1->isChecked());
+            const CopyPlan plan = m_copies->plan(DBEdit6->text(), DBEdit23->text(), DBEdit22->text());
             for (auto it = plan.first.cbegin(); it != plan.first.cend(); ++it)
                 setValue(it.key(), it.value());
             const QList<qint64> ids = BookStore::storeNewBooks(database(), r->values(), plan.further);
@@ -358,21 +363,7 @@ void TfrmAddBook::afterAdd()
         accept();
         return;
     }
-    // "复制本书" goes on with this book's values; otherwise a fresh row.
-    QVariantMap next = newBookPresets(Clock::today());
-    if (CheckBox2->isChecked()) {
-        next = r->values();
-        next.remove(QStringLiteral("ID"));
-        next.insert(QStringLiteral("书籍编号"), QString());
-        bool numeric = false;
-        const qint64 ssh = next.value(QStringLiteral("种次号")).toString().toLongLong(&numeric);
-        if (RadioButton1->isChecked() && numeric) {
-            next.insert(QStringLiteral("种次号"), QString::number(ssh + 1));
-            next.insert(
-                QStringLiteral("索书号"),
-                callNumber(next.value(QStringLiteral("中图分类")).toString(), QString::number(ssh + 1)));
-        }
-    }
+    const QVariantMap next = m_copies->nextRow(r->values());
     r->beginInsert(next);
     loadFields();
     showCover(next.value(QStringLiteral("bookimage")));

@@ -1,8 +1,14 @@
-// The book dialog's form: fields, copy options, key navigation and the
-// focus colour. Look-ups and the save are in addbookActions.cpp.
+// The book dialog's form: fields, the source, cover and copy widgets, key
+// navigation and the focus colour, and the buttons handed to the classes
+// that do their work (IsbnChain, BookCover, BookCopies). The row's own
+// look-ups and the save are in addbookActions.cpp.
 #include "catalogue/books/addbookDlg.h"
 
+#include "catalogue/books/BookCopies.h"
+#include "catalogue/books/BookCover.h"
+#include "catalogue/books/IsbnChain.h"
 #include "catalogue/items/ItemForm.h"
+#include "catalogue/pictures/fra_dbimg.h"
 #include "core/DateField.h"
 #include "core/FormHelpers.h"
 #include "core/WindowRegistry.h"
@@ -21,6 +27,7 @@
 #include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace catalogue;
@@ -167,6 +174,29 @@ TfrmAddBook::TfrmAddBook(QWidget *parent)
     connect(Action1, &QShortcut::activated, Edit2, [this] { Edit2->setFocus(); });
 
     setupNavigation();
+
+    IsbnChain::Dialog hooks;
+    hooks.pickBook = [this](const BoundSql &query, QWidget *anchor) { return pickAmong(query, anchor); };
+    hooks.copyBook = [this](qint64 id, const QStringList &columns) { copyFromBook(id, columns); };
+    hooks.fillShelfNumber = [this] { fillShelfNumber(); };
+    hooks.fetchCover = [this] { Button1Click(); };
+    m_isbn = std::make_unique<IsbnChain>(
+        *this, IsbnChain::Fields { Edit2, Edit12, CheckBox8, RadioButton3, Label43 }, std::move(hooks),
+        LastIsbn);
+    m_cover = std::make_unique<BookCover>(*this, BookCover::Fields { Edit2, fra_dbimg1, ListView1 }, LastIsbn,
+                                          ImageSearchAddress);
+    m_copies = std::make_unique<BookCopies>(*this,
+                                            BookCopies::Fields { CheckBox4, Edit1, CheckBox2, CheckBox7,
+                                                                 Edit10, Edit11, CheckBox6, CheckBox5,
+                                                                 RadioButton1, RadioButton2 });
+}
+
+TfrmAddBook::~TfrmAddBook() = default;
+
+void TfrmAddBook::done(int result)
+{
+    m_cover->closeCamera(); // the camera window goes with the dialog
+    QDialog::done(result);
 }
 
 void TfrmAddBook::buildFields(QWidget *page)
@@ -269,8 +299,6 @@ void TfrmAddBook::buildCopyOptions()
     auto box = [this](const char *name, const QString &caption) {
         auto *b = new QCheckBox(caption, Panel3);
         b->setObjectName(QLatin1String(name));
-        m_copyBoxes.append(b);
-        connect(b, &QCheckBox::toggled, this, [this, b](bool on) { copyOptionToggled(b, on); });
         return b;
     };
     const auto digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
@@ -298,44 +326,40 @@ void TfrmAddBook::buildCopyOptions()
     l->addStretch(1);
 }
 
-void TfrmAddBook::copyOptionToggled(QCheckBox *box, bool on)
-{
-    if (on) {
-        for (QCheckBox *other : std::as_const(m_copyBoxes)) {
-            if (other != box) {
-                const QSignalBlocker block(other);
-                other->setChecked(false);
-            }
-        }
-        RadioButton2->setChecked(true);
-    } else {
-        RadioButton1->setChecked(true);
-    }
-}
-
 CopyOption TfrmAddBook::copyOption() const
 {
-    if (!isAddMode())
-        return CopyOption::None;
-    if (CheckBox4->isChecked())
-        return CopyOption::Copies;
-    if (CheckBox2->isChecked())
-        return CopyOption::CopyBook;
-    if (CheckBox7->isChecked())
-        return CopyOption::Volumes;
-    if (CheckBox6->isChecked())
-        return CopyOption::TwoParts;
-    if (CheckBox5->isChecked())
-        return CopyOption::ThreeParts;
-    return CopyOption::None;
+    return m_copies->option();
 }
 
 int TfrmAddBook::copyCount() const
 {
-    const QLineEdit *count = CheckBox7->isChecked() ? Edit10 : Edit1;
-    bool ok = false;
-    const int n = count->text().toInt(&ok);
-    return ok ? n : 0;
+    return m_copies->count();
+}
+
+void TfrmAddBook::buildCoverButtons(QWidget *cover)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(1);
+    SpeedButton2 = FormHelpers::toolButton(cover, "SpeedButton2", QStringLiteral("选择图片"));
+    SpeedButton7 = FormHelpers::toolButton(cover, "SpeedButton7", QStringLiteral("取消图片"));
+    SpeedButton14 = FormHelpers::toolButton(cover, "SpeedButton14", QStringLiteral("放大图片"));
+    SpeedButton19 = FormHelpers::toolButton(cover, "SpeedButton19", QStringLiteral("视频拍照"));
+    for (QToolButton *b : { SpeedButton2, SpeedButton7, SpeedButton14, SpeedButton19 })
+        buttons->addWidget(b);
+    if (auto *l = qobject_cast<QVBoxLayout *>(cover->layout()))
+        l->addLayout(buttons);
+    Image1->setToolTip(QStringLiteral("放大封面图片"));
+    Image1->installEventFilter(this);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton2Click);
+    connect(SpeedButton7, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton7Click);
+    connect(SpeedButton14, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton14Click);
+    connect(SpeedButton19, &QToolButton::clicked, this, &TfrmAddBook::SpeedButton19Click);
+
+    fra_dbimg1 = new Tfra_dbimg(this);
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setHeaderLabels({ QStringLiteral("地址") });
+    ListView1->hide();
 }
 
 void TfrmAddBook::setupNavigation()
@@ -396,4 +420,86 @@ bool TfrmAddBook::enterPressed(QWidget *field)
     else
         return false;
     return true;
+}
+
+// ---- the outside sources and the cover ----------------------------------------
+
+QSqlDatabase TfrmAddBook::catalogueServer() const
+{
+    return m_isbn->catalogueServer();
+}
+
+void TfrmAddBook::setCatalogueServer(const QSqlDatabase &server)
+{
+    m_isbn->setCatalogueServer(server);
+}
+
+void TfrmAddBook::SpeedButton8Click()
+{
+    m_isbn->searchIsbn();
+}
+
+void TfrmAddBook::Button8Click()
+{
+    m_isbn->searchServer();
+}
+
+void TfrmAddBook::Button9Click()
+{
+    m_isbn->searchZ3950();
+}
+
+void TfrmAddBook::SpeedButton16Click()
+{
+    m_isbn->searchTitle();
+}
+
+void TfrmAddBook::OnBookSearchDone(Z3950Search::Outcome outcome, const QString &error)
+{
+    m_isbn->searchDone(outcome, error);
+}
+
+void TfrmAddBook::Button1Click()
+{
+    m_cover->fetch();
+}
+
+void TfrmAddBook::Button2Click()
+{
+    m_cover->takeFetched();
+}
+
+void TfrmAddBook::Button5Click()
+{
+    m_cover->searchImages();
+}
+
+void TfrmAddBook::Button7Click(const QString &pageText, const QUrl &page)
+{
+    m_cover->takeSearchResult(pageText, page);
+}
+
+void TfrmAddBook::SpeedButton15Click()
+{
+    m_cover->fetchTyped();
+}
+
+void TfrmAddBook::SpeedButton2Click()
+{
+    m_cover->chooseFile();
+}
+
+void TfrmAddBook::SpeedButton7Click()
+{
+    m_cover->remove();
+}
+
+void TfrmAddBook::SpeedButton14Click()
+{
+    m_cover->enlarge();
+}
+
+void TfrmAddBook::SpeedButton19Click()
+{
+    m_cover->takePhoto();
 }

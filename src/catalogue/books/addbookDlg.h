@@ -17,13 +17,19 @@ class QGroupBox;
 class QRadioButton;
 class QTreeWidget;
 class Tfra_dbimg;
-class TfrmDaoChu;
+
+namespace catalogue {
+class BookCopies;
+class BookCover;
+class IsbnChain;
+} // namespace catalogue
 
 // "添加修改书籍资料": the dialog in which one book is catalogued. It works on
 // the book list's edit row (insert or edit state, set up by the list); the
 // caption "添加新书籍资料" is the add mode, any other caption the edit mode.
 // Saving stores the row (a new book advances the number counter in the same
-// transaction); cancelling drops it.
+// transaction); cancelling drops it. The look-ups in the outside sources, the
+// cover and the copy options are classes of their own that the dialog owns.
 class TfrmAddBook : public catalogue::NumberedItemDialog
 {
     Q_OBJECT
@@ -155,7 +161,6 @@ private:
     void buildFields(QWidget *page);
     void buildCopyOptions();
     void setupNavigation();
-    void copyOptionToggled(QCheckBox *box, bool on);
     void loadFields();
     void storeFields();
     void setValue(const QString &column, const QVariant &value) override;
@@ -168,24 +173,14 @@ private:
     // anchor: the field whose lower-left corner the picker's top-left corner takes.
     std::optional<qint64> pickAmong(const catalogue::BoundSql &query, QWidget *anchor = nullptr);
     void fillClass(const QString &code, const QString &name);
-    bool catalogueServerOpen() const;
     void fillShelfNumber();
-    void filledFromIsbn();
-    void startZ3950(const QString &waitText, const QString &query, int maxRecords);
-    void uploadSearchResult();
     void buildCoverButtons(QWidget *cover);
-    void coverDownloadFailed(const QString &isbn, const QString &reason);
-    void closeCamera();
     bool validNumbers();
     void afterAdd();
 
-    QList<QCheckBox *> m_copyBoxes;
-    QSqlDatabase m_server;
-    bool m_serverSet = false;
-    bool m_titleSearch = false;
-    QString m_searchedIsbn; // what the running Z39.50 ISBN search asked for
-    std::unique_ptr<TfrmDaoChu> m_wait;
-    std::unique_ptr<QWidget> m_coverWait;
+    std::unique_ptr<catalogue::IsbnChain> m_isbn;
+    std::unique_ptr<catalogue::BookCover> m_cover;
+    std::unique_ptr<catalogue::BookCopies> m_copies;
 };
 
 // The global book dialog (created on first use when the registry has none).

@@ -2,7 +2,7 @@
 
 #include "circulation/cards/CardDevices.h"
 #include "circulation/desks/DeskBookPickers.h"
-#include "circulation/desks/DeskParts.h"
+#include "circulation/desks/DeskWidgets.h"
 #include "circulation/loans/DeskRefusal.h"
 #include "circulation/readers/ReaderPhoto.h"
 #include "core/Clock.h"
@@ -53,7 +53,7 @@ void collectTabStops(QLayout *layout, QList<QWidget *> &stops)
 DeskFrame::DeskFrame(const Profile &profile, const QSqlDatabase &db, QWidget *parent)
     : DeskWindow(parent), m_check(profile.check), m_db(db)
 {
-    using namespace DeskParts;
+    using namespace DeskWidgets;
     setObjectName(QString::fromLatin1(profile.objectName));
     setWindowTitle(profile.title);
 
@@ -351,7 +351,7 @@ void DeskFrame::layOut(const QList<QPushButton *> &commands, QWidget *aboveList,
 {
     auto *toolbar = new QHBoxLayout;
     for (int i = 0; i < commands.size(); ++i)
-        toolbar->addWidget(DeskParts::repeat(this, commands.at(i), toolbarNames.value(i)));
+        toolbar->addWidget(DeskWidgets::repeat(this, commands.at(i), toolbarNames.value(i)));
     toolbar->addStretch();
 
     auto *photoBox = new QGroupBox(QStringLiteral("读者照片"), this);
@@ -375,7 +375,7 @@ void DeskFrame::layOut(const QList<QPushButton *> &commands, QWidget *aboveList,
         top->addLayout(belowList);
     top->addLayout(commandRow);
     top->addLayout(footer());
-    DeskParts::makeDesk(this, width, height);
+    DeskWidgets::makeDesk(this, width, height);
 
     // Tab goes through the fields as they are laid out, whatever order the
     // frame and the desk made them in.

@@ -1,6 +1,6 @@
 #include "circulation/desks/DeskWindow.h"
 
-#include "circulation/desks/DeskParts.h"
+#include "circulation/desks/DeskWidgets.h"
 #include "circulation/loans/DeskRefusal.h"
 #include "circulation/readers/selreaderDlg.h"
 #include "core/Db.h"
@@ -29,7 +29,7 @@ DeskWindow::DeskWindow(QWidget *parent) : QDialog(parent)
 
 void DeskWindow::Timer1Timer()
 {
-    Label13->setText(DeskParts::clockText());
+    Label13->setText(DeskWidgets::clockText());
 }
 
 QHBoxLayout *DeskWindow::footer()
@@ -44,7 +44,7 @@ QHBoxLayout *DeskWindow::footer()
 
 void DeskWindow::showOperatorAndTime()
 {
-    Label13->setText(DeskParts::clockText());
+    Label13->setText(DeskWidgets::clockText());
     Label12->setText(LoginState::instance().OperatorName);
 }
 

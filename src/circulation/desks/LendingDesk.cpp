@@ -1,6 +1,6 @@
 #include "circulation/desks/LendingDesk.h"
 
-#include "circulation/desks/DeskParts.h"
+#include "circulation/desks/DeskWidgets.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,7 +12,7 @@ using namespace circulation;
 LendingDesk::LendingDesk(const Profile &profile, const QSqlDatabase &db, QWidget *parent)
     : DeskFrame(profile, db, parent)
 {
-    using namespace DeskParts;
+    using namespace DeskWidgets;
     ComboBox1 = readerNameBox();
     Edit5 = edit(this, "Edit5", true);
     Edit6 = edit(this, "Edit6", true);
@@ -22,8 +22,8 @@ LendingDesk::LendingDesk(const Profile &profile, const QSqlDatabase &db, QWidget
 
 void LendingDesk::addCommands()
 {
-    BitBtn1 = DeskParts::button(this, "BitBtn1", QStringLiteral("借阅【F5】"));
-    BitBtn2 = DeskParts::button(this, "BitBtn2", QStringLiteral("删除【F6】"));
+    BitBtn1 = DeskWidgets::button(this, "BitBtn1", QStringLiteral("借阅【F5】"));
+    BitBtn2 = DeskWidgets::button(this, "BitBtn2", QStringLiteral("删除【F6】"));
     connect(BitBtn1, &QPushButton::clicked, this, &LendingDesk::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &LendingDesk::BitBtn2Click);
     addKey(Qt::Key_F5, [this] { BitBtn1Click(); });

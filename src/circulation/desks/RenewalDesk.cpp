@@ -1,6 +1,6 @@
 #include "circulation/desks/RenewalDesk.h"
 
-#include "circulation/desks/DeskParts.h"
+#include "circulation/desks/DeskWidgets.h"
 #include "core/Clock.h"
 #include "core/Messages.h"
 
@@ -31,7 +31,7 @@ RenewalDesk::RenewalDesk(const char *objectName, const QString &title, LoanKind 
                          QWidget *parent)
     : DeskFrame({ objectName, title, Desk::Renewal, columns(kind) }, db, parent), m_kind(kind)
 {
-    using namespace DeskParts;
+    using namespace DeskWidgets;
     Edit2 = edit(this, "Edit2", true);
     Edit5 = edit(this, "Edit5", true);
     Edit6 = edit(this, "Edit6", true);
@@ -96,9 +96,9 @@ std::function<void()> RenewalDesk::readReader(const Reader &reader)
             item->setText(ColClass, r.className);
             item->setText(ColPrice, r.price);
             item->setText(ColPublisher, r.publisher);
-            item->setText(ColDue, DeskParts::dateText(r.dueDate));
+            item->setText(ColDue, DeskWidgets::dateText(r.dueDate));
             item->setText(ColId, QString::number(r.itemId));
-            item->setText(ColLent, DeskParts::dateText(r.loanDate));
+            item->setText(ColLent, DeskWidgets::dateText(r.loanDate));
             item->setText(ColAllowed, QString::number(r.allowed));
             item->setText(ColUsed, QString::number(r.used));
         }

@@ -1,7 +1,7 @@
 #include "circulation/desks/booklendDlg.h"
 
 #include "circulation/desks/DeskBookPickers.h"
-#include "circulation/desks/DeskParts.h"
+#include "circulation/desks/DeskWidgets.h"
 #include "circulation/desks/booklendokDlg.h"
 #include "circulation/loans/DeskRefusal.h"
 #include "circulation/readers/ReaderTypes.h"
@@ -45,7 +45,7 @@ TfrmbookLend::TfrmbookLend(const ItemKind &items, const Profile &profile, int he
                            QWidget *parent)
     : LendingDesk(profile, db, parent), m_items(items)
 {
-    using namespace DeskParts;
+    using namespace DeskWidgets;
     Edit12 = edit(this, "Edit12", true);
     Edit9 = edit(this, "Edit9");
     Edit8 = edit(this, "Edit8");
@@ -264,7 +264,7 @@ void TfrmbookLend::appendPending(const BookRow &book)
 
 void TfrmbookLend::BitBtn2Click()
 {
-    const int row = DeskParts::removeSelectedLine(ListView1);
+    const int row = DeskWidgets::removeSelectedLine(ListView1);
     if (row >= 0)
         m_pending.removeAt(row);
 }

@@ -1,6 +1,6 @@
 #include "circulation/desks/bookreturnDlg.h"
 
-#include "circulation/desks/DeskParts.h"
+#include "circulation/desks/DeskWidgets.h"
 #include "circulation/loans/DeskRefusal.h"
 #include "circulation/money/Deposits.h"
 #include "circulation/money/readerczDlg.h"
@@ -51,7 +51,7 @@ Tfrmbookreturn::Tfrmbookreturn(const ItemKind &items, const Profile &profile, co
                                QWidget *parent)
     : DeskFrame(profile, db, parent), m_items(items)
 {
-    using namespace DeskParts;
+    using namespace DeskWidgets;
     Edit2 = edit(this, "Edit2", true);
     Edit10 = edit(this, "Edit10", true);
     SpeedButton3 = tool(this, "SpeedButton3", QStringLiteral("…"));
@@ -151,8 +151,8 @@ void Tfrmbookreturn::appendLoan(const LoanRow &row, bool ticked)
     item->setText(ColClass, row.book.className);
     item->setText(ColPrice, row.book.price);
     item->setText(ColPublisher, row.book.publisher);
-    item->setText(ColLent, DeskParts::dateText(row.loanDate));
-    item->setText(ColDue, DeskParts::dateText(row.dueDate));
+    item->setText(ColLent, DeskWidgets::dateText(row.loanDate));
+    item->setText(ColDue, DeskWidgets::dateText(row.dueDate));
     item->setText(ColDays, QString::number(row.charge.loanDays));
     item->setText(ColRent, row.charge.rent.toString());
     item->setText(ColOverdue, row.charge.overdueText());

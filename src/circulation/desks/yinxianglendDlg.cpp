@@ -1,6 +1,6 @@
 #include "circulation/desks/yinxianglendDlg.h"
 
-#include "circulation/desks/DeskParts.h"
+#include "circulation/desks/DeskWidgets.h"
 #include "circulation/loans/DeskRefusal.h"
 #include "core/Clock.h"
 #include "core/Db.h"
@@ -40,7 +40,7 @@ DeskFrame::Profile profile()
 TfrmYinXiangLend::TfrmYinXiangLend(const QSqlDatabase &db, QWidget *parent)
     : LendingDesk(profile(), db, parent)
 {
-    using namespace DeskParts;
+    using namespace DeskWidgets;
     // This desk names its buttons otherwise: the reader picker is
     // SpeedButton8, the hidden card button SpeedButton9, and SpeedButton5
     // adds the item beside its number.
@@ -163,7 +163,7 @@ void TfrmYinXiangLend::SpeedButton2Click()
 
 void TfrmYinXiangLend::BitBtn2Click()
 {
-    const int row = DeskParts::removeSelectedLine(ListView1);
+    const int row = DeskWidgets::removeSelectedLine(ListView1);
     if (row >= 0)
         m_pending.removeAt(row);
 }

@@ -1,6 +1,6 @@
 #include "circulation/desks/yinxiangreturnDlg.h"
 
-#include "circulation/desks/DeskParts.h"
+#include "circulation/desks/DeskWidgets.h"
 #include "circulation/loans/DeskRefusal.h"
 #include "core/Clock.h"
 #include "core/Db.h"
@@ -41,7 +41,7 @@ DeskFrame::Profile profile()
 TfrmYinXiangReturn::TfrmYinXiangReturn(const QSqlDatabase &db, QWidget *parent)
     : DeskFrame(profile(), db, parent)
 {
-    using namespace DeskParts;
+    using namespace DeskWidgets;
     Edit2 = edit(this, "Edit2", true);
     Edit10 = edit(this, "Edit10", true);
     SpeedButton3 = tool(this, "SpeedButton3", QStringLiteral("…"));
@@ -120,8 +120,8 @@ void TfrmYinXiangReturn::appendLoan(const AvLoan &loan, bool checked)
     item->setText(ColClass, loan.item.className);
     item->setText(ColPrice, loan.item.price);
     item->setText(ColPublisher, loan.item.publisher);
-    item->setText(ColLent, DeskParts::dateText(loan.loanDate));
-    item->setText(ColDue, DeskParts::dateText(loan.dueDate));
+    item->setText(ColLent, DeskWidgets::dateText(loan.loanDate));
+    item->setText(ColDue, DeskWidgets::dateText(loan.dueDate));
     item->setText(ColDays, QString::number(loan.days));
     item->setText(ColId, QString::number(loan.item.id));
     m_rows.append(loan);

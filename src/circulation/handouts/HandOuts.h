@@ -1,7 +1,7 @@
 #pragma once
 
+#include "circulation/loans/ItemRowLocks.h"
 #include "core/Money.h"
-#include "circulation/loans/CommitParts.h"
 
 #include <QDate>
 #include <QList>

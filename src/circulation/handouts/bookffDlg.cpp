@@ -1,7 +1,7 @@
 #include "circulation/handouts/bookffDlg.h"
 
 #include "circulation/desks/DeskBookPickers.h"
-#include "circulation/desks/DeskParts.h"
+#include "circulation/desks/DeskWidgets.h"
 #include "circulation/desks/ReaderCheck.h"
 #include "circulation/loans/Lending.h"
 #include "core/Clock.h"
@@ -30,7 +30,7 @@ enum Column { ColNumber, ColTitle, ColQuantity, ColClass, ColPrice, ColPublisher
 
 TfrmBookFF::TfrmBookFF(const QSqlDatabase &db, QWidget *parent) : DeskWindow(parent), m_db(db)
 {
-    using namespace DeskParts;
+    using namespace DeskWidgets;
     setObjectName(QStringLiteral("frmBookFF"));
     setWindowTitle(QStringLiteral("书籍发放"));
     resize(760, 480);
@@ -256,7 +256,7 @@ void TfrmBookFF::BitBtn5Click()
 
 void TfrmBookFF::BitBtn2Click()
 {
-    const int row = DeskParts::removeSelectedLine(ListView1);
+    const int row = DeskWidgets::removeSelectedLine(ListView1);
     if (row >= 0)
         m_lines.removeAt(row);
 }

@@ -1,7 +1,7 @@
 #include "circulation/handouts/bookffmanDlg.h"
 
 #include "catalogue/items/GridRowEditor.h"
-#include "circulation/LedgerParts.h"
+#include "circulation/LedgerLists.h"
 #include "circulation/handouts/HandOuts.h"
 #include "circulation/handouts/bookffDlg.h"
 #include "core/Db.h"

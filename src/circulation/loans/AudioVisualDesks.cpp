@@ -1,7 +1,7 @@
 #include "circulation/loans/AudioVisualDesks.h"
 
-#include "circulation/loans/CommitParts.h"
 #include "circulation/loans/DeskRefusal.h"
+#include "circulation/loans/ItemRowLocks.h"
 #include "circulation/loans/Returns.h"
 #include "circulation/money/RentFine.h"
 #include "circulation/readers/ReaderRow.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "circulation/loans/CommitParts.h"
 #include "circulation/loans/ItemKind.h"
+#include "circulation/loans/ItemRowLocks.h"
 #include "circulation/readers/ReaderTypes.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "circulation/loans/RemovedItemLoans.h"
 
-#include "circulation/loans/CommitParts.h"
 #include "circulation/loans/ItemKind.h"
+#include "circulation/loans/ItemRowLocks.h"
 #include "circulation/money/RentFine.h"
 #include "circulation/readers/ReaderRow.h"
 #include "core/Db.h"

@@ -1,12 +1,12 @@
 #include "circulation/loans/Renewals.h"
 
-#include "core/Money.h"
-#include "circulation/loans/CommitParts.h"
 #include "circulation/loans/DeskRefusal.h"
 #include "circulation/loans/ItemKind.h"
+#include "circulation/loans/ItemRowLocks.h"
 #include "circulation/readers/ReaderRow.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/Money.h"
 
 #include <QSqlQuery>
 

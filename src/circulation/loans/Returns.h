@@ -1,6 +1,6 @@
 #pragma once
 
-#include "circulation/loans/CommitParts.h"
+#include "circulation/loans/ItemRowLocks.h"
 #include "circulation/loans/Lending.h"
 #include "circulation/money/RentFine.h"
 

@@ -1,6 +1,6 @@
 #include "circulation/money/fkDlg.h"
 
-#include "circulation/LedgerParts.h"
+#include "circulation/LedgerLists.h"
 #include "circulation/money/LostFines.h"
 #include "circulation/money/addfkDlg.h"
 #include "core/Clock.h"

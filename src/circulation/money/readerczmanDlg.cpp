@@ -1,6 +1,6 @@
 #include "circulation/money/readerczmanDlg.h"
 
-#include "circulation/LedgerParts.h"
+#include "circulation/LedgerLists.h"
 #include "circulation/money/Deposits.h"
 #include "circulation/money/readerczDlg.h"
 #include "core/Db.h"

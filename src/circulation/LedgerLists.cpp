@@ -1,4 +1,4 @@
-#include "circulation/LedgerParts.h"
+#include "circulation/LedgerLists.h"
 
 #include "core/Db.h"
 #include "core/grid/DBGridEh.h"

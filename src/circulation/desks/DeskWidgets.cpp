@@ -1,4 +1,4 @@
-#include "circulation/desks/DeskParts.h"
+#include "circulation/desks/DeskWidgets.h"
 
 #include "core/Clock.h"
 
@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-namespace circulation::DeskParts {
+namespace circulation::DeskWidgets {
 
 QToolButton *tool(QWidget *parent, const char *name, const QString &text)
 {
@@ -84,4 +84,4 @@ QString dateText(const QDate &date)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-} // namespace circulation::DeskParts
+} // namespace circulation::DeskWidgets

@@ -16,7 +16,7 @@ class QTreeWidget;
 class QWidget;
 
 // Parts the circulation desks build alike.
-namespace circulation::DeskParts {
+namespace circulation::DeskWidgets {
 
 using FormHelpers::button;
 using FormHelpers::edit;
@@ -38,4 +38,4 @@ QString clockText();
 // A date of a desk's list: "yyyy-MM-dd".
 QString dateText(const QDate &date);
 
-} // namespace circulation::DeskParts
+} // namespace circulation::DeskWidgets

@@ -1,10 +1,10 @@
-#include "circulation/loans/CommitParts.h"
+#include "circulation/loans/ItemRowLocks.h"
 
-#include "core/Money.h"
 #include "circulation/loans/DeskRefusal.h"
 #include "circulation/readers/Readers.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/Money.h"
 
 #include <QStringList>
 #include <QVariant>

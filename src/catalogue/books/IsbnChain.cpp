@@ -1,19 +1,18 @@
-// The book dialog's outside sources: the ISBN chain (own books, the
-// pre-catalogue, the catalogue server, Z39.50), the title search and the
-// upload of what Z39.50 found to the catalogue server.
+#include "catalogue/books/IsbnChain.h"
+
 #include "catalogue/books/BookLookups.h"
 #include "catalogue/books/IsbnLookup.h"
-#include "catalogue/books/addbookDlg.h"
+#include "catalogue/items/BookRecord.h"
 #include "catalogue/items/ItemForm.h"
+#include "catalogue/items/NumberedItemDialog.h"
 #include "catalogue/pickers/OwnPicker.h"
-#include "catalogue/pickers/selbookDlg.h"
 #include "catalogue/pickers/selbookycDlg.h"
 #include "core/Clock.h"
 #include "core/Db.h"
+#include "core/Dialect.h"
 #include "core/Gbk.h"
 #include "core/Messages.h"
 #include "core/Tdm.h"
-#include "core/WindowRegistry.h"
 #include "core/grid/TfrmDaoChu.h"
 
 #include <QCheckBox>
@@ -21,7 +20,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-using namespace catalogue;
+namespace catalogue {
 
 namespace {
 
@@ -29,57 +28,57 @@ const QString kWaiting = QStringLiteral("等待搜索......");
 
 } // namespace
 
-QSqlDatabase TfrmAddBook::catalogueServer() const
+IsbnChain::IsbnChain(NumberedItemDialog &dialog, const Fields &fields, Dialog hooks, QString &lastIsbn)
+    : m_dialog(dialog), m_fields(fields), m_hooks(std::move(hooks)), m_lastIsbn(lastIsbn)
+{ }
+
+IsbnChain::~IsbnChain() = default;
+
+QSqlDatabase IsbnChain::catalogueServer() const
 {
     if (m_serverSet)
         return m_server;
     return Tdm::exists() ? Tdm::instance().ADOConnection3() : QSqlDatabase();
 }
 
-void TfrmAddBook::setCatalogueServer(const QSqlDatabase &server)
+void IsbnChain::setCatalogueServer(const QSqlDatabase &server)
 {
     m_server = server;
     m_serverSet = true;
 }
 
-bool TfrmAddBook::catalogueServerOpen() const
+bool IsbnChain::catalogueServerOpen() const
 {
     const QSqlDatabase server = catalogueServer();
     return server.isValid() && server.isOpen();
 }
 
-void TfrmAddBook::fillShelfNumber()
+void IsbnChain::filled()
 {
-    const QString code = text(QStringLiteral("中图分类"));
-    const QString ssh = getSsh(code);
-    setValue(QStringLiteral("种次号"), ssh);
-    setValue(QStringLiteral("索书号"), code + QLatin1Char('/') + ssh);
+    m_fields.isbn->clear();
+    m_dialog.DBEdit1->setFocus();
 }
 
-void TfrmAddBook::filledFromIsbn()
-{
-    Edit2->clear();
-    DBEdit1->setFocus();
-}
-
-void TfrmAddBook::SpeedButton8Click()
+void IsbnChain::searchIsbn()
 {
     Messages &msg = Messages::instance();
-    const QString t = Edit2->text().trimmed();
+    QLineEdit *box = m_fields.isbn;
+    const QString t = box->text().trimmed();
     if (t.size() <= 9) {
         msg.warning(QStringLiteral("请输入13位ISBN号，不需要横线！"));
-        Edit2->setFocus();
+        box->setFocus();
         return;
     }
     if (m_wait)
         return; // a search is running
-    LastIsbn = t;
+    m_lastIsbn = t;
+    const QSqlDatabase db = m_dialog.database();
 
     // Own books.
     const BoundSql own = booksWithIsbn(t);
     QList<qint64> ids;
     try {
-        ids = idsOf(database(), own);
+        ids = idsOf(db, own);
     } catch (const DbError &e) {
         msg.error(e.message());
         return;
@@ -89,21 +88,21 @@ void TfrmAddBook::SpeedButton8Click()
                        QStringLiteral("提示"), Messages::Icon::Information)) {
         qint64 id = ids.first();
         if (ids.size() > 1) {
-            const std::optional<qint64> picked = pickAmong(own, Edit2);
+            const std::optional<qint64> picked = m_hooks.pickBook(own, box);
             if (!picked)
                 return;
             id = *picked;
         }
-        copyFromBook(id, ownBookCopyColumns());
-        filledFromIsbn();
+        m_hooks.copyBook(id, ownBookCopyColumns());
+        filled();
         return;
     }
 
     // Pre-catalogue.
-    if (CheckBox8->isChecked()) {
+    if (m_fields.preCatalogue->isChecked()) {
         const BoundSql pre = preCatalogueWithIsbn(t);
         try {
-            ids = idsOf(database(), pre);
+            ids = idsOf(db, pre);
         } catch (const DbError &e) {
             msg.error(e.message());
             return;
@@ -111,34 +110,34 @@ void TfrmAddBook::SpeedButton8Click()
         if (!ids.isEmpty()) {
             qint64 id = ids.first();
             if (ids.size() > 1) {
-                const std::optional<qint64> picked = pickAmong(pre, Edit2);
+                const std::optional<qint64> picked = m_hooks.pickBook(pre, box);
                 if (!picked)
                     return;
                 id = *picked;
             }
             QVariantMap row;
             try {
-                row = readPreCatalogue(database(), id);
+                row = readPreCatalogue(db, id);
             } catch (const DbError &e) {
                 msg.error(e.message());
                 return;
             }
-            setValue(QStringLiteral("标准ISBN"), Edit2->text());
-            applyValues(row);
-            fillShelfNumber();
-            filledFromIsbn();
+            m_dialog.applyValues({ { QStringLiteral("标准ISBN"), box->text() } });
+            m_dialog.applyValues(row);
+            m_hooks.fillShelfNumber();
+            filled();
             return;
         }
     }
 
-    DBEdit1->setFocus();
-    if (RadioButton3->isChecked())
-        Button9Click();
+    m_dialog.DBEdit1->setFocus();
+    if (m_fields.backupServer->isChecked())
+        searchZ3950();
     else
-        Button8Click();
+        searchServer();
 }
 
-void TfrmAddBook::Button8Click()
+void IsbnChain::searchServer()
 {
     std::unique_ptr<TfrmDaoChu> wait = TfrmDaoChu::begin();
     if (!wait)
@@ -149,18 +148,18 @@ void TfrmAddBook::Button8Click()
     wait->show();
     if (!catalogueServerOpen()) {
         wait.reset();
-        Button9Click();
+        searchZ3950();
         return;
     }
     QList<QVariantMap> rows;
     try {
-        rows = catalogueServerBooks(catalogueServer(), Edit2->text());
+        rows = catalogueServerBooks(catalogueServer(), m_fields.isbn->text());
     } catch (const DbError &) {
         rows.clear(); // a failing server falls through to Z39.50
     }
     if (rows.isEmpty()) {
         wait.reset();
-        Button9Click();
+        searchZ3950();
         return;
     }
     wait->setPosition(100);
@@ -168,7 +167,7 @@ void TfrmAddBook::Button8Click()
     wait.reset();
     QVariantMap chosen = rows.first();
     if (rows.size() > 1) {
-        auto *p = registryOrOwnPicker<TfrmSelBookYc>(QStringLiteral("frmSelBookYc"), this);
+        auto *p = registryOrOwnPicker<TfrmSelBookYc>(QStringLiteral("frmSelBookYc"), &m_dialog);
         QStringList select;
         for (const QString &c : bookInfoColumns())
             select.append(Dialect::quote(c));
@@ -178,7 +177,7 @@ void TfrmAddBook::Button8Click()
                                        Dialect::quote(QStringLiteral("bookinfo")),
                                        Dialect().equalsIgnoreCase(Dialect::quote(QStringLiteral("IsbnNo"))),
                                        Dialect::quote(QStringLiteral("id"))),
-                              { serverIsbn(Edit2->text()) }))
+                              { serverIsbn(m_fields.isbn->text()) }))
             return;
         p->exec();
         if (!p->Picked)
@@ -189,35 +188,35 @@ void TfrmAddBook::Button8Click()
                 chosen = row;
         }
     }
-    applyValues(bookFromBookInfo(chosen));
-    fillShelfNumber();
-    Button1Click();
-    filledFromIsbn();
+    m_dialog.applyValues(bookFromBookInfo(chosen));
+    m_hooks.fillShelfNumber();
+    m_hooks.fetchCover();
+    filled();
 }
 
-void TfrmAddBook::Button9Click()
+void IsbnChain::searchZ3950()
 {
     if (m_wait)
         return; // a search is running
     m_titleSearch = false;
     // The box stays editable while the search runs.
-    m_searchedIsbn = Edit2->text().trimmed();
+    m_searchedIsbn = m_fields.isbn->text().trimmed();
     startZ3950(QStringLiteral("系统正在连接到服务器2搜索，请稍后......"),
                Z3950Search::attributeQuery(7, m_searchedIsbn), 30);
 }
 
-void TfrmAddBook::SpeedButton16Click()
+void IsbnChain::searchTitle()
 {
     Messages &msg = Messages::instance();
-    const QString s = Edit12->text().trimmed();
+    const QString s = m_fields.title->text().trimmed();
     if (s.isEmpty()) {
         msg.warning(QStringLiteral("请输入书名！"));
-        Edit12->setFocus();
+        m_fields.title->setFocus();
         return;
     }
     if (Gbk::encode(s).size() <= 3) {
         msg.warning(QStringLiteral("书名太短！"));
-        Edit12->setFocus();
+        m_fields.title->setFocus();
         return;
     }
     if (m_wait)
@@ -226,15 +225,14 @@ void TfrmAddBook::SpeedButton16Click()
     startZ3950(QStringLiteral("系统正在按书名搜索，请稍后......"), Z3950Search::attributeQuery(4, s), 5);
 }
 
-void TfrmAddBook::startZ3950(const QString &waitText, const QString &query, int maxRecords)
+void IsbnChain::startZ3950(const QString &waitText, const QString &query, int maxRecords)
 {
-    ItemForm::startZ3950(m_wait, this, waitText, query, Label43, maxRecords,
-                         [this](Z3950Search::Outcome outcome, const QString &error) {
-                             OnBookSearchDone(outcome, error);
-                         });
+    ItemForm::startZ3950(
+        m_wait, &m_dialog, waitText, query, m_fields.status, maxRecords,
+        [this](Z3950Search::Outcome outcome, const QString &error) { searchDone(outcome, error); });
 }
 
-void TfrmAddBook::OnBookSearchDone(Z3950Search::Outcome outcome, const QString &error)
+void IsbnChain::searchDone(Z3950Search::Outcome outcome, const QString &error)
 {
     Messages &msg = Messages::instance();
     Z3950Search *search = Z3950Search::instance();
@@ -245,30 +243,30 @@ void TfrmAddBook::OnBookSearchDone(Z3950Search::Outcome outcome, const QString &
     }
     m_wait.reset();
     // The dialog closed meanwhile: the search changes nothing.
-    const BookRecord *r = record();
-    if (!r || !r->isEditing() || !isVisible())
+    const auto *r = m_dialog.record();
+    if (!r || !r->isEditing() || !m_dialog.isVisible())
         return;
 
     if (found) {
         uploadSearchResult();
         const QStringList row = search->choose();
-        Label43->setText(kWaiting);
+        m_fields.status->setText(kWaiting);
         if (row.isEmpty())
             return;
-        applyValues(bookFromPickRow(row));
-        fillShelfNumber();
+        m_dialog.applyValues(bookFromPickRow(row));
+        m_hooks.fillShelfNumber();
         // A title search names the cover after the record it found.
         if (m_titleSearch) {
             const QString isbn = serverIsbn(row.value(17));
             if (!isbn.isEmpty())
-                LastIsbn = isbn;
+                m_lastIsbn = isbn;
         }
-        Button1Click();
-        filledFromIsbn();
+        m_hooks.fetchCover();
+        filled();
         return;
     }
 
-    Label43->setText(kWaiting);
+    m_fields.status->setText(kWaiting);
     if (outcome != Z3950Search::Outcome::NoRecords) {
         // No answer is not "not found": nothing goes to NotFind.
         msg.warning(error.isEmpty() ? QStringLiteral("连接Z39.50服务器失败！")
@@ -283,7 +281,7 @@ void TfrmAddBook::OnBookSearchDone(Z3950Search::Outcome outcome, const QString &
                  : QStringLiteral("未找到匹配记录！"));
 }
 
-void TfrmAddBook::uploadSearchResult()
+void IsbnChain::uploadSearchResult()
 {
     Z3950Search *search = Z3950Search::instance();
     if (!search || !catalogueServerOpen())
@@ -307,3 +305,5 @@ void TfrmAddBook::uploadSearchResult()
         wait->setText(QStringLiteral("下载完成......"));
     }
 }
+
+} // namespace catalogue
