@@ -6,6 +6,7 @@
 #include "core/Home.h"
 #include "core/Messages.h"
 #include "core/Password.h"
+#include "core/Settings.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "platform/CardReaderWriter.h"
@@ -180,7 +181,7 @@ void Tfrmlogin::FormCreate()
     if (!Tdm::exists())
         return;
     Tdm &dm = Tdm::instance();
-    const QString skin = dm.settings().readString(u"skin"_s, u"s"_s, Skins::none());
+    const QString skin = dm.settings().read(Settings::skin);
     if (dm.NeutralBranding == 1 || skin == Skins::none())
         Skins::clear();
     else
@@ -289,10 +290,10 @@ void Tfrmlogin::FormShow()
     if (!Tdm::exists())
         return;
     Tdm &dm = Tdm::instance();
-    IniFile &ini = dm.settings();
-    BackgroundPicture = ini.readString(u"picturepath"_s, u"pathstr"_s);
-    CardReaderPort = ini.readInteger(u"SetCard"_s, u"ComPost"_s, 0);
-    OpenCardReader = ini.readBool(u"OpenCard"_s, u"IsOpenCard"_s, false);
+    const Settings &settings = dm.settings();
+    BackgroundPicture = settings.read(Settings::backgroundPicture);
+    CardReaderPort = settings.read(Settings::cardReaderPort);
+    OpenCardReader = settings.read(Settings::openCardReader);
     if (OpenCardReader && CardReaderWriter::HCE300_Open(CardReaderPort) != 0)
         Messages::instance().error(u"读卡机初始化失败！请在系统设置里进行设置！"_s);
 

@@ -6,6 +6,7 @@
 #include "core/Gbk.h"
 #include "core/Home.h"
 #include "core/Messages.h"
+#include "core/Settings.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "shell/DatabaseBackup.h"
@@ -514,7 +515,7 @@ void Tfrmmain::N21Click()
     }
     m_background = picture;
     showBackground();
-    if (Tdm::exists() && !Tdm::instance().settings().writeString(u"picturepath"_s, u"pathstr"_s, name))
+    if (Tdm::exists() && !Tdm::instance().settings().write(Settings::backgroundPicture, name))
         msg.error(Tdm::instance().settings().errorString());
     if (Tfrmlogin *login = frmlogin())
         login->BackgroundPicture = name;
@@ -523,7 +524,7 @@ void Tfrmmain::N21Click()
 void Tfrmmain::selectSkin(const QString &fileName)
 {
     // The skin is shown for this run even when it cannot be kept.
-    if (Tdm::exists() && !Tdm::instance().settings().writeString(u"skin"_s, u"s"_s, fileName))
+    if (Tdm::exists() && !Tdm::instance().settings().write(Settings::skin, fileName))
         Messages::instance().error(Tdm::instance().settings().errorString());
     if (fileName == Skins::none())
         Skins::clear();

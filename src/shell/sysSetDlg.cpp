@@ -4,6 +4,7 @@
 #include "core/FormHelpers.h"
 #include "core/KindCondition.h"
 #include "core/Messages.h"
+#include "core/Settings.h"
 #include "core/Tdm.h"
 #include "shell/NumberInput.h"
 #include "shell/loginDlg.h"
@@ -184,7 +185,7 @@ void TfrmsysSet::FormShow()
     } catch (const DbError &e) {
         Messages::instance().error(e.message());
     }
-    CheckBox5->setChecked(dm.settings().readBool(u"OpenCard"_s, u"IsOpenCard"_s, false));
+    CheckBox5->setChecked(dm.settings().read(Settings::openCardReader));
 }
 
 void TfrmsysSet::Button1Click()
@@ -203,11 +204,11 @@ void TfrmsysSet::Button1Click()
 
 void TfrmsysSet::CheckBox5Click()
 {
-    IniFile &ini = Tdm::instance().settings();
-    if (!ini.writeBool(u"OpenCard"_s, u"IsOpenCard"_s, CheckBox5->isChecked())) {
-        Messages::instance().error(ini.errorString());
+    Settings &settings = Tdm::instance().settings();
+    if (!settings.write(Settings::openCardReader, CheckBox5->isChecked())) {
+        Messages::instance().error(settings.errorString());
         // The box shows what the file still holds.
-        CheckBox5->setChecked(ini.readBool(u"OpenCard"_s, u"IsOpenCard"_s, false));
+        CheckBox5->setChecked(settings.read(Settings::openCardReader));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/FormHelpers.h"
 #include "core/Home.h"
 #include "core/Messages.h"
+#include "core/Settings.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/TfrmDaoChu.h"
@@ -81,14 +82,13 @@ void TfrmAddBook::Button1Click()
 {
     if (Tdm::exists() && Tdm::instance().settingsOpen()) {
         // The outside services are settings of the installation.
-        IniFile &ini = Tdm::instance().settings();
-        const QString section = QStringLiteral("cover");
-        if (ini.hasKey(section, QStringLiteral("service")))
-            fra_dbimg1->ServiceAddress = ini.readString(section, QStringLiteral("service")).trimmed();
-        if (ini.hasKey(section, QStringLiteral("notice")))
-            fra_dbimg1->NotCollectedNotice = ini.readString(section, QStringLiteral("notice")).trimmed();
-        if (ini.hasKey(section, QStringLiteral("imagesearch")))
-            ImageSearchAddress = ini.readString(section, QStringLiteral("imagesearch")).trimmed();
+        const Settings &settings = Tdm::instance().settings();
+        if (const auto v = settings.find(Settings::coverService))
+            fra_dbimg1->ServiceAddress = v->trimmed();
+        if (const auto v = settings.find(Settings::coverNotice))
+            fra_dbimg1->NotCollectedNotice = v->trimmed();
+        if (const auto v = settings.find(Settings::coverImageSearch))
+            ImageSearchAddress = v->trimmed();
     }
     const QString isbn = Tfra_dbimg::fileIsbn(LastIsbn);
     if (isbn.isEmpty())
