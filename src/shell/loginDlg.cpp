@@ -98,7 +98,7 @@ protected:
 };
 } // namespace
 
-Tfrmlogin::Tfrmlogin(QWidget *parent) : QWidget(parent)
+Tfrmlogin::Tfrmlogin(QWidget *parent) : FormShowHook(parent)
 {
     // While the log-in form exists its values rule, read or not.
     State.reset();
@@ -205,9 +205,7 @@ void Tfrmlogin::showEvent(QShowEvent *event)
 {
     if (QScreen *s = screen(); s && !event->spontaneous())
         move(s->availableGeometry().center() - rect().center());
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    FormShowHook::showEvent(event);
 }
 
 namespace {

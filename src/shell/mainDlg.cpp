@@ -45,7 +45,7 @@ Tfrmmain::~Tfrmmain()
         Workspace::setHost(nullptr);
 }
 
-Tfrmmain::Tfrmmain(QWidget *parent) : QMainWindow(parent)
+Tfrmmain::Tfrmmain(QWidget *parent) : FormShowHook(parent)
 {
     Workspace::setHost(this);
     setObjectName(u"frmmain"_s);
@@ -443,13 +443,6 @@ int Tfrmmain::showPlaced(QDialog *dialog)
 {
     placeAtWorkArea(dialog);
     return dialog->exec();
-}
-
-void Tfrmmain::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void Tfrmmain::showBackground()

@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QSqlRecord>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,7 +27,7 @@ using namespace Qt::Literals::StringLiterals;
 using FormHelpers::button;
 using FormHelpers::edit;
 
-TfrmsysSet::TfrmsysSet(QWidget *parent) : QDialog(parent)
+TfrmsysSet::TfrmsysSet(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(u"frmsysSet"_s);
     setWindowTitle(u"系统参数设置"_s);
@@ -142,13 +141,6 @@ TfrmsysSet::TfrmsysSet(QWidget *parent) : QDialog(parent)
     auto *returnMode = new QButtonGroup(this);
     returnMode->addButton(RadioButton3);
     returnMode->addButton(RadioButton4);
-}
-
-void TfrmsysSet::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmsysSet::step(int delta)

@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace catalogue {
@@ -32,7 +31,7 @@ QString textOf(const QVariant &v)
 } // namespace
 
 WriteOffDialog::WriteOffDialog(const WriteOffTables &tables, const Texts &texts, QWidget *parent)
-    : QDialog(parent), m_tables(tables), m_texts(texts)
+    : FormShowHook(parent), m_tables(tables), m_texts(texts)
 {
     setObjectName(QString::fromLatin1(texts.objectName));
     setWindowTitle(texts.caption);
@@ -93,13 +92,6 @@ WriteOffDialog::WriteOffDialog(const WriteOffTables &tables, const Texts &texts,
 QSqlDatabase WriteOffDialog::database() const
 {
     return catalogueDb(m_db);
-}
-
-void WriteOffDialog::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void WriteOffDialog::FormShow()

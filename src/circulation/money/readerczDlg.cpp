@@ -39,7 +39,7 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, bool readOnly = false)
 
 } // namespace
 
-TfrmReaderCz::TfrmReaderCz(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+TfrmReaderCz::TfrmReaderCz(const QSqlDatabase &db, QWidget *parent) : FormShowHook(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmReaderCz"));
     setWindowTitle(QStringLiteral("读者充扣押金"));
@@ -131,12 +131,6 @@ TfrmReaderCz::TfrmReaderCz(const QSqlDatabase &db, QWidget *parent) : QDialog(pa
 QSqlDatabase TfrmReaderCz::db() const
 {
     return circulation::circulationDb(m_db);
-}
-
-void TfrmReaderCz::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TfrmReaderCz::FormShow()

@@ -54,7 +54,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 
 } // namespace
 
-Tfrmreadertype::Tfrmreadertype(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+Tfrmreadertype::Tfrmreadertype(const QSqlDatabase &db, QWidget *parent) : FormShowHook(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmreadertype"));
     setWindowTitle(QStringLiteral("读者类型设置"));
@@ -98,12 +98,6 @@ TfrmAddRdType *Tfrmreadertype::editor()
     if (!m_editor)
         m_editor = new TfrmAddRdType(m_db, this);
     return m_editor;
-}
-
-void Tfrmreadertype::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 bool Tfrmreadertype::mayEdit()

@@ -26,7 +26,7 @@ namespace reports {
 using namespace catalogue;
 
 LabelWindow::LabelWindow(const Profile &profile, const QSqlDatabase &db, QWidget *parent)
-    : QDialog(parent), m_profile(profile), m_db(db)
+    : FormShowHook(parent), m_profile(profile), m_db(db)
 {
     setObjectName(profile.objectName);
     setWindowTitle(profile.caption);
@@ -90,12 +90,6 @@ QSqlDatabase LabelWindow::database() const
     if (m_db.isValid())
         return m_db;
     return Tdm::exists() ? Tdm::instance().ADOConnection1() : QSqlDatabase();
-}
-
-void LabelWindow::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void LabelWindow::FormShow()

@@ -66,7 +66,7 @@ QStringList columnsOfRows()
 
 } // namespace
 
-TfrmpSelf::TfrmpSelf(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+TfrmpSelf::TfrmpSelf(const QSqlDatabase &db, QWidget *parent) : FormShowHook(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmpSelf"));
     setWindowTitle(QStringLiteral("自定义条码打印"));
@@ -140,12 +140,6 @@ QSqlDatabase TfrmpSelf::database() const
     if (m_db.isValid())
         return m_db;
     return Tdm::exists() ? Tdm::instance().ADOConnection1() : QSqlDatabase();
-}
-
-void TfrmpSelf::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TfrmpSelf::openRows()

@@ -13,13 +13,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace sources;
 
-TfrmDr::TfrmDr(QWidget *parent) : QDialog(parent)
+TfrmDr::TfrmDr(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(QStringLiteral("frmDr"));
     setWindowTitle(QStringLiteral("数据导入"));
@@ -84,13 +83,6 @@ QSqlDatabase TfrmDr::database() const
     if (m_db.isValid())
         return m_db;
     return Tdm::exists() ? Tdm::instance().ADOConnection1() : QSqlDatabase();
-}
-
-void TfrmDr::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmDr::FormShow()

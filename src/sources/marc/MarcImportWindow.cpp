@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -126,7 +125,7 @@ QLabel *value(const char *name, const QString &text, QWidget *parent)
 } // namespace
 
 MarcImportWindow::MarcImportWindow(MarcImportKind kind, const QSqlDatabase &db, QWidget *parent)
-    : QDialog(parent), m_kind(kind), m_db(db)
+    : FormShowHook(parent), m_kind(kind), m_db(db)
 {
     const bool books = kind == MarcImportKind::Books;
     setObjectName(books ? QStringLiteral("frmDrMarc") : QStringLiteral("frmDrMarcQk"));
@@ -204,13 +203,6 @@ MarcImportWindow::~MarcImportWindow() = default;
 QSqlDatabase MarcImportWindow::database() const
 {
     return catalogue::catalogueDb(m_db);
-}
-
-void MarcImportWindow::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void MarcImportWindow::FormShow()
