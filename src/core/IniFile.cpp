@@ -276,3 +276,16 @@ bool IniFile::save()
     }
     return true;
 }
+
+QByteArray IniFile::newFileText(const QList<Entry> &entries)
+{
+    QString text;
+    QString section;
+    for (const Entry &e : entries) {
+        if (text.isEmpty() || e.section != section)
+            text += QLatin1Char('[') + e.section + QStringLiteral("]\r\n");
+        section = e.section;
+        text += e.key + QLatin1Char('=') + e.value + QStringLiteral("\r\n");
+    }
+    return Gbk::encode(text);
+}

@@ -45,6 +45,17 @@ public:
     // The last failure of open() or a write, with the file's name.
     QString errorString() const { return m_error; }
 
+    // One key of a new file.
+    struct Entry
+    {
+        QString section;
+        QString key;
+        QString value;
+    };
+    // The bytes of a new file holding these keys in this order: a section
+    // heading wherever the section changes, CR LF line ends, GBK.
+    static QByteArray newFileText(const QList<Entry> &entries);
+
     // Builds the text from scratch (used by the installation tool).
     void setFileName(const QString &fileName)
     {

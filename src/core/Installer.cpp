@@ -9,6 +9,7 @@
 #include "core/PinyinCollation.h"
 #include "core/Schema.h"
 #include "core/ServerAddress.h"
+#include "core/Settings.h"
 #include "core/SettingsCipher.h"
 #include "platform/InstallTree.h"
 
@@ -195,35 +196,22 @@ struct SectionA {
 
 QByteArray settingsFileText(const Options &o, const QString &detailCode, const SectionA &a)
 {
-    const bool server = !o.server.isEmpty();
-    const QList<QPair<QString, QList<QPair<QString, QString>>>> sections = {
-        {QStringLiteral("setnet"),
-         {{QStringLiteral("net"), server ? QStringLiteral("1") : QStringLiteral("0")},
-          {QStringLiteral("sn"), server ? o.server : QString()},
-          {QStringLiteral("sa"), server ? o.serverUser : QString()},
-          {QStringLiteral("pw"), server ? o.serverPassword : QString()},
-          {QStringLiteral("dn"), server ? o.database : QString()}}},
-        {QStringLiteral("SetUserInfo"), {{QStringLiteral("tc"), QStringLiteral("1")}}},
-        {QStringLiteral("pw"), {{QStringLiteral("pass"), detailCode}}},
-        {QStringLiteral("a"),
-         {{QStringLiteral("a2"), a.a2},
-          {QStringLiteral("d1"), a.d1},
-          {QStringLiteral("s1"), a.s1},
-          {QStringLiteral("y1"), a.y1},
-          {QStringLiteral("y2"), a.y2},
-          {QStringLiteral("a1"), a.a1}}},
-        {QStringLiteral("picturepath"), {{QStringLiteral("pathstr"), QString()}}},
-        {QStringLiteral("skin"), {{QStringLiteral("s"), QStringLiteral("无")}}},
-        {QStringLiteral("SetCard"), {{QStringLiteral("ComPost"), QStringLiteral("0")}}},
-        {QStringLiteral("OpenCard"), {{QStringLiteral("IsOpenCard"), QStringLiteral("0")}}},
-    };
-    QString text;
-    for (const auto &s : sections) {
-        text += QLatin1Char('[') + s.first + QStringLiteral("]\r\n");
-        for (const auto &kv : s.second)
-            text += kv.first + QLatin1Char('=') + kv.second + QStringLiteral("\r\n");
+    Settings::NewFile file;
+    if (!o.server.isEmpty()) {
+        file.set(Settings::net, 1);
+        file.set(Settings::server, o.server);
+        file.set(Settings::serverUser, o.serverUser);
+        file.set(Settings::serverPassword, o.serverPassword);
+        file.set(Settings::database, o.database);
     }
-    return Gbk::encode(text);
+    file.set(Settings::listMode, detailCode);
+    file.set(Settings::z3950Host, a.a2);
+    file.set(Settings::z3950Port, a.d1);
+    file.set(Settings::z3950Database, a.s1);
+    file.set(Settings::z3950User, a.y1);
+    file.set(Settings::z3950Password, a.y2);
+    file.set(Settings::marcServerSource, a.a1);
+    return file.text();
 }
 
 std::optional<QString> checkNewHome(const QString &home)

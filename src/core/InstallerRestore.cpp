@@ -4,10 +4,10 @@
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/HomeLock.h"
-#include "core/IniFile.h"
 #include "core/InstallSettings.h"
 #include "core/InstallerServer.h"
 #include "core/PinyinCollation.h"
+#include "core/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -250,17 +250,15 @@ void checkArchive(const QString &program, const QString &backup)
                         .arg(backup, missing.join(QStringLiteral("、")), kUnchanged));
 }
 
-QStringList restorePostgres(const IniFile &settings, const QString &home, const QString &backup)
+QStringList restorePostgres(const Settings &settings, const QString &home, const QString &backup)
 {
-    const QString section = QStringLiteral("setnet");
-    const QString sn = settings.readString(section, QStringLiteral("sn"));
+    const QString sn = settings.read(Settings::server);
     QString why;
     const std::optional<ServerAddress> address = ServerAddress::parse(sn, &why);
     if (!address)
         throw Error(QStringLiteral("设置文件中的服务器地址“%1”不能用：%2").arg(sn, why));
-    Server server { *address, settings.readString(section, QStringLiteral("sa")),
-                    settings.readString(section, QStringLiteral("pw")) };
-    const QString database = settings.readString(section, QStringLiteral("dn"));
+    Server server { *address, settings.read(Settings::serverUser), settings.read(Settings::serverPassword) };
+    const QString database = settings.read(Settings::database);
     if (database.isEmpty())
         throw Error(QStringLiteral("设置文件中没有主数据库名（setnet 节的 dn）"));
     InstallSettings install;
@@ -336,13 +334,13 @@ QStringList restorePostgres(const IniFile &settings, const QString &home, const 
 QStringList restore(const QString &homeArg, const QString &backup)
 {
     const QString home = QDir(homeArg).absolutePath();
-    IniFile settings;
+    Settings settings;
     if (!QFileInfo::exists(QDir(home).filePath(kSettingsFile))
         || !settings.open(QDir(home).filePath(kSettingsFile)))
         throw Error(QStringLiteral("%1 不是安装好的主目录（不能读取设置文件 %2）").arg(home, kSettingsFile));
     if (!QFileInfo(backup).isFile())
         throw Error(QStringLiteral("没有备份文件 %1").arg(backup));
-    const int net = settings.readInteger(QStringLiteral("setnet"), QStringLiteral("net"), 0);
+    const int net = settings.read(Settings::net);
     if (net != 0 && net != 1)
         throw Error(QStringLiteral("设置文件中的数据库类型 net=%1 不认识").arg(net));
 

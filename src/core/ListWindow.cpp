@@ -7,23 +7,15 @@
 #include "core/grid/Tfmselectitem.h"
 
 #include <QFrame>
-#include <QShowEvent>
 #include <QToolButton>
 
-ListWindow::ListWindow(const char *objectName, const QString &caption, QWidget *parent) : QDialog(parent)
+ListWindow::ListWindow(const char *objectName, const QString &caption, QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(QString::fromLatin1(objectName));
     setWindowTitle(caption);
     setWindowState(Qt::WindowMaximized);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(1000, 600);
-}
-
-void ListWindow::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void ListWindow::ToolButton7Click()

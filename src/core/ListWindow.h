@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormShowHook.h"
 #include "core/grid/GridColumn.h"
 
 #include <QDialog>
@@ -16,7 +17,7 @@ enum class ExportKind;
 // export and the report under the list's heading. The hand-out and write-off
 // lists run them from ToolButton7 (选择输出列), ToolButton8 (导出数据) and
 // ToolButton9 (报表打印).
-class ListWindow : public QDialog
+class ListWindow : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -25,19 +26,18 @@ public:
 public slots:
     // What the list does at each showing (not when it comes back from the
     // task bar).
-    virtual void FormShow() { }
+    void FormShow() override { }
     void ToolButton7Click();
     void ToolButton8Click();
     void ToolButton9Click();
 
 protected:
-    using QDialog::QDialog;
+    using FormShowHook::FormShowHook;
     // A list that opens maximized, in the size it has when restored.
     ListWindow(const char *objectName, const QString &caption, QWidget *parent);
 
     // The printed report's heading.
     virtual QString reportHeading() const = 0;
-    void showEvent(QShowEvent *event) override;
 
     // The grid DBGridEh1 with its columns and footer; odd rows tinted or not.
     DBGridEh *makeGrid(const GridColumns &columns, bool oddRowTint);

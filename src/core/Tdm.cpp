@@ -8,7 +8,6 @@
 #include "core/Messages.h"
 #include "core/PinyinCollation.h"
 #include "core/Schema.h"
-#include "core/SettingsCipher.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -22,8 +21,6 @@
 namespace {
 Tdm *g_instance = nullptr;
 int g_counter = 0;
-
-const QString kSetnet = QStringLiteral("setnet");
 } // namespace
 
 void splitServerAddress(const QString &address, QString *host, int *port)
@@ -113,7 +110,7 @@ bool Tdm::MarcServerConnected()
 void Tdm::openServerConnections()
 {
     // Only once the settings have been read, and only once.
-    if (m_serversOpened || !m_ini.isOpen())
+    if (m_serversOpened || !m_settings.isOpen())
         return;
     m_serversOpened = true;
     openCatalogueServer();
@@ -152,60 +149,40 @@ bool Tdm::readSettings()
     // A file that holds no settings at all (empty, garbage) is refused as
     // one that cannot be opened: the program never runs on defaults in its
     // place, and nothing writes over it.
-    if (!m_ini.open(Home::path(QStringLiteral("set_ini/init_ini.ini")))) {
-        Messages::instance().error(QStringLiteral("INI文件连接错误！\n\n") + m_ini.errorString());
+    if (!m_settings.open(Home::path(QStringLiteral("set_ini/init_ini.ini")))) {
+        Messages::instance().error(QStringLiteral("INI文件连接错误！\n\n") + m_settings.errorString());
         return false;
     }
     InstallSettings::instance().load();
 
     // 2. Connection values, branding and list mode.
-    sn = m_ini.readString(kSetnet, QStringLiteral("sn"));
-    pw = m_ini.readString(kSetnet, QStringLiteral("pw"));
-    NeutralBranding = m_ini.readInteger(QStringLiteral("SetUserInfo"), QStringLiteral("tc"), 1);
-    sa = m_ini.readString(kSetnet, QStringLiteral("sa"));
-    dn = m_ini.readString(kSetnet, QStringLiteral("dn"));
-    ListMode = m_ini.readString(QStringLiteral("pw"), QStringLiteral("pass"),
-                                InstallSettings::instance().detailModeCode());
+    sn = m_settings.read(Settings::server);
+    pw = m_settings.read(Settings::serverPassword);
+    NeutralBranding = m_settings.read(Settings::neutralBranding);
+    sa = m_settings.read(Settings::serverUser);
+    dn = m_settings.read(Settings::database);
+    ListMode = m_settings.find(Settings::listMode).value_or(InstallSettings::instance().detailModeCode());
 
     // 3. Section [a], enciphered. A value that cannot be deciphered is
     // reported and taken as empty; start-up goes on.
-    struct Key
-    {
-        const char *key;
-        QString *field;
-        QString def;
-    };
-    const Key keys[] = {
-        { "a2", &Z3950Host, QString() },     { "d1", &Z3950Port, QStringLiteral("210") },
-        { "s1", &Z3950Database, QString() }, { "y1", &Z3950User, QString() },
-        { "y2", &Z3950Password, QString() }, { "a1", &MarcServerSource, QString() },
+    const QList<QPair<const Settings::Secret *, QString *>> secrets = {
+        { &Settings::z3950Host, &Z3950Host },         { &Settings::z3950Port, &Z3950Port },
+        { &Settings::z3950Database, &Z3950Database }, { &Settings::z3950User, &Z3950User },
+        { &Settings::z3950Password, &Z3950Password }, { &Settings::marcServerSource, &MarcServerSource },
     };
     QStringList failed;
-    for (const Key &k : keys) {
-        const QString name = QString::fromLatin1(k.key);
-        if (!m_ini.hasKey(QStringLiteral("a"), name)) {
-            *k.field = k.def;
-            continue;
-        }
-        const SettingsCipher::Result r
-            = SettingsCipher::DecryptSettingValue(m_ini.readString(QStringLiteral("a"), name));
-        if (r.ok) {
-            *k.field = r.value.trimmed();
-            // The zero fill of the last block is not whitespace to trimmed().
-            while (k.field->endsWith(QChar(0)))
-                k.field->chop(1);
-            *k.field = k.field->trimmed();
-        } else {
-            k.field->clear();
-            failed.append(name);
-        }
+    for (const auto &[key, field] : secrets) {
+        const std::optional<QString> value = m_settings.read(*key);
+        *field = value.value_or(QString());
+        if (!value)
+            failed.append(key->key.toString());
     }
     if (!failed.isEmpty())
         Messages::instance().error(
             QStringLiteral("设置文件[a]节的值无法解密：%1").arg(failed.join(QStringLiteral("，"))));
 
     // The kind of the main database (step 4 opens it).
-    net = m_ini.readInteger(kSetnet, QStringLiteral("net"), 0);
+    net = m_settings.read(Settings::net);
     if (net == 0) {
         DateDelimiter = QStringLiteral("#");
         IsAccess = true;

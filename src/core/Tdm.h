@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Dialect.h"
-#include "core/IniFile.h"
+#include "core/Settings.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -70,8 +70,8 @@ public:
     bool mainConnected() const;
     Dialect dialect() const { return m_dialect; }
 
-    IniFile &settings() { return m_ini; }
-    bool settingsOpen() const { return m_ini.isOpen(); }
+    Settings &settings() { return m_settings; }
+    bool settingsOpen() const { return m_settings.isOpen(); }
 
     // True when ListMode is the installation's detail-mode code.
     bool fullListMode() const;
@@ -122,7 +122,7 @@ private:
     void openSecondCatalogue();
     QString connectionName(int n) const;
 
-    IniFile m_ini;
+    Settings m_settings;
     Dialect m_dialect;
     bool m_marcServerConnected = false;
     bool m_serversOpened = false;

@@ -11,12 +11,12 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
-SingleValueDialog::SingleValueDialog(const Field &field, QWidget *parent) : QDialog(parent), m_field(field)
+SingleValueDialog::SingleValueDialog(const Field &field, QWidget *parent)
+    : FormShowHook(parent), m_field(field)
 {
     setObjectName(field.objectName);
     setWindowTitle(field.caption);
@@ -34,13 +34,6 @@ SingleValueDialog::SingleValueDialog(const Field &field, QWidget *parent) : QDia
     auto *top = new QVBoxLayout(this);
     top->addWidget(box);
     top->addLayout(buttons);
-}
-
-void SingleValueDialog::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void SingleValueDialog::FormShow()

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 
 class QLineEdit;
 class QPushButton;
 
 // A dialog that edits one column of the one row of [系统信息].
-class SingleValueDialog : public QDialog
+class SingleValueDialog : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -25,12 +27,9 @@ public:
     SingleValueDialog(const Field &field, QWidget *parent = nullptr);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
     void BitBtn2Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     Field m_field;

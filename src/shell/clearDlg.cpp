@@ -12,12 +12,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
-TfrmClear::TfrmClear(QWidget *parent) : QDialog(parent)
+TfrmClear::TfrmClear(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(u"frmClear"_s);
     setWindowTitle(u"旧数据清理"_s);
@@ -57,13 +56,6 @@ TfrmClear::TfrmClear(QWidget *parent) : QDialog(parent)
     auto *top = new QVBoxLayout(this);
     top->addWidget(box);
     top->addLayout(buttons);
-}
-
-void TfrmClear::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmClear::FormShow()

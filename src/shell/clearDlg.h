@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 
 class DateField;
@@ -8,19 +10,16 @@ class QCheckBox;
 class QPushButton;
 
 // Deletes the return history of books and periodicals for a date range.
-class TfrmClear : public QDialog
+class TfrmClear : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
     explicit TfrmClear(QWidget *parent = nullptr);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
     void BitBtn2Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     DateField *DateTimePicker1;

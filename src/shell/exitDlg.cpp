@@ -4,7 +4,7 @@
 #include <QGridLayout>
 #include <QPushButton>
 
-TfrmExit::TfrmExit(QWidget *parent) : QDialog(parent)
+TfrmExit::TfrmExit(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(QStringLiteral("frmExit"));
     setWindowTitle(QStringLiteral("退出选项"));
@@ -39,9 +39,7 @@ void TfrmExit::showEvent(QShowEvent *event)
         const QPoint client = parentWidget()->geometry().center() - rect().center();
         move(client - (geometry().topLeft() - frameGeometry().topLeft()));
     }
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    FormShowHook::showEvent(event);
 }
 
 void TfrmExit::FormShow()

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 
 class QPushButton;
 
 // Asks what closing the main window means: exit, back up and exit, switch
 // the operator, or stay.
-class TfrmExit : public QDialog
+class TfrmExit : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -16,7 +18,7 @@ public:
     QString ExitChoice;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();

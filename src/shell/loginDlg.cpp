@@ -6,6 +6,7 @@
 #include "core/Home.h"
 #include "core/Messages.h"
 #include "core/Password.h"
+#include "core/Settings.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "platform/CardReaderWriter.h"
@@ -97,7 +98,7 @@ protected:
 };
 } // namespace
 
-Tfrmlogin::Tfrmlogin(QWidget *parent) : QWidget(parent)
+Tfrmlogin::Tfrmlogin(QWidget *parent) : FormShowHook(parent)
 {
     // While the log-in form exists its values rule, read or not.
     State.reset();
@@ -180,7 +181,7 @@ void Tfrmlogin::FormCreate()
     if (!Tdm::exists())
         return;
     Tdm &dm = Tdm::instance();
-    const QString skin = dm.settings().readString(u"skin"_s, u"s"_s, Skins::none());
+    const QString skin = dm.settings().read(Settings::skin);
     if (dm.NeutralBranding == 1 || skin == Skins::none())
         Skins::clear();
     else
@@ -204,9 +205,7 @@ void Tfrmlogin::showEvent(QShowEvent *event)
 {
     if (QScreen *s = screen(); s && !event->spontaneous())
         move(s->availableGeometry().center() - rect().center());
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    FormShowHook::showEvent(event);
 }
 
 namespace {
@@ -289,10 +288,10 @@ void Tfrmlogin::FormShow()
     if (!Tdm::exists())
         return;
     Tdm &dm = Tdm::instance();
-    IniFile &ini = dm.settings();
-    BackgroundPicture = ini.readString(u"picturepath"_s, u"pathstr"_s);
-    CardReaderPort = ini.readInteger(u"SetCard"_s, u"ComPost"_s, 0);
-    OpenCardReader = ini.readBool(u"OpenCard"_s, u"IsOpenCard"_s, false);
+    const Settings &settings = dm.settings();
+    BackgroundPicture = settings.read(Settings::backgroundPicture);
+    CardReaderPort = settings.read(Settings::cardReaderPort);
+    OpenCardReader = settings.read(Settings::openCardReader);
     if (OpenCardReader && CardReaderWriter::HCE300_Open(CardReaderPort) != 0)
         Messages::instance().error(u"读卡机初始化失败！请在系统设置里进行设置！"_s);
 

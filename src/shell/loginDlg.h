@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "core/FormShowHook.h"
 #include "core/LoginState.h"
 
 class QComboBox;
@@ -13,7 +14,7 @@ class QToolButton;
 
 // The log-in form: the first window and the application's main form. It
 // keeps the log-in state that the other windows read.
-class Tfrmlogin : public QWidget
+class Tfrmlogin : public FormShowHook<QWidget>
 {
     Q_OBJECT
 public:
@@ -40,7 +41,7 @@ public:
 
 public slots:
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
     void BitBtn2Click();
 

@@ -6,6 +6,7 @@
 #include "core/Gbk.h"
 #include "core/Home.h"
 #include "core/Messages.h"
+#include "core/Settings.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 #include "shell/DatabaseBackup.h"
@@ -44,7 +45,7 @@ Tfrmmain::~Tfrmmain()
         Workspace::setHost(nullptr);
 }
 
-Tfrmmain::Tfrmmain(QWidget *parent) : QMainWindow(parent)
+Tfrmmain::Tfrmmain(QWidget *parent) : FormShowHook(parent)
 {
     Workspace::setHost(this);
     setObjectName(u"frmmain"_s);
@@ -444,13 +445,6 @@ int Tfrmmain::showPlaced(QDialog *dialog)
     return dialog->exec();
 }
 
-void Tfrmmain::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void Tfrmmain::showBackground()
 {
     Image1->setPixmap(m_background);
@@ -514,7 +508,7 @@ void Tfrmmain::N21Click()
     }
     m_background = picture;
     showBackground();
-    if (Tdm::exists() && !Tdm::instance().settings().writeString(u"picturepath"_s, u"pathstr"_s, name))
+    if (Tdm::exists() && !Tdm::instance().settings().write(Settings::backgroundPicture, name))
         msg.error(Tdm::instance().settings().errorString());
     if (Tfrmlogin *login = frmlogin())
         login->BackgroundPicture = name;
@@ -523,7 +517,7 @@ void Tfrmmain::N21Click()
 void Tfrmmain::selectSkin(const QString &fileName)
 {
     // The skin is shown for this run even when it cannot be kept.
-    if (Tdm::exists() && !Tdm::instance().settings().writeString(u"skin"_s, u"s"_s, fileName))
+    if (Tdm::exists() && !Tdm::instance().settings().write(Settings::skin, fileName))
         Messages::instance().error(Tdm::instance().settings().errorString());
     if (fileName == Skins::none())
         Skins::clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormShowHook.h"
 #include "core/Workspace.h"
 #include "shell/MenuGate.h"
 #include "shell/SessionWindow.h"
@@ -19,7 +20,7 @@ class QWidget;
 // and function keys, the work area with its background picture, and the
 // footer. Every command goes through the gate and then the command table of
 // the window registry.
-class Tfrmmain : public QMainWindow, public Workspace::Host, public SessionWindow
+class Tfrmmain : public FormShowHook<QMainWindow>, public Workspace::Host, public SessionWindow
 {
     Q_OBJECT
 public:
@@ -56,7 +57,7 @@ public:
     QPixmap backgroundPicture() const { return m_background; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     // Asks the exit dialog; true when the window may close.
     bool FormCloseQuery();
     void FormClose();
@@ -77,7 +78,6 @@ public slots:
     void SpeedButton27Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

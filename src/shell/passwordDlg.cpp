@@ -12,12 +12,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
-TfrmPassword::TfrmPassword(QWidget *parent) : QDialog(parent)
+TfrmPassword::TfrmPassword(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(u"frmPassword"_s);
     setWindowTitle(u"管理员密码修改"_s);
@@ -42,13 +41,6 @@ TfrmPassword::TfrmPassword(QWidget *parent) : QDialog(parent)
     auto *top = new QVBoxLayout(this);
     top->addLayout(form);
     top->addLayout(buttons);
-}
-
-void TfrmPassword::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmPassword::FormShow()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -7,19 +9,16 @@ class QPushButton;
 
 // The logged-in operator changes their own password, after giving the
 // current one.
-class TfrmPassword : public QDialog
+class TfrmPassword : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
     explicit TfrmPassword(QWidget *parent = nullptr);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
     void BitBtn2Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QLineEdit *Edit1; // current password

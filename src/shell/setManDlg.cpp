@@ -15,7 +15,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -47,7 +46,7 @@ bool right(const OperatorRights &r, int n)
 }
 } // namespace
 
-TfrmSetMan::TfrmSetMan(QWidget *parent) : QDialog(parent)
+TfrmSetMan::TfrmSetMan(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(u"frmSetMan"_s);
     setWindowTitle(u"管理员设置"_s);
@@ -112,13 +111,6 @@ TfrmSetMan::TfrmSetMan(QWidget *parent) : QDialog(parent)
     top->addWidget(DBGridEh1);
     top->addLayout(right, 1);
     setMode(Mode::Browsing);
-}
-
-void TfrmSetMan::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmSetMan::FormShow()

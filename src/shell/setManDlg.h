@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormShowHook.h"
 #include "shell/MenuGate.h"
 
 #include <QDialog>
@@ -12,7 +13,7 @@ class QStandardItemModel;
 class QTableView;
 
 // The operators of [管理员]: names, passwords (stored hashed) and rights.
-class TfrmSetMan : public QDialog
+class TfrmSetMan : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -23,16 +24,13 @@ public:
     bool locate(const QString &name);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void Button2Click(); // add
     void Button4Click(); // edit
     void Button5Click(); // delete
     void Button1Click(); // save
     void Button3Click(); // cancel
     void Button6Click(); // close
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     enum class Mode { Browsing, Adding, Editing };

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QShowEvent>
 #include <QSqlRecord>
 #include <QVBoxLayout>
 
@@ -38,7 +37,7 @@ const Group kGroups[3] = {
 };
 } // namespace
 
-TfrmSetNumLength::TfrmSetNumLength(QWidget *parent) : QDialog(parent)
+TfrmSetNumLength::TfrmSetNumLength(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(u"frmSetNumLength"_s);
     setWindowTitle(u"设置编号宽度"_s);
@@ -69,13 +68,6 @@ TfrmSetNumLength::TfrmSetNumLength(QWidget *parent) : QDialog(parent)
     auto *top = new QVBoxLayout(this);
     top->addLayout(groups);
     top->addLayout(buttons);
-}
-
-void TfrmSetNumLength::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmSetNumLength::FormShow()

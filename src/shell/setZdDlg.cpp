@@ -35,7 +35,7 @@ public:
     mutable QPointer<QWidget> m_editor;
 };
 
-TfrmSetZd::TfrmSetZd(QWidget *parent) : QDialog(parent)
+TfrmSetZd::TfrmSetZd(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(u"frmSetZd"_s);
     setWindowTitle(u"设置数据字典"_s);
@@ -103,13 +103,6 @@ TfrmSetZd::TfrmSetZd(QWidget *parent) : QDialog(parent)
     auto *top = new QVBoxLayout(this);
     top->addLayout(buttons);
     top->addLayout(body, 1);
-}
-
-void TfrmSetZd::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmSetZd::FormShow()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QVector>
@@ -13,7 +15,7 @@ class DictionaryDelegate;
 
 // Edits the one-column dictionaries that the edit dialogs offer in their
 // drop-down lists.
-class TfrmSetZd : public QDialog
+class TfrmSetZd : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -25,7 +27,7 @@ public:
     bool editing() const { return m_pending >= 0; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void TreeView1Click(QTreeWidgetItem *item);
     void SpeedButton1Click(); // add
     void SpeedButton2Click(); // save
@@ -34,7 +36,6 @@ public slots:
     void FormClose();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -4,6 +4,7 @@
 #include "core/FormHelpers.h"
 #include "core/KindCondition.h"
 #include "core/Messages.h"
+#include "core/Settings.h"
 #include "core/Tdm.h"
 #include "shell/NumberInput.h"
 #include "shell/loginDlg.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QSqlRecord>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,7 +27,7 @@ using namespace Qt::Literals::StringLiterals;
 using FormHelpers::button;
 using FormHelpers::edit;
 
-TfrmsysSet::TfrmsysSet(QWidget *parent) : QDialog(parent)
+TfrmsysSet::TfrmsysSet(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(u"frmsysSet"_s);
     setWindowTitle(u"系统参数设置"_s);
@@ -143,13 +143,6 @@ TfrmsysSet::TfrmsysSet(QWidget *parent) : QDialog(parent)
     returnMode->addButton(RadioButton4);
 }
 
-void TfrmsysSet::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void TfrmsysSet::step(int delta)
 {
     bool ok = false;
@@ -184,7 +177,7 @@ void TfrmsysSet::FormShow()
     } catch (const DbError &e) {
         Messages::instance().error(e.message());
     }
-    CheckBox5->setChecked(dm.settings().readBool(u"OpenCard"_s, u"IsOpenCard"_s, false));
+    CheckBox5->setChecked(dm.settings().read(Settings::openCardReader));
 }
 
 void TfrmsysSet::Button1Click()
@@ -203,11 +196,11 @@ void TfrmsysSet::Button1Click()
 
 void TfrmsysSet::CheckBox5Click()
 {
-    IniFile &ini = Tdm::instance().settings();
-    if (!ini.writeBool(u"OpenCard"_s, u"IsOpenCard"_s, CheckBox5->isChecked())) {
-        Messages::instance().error(ini.errorString());
+    Settings &settings = Tdm::instance().settings();
+    if (!settings.write(Settings::openCardReader, CheckBox5->isChecked())) {
+        Messages::instance().error(settings.errorString());
         // The box shows what the file still holds.
-        CheckBox5->setChecked(ini.readBool(u"OpenCard"_s, u"IsOpenCard"_s, false));
+        CheckBox5->setChecked(settings.read(Settings::openCardReader));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -11,21 +13,18 @@ class QWidget;
 
 // The library's global rules in the one row of [参数设置], and the card
 // reader switch of the settings file.
-class TfrmsysSet : public QDialog
+class TfrmsysSet : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
     explicit TfrmsysSet(QWidget *parent = nullptr);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void Button1Click();
     void CheckBox5Click();
     void BitBtn1Click();
     void BitBtn2Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void step(int delta);

@@ -102,7 +102,7 @@ private slots:
         QVERIFY2(text.contains(file) && text.contains(why), qPrintable(text));
         QVERIFY(!dm.mainConnected());
         QVERIFY(!dm.settingsOpen());
-        QVERIFY(!dm.settings().writeString(u"skin"_qs, u"s"_qs, u"mdd_spring.ssk"_qs));
+        QVERIFY(!dm.settings().write(Settings::skin, u"mdd_spring.ssk"_qs));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), content);

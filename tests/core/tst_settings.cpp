@@ -3,6 +3,7 @@
 #include "FullDisk.h"
 #include "core/Gbk.h"
 #include "core/IniFile.h"
+#include "core/Settings.h"
 #include "core/SettingsCipher.h"
 
 #include <thread>
@@ -272,6 +273,46 @@ private slots:
         IniFile ini;
         QVERIFY(!ini.open(u"/nonexistent/init_ini.ini"_qs));
         QVERIFY(!ini.isOpen());
+    }
+
+    void settingsReadTypedWithTheirDefaults()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"init_ini.ini"_qs);
+        writeBytes(file, Gbk::encode(u"[SETNET]\r\nNet=1\r\n[pw]\r\npass=\r\n[OpenCard]\r\nIsOpenCard=1\r\n"_qs));
+        Settings s;
+        QVERIFY(s.open(file));
+        QCOMPARE(s.read(Settings::net), 1);
+        QCOMPARE(s.read(Settings::openCardReader), true);
+        QCOMPARE(s.read(Settings::neutralBranding), 1);
+        QCOMPARE(s.read(Settings::skin), u"无"_qs);
+        QCOMPARE(s.read(Settings::z3950Port).value_or(u"?"_qs), u"210"_qs);
+        // Where the caller holds the default: an empty value is a value.
+        QCOMPARE(s.find(Settings::listMode).value_or(u"?"_qs), QString());
+        QVERIFY(!s.find(Settings::coverService));
+
+        QVERIFY(s.write(Settings::skin, u"蓝色.ssk"_qs));
+        QVERIFY(s.write(Settings::cardReaderPort, 3));
+        QVERIFY(s.write(Settings::openCardReader, false));
+        QCOMPARE(Gbk::decode(readBytes(file)),
+                 u"[SETNET]\r\nNet=1\r\n[pw]\r\npass=\r\n[OpenCard]\r\nIsOpenCard=0\r\n"
+                 u"[skin]\r\ns=蓝色.ssk\r\n[SetCard]\r\nComPost=3\r\n"_qs);
+    }
+
+    void newFileHoldsEveryKeyInItsOrder()
+    {
+        Settings::NewFile file;
+        file.set(Settings::net, 1);
+        file.set(Settings::server, u"服务器,5432"_qs);
+        file.set(Settings::listMode, u"12345"_qs);
+        file.set(Settings::z3950Host, u"A2"_qs);
+        file.set(Settings::marcServerSource, u"A1"_qs);
+        QCOMPARE(file.text(),
+                 Gbk::encode(u"[setnet]\r\nnet=1\r\nsn=服务器,5432\r\nsa=\r\npw=\r\ndn=\r\n"
+                             u"[SetUserInfo]\r\ntc=1\r\n[pw]\r\npass=12345\r\n"
+                             u"[a]\r\na2=A2\r\nd1=\r\ns1=\r\ny1=\r\ny2=\r\na1=A1\r\n"
+                             u"[picturepath]\r\npathstr=\r\n[skin]\r\ns=无\r\n"
+                             u"[SetCard]\r\nComPost=0\r\n[OpenCard]\r\nIsOpenCard=0\r\n"_qs));
     }
 
     void hexText()

@@ -133,13 +133,13 @@ private slots:
             rec->clear();
             ModalCloser closer;
             const QStringList before = visibleWindows();
-            const QString skin = h.dm().settings().readString(u"skin"_s, u"s"_s);
+            const QString skin = h.dm().settings().read(Settings::skin);
             main->runCommand(item);
             Waits::settle(); // what the command queued, too
             const QStringList after = visibleWindows();
             // The skin items choose the skin in place.
             const bool opened = !closer.shown.isEmpty() || after != before || !rec->entries.isEmpty()
-                || (node->parent == u"N143"_s && h.dm().settings().readString(u"skin"_s, u"s"_s) != skin);
+                || (node->parent == u"N143"_s && h.dm().settings().read(Settings::skin) != skin);
             if (!opened && !kActsInPlace.contains(item))
                 silent << item + u' ' + node->caption;
             for (QWidget *w : QApplication::topLevelWidgets()) {

@@ -8,6 +8,7 @@
 #include "catalogue/pictures/zhaoxiangDlg.h"
 #include "core/Home.h"
 #include "core/Messages.h"
+#include "core/Settings.h"
 #include "core/Tdm.h"
 #include "core/WindowRegistry.h"
 
@@ -57,14 +58,13 @@ void BookCover::fetch()
     Tfra_dbimg *fetcher = m_fields.fetcher;
     if (Tdm::exists() && Tdm::instance().settingsOpen()) {
         // The outside services are settings of the installation.
-        IniFile &ini = Tdm::instance().settings();
-        const QString section = QStringLiteral("cover");
-        if (ini.hasKey(section, QStringLiteral("service")))
-            fetcher->ServiceAddress = ini.readString(section, QStringLiteral("service")).trimmed();
-        if (ini.hasKey(section, QStringLiteral("notice")))
-            fetcher->NotCollectedNotice = ini.readString(section, QStringLiteral("notice")).trimmed();
-        if (ini.hasKey(section, QStringLiteral("imagesearch")))
-            m_imageSearch = ini.readString(section, QStringLiteral("imagesearch")).trimmed();
+        const Settings &settings = Tdm::instance().settings();
+        if (const auto v = settings.find(Settings::coverService))
+            fetcher->ServiceAddress = v->trimmed();
+        if (const auto v = settings.find(Settings::coverNotice))
+            fetcher->NotCollectedNotice = v->trimmed();
+        if (const auto v = settings.find(Settings::coverImageSearch))
+            m_imageSearch = v->trimmed();
     }
     const QString isbn = Tfra_dbimg::fileIsbn(m_lastIsbn);
     if (isbn.isEmpty())

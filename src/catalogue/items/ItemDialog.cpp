@@ -8,13 +8,12 @@
 
 #include <QCloseEvent>
 #include <QLineEdit>
-#include <QShowEvent>
 
 namespace catalogue {
 
 ItemDialog::ItemDialog(const QString &listName, const QString &addCaption, QWidget *parent,
                        RecordFields::DateMode dates)
-    : QDialog(parent), m_fields(dates), m_listName(listName), m_addCaption(addCaption)
+    : FormShowHook(parent), m_fields(dates), m_listName(listName), m_addCaption(addCaption)
 { }
 
 BookRecord *ItemDialog::record() const
@@ -39,13 +38,6 @@ bool ItemDialog::numbersTyped() const
 bool ItemDialog::isAddMode() const
 {
     return !m_addCaption.isEmpty() && windowTitle() == m_addCaption;
-}
-
-void ItemDialog::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void ItemDialog::setValue(const QString &column, const QVariant &value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/items/RecordFields.h"
+#include "core/FormShowHook.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -18,7 +19,7 @@ class EditRowOwner;
 // the row it edits, its list's edit row unless one was set, the connection
 // and the fields by column; the caption addCaption is the add mode. Each
 // showing runs FormShow; cancelling or closing drops the row's changes.
-class ItemDialog : public QDialog
+class ItemDialog : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -37,7 +38,7 @@ public:
     void setText(const QString &column, const QString &value) { m_fields.setText(column, value); }
 
 public slots:
-    virtual void FormShow() = 0;
+    void FormShow() override = 0;
     void BitBtn2Click();
 
 protected:
@@ -46,7 +47,6 @@ protected:
     ItemDialog(const QString &listName, const QString &addCaption, QWidget *parent,
                RecordFields::DateMode dates = RecordFields::DateMode::Blank);
 
-    void showEvent(QShowEvent *event) override;
     void reject() override;
     void closeEvent(QCloseEvent *event) override;
     // A value into the row being edited and its field.

@@ -21,7 +21,6 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -43,7 +42,7 @@ QLabel *valueLabel(QWidget *parent, const char *name)
 } // namespace
 
 ItemListWindow::ItemListWindow(const Profile &profile, QWidget *parent)
-    : PagedListWindow(profile.table, QStringLiteral("ID"), parent), EditRow(profile.table), m_profile(profile)
+    : FormShowHook(profile.table, QStringLiteral("ID"), parent), EditRow(profile.table), m_profile(profile)
 {
     setObjectName(QLatin1String(profile.objectName));
     setWindowTitle(profile.caption);
@@ -309,13 +308,6 @@ void ItemListWindow::layOut()
 void ItemListWindow::popupBelow(QToolButton *button, QMenu *menu)
 {
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-}
-
-void ItemListWindow::showEvent(QShowEvent *event)
-{
-    PagedListWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void ItemListWindow::FormShow()

@@ -3,6 +3,7 @@
 #include "catalogue/items/BookRecord.h"
 #include "catalogue/items/EditRowOwner.h"
 #include "catalogue/items/PagedListWindow.h"
+#include "core/FormShowHook.h"
 #include "core/grid/GridColumn.h"
 
 #include <QStyle>
@@ -24,7 +25,7 @@ namespace catalogue {
 // its totals, paging bar and detail tabs (the current item's loans and
 // picture), the marks and export menus, and the commands that are alike for
 // every kind. A kind is a profile of it and adds only what differs.
-class ItemListWindow : public PagedListWindow, public EditRowOwner
+class ItemListWindow : public FormShowHook<PagedListWindow>, public EditRowOwner
 {
     Q_OBJECT
 public:
@@ -124,7 +125,7 @@ public:
     QAction *MenuItem13 = nullptr, *MenuItem18 = nullptr, *N35 = nullptr, *N37 = nullptr;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void TreeView1Click();
     void SpeedButton1Click();
     void SpeedButton19Click();
@@ -164,7 +165,6 @@ protected:
     void showPicture(const QPixmap &pixmap);
 
     void listChanged() override;
-    void showEvent(QShowEvent *event) override;
 
     bool hasRows() const;
     // A row is current (not only loaded).

@@ -24,7 +24,7 @@ TfrmAddQikanMulu *frmAddQikanMulu()
     return WindowRegistry::instance().get<TfrmAddQikanMulu>(QStringLiteral("frmAddQikanMulu"));
 }
 
-TfrmAddQikanMulu::TfrmAddQikanMulu(QWidget *parent) : QDialog(parent)
+TfrmAddQikanMulu::TfrmAddQikanMulu(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(QStringLiteral("frmAddQikanMulu"));
     auto *group = new QGroupBox(QStringLiteral("目录信息"), this);
@@ -77,13 +77,6 @@ BookRecord *TfrmAddQikanMulu::record() const
         return m_record;
     EditRowOwner *w = editRowOwner(QStringLiteral("frmqikanMulu"));
     return w ? &w->editRow() : nullptr;
-}
-
-void TfrmAddQikanMulu::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmAddQikanMulu::FormShow()

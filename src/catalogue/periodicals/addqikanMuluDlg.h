@@ -2,6 +2,7 @@
 
 #include "catalogue/items/BookRecord.h"
 #include "catalogue/items/RecordFields.h"
+#include "core/FormShowHook.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -12,7 +13,7 @@ class QPushButton;
 
 // The contents dialog: one article of the contents window's edit row. The
 // caption "添加期刊目录" is the add mode (its save offers to go on).
-class TfrmAddQikanMulu : public QDialog
+class TfrmAddQikanMulu : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -33,7 +34,7 @@ public:
     QPushButton *BitBtn2 = nullptr;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
     void BitBtn2Click();
 
@@ -41,7 +42,6 @@ signals:
     void rowStored(qint64 id);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,7 +28,7 @@ TfrmqikanMulu *frmqikanMulu()
     return WindowRegistry::instance().get<TfrmqikanMulu>(QStringLiteral("frmqikanMulu"));
 }
 
-TfrmqikanMulu::TfrmqikanMulu(QWidget *parent) : QDialog(parent)
+TfrmqikanMulu::TfrmqikanMulu(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(QStringLiteral("frmqikanMulu"));
     setWindowTitle(QStringLiteral("期刊目录管理"));
@@ -105,13 +104,6 @@ TfrmqikanMulu::TfrmqikanMulu(QWidget *parent) : QDialog(parent)
 QSqlDatabase TfrmqikanMulu::database() const
 {
     return Tdm::orMain(m_db);
-}
-
-void TfrmqikanMulu::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmqikanMulu::FormShow()

@@ -4,6 +4,7 @@
 #include "catalogue/items/EditRowOwner.h"
 #include "catalogue/items/PagedList.h"
 #include "catalogue/periodicals/QikanList.h"
+#include "core/FormShowHook.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -17,7 +18,7 @@ class TfrmAddQikanMulu;
 
 // "期刊目录管理": the articles of periodical issues that its caller or its
 // last command loaded, with search, print, export and the edit commands.
-class TfrmqikanMulu : public QDialog, public catalogue::EditRowOwner
+class TfrmqikanMulu : public FormShowHook<QDialog>, public catalogue::EditRowOwner
 {
     Q_OBJECT
 public:
@@ -55,7 +56,7 @@ public:
     QToolButton *SpeedButton8 = nullptr; // 退出操作
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButton3Click();
@@ -66,9 +67,6 @@ public slots:
     void SpeedButton9Click();
     // A row the dialog stored: it stays in the list.
     void rowStored(qint64 id) override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     TfrmAddQikanMulu *dialog(const QString &caption);

@@ -8,10 +8,4 @@ void PickerDialog::SpeedButton3Click()
     close();
 }
 
-void PickerDialog::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
-}
-
 } // namespace catalogue

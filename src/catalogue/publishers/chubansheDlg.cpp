@@ -18,7 +18,7 @@
 
 using namespace catalogue;
 
-Tfrmchubanshe::Tfrmchubanshe(QWidget *parent) : QDialog(parent)
+Tfrmchubanshe::Tfrmchubanshe(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(QStringLiteral("frmchubanshe"));
     setWindowTitle(QStringLiteral("出版社设置"));
@@ -77,12 +77,6 @@ Publisher Tfrmchubanshe::current() const
     return { DBGridEh1->currentValue(QStringLiteral("ISBN")).toString(),
              DBGridEh1->currentValue(QStringLiteral("出版社名称")).toString(),
              DBGridEh1->currentValue(QStringLiteral("出版地")).toString() };
-}
-
-void Tfrmchubanshe::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void Tfrmchubanshe::openRows(PublisherFilter by, const QString &text)

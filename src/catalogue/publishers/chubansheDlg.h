@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/publishers/Publishers.h"
+#include "core/FormShowHook.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -13,7 +14,7 @@ class TfrmAddCbs;
 
 // "出版社设置": the publisher list, for maintenance and as the publisher
 // picker (Button1 shown): Picked and the current row.
-class Tfrmchubanshe : public QDialog
+class Tfrmchubanshe : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -34,7 +35,7 @@ public:
     catalogue::Publisher current() const;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void Edit1Change();
     void Edit2Change();
     void Button1Click();
@@ -43,9 +44,6 @@ public slots:
     void Button5Click();
     void Button6Click();
     void DBGridEh1DblClick();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     // Adding, changing and deleting publishers is the menu's "出版社内容设置",

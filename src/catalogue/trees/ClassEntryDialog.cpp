@@ -11,7 +11,7 @@
 
 namespace catalogue {
 
-ClassEntryDialog::ClassEntryDialog(const QString &caption, QWidget *parent) : QDialog(parent)
+ClassEntryDialog::ClassEntryDialog(const QString &caption, QWidget *parent) : FormShowHook(parent)
 {
     setWindowTitle(caption);
     m_group = new QGroupBox(QStringLiteral("分类信息"), this);
@@ -40,12 +40,6 @@ ClassEntryDialog::ClassEntryDialog(const QString &caption, QWidget *parent) : QD
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_group);
     layout->addLayout(buttons);
-}
-
-void ClassEntryDialog::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void ClassEntryDialog::FormShow()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 
 class QGroupBox;
@@ -11,7 +13,7 @@ namespace catalogue {
 // The entry dialog of a class (code and name) that both tree editors use.
 // The editor sets the caption, fills or clears the edits, shows it modally
 // and reads Accepted and the two edits.
-class ClassEntryDialog : public QDialog
+class ClassEntryDialog : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -23,13 +25,12 @@ public:
     QPushButton *BitBtn2 = nullptr;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
     void BitBtn2Click();
 
 protected:
     ClassEntryDialog(const QString &caption, QWidget *parent);
-    void showEvent(QShowEvent *event) override;
     void reject() override;
 
 private:

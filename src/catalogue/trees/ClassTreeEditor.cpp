@@ -18,7 +18,7 @@
 namespace catalogue {
 
 ClassTreeEditor::ClassTreeEditor(ClassKind kind, const QString &caption, QWidget *parent)
-    : QDialog(parent), m_kind(kind)
+    : FormShowHook(parent), m_kind(kind)
 {
     setWindowTitle(caption);
     TreeView1 = new QTreeWidget(this);
@@ -77,8 +77,7 @@ void ClassTreeEditor::showEvent(QShowEvent *event)
 {
     for (QPushButton *b : { Button2, Button3, Button4, Button5 })
         b->setEnabled(mayEdit());
-    QDialog::showEvent(event);
-    FormShow();
+    FormShowHook::showEvent(event);
 }
 
 void ClassTreeEditor::done(int result)

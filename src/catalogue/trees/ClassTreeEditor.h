@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/trees/ClassTree.h"
+#include "core/FormShowHook.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -17,7 +18,7 @@ class ClassEntryDialog;
 // The tree editor of one class table. Every node carries its row's ID; the
 // tree is rebuilt from the table on each show and written to the cache file
 // on each close, which is how the other windows learn of the changes.
-class ClassTreeEditor : public QDialog
+class ClassTreeEditor : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -38,7 +39,7 @@ public:
     QString selectedText() const;
 
 public slots:
-    virtual void FormShow();
+    void FormShow() override;
     void FormClose();
     // Clears the tree and builds it from the table.
     void showtw();
@@ -56,6 +57,7 @@ public slots:
 protected:
     ClassTreeEditor(ClassKind kind, const QString &caption, QWidget *parent);
     virtual ClassEntryDialog *entryDialog() = 0;
+    // The buttons that change the tree follow the right at every show.
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
     QVBoxLayout *buttonColumn() const { return m_buttons; }

@@ -14,7 +14,7 @@
 
 using namespace catalogue;
 
-Tfrmbooktypesl::Tfrmbooktypesl(QWidget *parent) : QDialog(parent)
+Tfrmbooktypesl::Tfrmbooktypesl(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(QStringLiteral("frmbooktypesl"));
     setWindowTitle(QStringLiteral("选择图书类型"));
@@ -51,12 +51,6 @@ QString Tfrmbooktypesl::selectedText() const
 {
     const QTreeWidgetItem *item = TreeView1->currentItem();
     return item && item->isSelected() ? item->text(0) : QString();
-}
-
-void Tfrmbooktypesl::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void Tfrmbooktypesl::FormShow()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -10,7 +12,7 @@ class TfrmbookType;
 
 // "选择图书类型": the book-type tree picker. It reads the tree cache and
 // leaves the chosen node selected; callers split its text at "*".
-class Tfrmbooktypesl : public QDialog
+class Tfrmbooktypesl : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -28,13 +30,10 @@ public:
     QString selectedText() const;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void Button1Click();
     void Button6Click();
     void Button2Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     TfrmbookType *editor();

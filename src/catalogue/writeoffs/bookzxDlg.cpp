@@ -19,13 +19,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace catalogue {
 
 WriteOffDialog::WriteOffDialog(const WriteOffTables &tables, const Texts &texts, QWidget *parent)
-    : QDialog(parent), m_tables(tables), m_texts(texts)
+    : FormShowHook(parent), m_tables(tables), m_texts(texts)
 {
     setObjectName(QString::fromLatin1(texts.objectName));
     setWindowTitle(texts.caption);
@@ -86,13 +85,6 @@ WriteOffDialog::WriteOffDialog(const WriteOffTables &tables, const Texts &texts,
 QSqlDatabase WriteOffDialog::database() const
 {
     return Tdm::orMain(m_db);
-}
-
-void WriteOffDialog::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void WriteOffDialog::FormShow()

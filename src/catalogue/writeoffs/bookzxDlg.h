@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/writeoffs/WriteOffs.h"
+#include "core/FormShowHook.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -17,7 +18,7 @@ namespace catalogue {
 // The write-off dialog of books and periodicals: find one item by its
 // number and move it into the write-off table with the date, reason and
 // note. The date, reason and note stay for the next item.
-class WriteOffDialog : public QDialog
+class WriteOffDialog : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -36,7 +37,7 @@ public:
     const QVariantMap &found() const { return m_found; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void Button1Click(); // the picker, then the search
     void Edit1Enter(); // the search
     void BitBtn1Click();
@@ -59,7 +60,6 @@ protected:
         bool chooseAmongSeveral = true; // books: TfrmSelBook over several rows
     };
     WriteOffDialog(const WriteOffTables &tables, const Texts &texts, QWidget *parent);
-    void showEvent(QShowEvent *event) override;
 
 private:
     QSqlDatabase database() const;

@@ -17,7 +17,7 @@
 
 ReaderCardDialog::ReaderCardDialog(const char *objectName, const QString &title, const QString &command,
                                    const QSqlDatabase &db, QWidget *parent)
-    : QDialog(parent), m_db(db)
+    : FormShowHook(parent), m_db(db)
 {
     setObjectName(QString::fromLatin1(objectName));
     setWindowTitle(title);
@@ -61,12 +61,6 @@ ReaderCardDialog::ReaderCardDialog(const char *objectName, const QString &title,
 QSqlDatabase ReaderCardDialog::db() const
 {
     return Tdm::orMain(m_db);
-}
-
-void ReaderCardDialog::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void ReaderCardDialog::FormShow()

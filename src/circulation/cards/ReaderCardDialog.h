@@ -1,6 +1,7 @@
 #pragma once
 
 #include "circulation/readers/Readers.h"
+#include "core/FormShowHook.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -15,7 +16,7 @@ class QToolButton;
 // The reader block "读者信息" that the card status windows share: the
 // number with its look-up and picker, the name and type. A command acts
 // only on the reader the look-up found; editing the number drops it.
-class ReaderCardDialog : public QDialog
+class ReaderCardDialog : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -28,7 +29,7 @@ public:
     QPushButton *BitBtn2; // 关闭(&C)
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void SpeedButton1Click();
     void SpeedButton5Click();
     virtual void BitBtn1Click() = 0;
@@ -53,7 +54,6 @@ protected:
 
     virtual void readerShown(const circulation::Reader &) { }
     virtual void readerCleared() { }
-    void showEvent(QShowEvent *event) override;
 
     QString m_readerNo; // the reader the look-up found
     QString m_readerName;

@@ -10,12 +10,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShowEvent>
 #include <QTimer>
 
 using namespace circulation;
 
-DeskWindow::DeskWindow(QWidget *parent) : QDialog(parent)
+DeskWindow::DeskWindow(QWidget *parent) : FormShowHook(parent)
 {
     Label12 = new QLabel(this);
     Label12->setObjectName(QStringLiteral("Label12"));
@@ -86,13 +85,6 @@ bool DeskWindow::runCommitTelling(const std::function<QString()> &write,
     }
     m.info(success);
     return true;
-}
-
-void DeskWindow::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void DeskWindow::hideEvent(QHideEvent *event)

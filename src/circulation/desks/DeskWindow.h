@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -18,7 +20,7 @@ class DeskRefusal;
 // (Label12) and a one-second clock (Label13, Timer1) that runs only while
 // the window is shown, the reader picker below the reader number, and the
 // commit whose refusal or failure leaves the window as it was.
-class DeskWindow : public QDialog
+class DeskWindow : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -27,7 +29,7 @@ public:
     QTimer *Timer1;
 
 public slots:
-    virtual void FormShow() = 0;
+    void FormShow() override = 0;
     void Timer1Timer();
 
 protected:
@@ -49,6 +51,5 @@ protected:
     bool runCommitTelling(const std::function<QString()> &write,
                           const std::function<void(const circulation::DeskRefusal &)> &refused = {});
 
-    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 };

@@ -67,7 +67,7 @@ DBGridEh *grid(QWidget *parent, const char *name, const GridColumns &columns)
 
 } // namespace
 
-TfrmbookLendOk::TfrmbookLendOk(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+TfrmbookLendOk::TfrmbookLendOk(const QSqlDatabase &db, QWidget *parent) : FormShowHook(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmbookLendOk"));
     setWindowTitle(QStringLiteral("已借信息"));
@@ -90,12 +90,6 @@ TfrmbookLendOk::TfrmbookLendOk(const QSqlDatabase &db, QWidget *parent) : QDialo
 QSqlDatabase TfrmbookLendOk::db() const
 {
     return Tdm::orMain(m_db);
-}
-
-void TfrmbookLendOk::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TfrmbookLendOk::FormShow()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 
@@ -9,7 +11,7 @@ class QPushButton;
 
 // "已借信息": what a reader named at a lending desk has on loan, books or
 // periodicals; the desk makes one of the two grids visible.
-class TfrmbookLendOk : public QDialog
+class TfrmbookLendOk : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -30,10 +32,7 @@ public:
     QPushButton *BitBtn1; // 关闭
 
 public slots:
-    void FormShow();
-
-protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
 
 private:
     QSqlDatabase db() const;

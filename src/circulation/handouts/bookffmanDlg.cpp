@@ -146,12 +146,6 @@ void TfrmBookFFman::reject()
     QDialog::reject();
 }
 
-void TfrmBookFFman::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
-}
-
 void TfrmBookFFman::open(const QString &where, const QVariantList &binds)
 {
     const QString sql = kSelect + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)

@@ -52,7 +52,6 @@ public slots:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     QString reportHeading() const override { return QStringLiteral("书籍发放报表"); }
 
 private:

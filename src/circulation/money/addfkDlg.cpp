@@ -26,7 +26,7 @@
 
 using circulation::LostFines;
 
-TfrmAddFk::TfrmAddFk(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+TfrmAddFk::TfrmAddFk(const QSqlDatabase &db, QWidget *parent) : FormShowHook(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmAddFk"));
     setWindowTitle(QStringLiteral("丢失罚款"));
@@ -111,12 +111,6 @@ TfrmAddFk::TfrmAddFk(const QSqlDatabase &db, QWidget *parent) : QDialog(parent),
 QSqlDatabase TfrmAddFk::db() const
 {
     return Tdm::orMain(m_db);
-}
-
-void TfrmAddFk::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TfrmAddFk::FormShow()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormShowHook.h"
 #include "core/Money.h"
 
 #include <QDialog>
@@ -15,7 +16,7 @@ class QToolButton;
 
 // "丢失罚款": records the fine for a lost book, or hands the amount to the
 // deposit dialog as a deduction ("从押金里扣").
-class TfrmAddFk : public QDialog
+class TfrmAddFk : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -39,15 +40,12 @@ public:
     QPushButton *BitBtn4; // 关闭ESC
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void SpeedButton1Click();
     void SpeedButton5Click();
     void SpeedButton13Click();
     void BitBtn1Click();
     void Button1Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QSqlDatabase db() const;

@@ -52,7 +52,7 @@ DateField *dateEdit(QWidget *parent, const char *name)
 
 } // namespace
 
-Tfrmfk::Tfrmfk(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+Tfrmfk::Tfrmfk(const QSqlDatabase &db, QWidget *parent) : FormShowHook(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmfk"));
     setWindowTitle(QStringLiteral("丢失罚款管理"));
@@ -114,12 +114,6 @@ Tfrmfk::Tfrmfk(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(
 QSqlDatabase Tfrmfk::db() const
 {
     return Tdm::orMain(m_db);
-}
-
-void Tfrmfk::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void Tfrmfk::keyPressEvent(QKeyEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 #include <QVariantList>
@@ -10,7 +12,7 @@ class QLineEdit;
 class QToolButton;
 
 // "丢失罚款管理": lists, searches, prints, exports and deletes the fines.
-class Tfrmfk : public QDialog
+class Tfrmfk : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -32,7 +34,7 @@ public:
     QToolButton *SpeedButton3;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton1Click();
     void ToolButton2Click();
     void ToolButton3Click();
@@ -43,7 +45,6 @@ public slots:
     void SpeedButton3Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -28,7 +28,7 @@
 using circulation::DepositKind;
 using circulation::Deposits;
 
-TfrmReaderCz::TfrmReaderCz(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+TfrmReaderCz::TfrmReaderCz(const QSqlDatabase &db, QWidget *parent) : FormShowHook(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmReaderCz"));
     setWindowTitle(QStringLiteral("读者充扣押金"));
@@ -120,12 +120,6 @@ TfrmReaderCz::TfrmReaderCz(const QSqlDatabase &db, QWidget *parent) : QDialog(pa
 QSqlDatabase TfrmReaderCz::db() const
 {
     return Tdm::orMain(m_db);
-}
-
-void TfrmReaderCz::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TfrmReaderCz::FormShow()

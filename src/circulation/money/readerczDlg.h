@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormShowHook.h"
 #include "core/Money.h"
 
 #include <QDialog>
@@ -20,7 +21,7 @@ class QToolButton;
 // ledger row per operation. The return desks and the lost-item fines open
 // it preset for a deduction; nothing is written unless the operator
 // confirms.
-class TfrmReaderCz : public QDialog
+class TfrmReaderCz : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -55,15 +56,12 @@ public:
     QPushButton *BitBtn2;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void SpeedButton1Click();
     void SpeedButton5Click();
     void SpeedButton13Click();
     void BitBtn1Click();
     void BitBtn2Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QSqlDatabase db() const;

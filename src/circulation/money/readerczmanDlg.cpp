@@ -44,7 +44,7 @@ const QString kSelect
 
 } // namespace
 
-TfrmReaderCzMan::TfrmReaderCzMan(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+TfrmReaderCzMan::TfrmReaderCzMan(const QSqlDatabase &db, QWidget *parent) : FormShowHook(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmReaderCzMan"));
     setWindowTitle(QStringLiteral("读者充押金"));
@@ -95,12 +95,6 @@ void TfrmReaderCzMan::setManageMode(bool manage)
     ToolButton2->setVisible(manage);
     ToolButton3->setVisible(manage);
     ToolButton13->setVisible(manage);
-}
-
-void TfrmReaderCzMan::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TfrmReaderCzMan::open(const QString &where, const QVariantList &binds)

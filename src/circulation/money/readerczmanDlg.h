@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 
@@ -9,7 +11,7 @@ class QToolButton;
 
 // "读者充押金": the deposit ledger. The management command shows the
 // buttons that write ("充押金", "删除记录"); the query command hides them.
-class TfrmReaderCzMan : public QDialog
+class TfrmReaderCzMan : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -30,7 +32,7 @@ public:
     QToolButton *ToolButton9; // 退出操作
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void ToolButton2Click();
     void ToolButton3Click();
     void ToolButton4Click();
@@ -38,9 +40,6 @@ public slots:
     void ToolButton6Click();
     void ToolButton7Click();
     void ToolButton8Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QSqlDatabase db() const;

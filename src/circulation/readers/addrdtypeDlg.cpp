@@ -54,7 +54,7 @@ Targets targets(ReaderType &t)
 
 } // namespace
 
-TfrmAddRdType::TfrmAddRdType(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+TfrmAddRdType::TfrmAddRdType(const QSqlDatabase &db, QWidget *parent) : FormShowHook(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmAddRdType"));
     setWindowTitle(QStringLiteral("添加修改读者类型"));
@@ -174,12 +174,6 @@ bool TfrmAddRdType::readFields(ReaderType *type)
     }
     *type = t;
     return true;
-}
-
-void TfrmAddRdType::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TfrmAddRdType::FormShow()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "circulation/readers/ReaderTypes.h"
+#include "core/FormShowHook.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -11,7 +12,7 @@ class QPushButton;
 
 // "添加修改读者类型": one reader type's loan rules. The list window starts
 // it for a new type or for its current row and reloads after a save.
-class TfrmAddRdType : public QDialog
+class TfrmAddRdType : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -33,12 +34,9 @@ public:
     QPushButton *BitBtn2;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
     void BitBtn2Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void fill(const circulation::ReaderType &type);

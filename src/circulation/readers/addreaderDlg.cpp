@@ -80,7 +80,7 @@ QDate idCardDate(const QString &text)
 
 } // namespace
 
-TfrmAddreader::TfrmAddreader(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+TfrmAddreader::TfrmAddreader(const QSqlDatabase &db, QWidget *parent) : FormShowHook(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmAddreader"));
     setWindowTitle(QStringLiteral("添加修改读者资料"));
@@ -333,8 +333,7 @@ void TfrmAddreader::showEvent(QShowEvent *event)
 {
     // The number widths are the menu's "编号宽度设置", under its right.
     SpeedButton10->setEnabled(CommandGate::mayRun(QStringLiteral("N67")));
-    QDialog::showEvent(event);
-    FormShow();
+    FormShowHook::showEvent(event);
 }
 
 void TfrmAddreader::FormShow()

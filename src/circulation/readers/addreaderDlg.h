@@ -1,6 +1,7 @@
 #pragma once
 
 #include "circulation/readers/Readers.h"
+#include "core/FormShowHook.h"
 
 #include <QDialog>
 #include <QHash>
@@ -21,7 +22,7 @@ struct IdCardData;
 // "添加修改读者资料": adds or edits one reader. The caller starts it for a
 // new reader or for a stored one; the dialog stores the reader itself and
 // tells the list what it saved.
-class TfrmAddreader : public QDialog
+class TfrmAddreader : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -83,7 +84,7 @@ signals:
     void saved(const QString &number);
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void SpeedButton5Click(); // 自动编号
     void SpeedButton1Click(); // reader-type picker
     void DBComboBox1Change(); // 无限制

@@ -136,7 +136,7 @@ QAction *item(QMenu *menu, const char *name, const QString &text)
 
 } // namespace
 
-Tfrmreader::Tfrmreader(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+Tfrmreader::Tfrmreader(const QSqlDatabase &db, QWidget *parent) : FormShowHook(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmreader"));
     setWindowTitle(QStringLiteral("读者资料管理"));
@@ -323,12 +323,6 @@ TfrmAddreader *Tfrmreader::editor()
     if (!m_editor)
         m_editor = new TfrmAddreader(m_db, this);
     return m_editor;
-}
-
-void Tfrmreader::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 bool Tfrmreader::detailShown() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 
@@ -21,7 +23,7 @@ class TfrmAddreader;
 // "读者资料管理": the register of readers, with a tree of reader types, the
 // quick search and, in the detail list mode, the current reader's photo
 // and loans.
-class Tfrmreader : public QDialog
+class Tfrmreader : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -63,7 +65,7 @@ public:
     QMenu *PopupMenu5; // 导出数据
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void TreeView1Click(QTreeWidgetItem *item);
     void DataSource1DataChange();
     void SpeedButton3Click(); // quick search
@@ -90,9 +92,6 @@ public slots:
     void printBarcodes();
     void designCards();
     void designBarcodes();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QSqlDatabase db() const;

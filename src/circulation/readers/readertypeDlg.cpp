@@ -46,7 +46,7 @@ GridColumns typeColumns()
 
 } // namespace
 
-Tfrmreadertype::Tfrmreadertype(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+Tfrmreadertype::Tfrmreadertype(const QSqlDatabase &db, QWidget *parent) : FormShowHook(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmreadertype"));
     setWindowTitle(QStringLiteral("读者类型设置"));
@@ -90,12 +90,6 @@ TfrmAddRdType *Tfrmreadertype::editor()
     if (!m_editor)
         m_editor = new TfrmAddRdType(m_db, this);
     return m_editor;
-}
-
-void Tfrmreadertype::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 bool Tfrmreadertype::mayEdit()

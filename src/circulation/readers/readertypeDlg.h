@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 
@@ -9,7 +11,7 @@ class TfrmAddRdType;
 
 // "读者类型设置": the reader types, also the type picker of the reader
 // dialog (with its pick button shown).
-class Tfrmreadertype : public QDialog
+class Tfrmreadertype : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -27,16 +29,13 @@ public:
     QPushButton *Button6; // quit
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void Button2Click();
     void Button4Click();
     void Button5Click();
     void Button1Click();
     void Button6Click();
     void DBGridEh1DblClick();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     // Adding, changing and deleting types is the menu's "读者类型设置",

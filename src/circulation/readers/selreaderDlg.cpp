@@ -41,7 +41,7 @@ GridColumns pickerGridColumns()
 
 } // namespace
 
-TfrmSelReader::TfrmSelReader(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+TfrmSelReader::TfrmSelReader(const QSqlDatabase &db, QWidget *parent) : FormShowHook(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmSelReader"));
     setWindowTitle(QStringLiteral("选择读者"));
@@ -84,12 +84,6 @@ TfrmSelReader::TfrmSelReader(const QSqlDatabase &db, QWidget *parent) : QDialog(
 QSqlDatabase TfrmSelReader::db() const
 {
     return Tdm::orMain(m_db);
-}
-
-void TfrmSelReader::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TfrmSelReader::open(const QString &sql, const QVariantList &binds)

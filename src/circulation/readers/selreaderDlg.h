@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 
@@ -12,7 +14,7 @@ class QToolButton;
 
 // "选择读者": the reader picker of the desks and account windows. Search by
 // one column; the chosen reader's number is handed back in SelectedNo.
-class TfrmSelReader : public QDialog
+class TfrmSelReader : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -37,13 +39,10 @@ public:
     DBGridEh *DBGridEh1;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void SpeedButton3Click();
     void SpeedButton1Click();
     void SpeedButton2Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QSqlDatabase db() const;

@@ -10,7 +10,6 @@
 #include "core/grid/GridReport.h"
 
 #include <QHBoxLayout>
-#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,7 +63,7 @@ GridColumns overdueColumns(LoanKind kind)
 
 OverdueList::OverdueList(const char *objectName, const QString &title, LoanKind kind, const QSqlDatabase &db,
                          QWidget *parent)
-    : QDialog(parent), m_kind(kind), m_db(db)
+    : FormShowHook(parent), m_kind(kind), m_db(db)
 {
     setObjectName(QString::fromLatin1(objectName));
     setWindowTitle(title);
@@ -90,13 +89,6 @@ OverdueList::OverdueList(const char *objectName, const QString &title, LoanKind 
     connect(SpeedButton23, &QToolButton::clicked, this, &OverdueList::SpeedButton23Click);
     connect(SpeedButton24, &QToolButton::clicked, this, &OverdueList::SpeedButton24Click);
     connect(SpeedButton25, &QToolButton::clicked, this, &QDialog::close);
-}
-
-void OverdueList::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void OverdueList::FormShow()

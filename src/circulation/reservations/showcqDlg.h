@@ -1,6 +1,7 @@
 #pragma once
 
 #include "circulation/loans/Renewals.h"
+#include "core/FormShowHook.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -9,7 +10,7 @@ class DBGridEh;
 class QToolButton;
 
 // The loans whose due date has passed, loaded each time the list shows.
-class OverdueList : public QDialog
+class OverdueList : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -19,14 +20,13 @@ public:
     QToolButton *SpeedButton25; // 退出操作
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void SpeedButton23Click();
     void SpeedButton24Click();
 
 protected:
     OverdueList(const char *objectName, const QString &title, circulation::LoanKind kind,
                 const QSqlDatabase &db, QWidget *parent);
-    void showEvent(QShowEvent *event) override;
 
 private:
     circulation::LoanKind m_kind;

@@ -67,7 +67,7 @@ bool stockConfirm(const QString &question)
 
 } // namespace
 
-TfrmShowYd::TfrmShowYd(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+TfrmShowYd::TfrmShowYd(const QSqlDatabase &db, QWidget *parent) : FormShowHook(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmShowYd"));
     setWindowTitle(QStringLiteral("查看读者预定"));
@@ -112,12 +112,6 @@ TfrmShowYd::TfrmShowYd(const QSqlDatabase &db, QWidget *parent) : QDialog(parent
 QSqlDatabase TfrmShowYd::db() const
 {
     return Tdm::orMain(m_db);
-}
-
-void TfrmShowYd::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 bool TfrmShowYd::run(const std::function<void()> &work)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 
@@ -11,7 +13,7 @@ class QPushButton;
 // "查看读者预定": the readers' reservations and return requests from the web
 // catalogue. Each showing first purges the reservations that have ended;
 // deleting a reservation releases its book, deleting a request changes none.
-class TfrmShowYd : public QDialog
+class TfrmShowYd : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -30,7 +32,7 @@ public:
     QPushButton *Button8; // 打印报表
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void Button1Click();
     void Button4Click();
     void Button2Click();
@@ -39,9 +41,6 @@ public slots:
     void Button6Click();
     void Button7Click();
     void Button8Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QSqlDatabase db() const;

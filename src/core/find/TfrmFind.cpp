@@ -26,7 +26,7 @@ void warn(const QString &text, QWidget *focus)
 const QStringList kRelations { QStringLiteral("并且"), QStringLiteral("或者") };
 } // namespace
 
-TfrmFind::TfrmFind(QWidget *parent) : QDialog(parent)
+TfrmFind::TfrmFind(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("查询"));
@@ -138,12 +138,6 @@ void TfrmFind::setFields(const QString &table, const QStringList &text, const QS
                                                             : ComboBox1;
         list->addItem(c.at(i).name, i);
     }
-}
-
-void TfrmFind::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TfrmFind::FormShow()

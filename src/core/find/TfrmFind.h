@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormShowHook.h"
 #include "core/find/Condition.h"
 
 #include <QDialog>
@@ -13,7 +14,7 @@ class QTreeWidget;
 
 // The simple condition builder "查询": rows over the caller's fixed lists of
 // text, number and date fields of one table.
-class TfrmFind : public QDialog
+class TfrmFind : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -31,7 +32,7 @@ public:
     bool Accepted = false;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void Button1Click(); // text row
     void Button2Click(); // number row
     void Button5Click(); // date row
@@ -39,9 +40,6 @@ public slots:
     void Button4Click(); // delete every row
     void BitBtn1Click(); // 确定查询
     void BitBtn2Click(); // 取消返回
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QSqlDatabase database() const;

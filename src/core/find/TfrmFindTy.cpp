@@ -35,7 +35,7 @@ void warn(const QString &text, QWidget *focus)
 }
 } // namespace
 
-TfrmFindTy::TfrmFindTy(QWidget *parent) : QDialog(parent)
+TfrmFindTy::TfrmFindTy(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(QStringLiteral("frmFindTy"));
     setWindowTitle(QStringLiteral("查询"));
@@ -127,12 +127,6 @@ TfrmFindTy::TfrmFindTy(QWidget *parent) : QDialog(parent)
 QSqlDatabase TfrmFindTy::database() const
 {
     return Tdm::orMain(m_db);
-}
-
-void TfrmFindTy::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TfrmFindTy::FormShow()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormShowHook.h"
 #include "core/find/Condition.h"
 
 #include <QDialog>
@@ -16,7 +17,7 @@ class QTreeWidget;
 // over the caller's tables, saved conditions, and a value picker.
 // The caller sets TableNames, shows it modally and, when Accepted, runs its
 // select with compiled() in parentheses.
-class TfrmFindTy : public QDialog
+class TfrmFindTy : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -32,7 +33,7 @@ public:
     bool Accepted = false;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void showField();
     void ComboBox1Click();
     void ComboBox2Click();
@@ -44,9 +45,6 @@ public slots:
     void SpeedButton8Click(); // load a saved condition
     void ListView1DblClick();
     void showIf();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QSqlDatabase database() const;

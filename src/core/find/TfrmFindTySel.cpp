@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmFindTySel::TfrmFindTySel(QWidget *parent) : QDialog(parent)
+TfrmFindTySel::TfrmFindTySel(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(QStringLiteral("frmFindTySel"));
     setWindowTitle(QStringLiteral("选择列值"));
@@ -50,12 +50,6 @@ bool TfrmFindTySel::setSource(const QSqlDatabase &db, const QString &sql, const 
 QVariant TfrmFindTySel::pickedValue() const
 {
     return DBGridEh1->currentValue(m_field);
-}
-
-void TfrmFindTySel::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TfrmFindTySel::FormShow()

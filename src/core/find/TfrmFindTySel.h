@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 #include <QVariant>
@@ -8,7 +10,7 @@ class DBGridEh;
 class QPushButton;
 
 // The value picker "选择列值": the distinct values of one field.
-class TfrmFindTySel : public QDialog
+class TfrmFindTySel : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -23,12 +25,9 @@ public:
     bool Picked = false;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
     void BitBtn2Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     DBGridEh *DBGridEh1;

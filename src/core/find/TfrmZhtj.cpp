@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmZhtj::TfrmZhtj(QWidget *parent) : QDialog(parent)
+TfrmZhtj::TfrmZhtj(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(QStringLiteral("frmZhtj"));
     setWindowTitle(QStringLiteral("综合查询条件"));
@@ -38,12 +38,6 @@ TfrmZhtj::TfrmZhtj(QWidget *parent) : QDialog(parent)
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmZhtj::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TfrmZhtj::BitBtn3Click);
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, &TfrmZhtj::BitBtn1Click);
-}
-
-void TfrmZhtj::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TfrmZhtj::FormShow()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 
@@ -7,7 +9,7 @@ class DBGridEh;
 class QPushButton;
 
 // The saved conditions of one table list "综合查询条件".
-class TfrmZhtj : public QDialog
+class TfrmZhtj : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -22,13 +24,10 @@ public:
     bool Picked = false;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click(); // 打开
     void BitBtn2Click(); // 删除
     void BitBtn3Click(); // 关闭
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     DBGridEh *DBGridEh1;

@@ -10,7 +10,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-Tfmselectitem::Tfmselectitem(QWidget *parent) : QDialog(parent)
+Tfmselectitem::Tfmselectitem(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(QStringLiteral("fmselectitem"));
     setWindowTitle(QStringLiteral("选择输出列"));
@@ -43,12 +43,6 @@ Tfmselectitem::Tfmselectitem(QWidget *parent) : QDialog(parent)
     connect(SpeedButton2, &QPushButton::clicked, this, &Tfmselectitem::SpeedButton2Click);
     connect(SpeedButton3, &QPushButton::clicked, this, &Tfmselectitem::SpeedButton3Click);
     connect(SpeedButton4, &QPushButton::clicked, this, &Tfmselectitem::SpeedButton4Click);
-}
-
-void Tfmselectitem::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void Tfmselectitem::FormShow()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 
 class DBGridEh;
@@ -9,7 +11,7 @@ class QPushButton;
 
 // The column chooser "选择输出列": which columns are visible and how wide.
 // It works on the caller's grid, so an accept changes the grid directly.
-class Tfmselectitem : public QDialog
+class Tfmselectitem : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -19,15 +21,12 @@ public:
     bool Accepted = false;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void LVDblClick(QTreeWidgetItem *item);
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButton3Click();
     void SpeedButton4Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QTreeWidget *LV;

@@ -26,7 +26,7 @@ namespace reports {
 using namespace catalogue;
 
 LabelWindow::LabelWindow(const Profile &profile, const QSqlDatabase &db, QWidget *parent)
-    : QDialog(parent), m_profile(profile), m_db(db)
+    : FormShowHook(parent), m_profile(profile), m_db(db)
 {
     setObjectName(profile.objectName);
     setWindowTitle(profile.caption);
@@ -88,12 +88,6 @@ LabelWindow::LabelWindow(const Profile &profile, const QSqlDatabase &db, QWidget
 QSqlDatabase LabelWindow::database() const
 {
     return Tdm::orMain(m_db);
-}
-
-void LabelWindow::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void LabelWindow::FormShow()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormShowHook.h"
 #include "core/reportengine/ReportData.h"
 #include "core/reportengine/ReportLayout.h"
 
@@ -20,7 +21,7 @@ namespace reports {
 // The label and card printing windows: the rows of one table (all, a class
 // of the book-type tree, or a built condition) laid out with the chosen
 // template in the embedded preview, and printed from there.
-class LabelWindow : public QDialog
+class LabelWindow : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -57,7 +58,7 @@ public:
     QToolButton *SpeedButton4; // 退出操作
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButton3Click();
@@ -65,9 +66,6 @@ public slots:
     void TreeView1Click();
     // Loads the chosen template and lays the rows out into the preview.
     void refresh();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QSqlDatabase database() const;

@@ -66,7 +66,7 @@ QStringList columnsOfRows()
 
 } // namespace
 
-TfrmpSelf::TfrmpSelf(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+TfrmpSelf::TfrmpSelf(const QSqlDatabase &db, QWidget *parent) : FormShowHook(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmpSelf"));
     setWindowTitle(QStringLiteral("自定义条码打印"));
@@ -138,12 +138,6 @@ TfrmpSelf::TfrmpSelf(const QSqlDatabase &db, QWidget *parent) : QDialog(parent),
 QSqlDatabase TfrmpSelf::database() const
 {
     return Tdm::orMain(m_db);
-}
-
-void TfrmpSelf::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TfrmpSelf::openRows()

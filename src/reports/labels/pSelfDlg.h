@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 
@@ -9,7 +11,7 @@ class QPushButton;
 
 // "自定义条码打印": runs of numbered barcodes for shelves or equipment,
 // kept in [barcode] and printed with report/zdy.frf.
-class TfrmpSelf : public QDialog
+class TfrmpSelf : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -31,16 +33,13 @@ public:
     DBGridEh *DBGridEh1;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
     void Button3Click();
     void Button1Click();
     void Button2Click();
     void Button5Click();
     void BitBtn2Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QSqlDatabase database() const;

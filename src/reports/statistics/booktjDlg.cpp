@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 using namespace reports;
@@ -26,7 +25,7 @@ QString wholeText(const QVariant &v)
 }
 } // namespace
 
-TfrmbookTj::TfrmbookTj(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+TfrmbookTj::TfrmbookTj(const QSqlDatabase &db, QWidget *parent) : FormShowHook(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmbookTj"));
     setWindowTitle(QStringLiteral("书籍统计"));
@@ -63,13 +62,6 @@ TfrmbookTj::TfrmbookTj(const QSqlDatabase &db, QWidget *parent) : QDialog(parent
 
     connect(Button1, &QPushButton::clicked, this, &TfrmbookTj::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TfrmbookTj::Button2Click);
-}
-
-void TfrmbookTj::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmbookTj::FormShow()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/items/PagedList.h"
+#include "core/FormShowHook.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -10,7 +11,7 @@ class QPushButton;
 
 // "书籍统计": copies, lent, in the library, titles and value of the books
 // that the book list shows (its filter handed over in WhereText).
-class TfrmbookTj : public QDialog
+class TfrmbookTj : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -23,12 +24,9 @@ public:
     QPushButton *Button1, *Button2;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void Button1Click();
     void Button2Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QSqlDatabase m_db;

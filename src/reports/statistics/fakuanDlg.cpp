@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 using namespace reports;
@@ -28,7 +27,7 @@ DateField *picker(QWidget *parent, const char *name)
 }
 } // namespace
 
-TfrmFaKuan::TfrmFaKuan(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+TfrmFaKuan::TfrmFaKuan(const QSqlDatabase &db, QWidget *parent) : FormShowHook(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmFaKuan"));
     setWindowTitle(QStringLiteral("租金罚款统计"));
@@ -90,13 +89,6 @@ TfrmFaKuan::TfrmFaKuan(const QSqlDatabase &db, QWidget *parent) : QDialog(parent
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmFaKuan::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmFaKuan::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TfrmFaKuan::BitBtn3Click);
-}
-
-void TfrmFaKuan::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmFaKuan::FormShow()

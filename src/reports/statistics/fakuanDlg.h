@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormShowHook.h"
 #include "core/reportengine/ReportLayout.h"
 #include "reports/statistics/FineTotals.h"
 
@@ -12,7 +13,7 @@ class QPushButton;
 
 // "租金罚款统计": the fines and rents of the returns and the lost-item fines
 // of a period, in eight boxes and two pies, and their printout.
-class TfrmFaKuan : public QDialog
+class TfrmFaKuan : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -27,13 +28,10 @@ public:
     ReportHooks frReport1BeforePrint() const;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QSqlDatabase m_db;

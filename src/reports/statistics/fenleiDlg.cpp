@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -156,7 +155,7 @@ void FenleiWindow::BitBtn1Click()
 }
 
 Tfrmbookfenlei::Tfrmbookfenlei(const QSqlDatabase &db, QWidget *parent)
-    : FenleiWindow(GroupedKind::Books, "frmbookfenlei", QStringLiteral("书籍资料分类统计"),
+    : FormShowHook(GroupedKind::Books, "frmbookfenlei", QStringLiteral("书籍资料分类统计"),
                    QStringLiteral("书籍分类报表"),
                    { QStringLiteral("按书籍名称统计"), QStringLiteral("按作者信息统计"),
                      QStringLiteral("按图书分类统计"), QStringLiteral("按出版社名统计"),
@@ -164,13 +163,6 @@ Tfrmbookfenlei::Tfrmbookfenlei(const QSqlDatabase &db, QWidget *parent)
                      QStringLiteral("按所属语种统计"), QStringLiteral("按印刷版面统计") },
                    QStringLiteral("红色代表[合计价格]"), QStringLiteral("绿色代表[合计数量]"), db, parent)
 { }
-
-void Tfrmbookfenlei::showEvent(QShowEvent *event)
-{
-    FenleiWindow::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
 
 void Tfrmbookfenlei::FormShow()
 {

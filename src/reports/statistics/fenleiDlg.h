@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormShowHook.h"
 #include "reports/statistics/GroupedStatistics.h"
 
 #include <QDialog>
@@ -48,17 +49,14 @@ private:
     QString m_printHeading;
 };
 
-class Tfrmbookfenlei : public FenleiWindow
+class Tfrmbookfenlei : public FormShowHook<FenleiWindow>
 {
     Q_OBJECT
 public:
     explicit Tfrmbookfenlei(const QSqlDatabase &db = QSqlDatabase(), QWidget *parent = nullptr);
 
 public slots:
-    void FormShow();
-
-protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
 };
 
 class TfrmQikanFenLei : public FenleiWindow

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -76,7 +75,7 @@ GridColumns gridColumns(RankingKind kind)
 
 SortWindow::SortWindow(RankingKind kind, const char *objectName, const QString &caption,
                        const QString &layoutName, const QSqlDatabase &db, QWidget *parent)
-    : QDialog(parent), m_kind(kind), m_layoutName(layoutName), m_db(db)
+    : FormShowHook(parent), m_kind(kind), m_layoutName(layoutName), m_db(db)
 {
     setObjectName(QString::fromLatin1(objectName));
     setWindowTitle(caption);
@@ -132,13 +131,6 @@ SortWindow::SortWindow(RankingKind kind, const char *objectName, const QString &
     connect(BitBtn2, &QPushButton::clicked, this, &SortWindow::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &SortWindow::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &SortWindow::BitBtn4Click);
-}
-
-void SortWindow::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void SortWindow::FormShow()

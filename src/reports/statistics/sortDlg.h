@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormShowHook.h"
 #include "core/reportengine/ReportLayout.h"
 #include "reports/statistics/Rankings.h"
 
@@ -14,7 +15,7 @@ class QRadioButton;
 
 // The five lending rankings share this window: the top N titles, readers,
 // reader types or departments, all time or by period, as bars and a grid.
-class SortWindow : public QDialog
+class SortWindow : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -29,7 +30,7 @@ public:
     ReportHooks frReport1BeforePrint() const;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void Button1Click();
     void BitBtn1Click();
     void BitBtn2Click();
@@ -39,7 +40,6 @@ public slots:
 protected:
     SortWindow(reports::RankingKind kind, const char *objectName, const QString &caption,
                const QString &layoutName, const QSqlDatabase &db, QWidget *parent);
-    void showEvent(QShowEvent *event) override;
 
 private:
     reports::RankingKind m_kind;

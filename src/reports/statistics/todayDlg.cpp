@@ -14,12 +14,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 using namespace reports;
 
-TfrmToday::TfrmToday(const QSqlDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+TfrmToday::TfrmToday(const QSqlDatabase &db, QWidget *parent) : FormShowHook(parent), m_db(db)
 {
     setObjectName(QStringLiteral("frmToday"));
     setWindowTitle(QStringLiteral("今日数据"));
@@ -67,13 +66,6 @@ TfrmToday::TfrmToday(const QSqlDatabase &db, QWidget *parent) : QDialog(parent),
 
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmToday::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmToday::BitBtn2Click);
-}
-
-void TfrmToday::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmToday::FormShow()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormShowHook.h"
 #include "core/reportengine/ReportLayout.h"
 
 #include <QDialog>
@@ -11,7 +12,7 @@ class QPushButton;
 
 // "今日数据": the day's receipts, new readers, loans, returns and fines,
 // read afresh at every showing, and their printout.
-class TfrmToday : public QDialog
+class TfrmToday : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -25,12 +26,9 @@ public:
     ReportHooks frReport1BeforePrint() const;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
     void BitBtn2Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QSqlDatabase m_db;

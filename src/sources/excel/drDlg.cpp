@@ -13,13 +13,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace sources;
 
-TfrmDr::TfrmDr(QWidget *parent) : QDialog(parent)
+TfrmDr::TfrmDr(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(QStringLiteral("frmDr"));
     setWindowTitle(QStringLiteral("数据导入"));
@@ -82,13 +81,6 @@ TfrmDr::TfrmDr(QWidget *parent) : QDialog(parent)
 QSqlDatabase TfrmDr::database() const
 {
     return Tdm::orMain(m_db);
-}
-
-void TfrmDr::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmDr::FormShow()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormShowHook.h"
 #include "sources/excel/ExcelSheet.h"
 
 #include <QDialog>
@@ -13,7 +14,7 @@ class QTreeWidget;
 
 // "数据导入": copies the first worksheet of an Excel workbook into one of
 // five tables, matching the sheet's header row to the table's columns.
-class TfrmDr : public QDialog
+class TfrmDr : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -38,14 +39,11 @@ public:
     QTreeWidget *ListView1 = nullptr;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void Button1Click();
     void ComboBox1Change();
     void BitBtn4Click();
     void BitBtn1Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QSqlDatabase m_db;

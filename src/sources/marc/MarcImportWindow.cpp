@@ -14,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -119,7 +118,7 @@ QLabel *value(const char *name, const QString &text, QWidget *parent)
 } // namespace
 
 MarcImportWindow::MarcImportWindow(MarcImportKind kind, const QSqlDatabase &db, QWidget *parent)
-    : QDialog(parent), m_kind(kind), m_db(db)
+    : FormShowHook(parent), m_kind(kind), m_db(db)
 {
     const bool books = kind == MarcImportKind::Books;
     setObjectName(books ? QStringLiteral("frmDrMarc") : QStringLiteral("frmDrMarcQk"));
@@ -197,13 +196,6 @@ MarcImportWindow::~MarcImportWindow() = default;
 QSqlDatabase MarcImportWindow::database() const
 {
     return Tdm::orMain(m_db);
-}
-
-void MarcImportWindow::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void MarcImportWindow::FormShow()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormShowHook.h"
 #include "sources/marc/MarcImport.h"
 
 #include <QDialog>
@@ -17,7 +18,7 @@ class MarcPreviewModel;
 // The window of both ISO 2709 imports: open a file, preview it through the
 // mapping table, import the preview. The book window adds the pre-catalogue
 // import and the shelf-number option; the periodical window has neither.
-class MarcImportWindow : public QDialog
+class MarcImportWindow : public FormShowHook<QDialog>
 {
     Q_OBJECT
 
@@ -42,15 +43,12 @@ public:
     const MarcPreview &currentPreview() const { return m_preview; }
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void Button1Click();
     void Button4Click();
     void Button5Click();
     void Button3Click();
     void Button2Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QSqlDatabase database() const;

@@ -51,8 +51,7 @@ QString priceCell(const QString &priceText)
 
 } // namespace
 
-TfrmSelWebBook::TfrmSelWebBook(QWidget *parent)
-    : QDialog(parent)
+TfrmSelWebBook::TfrmSelWebBook(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(QStringLiteral("frmSelWebBook"));
     setWindowTitle(QStringLiteral("选择搜索到的信息"));
@@ -140,12 +139,6 @@ void TfrmSelWebBook::Clear()
 int TfrmSelWebBook::rowCount() const
 {
     return ListView1->topLevelItemCount();
-}
-
-void TfrmSelWebBook::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TfrmSelWebBook::FormShow()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -14,7 +16,7 @@ class TMarc;
 // The pick list of a Z39.50 search, "选择搜索到的信息": one row per record found,
 // the title in column 0 and 22 more columns taken from the CNMARC record.
 // Made at start-up and kept for the run; each search empties it first.
-class TfrmSelWebBook : public QDialog
+class TfrmSelWebBook : public FormShowHook<QDialog>
 {
     Q_OBJECT
 
@@ -46,13 +48,12 @@ public:
     bool Picked = false;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void SpeedButton5Click();
     void SpeedButton1Click();
     void ListView1DblClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 

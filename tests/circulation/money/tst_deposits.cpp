@@ -111,6 +111,22 @@ private slots:
         QCOMPARE(note, u"补扣"_qs);
     }
 
+    void restoreFromMinimisedKeepsTheDate()
+    {
+        TfrmReaderCz w(db);
+        w.show();
+        QCOMPARE(w.DateTimePicker2->date(), QDate(2024, 5, 10));
+        w.DateTimePicker2->setDate(QDate(2024, 5, 1));
+        Clock::setNow(QDateTime(QDate(2024, 5, 11), QTime(9, 0)));
+        w.setWindowState(Qt::WindowMinimized);
+        w.setWindowState(Qt::WindowNoState);
+        QCOMPARE(w.DateTimePicker2->date(), QDate(2024, 5, 1));
+        // Opened again, it starts from today.
+        w.hide();
+        w.show();
+        QCOMPARE(w.DateTimePicker2->date(), QDate(2024, 5, 11));
+    }
+
     void refusalsWriteNothing_data()
     {
         QTest::addColumn<QString>("number");
