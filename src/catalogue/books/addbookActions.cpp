@@ -41,7 +41,7 @@ void TfrmAddBook::setValue(const QString &column, const QVariant &value)
 
 void TfrmAddBook::loadFields()
 {
-    const BookRecord *r = record();
+    const ItemRecord *r = record();
     m_fields.load(r);
     // The initials follow the title but keep what was stored.
     if (r)
@@ -84,8 +84,8 @@ void TfrmAddBook::FormShow()
     lockCopyCounts({ DBEdit12, DBEdit13 });
     CheckBox2->setChecked(false);
     loadFields();
-    const BookRecord *r = record();
-    showCover(r && r->state() == BookRecord::State::Edit ? r->value(QStringLiteral("bookimage"))
+    const ItemRecord *r = record();
+    showCover(r && r->state() == ItemRecord::State::Edit ? r->value(QStringLiteral("bookimage"))
                                                          : QVariant());
     Saved = false;
     Edit2->clear();
@@ -285,7 +285,7 @@ void TfrmAddBook::SpeedButton11Click()
             return;
         id = *picked;
     }
-    const BookRecord *r = record();
+    const ItemRecord *r = record();
     if (!r || !r->isEditing())
         return;
     setValue(QStringLiteral("入库时间"), Clock::today());
@@ -312,14 +312,14 @@ bool TfrmAddBook::validNumbers()
 void TfrmAddBook::BitBtn1Click()
 {
     Messages &msg = Messages::instance();
-    BookRecord *r = record();
+    ItemRecord *r = record();
     if (!r || !r->isEditing())
         return;
     if (!filled(DBEdit1, QStringLiteral("请输入书籍编号！"))
         || !filled(DBEdit2, QStringLiteral("请输入书籍名称！")) || !m_fields.datesTyped() || !validNumbers())
         return;
     storeFields();
-    const bool adding = r->state() == BookRecord::State::Insert;
+    const bool adding = r->state() == ItemRecord::State::Insert;
     try {
         if (adding) {
             const CopyPlan plan = copyPlan(copyOption(), copyCount(), Edit11->text(), DBEdit6->text(),
@@ -352,7 +352,7 @@ void TfrmAddBook::BitBtn1Click()
 
 void TfrmAddBook::afterAdd()
 {
-    BookRecord *r = record();
+    ItemRecord *r = record();
     if (!Messages::instance().confirm(QStringLiteral("书籍资料添加成功！是否继续添加？"),
                                       QStringLiteral("提示"), Messages::Icon::Information)) {
         accept();

@@ -123,7 +123,7 @@ void TfrmAddBook::Button2Click()
     }
     Image1->setPixmap(picture);
     setValue(QStringLiteral("图片"), name + QStringLiteral(".jpg"));
-    if (BookRecord *r = record(); r && r->isEditing())
+    if (ItemRecord *r = record(); r && r->isEditing())
         r->setValue(QStringLiteral("bookimage"), bytes);
 }
 
@@ -197,7 +197,7 @@ void TfrmAddBook::SpeedButton2Click()
         QStringLiteral("Pictures (*.jpg *.jpeg *.bmp *.png *.gif);;All (*)"));
     if (file.isEmpty())
         return;
-    BookRecord *r = record();
+    ItemRecord *r = record();
     QFile f(file);
     QByteArray bytes;
     QPixmap picture;
@@ -212,7 +212,7 @@ void TfrmAddBook::SpeedButton2Click()
 
 void TfrmAddBook::SpeedButton7Click()
 {
-    BookRecord *r = record();
+    ItemRecord *r = record();
     if (!r || !r->isEditing() || r->value(QStringLiteral("bookimage")).isNull())
         return;
     r->setValue(QStringLiteral("bookimage"), QVariant(QMetaType(QMetaType::QByteArray)));
@@ -222,7 +222,7 @@ void TfrmAddBook::SpeedButton7Click()
 
 void TfrmAddBook::SpeedButton14Click()
 {
-    const BookRecord *r = record();
+    const ItemRecord *r = record();
     if (!r || r->value(QStringLiteral("bookimage")).isNull())
         return;
     auto *show = WindowRegistry::instance().get<TfrmShowPic>(QStringLiteral("frmShowPic"));
@@ -235,7 +235,7 @@ void TfrmAddBook::SpeedButton19Click()
     TfrmZhaoxiang::showForField(
         TfrmZhaoxiang::Save::Book, DBEdit1, QStringLiteral("请先输入书籍编号！"),
         [this](const QString &jpgFile, const QByteArray &jpeg) {
-            BookRecord *r = record();
+            ItemRecord *r = record();
             if (!r || !r->isEditing())
                 return;
             r->setValue(QStringLiteral("bookimage"), jpeg);

@@ -245,7 +245,7 @@ void TfrmAddBook::OnBookSearchDone(Z3950Search::Outcome outcome, const QString &
     }
     m_wait.reset();
     // The dialog closed meanwhile: the search changes nothing.
-    const BookRecord *r = record();
+    const ItemRecord *r = record();
     if (!r || !r->isEditing() || !isVisible())
         return;
 

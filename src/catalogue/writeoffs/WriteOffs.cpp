@@ -1,6 +1,6 @@
 #include "catalogue/writeoffs/WriteOffs.h"
 
-#include "catalogue/items/BookRecord.h"
+#include "catalogue/items/ItemRecord.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/ItemLoans.h"

@@ -22,11 +22,11 @@ struct Rates
     static Rates of(const QSqlDatabase &db, const QString &typeName, const ItemKind &items);
 };
 
-// One open loan with its book and what it costs when returned today.
+// One open loan with its item and what it costs when returned today.
 struct LoanRow
 {
     qint64 serial = 0; // the loan's 序号
-    BookRow book; // of a book gone: its ID and goneItemTitle() alone
+    ItemRow item; // of an item gone: its ID and goneItemTitle() alone
     bool itemGone = false; // written off or deleted by an older version
     QDate loanDate;
     QDate dueDate;
@@ -65,7 +65,7 @@ QString goneItemTitle();
 // A returned book that a reader has reserved: who comes first.
 struct ReservedReturn
 {
-    BookRow book;
+    ItemRow book;
     Reservation first;
     // "B001《红楼梦》已经被R002号读者（李四）预定！"
     QString text() const;
