@@ -18,6 +18,7 @@ struct Kind
     QString loans; // 书籍借阅清单
     QString returns; // 书籍归还清单
     QString itemKey; // 书籍索引
+    QString writeOffs; // 书籍注销: where written-off rows go
 
     // Columns of the item table.
     QString number; // 书籍编号

@@ -346,6 +346,8 @@ void TestSchema::itemKindsNameTheirColumns()
         for (const QString &list : { k->loans, k->returns })
             QVERIFY2(columnsOf(list).contains(k->itemKey), qPrintable(list + QLatin1Char('.') + k->itemKey));
         QCOMPARE(columnsOf(k->returns).contains(QStringLiteral("租金金额")), k->charged);
+        if (!k->writeOffs.isEmpty())
+            QVERIFY2(columnsOf(k->writeOffs).contains(k->number), qPrintable(k->writeOffs));
     }
     QVERIFY(!ItemKinds::ofItems(QStringLiteral("读者资料")));
 }
