@@ -209,7 +209,7 @@ void Tfrmbookreturn::SpeedButton3Click()
             return;
         QList<LoanRow> found;
         try {
-            found = Returns::loansOfBook(db(), m_reader->number, number, m_rates, today, m_items);
+            found = Returns::loansOfItem(db(), m_reader->number, number, m_rates, today, m_items);
         } catch (const DbError &e) {
             m.error(e.message());
             return;

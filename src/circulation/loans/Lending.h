@@ -43,7 +43,7 @@ struct Reservation
     QString readerName; // 读者姓名
 };
 
-// One book of a lending commit.
+// One item of a lending commit.
 struct PendingLoan
 {
     qint64 itemId = 0;

@@ -68,25 +68,24 @@ QList<LoanRow> Returns::loansOf(const QSqlDatabase &db, const QString &readerNo,
     return readLoans(q, rates, today);
 }
 
-QList<LoanRow> Returns::loansOfBook(const QSqlDatabase &db, const QString &readerNo,
-                                    const QString &bookNumber, const Rates &rates, const QDate &today,
-                                    const ItemKind &items)
+QList<LoanRow> Returns::loansOfItem(const QSqlDatabase &db, const QString &readerNo, const QString &number,
+                                    const Rates &rates, const QDate &today, const ItemKind &items)
 {
     const Dialect d = Dialect::of(db);
     QSqlQuery q = Db::exec(db,
                            loanSelect(items) + QStringLiteral(" AND ")
                                + d.equalsIgnoreCase(QStringLiteral("b.") + Dialect::quote(items.number))
                                + QStringLiteral(R"( ORDER BY l."序号")"),
-                           { readerNo, bookNumber.trimmed() });
+                           { readerNo, number.trimmed() });
     return readLoans(q, rates, today);
 }
 
-QString Returns::borrowerOf(const QSqlDatabase &db, qint64 bookId, const ItemKind &items)
+QString Returns::borrowerOf(const QSqlDatabase &db, qint64 itemId, const ItemKind &items)
 {
     return Db::scalar(db,
                       QStringLiteral(R"(SELECT "读者索引" FROM %1 WHERE %2 = ? ORDER BY "序号" LIMIT 1)")
                           .arg(Dialect::quote(items.loans), Dialect::quote(items.itemKey)),
-                      { bookId })
+                      { itemId })
         .toString();
 }
 

@@ -81,11 +81,11 @@ public:
     static QList<LoanRow> loansOf(const QSqlDatabase &db, const QString &readerNo, const Rates &rates,
                                   const QDate &today, const ItemKind &items = ItemKind::books());
     // The reader's loans of the items with that number.
-    static QList<LoanRow> loansOfBook(const QSqlDatabase &db, const QString &readerNo,
-                                      const QString &bookNumber, const Rates &rates, const QDate &today,
+    static QList<LoanRow> loansOfItem(const QSqlDatabase &db, const QString &readerNo, const QString &number,
+                                      const Rates &rates, const QDate &today,
                                       const ItemKind &items = ItemKind::books());
     // The reader of the item's first loan; empty when it is not lent.
-    static QString borrowerOf(const QSqlDatabase &db, qint64 bookId,
+    static QString borrowerOf(const QSqlDatabase &db, qint64 itemId,
                               const ItemKind &items = ItemKind::books());
     // The reader of the first loan of an item with that number; empty when
     // none is lent or no item has the number.

@@ -361,7 +361,7 @@ private slots:
         QCOMPARE(totals.fines.toString(), u"10"_qs);
         QCOMPARE(totals.rents.toString(), u"15.5"_qs);
         QCOMPARE(totals.total().toString(), u"25.5"_qs);
-        QCOMPARE(Returns::loansOfBook(db, u"R001"_qs, u"b002"_qs, rates, kToday).size(), 1);
+        QCOMPARE(Returns::loansOfItem(db, u"R001"_qs, u"b002"_qs, rates, kToday).size(), 1);
         QCOMPARE(Returns::borrowerOf(db, b), u"R001"_qs);
         // A reader whose type is missing pays nothing.
         const LoanRow free
