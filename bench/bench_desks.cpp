@@ -111,8 +111,8 @@ void run(TestDb::Engine engine, const ItemKind &k)
         c.renewals = rules.renewals;
         for (int j = 0; j < kPerCommit; ++j) {
             const int n = kOpenLoans + 1 + round * kPerCommit + j;
-            const QList<BookRow> found = Lending::findBooks(
-                db, BookField::Number, QStringLiteral("b%1").arg(n, 6, 10, QLatin1Char('0')), k);
+            const QList<ItemRow> found = Lending::findItems(
+                db, ItemField::Number, QStringLiteral("b%1").arg(n, 6, 10, QLatin1Char('0')), k);
             if (found.size() != 1 || !Lending::availability(db, found.first(), c.readerNo, true, k).ok()
                 || loans + j >= rules.quota)
                 std::printf("unexpected refusal for book %d\n", n);
@@ -135,7 +135,7 @@ void run(TestDb::Engine engine, const ItemKind &k)
         QList<LoanRow> rows = Returns::loansOf(db, check.reader->number, rates, kToday, k);
         // The ten loans of this run, not the older ones.
         rows.erase(std::remove_if(rows.begin(), rows.end(),
-                                  [](const LoanRow &r) { return r.book.id <= kOpenLoans; }),
+                                  [](const LoanRow &r) { return r.item.id <= kOpenLoans; }),
                    rows.end());
         ReturnCommit c;
         c.items = &k;

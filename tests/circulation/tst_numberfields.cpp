@@ -5,7 +5,7 @@
 #include "TestDb.h"
 #include "catalogue/audiovisual/addyxDlg.h"
 #include "catalogue/books/addbookDlg.h"
-#include "catalogue/items/BookRecord.h"
+#include "catalogue/items/ItemRecord.h"
 #include "catalogue/periodicals/addqikanDlg.h"
 #include "circulation/money/addfkDlg.h"
 #include "circulation/money/readerczDlg.h"
@@ -49,7 +49,7 @@ struct Field
 // An item dialog on a new row with its number and title typed and its
 // number fields empty (no number).
 template <typename Dialog>
-void openItem(Dialog &d, const QSqlDatabase &db, BookRecord &row, const QString &caption,
+void openItem(Dialog &d, const QSqlDatabase &db, ItemRecord &row, const QString &caption,
               const QStringList &required, const QList<Field> &numbers = {})
 {
     d.setDatabase(db);
@@ -147,7 +147,7 @@ private slots:
 
         {
             TfrmAddBook d;
-            BookRecord row;
+            ItemRecord row;
             check(
                 counts[0],
                 [&](const QString &field, const QString &typed) {
@@ -160,7 +160,7 @@ private slots:
         }
         {
             TfrmAddqikan d;
-            BookRecord row(u"期刊资料"_qs);
+            ItemRecord row(u"期刊资料"_qs);
             check(
                 counts[1],
                 [&](const QString &field, const QString &typed) {
@@ -173,7 +173,7 @@ private slots:
         }
         {
             TfrmAddYx d;
-            BookRecord row(u"音像制品"_qs);
+            ItemRecord row(u"音像制品"_qs);
             check(
                 counts[2],
                 [&](const QString &field, const QString &typed) {
@@ -259,7 +259,7 @@ private slots:
     {
         MessagesRecorder::Scope rec;
         TfrmAddYx d;
-        BookRecord row(u"音像制品"_qs);
+        ItemRecord row(u"音像制品"_qs);
         openItem(d, db, row, u"添加"_qs, { u"编号"_qs, u"名称"_qs });
         d.setText(u"价格"_qs, u" .5 "_qs);
         d.setText(u"总数量"_qs, u"007"_qs);

@@ -2,7 +2,9 @@
 
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/ItemKinds.h"
 #include "core/Schema.h"
+#include "core/SchemaModel.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -148,6 +150,7 @@ private slots:
     void refusesDatabaseWithTables();
     void seedRows();
     void mappingTargetsExist();
+    void itemKindsNameTheirColumns();
     void valuesRoundTrip();
     void refusesValuesTheTypeCannotHold_data();
     void refusesValuesTheTypeCannotHold();
@@ -318,6 +321,35 @@ void TestSchema::mappingTargetsExist()
                         {QStringLiteral("010"), QStringLiteral("a")})
                  .toString(),
              QStringLiteral("标准ISBN"));
+}
+
+// Every name of the kind table is a column of its tables, so no statement
+// built from it fails on a database this schema makes.
+void TestSchema::itemKindsNameTheirColumns()
+{
+    auto columnsOf = [](const QString &table) {
+        QStringList out;
+        if (const Schema::Table *t = Schema::findTable(Schema::Database::Main, table)) {
+            for (const Schema::Column &c : t->columns)
+                out << c.name;
+        }
+        return out;
+    };
+    for (const ItemKinds::Kind *k : ItemKinds::all()) {
+        QCOMPARE(ItemKinds::ofItems(k->items), k);
+        const QStringList items = columnsOf(k->items);
+        for (const QString &c : { k->number, k->title, k->copyNo, k->price, k->isbn, k->author, k->secrecy,
+                                  k->total, k->remaining }) {
+            if (!c.isEmpty())
+                QVERIFY2(items.contains(c), qPrintable(k->items + QLatin1Char('.') + c));
+        }
+        for (const QString &list : { k->loans, k->returns })
+            QVERIFY2(columnsOf(list).contains(k->itemKey), qPrintable(list + QLatin1Char('.') + k->itemKey));
+        QCOMPARE(columnsOf(k->returns).contains(QStringLiteral("租金金额")), k->charged);
+        if (!k->writeOffs.isEmpty())
+            QVERIFY2(columnsOf(k->writeOffs).contains(k->number), qPrintable(k->writeOffs));
+    }
+    QVERIFY(!ItemKinds::ofItems(QStringLiteral("读者资料")));
 }
 
 void TestSchema::valuesRoundTrip()

@@ -1,8 +1,9 @@
 #include "catalogue/audiovisual/AudioVisual.h"
 
-#include "catalogue/items/BookRecord.h"
+#include "catalogue/items/ItemRecord.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/ItemKinds.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -11,7 +12,7 @@ namespace catalogue::AudioVisual {
 
 QString table()
 {
-    return QStringLiteral("音像制品");
+    return ItemKinds::audioVisual().items;
 }
 
 QVariantMap presets(const QDate &today)
@@ -24,7 +25,8 @@ QVariantMap presets(const QDate &today)
 
 ListQueries list()
 {
-    return { table(), QStringLiteral("编号"), QStringLiteral("编号") };
+    const ItemKinds::Kind &k = ItemKinds::audioVisual();
+    return { k.items, k.number, k.number };
 }
 
 BoundSql byNumber(const QString &text)

@@ -1,8 +1,8 @@
 #include "catalogue/audiovisual/addyxDlg.h"
 
 #include "catalogue/audiovisual/AudioVisual.h"
-#include "catalogue/items/BookRecord.h"
 #include "catalogue/items/EditRowOwner.h"
+#include "catalogue/items/ItemRecord.h"
 #include "catalogue/publishers/Publishers.h"
 #include "catalogue/publishers/chubansheDlg.h"
 #include "catalogue/trees/ClassTree.h"
@@ -182,7 +182,7 @@ void TfrmAddYx::FormShow()
     }
     fromRecord();
     lockCopyCounts({ fieldOf(QStringLiteral("总数量")), fieldOf(QStringLiteral("剩余数量")) });
-    const BookRecord *r = record();
+    const ItemRecord *r = record();
     showPicture(isAddMode() || !r ? QString() : Db::textOf(r->value(QStringLiteral("图片"))));
     if (PageControl1->currentIndex() == 0)
         m_fields.field(QStringLiteral("编号"))->setFocus();
@@ -190,7 +190,7 @@ void TfrmAddYx::FormShow()
 
 void TfrmAddYx::fromRecord()
 {
-    const BookRecord *r = record();
+    const ItemRecord *r = record();
     if (!r)
         return;
     for (const QString &column : m_fields.columns())
@@ -199,7 +199,7 @@ void TfrmAddYx::fromRecord()
 
 void TfrmAddYx::toRecord()
 {
-    BookRecord *r = record();
+    ItemRecord *r = record();
     if (!r)
         return;
     for (const QString &column : m_fields.columns()) {
@@ -301,14 +301,14 @@ void TfrmAddYx::SpeedButton2Click()
             return;
         }
     }
-    if (BookRecord *r = record())
+    if (ItemRecord *r = record())
         r->setValue(QStringLiteral("图片"), name);
     showPicture(name);
 }
 
 void TfrmAddYx::SpeedButton7Click()
 {
-    if (BookRecord *r = record())
+    if (ItemRecord *r = record())
         r->setValue(QStringLiteral("图片"), QString());
     showPicture(QString());
 }
@@ -328,7 +328,7 @@ void TfrmAddYx::BitBtn1Click()
     }
     if (!m_fields.datesTyped() || !numbersTyped())
         return;
-    BookRecord *r = record();
+    ItemRecord *r = record();
     if (!r)
         return;
     toRecord();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogue/items/BookRecord.h"
 #include "catalogue/items/EditRowOwner.h"
+#include "catalogue/items/ItemRecord.h"
 #include "catalogue/items/TreeListWindow.h"
 
 class QLabel;
@@ -24,8 +24,8 @@ public:
     bool manageMode() const { return m_manage; }
 
     // The row the edit dialog works on (insert or edit state).
-    catalogue::BookRecord EditRow { QStringLiteral("音像制品") };
-    catalogue::BookRecord &editRow() override { return EditRow; }
+    catalogue::ItemRecord EditRow { QStringLiteral("音像制品") };
+    catalogue::ItemRecord &editRow() override { return EditRow; }
 
     QToolButton *ToolButton14 = nullptr; // 隐藏类型
     QToolButton *ToolButton1 = nullptr; // 添加资料

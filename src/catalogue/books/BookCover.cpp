@@ -1,6 +1,6 @@
 #include "catalogue/books/BookCover.h"
 
-#include "catalogue/items/BookRecord.h"
+#include "catalogue/items/ItemRecord.h"
 #include "catalogue/items/NumberedItemDialog.h"
 #include "catalogue/pictures/daochu1Dlg.h"
 #include "catalogue/pictures/fra_dbimg.h"

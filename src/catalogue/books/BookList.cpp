@@ -3,6 +3,7 @@
 #include "catalogue/numbering/TitleGrouping.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/ItemKinds.h"
 #include "core/grid/NumberFormat.h"
 
 #include <QHash>
@@ -64,8 +65,7 @@ QString postgresGroupBy(const QSqlDatabase &db, const QStringList &columns)
 
 const QString &bookTable()
 {
-    static const QString t = QStringLiteral("书籍资料");
-    return t;
+    return ItemKinds::books().items;
 }
 
 QStringList lightBookColumns()

@@ -1,7 +1,7 @@
 #include "catalogue/books/BookWriteOff.h"
 
 #include "catalogue/books/BookList.h"
-#include "catalogue/items/BookRecord.h"
+#include "catalogue/items/ItemRecord.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/ItemLoans.h"

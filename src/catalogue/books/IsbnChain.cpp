@@ -2,7 +2,7 @@
 
 #include "catalogue/books/BookLookups.h"
 #include "catalogue/books/IsbnLookup.h"
-#include "catalogue/items/BookRecord.h"
+#include "catalogue/items/ItemRecord.h"
 #include "catalogue/items/ItemForm.h"
 #include "catalogue/items/NumberedItemDialog.h"
 #include "catalogue/pickers/OwnPicker.h"

@@ -42,7 +42,7 @@ void TfrmAddBook::setValue(const QString &column, const QVariant &value)
 
 void TfrmAddBook::loadFields()
 {
-    const BookRecord *r = record();
+    const ItemRecord *r = record();
     m_fields.load(r);
     // The initials follow the title but keep what was stored.
     if (r)
@@ -85,8 +85,8 @@ void TfrmAddBook::FormShow()
     lockCopyCounts({ DBEdit12, DBEdit13 });
     CheckBox2->setChecked(false);
     loadFields();
-    const BookRecord *r = record();
-    showCover(r && r->state() == BookRecord::State::Edit ? r->value(QStringLiteral("bookimage"))
+    const ItemRecord *r = record();
+    showCover(r && r->state() == ItemRecord::State::Edit ? r->value(QStringLiteral("bookimage"))
                                                          : QVariant());
     Saved = false;
     Edit2->clear();
@@ -294,7 +294,7 @@ void TfrmAddBook::SpeedButton11Click()
             return;
         id = *picked;
     }
-    const BookRecord *r = record();
+    const ItemRecord *r = record();
     if (!r || !r->isEditing())
         return;
     setValue(QStringLiteral("入库时间"), Clock::today());
@@ -318,14 +318,14 @@ bool TfrmAddBook::validNumbers()
 void TfrmAddBook::BitBtn1Click()
 {
     Messages &msg = Messages::instance();
-    BookRecord *r = record();
+    ItemRecord *r = record();
     if (!r || !r->isEditing())
         return;
     if (!filled(DBEdit1, QStringLiteral("请输入书籍编号！"))
         || !filled(DBEdit2, QStringLiteral("请输入书籍名称！")) || !m_fields.datesTyped() || !validNumbers())
         return;
     storeFields();
-    const bool adding = r->state() == BookRecord::State::Insert;
+    const bool adding = r->state() == ItemRecord::State::Insert;
     try {
         if (adding) {
             const CopyPlan plan = m_copies->plan(DBEdit6->text(), DBEdit23->text(), DBEdit22->text());
@@ -357,7 +357,7 @@ void TfrmAddBook::BitBtn1Click()
 
 void TfrmAddBook::afterAdd()
 {
-    BookRecord *r = record();
+    ItemRecord *r = record();
     if (!Messages::instance().confirm(QStringLiteral("书籍资料添加成功！是否继续添加？"),
                                       QStringLiteral("提示"), Messages::Icon::Information)) {
         accept();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogue/items/BookRecord.h"
 #include "catalogue/items/CopyOptions.h"
+#include "catalogue/items/ItemRecord.h"
 #include "catalogue/items/NumberedItemDialog.h"
 #include "catalogue/items/PagedList.h"
 #include "core/Z3950Search.h"

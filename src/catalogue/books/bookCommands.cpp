@@ -39,7 +39,7 @@ void Tfrmbook::addFromMainWindow()
     dlg->exec();
 }
 
-void Tfrmbook::SpeedButton14Click()
+void Tfrmbook::addItem()
 {
     TfrmAddBook *dlg = bookDialog();
     if (!dlg)
@@ -54,7 +54,7 @@ void Tfrmbook::SpeedButton14Click()
         DataSource1DataChange();
 }
 
-void Tfrmbook::SpeedButton15Click()
+void Tfrmbook::editItem()
 {
     if (!hasRows() || DBGridEh1->currentRow() < 0)
         return;
@@ -83,7 +83,7 @@ void Tfrmbook::SpeedButton15Click()
     DataSource1DataChange();
 }
 
-void Tfrmbook::SpeedButton16Click()
+void Tfrmbook::deleteItem()
 {
     if (!hasRows() || DBGridEh1->currentRow() < 0)
         return;
@@ -109,7 +109,7 @@ void Tfrmbook::SpeedButton16Click()
     elseFind(FilterText);
 }
 
-void Tfrmbook::SpeedButton17Click()
+void Tfrmbook::deleteMarked()
 {
     if (!hasRows())
         return;
@@ -159,7 +159,7 @@ void Tfrmbook::SpeedButton17Click()
     elseFind({});
 }
 
-void Tfrmbook::N14Click()
+void Tfrmbook::fillInitials()
 {
     const QSqlDatabase db = database();
     runBatch(QStringLiteral("是否确定执行【批量获取书籍名称拼音简码】？"),

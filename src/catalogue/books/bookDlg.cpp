@@ -3,6 +3,7 @@
 #include "catalogue/books/BookWriteOff.h"
 #include "core/CommandGate.h"
 #include "core/Db.h"
+#include "core/ItemKinds.h"
 #include "core/LoginState.h"
 #include "core/Messages.h"
 #include "core/Tdm.h"
@@ -93,8 +94,7 @@ ItemListWindow::Profile bookProfile()
     ItemListWindow::Profile p;
     p.objectName = "frmbook";
     p.caption = QStringLiteral("书籍资料管理");
-    p.table = bookTable();
-    p.numberColumn = QStringLiteral("书籍编号");
+    p.kind = &ItemKinds::books();
     p.layoutName = QStringLiteral("book");
     p.reportTitle = QStringLiteral("书籍资料报表");
     p.columns = bookColumns();

@@ -46,12 +46,12 @@ public:
     // The report templates of the label commands, in menu order.
     static QStringList labelTemplates();
 
-    // Commands (bookCommands.cpp).
-    void SpeedButton14Click() override; // 添加新书: the dialog on a new row
-    void SpeedButton15Click() override; // 修改资料: the dialog on the current book
-    void SpeedButton16Click() override; // 删除书籍, into the write-offs
-    void SpeedButton17Click() override; // 删除选中, into the write-offs
-    void N14Click() override; // the initials of every title
+    // The commands (bookCommands.cpp).
+    void addItem() override; // 添加新书: the dialog on a new row
+    void editItem() override; // 修改资料: the dialog on the current book
+    void deleteItem() override; // 删除书籍, into the write-offs
+    void deleteMarked() override; // 删除选中, into the write-offs
+    void fillInitials() override; // the initials of every title
 
 public slots:
     void ISBN131Click();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/items/BookRecord.h"
+#include "catalogue/items/ItemRecord.h"
 
 #include <QList>
 #include <QString>

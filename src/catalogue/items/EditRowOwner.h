@@ -5,7 +5,7 @@
 
 namespace catalogue {
 
-class BookRecord;
+class ItemRecord;
 
 // The list whose edit row an item dialog works on. The dialog knows its list
 // only through this, so a list may open its dialog without the two units
@@ -14,7 +14,7 @@ class EditRowOwner
 {
 public:
     virtual ~EditRowOwner() = default;
-    virtual BookRecord &editRow() = 0;
+    virtual ItemRecord &editRow() = 0;
     virtual QSqlDatabase database() const = 0;
     // A row the dialog stored.
     virtual void rowStored(qint64 id) { Q_UNUSED(id); }

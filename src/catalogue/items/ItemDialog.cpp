@@ -1,7 +1,9 @@
 #include "catalogue/items/ItemDialog.h"
 
-#include "catalogue/items/BookRecord.h"
+#include "catalogue/items/CatalogueDb.h"
+#include "catalogue/items/ItemRecord.h"
 #include "catalogue/items/EditRowOwner.h"
+#include "catalogue/items/ItemRecord.h"
 #include "catalogue/pickers/FieldPickers.h"
 #include "core/LoginState.h"
 #include "core/Tdm.h"
@@ -16,7 +18,7 @@ ItemDialog::ItemDialog(const QString &listName, const QString &addCaption, QWidg
     : FormShowHook(parent), m_fields(dates), m_listName(listName), m_addCaption(addCaption)
 { }
 
-BookRecord *ItemDialog::record() const
+ItemRecord *ItemDialog::record() const
 {
     if (m_record)
         return m_record;
@@ -31,7 +33,7 @@ QSqlDatabase ItemDialog::database() const
 
 bool ItemDialog::numbersTyped() const
 {
-    const BookRecord *r = record();
+    const ItemRecord *r = record();
     return !r || m_fields.numbersTyped(r->table());
 }
 
@@ -42,7 +44,7 @@ bool ItemDialog::isAddMode() const
 
 void ItemDialog::setValue(const QString &column, const QVariant &value)
 {
-    if (BookRecord *r = record())
+    if (ItemRecord *r = record())
         r->setValue(column, value);
     if (m_fields.contains(column))
         m_fields.setText(column, RecordFields::shownText(value));
@@ -69,7 +71,7 @@ void ItemDialog::lockCopyCounts(std::initializer_list<QWidget *> counts)
 
 void ItemDialog::cancelRow()
 {
-    if (BookRecord *r = record(); r && r->isEditing())
+    if (ItemRecord *r = record(); r && r->isEditing())
         r->cancel();
 }
 

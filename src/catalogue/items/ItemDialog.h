@@ -12,7 +12,7 @@
 
 namespace catalogue {
 
-class BookRecord;
+class ItemRecord;
 class EditRowOwner;
 
 // The base of an item's edit dialog (books, periodicals, audio-visual items):
@@ -23,11 +23,11 @@ class ItemDialog : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
-    void setRecord(BookRecord *record) { m_record = record; }
+    void setRecord(ItemRecord *record) { m_record = record; }
     // The list whose edit row the dialog works on, on its connection.
     void setOwner(EditRowOwner *owner) { m_owner = owner; }
     EditRowOwner *owner() const { return m_owner; }
-    BookRecord *record() const;
+    ItemRecord *record() const;
     void setDatabase(const QSqlDatabase &db) { m_db = db; }
     QSqlDatabase database() const;
     bool isAddMode() const;
@@ -67,7 +67,7 @@ private:
     QString m_listName;
     QString m_addCaption;
     EditRowOwner *m_owner = nullptr;
-    BookRecord *m_record = nullptr;
+    ItemRecord *m_record = nullptr;
     QSqlDatabase m_db;
 };
 

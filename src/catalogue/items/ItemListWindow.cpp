@@ -42,7 +42,8 @@ QLabel *valueLabel(QWidget *parent, const char *name)
 } // namespace
 
 ItemListWindow::ItemListWindow(const Profile &profile, QWidget *parent)
-    : FormShowHook(profile.table, QStringLiteral("ID"), parent), EditRow(profile.table), m_profile(profile)
+    : FormShowHook(profile.kind->items, QStringLiteral("ID"), parent), EditRow(profile.kind->items),
+      m_profile(profile)
 {
     setObjectName(QLatin1String(profile.objectName));
     setWindowTitle(profile.caption);
@@ -60,13 +61,13 @@ ItemListWindow::ItemListWindow(const Profile &profile, QWidget *parent)
     connect(TreeView1, &QTreeWidget::itemClicked, this, &ItemListWindow::TreeView1Click);
 
     DBGridEh1->setDesignedColumns(profile.columns);
-    DBGridEh1->setMarkTarget(profile.table, QStringLiteral("ID"));
+    DBGridEh1->setMarkTarget(profile.kind->items, QStringLiteral("ID"));
     DBGridEh1->setShowFooter(true);
     connect(DBGridEh1, &DBGridEh::currentRowChanged, this, &ItemListWindow::DataSource1DataChange);
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         // A click on the mark box is not an edit.
         if (DBGridEh1->queryModel()->column(index.column()).field != QStringLiteral("选中"))
-            SpeedButton15Click();
+            editItem();
     });
     DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
@@ -345,13 +346,13 @@ void ItemListWindow::SpeedButton1Click()
                    m_profile.searchAsTyped);
 }
 
-void ItemListWindow::SpeedButton19Click()
+void ItemListWindow::findByCondition()
 {
     TfrmFindTy *f = frmFindTy();
     if (!f)
         return;
     f->setDatabase(database());
-    f->TableNames = m_profile.table;
+    f->TableNames = m_profile.kind->items;
     f->exec();
     if (f->Accepted && !f->compiled().isEmpty())
         elseFind(ListFilter::of(f->compiled().sql, f->compiled().binds));
@@ -431,7 +432,7 @@ void ItemListWindow::SpeedButton13Click()
     SaveGridLayout(DBGridEh1, m_profile.layoutName);
 }
 
-void ItemListWindow::SpeedButton23Click()
+void ItemListWindow::printReport()
 {
     PrintGridReport(DBGridEh1, m_profile.reportTitle);
 }
@@ -452,7 +453,7 @@ void ItemListWindow::exportRows(int kind)
 void ItemListWindow::N8Click()
 {
     openRows(pager().allRows(ListFilter::of(QStringLiteral(R"("选中" = ?)"), { true }),
-                             Dialect::quote(m_profile.numberColumn) + QStringLiteral(R"(, "ID")")));
+                             Dialect::quote(m_profile.kind->number) + QStringLiteral(R"(, "ID")")));
 }
 
 void ItemListWindow::N10Click()
@@ -484,7 +485,7 @@ void ItemListWindow::printLabelTemplate(const QString &templateName)
 
 void ItemListWindow::designLabelTemplate(const QString &templateName)
 {
-    designGridLabels(DBGridEh1, database(), m_profile.table, templateName);
+    designGridLabels(DBGridEh1, database(), m_profile.kind->items, templateName);
 }
 
 void ItemListWindow::runBatch(

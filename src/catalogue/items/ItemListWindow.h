@@ -1,9 +1,10 @@
 #pragma once
 
-#include "catalogue/items/BookRecord.h"
 #include "catalogue/items/EditRowOwner.h"
+#include "catalogue/items/ItemRecord.h"
 #include "catalogue/items/PagedListWindow.h"
 #include "core/FormShowHook.h"
+#include "core/ItemKinds.h"
 #include "core/grid/GridColumn.h"
 
 #include <QStyle>
@@ -48,8 +49,8 @@ public:
     {
         const char *objectName; // the global instance name ("frmbook")
         QString caption; // "书籍资料管理"
-        QString table; // "书籍资料"
-        QString numberColumn; // orders the marked rows
+        // Its table and number column (the number orders the marked rows).
+        const ItemKinds::Kind *kind = &ItemKinds::books();
         QString layoutName; // the grid layout file ("book")
         QString reportTitle; // "书籍资料报表"
         GridColumns columns;
@@ -79,8 +80,8 @@ public:
     };
 
     // The row the edit dialog works on (insert or edit state).
-    BookRecord EditRow;
-    BookRecord &editRow() override { return EditRow; }
+    ItemRecord EditRow;
+    ItemRecord &editRow() override { return EditRow; }
     QSqlDatabase database() const override { return PagedListWindow::database(); }
 
     QTreeWidget *TreeView1 = nullptr;
@@ -128,22 +129,33 @@ public slots:
     void FormShow() override;
     void TreeView1Click();
     void SpeedButton1Click();
-    void SpeedButton19Click();
+    void SpeedButton19Click() { findByCondition(); }
     void SpeedButton20Click();
     void DataSource1DataChange();
 
     void SpeedButton13Click();
-    virtual void SpeedButton14Click() = 0;
-    virtual void SpeedButton15Click() = 0;
-    virtual void SpeedButton16Click() = 0;
-    virtual void SpeedButton17Click() = 0;
-    void SpeedButton23Click();
+    void SpeedButton14Click() { addItem(); }
+    void SpeedButton15Click() { editItem(); }
+    void SpeedButton16Click() { deleteItem(); }
+    void SpeedButton17Click() { deleteMarked(); }
+    void SpeedButton23Click() { printReport(); }
     void SpeedButton25Click();
     void N8Click();
     void N10Click();
     void N12Click();
-    virtual void N14Click() = 0;
+    void N14Click() { fillInitials(); }
     void exportRows(int kind);
+
+public:
+    // What a kind does for the toolbar and the marks menu.
+    virtual void addItem() = 0; // SpeedButton14: the dialog on a new row
+    virtual void editItem() = 0; // SpeedButton15: the dialog on the current row
+    virtual void deleteItem() = 0; // SpeedButton16: the current row
+    virtual void deleteMarked() = 0; // SpeedButton17: the marked rows
+    virtual void fillInitials() = 0; // N14: the initials of every title
+    // What every kind does alike.
+    void findByCondition(); // SpeedButton19: the rows the condition builder gives
+    void printReport(); // SpeedButton23: a report of the rows shown
 
 protected:
     explicit ItemListWindow(const Profile &profile, QWidget *parent);

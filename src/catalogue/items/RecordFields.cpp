@@ -1,6 +1,6 @@
 #include "catalogue/items/RecordFields.h"
 
-#include "catalogue/items/BookRecord.h"
+#include "catalogue/items/ItemRecord.h"
 #include "core/Clock.h"
 #include "core/DateField.h"
 #include "core/Messages.h"
@@ -53,13 +53,13 @@ void RecordFields::setText(const QString &column, const QString &value)
     }
 }
 
-void RecordFields::load(const BookRecord *record)
+void RecordFields::load(const ItemRecord *record)
 {
     for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
         setText(it.key(), record ? shownText(record->value(it.key())) : QString());
 }
 
-void RecordFields::store(BookRecord *record) const
+void RecordFields::store(ItemRecord *record) const
 {
     if (!record)
         return;

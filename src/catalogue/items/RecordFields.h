@@ -9,7 +9,7 @@ class QWidget;
 
 namespace catalogue {
 
-class BookRecord;
+class ItemRecord;
 
 // The edit fields of a dialog by the column they show (QLineEdit, QComboBox,
 // QPlainTextEdit or DateField, empty for no date), and the moves between
@@ -30,9 +30,9 @@ public:
     QString text(const QString &column) const;
     void setText(const QString &column, const QString &value);
     // Every field from the record's values (empty without a record).
-    void load(const BookRecord *record);
+    void load(const ItemRecord *record);
     // Every field's text (dates as dates) into the record.
-    void store(BookRecord *record) const;
+    void store(ItemRecord *record) const;
     // For a save: false, with a warning and the focus on the field, when a
     // date field holds a text that is not a date (it would store no date).
     bool datesTyped() const;

@@ -1,6 +1,7 @@
 #include "catalogue/items/TreeListWindow.h"
 
-#include "catalogue/items/BookRecord.h"
+#include "catalogue/items/CatalogueDb.h"
+#include "catalogue/items/ItemRecord.h"
 #include "catalogue/trees/ClassTreeView.h"
 #include "core/Db.h"
 #include "core/ItemLoans.h"

@@ -1,9 +1,10 @@
 #include "catalogue/periodicals/QikanList.h"
 
-#include "catalogue/items/BookRecord.h"
+#include "catalogue/items/ItemRecord.h"
 #include "catalogue/numbering/BookNumbering.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/ItemKinds.h"
 #include "core/TextFunctions.h"
 
 #include <QSqlQuery>
@@ -21,8 +22,7 @@ QVariant countOrNull(const QVariant &v)
 
 const QString &qikanTable()
 {
-    static const QString t = QStringLiteral("期刊资料");
-    return t;
+    return ItemKinds::periodicals().items;
 }
 
 const QString &contentsTable()

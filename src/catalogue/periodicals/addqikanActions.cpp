@@ -1,7 +1,7 @@
 // The periodical dialog's work: showing and storing the row, the number,
 // the pickers, pictures, the ISSN search and the save.
-#include "catalogue/items/BookRecord.h"
 #include "catalogue/items/ItemForm.h"
+#include "catalogue/items/ItemRecord.h"
 #include "catalogue/numbering/BookNumbering.h"
 #include "catalogue/periodicals/QikanList.h"
 #include "catalogue/periodicals/addqikanDlg.h"
@@ -56,7 +56,7 @@ void TfrmAddqikan::keepInitials()
 {
     // The fields load in no fixed order: a stored value stays, otherwise the
     // initials follow the title as shown.
-    const BookRecord *r = record();
+    const ItemRecord *r = record();
     const QString stored = r ? RecordFields::shownText(r->value(QStringLiteral("拼音"))) : QString();
     DBEdit14->setText(stored.isEmpty() ? PinyinInitials(DBEdit3->text()) : stored);
 }
@@ -88,10 +88,10 @@ void TfrmAddqikan::FormShow()
     }
     lockCopyCounts({ DBEdit12, DBEdit13 });
     CheckBox1->setChecked(false);
-    const BookRecord *r = record();
+    const ItemRecord *r = record();
     m_fields.load(r);
     keepInitials();
-    if (r && r->state() == BookRecord::State::Edit)
+    if (r && r->state() == ItemRecord::State::Edit)
         showPicture(DBEdit17->text());
     else
         showPicture({});
@@ -172,7 +172,7 @@ void TfrmAddqikan::SpeedButton5Click()
 
 void TfrmAddqikan::takePicture(const QString &fileName)
 {
-    const BookRecord *r = record();
+    const ItemRecord *r = record();
     if (!r || !r->isEditing())
         return;
     setValue(QStringLiteral("图片"), Home::safeBaseName(fileName));
@@ -212,7 +212,7 @@ void TfrmAddqikan::SpeedButton11Click()
         Messages::instance().error(e.message());
         return;
     }
-    const BookRecord *r = record();
+    const ItemRecord *r = record();
     if (!r || !r->isEditing())
         return;
     for (const QString &c : existingQikanCopyColumns())
@@ -248,7 +248,7 @@ void TfrmAddqikan::OnIssnSearchDone(Z3950Search::Outcome outcome, const QString 
 {
     Messages &msg = Messages::instance();
     Z3950Search *search = Z3950Search::instance();
-    const BookRecord *r = record();
+    const ItemRecord *r = record();
     const bool found = outcome == Z3950Search::Outcome::Found && search && search->recordCount() > 0;
     if (found && m_wait) {
         m_wait->setPosition(100);
@@ -299,7 +299,7 @@ void TfrmAddqikan::OnIssnSearchDone(Z3950Search::Outcome outcome, const QString 
 void TfrmAddqikan::BitBtn1Click()
 {
     Messages &msg = Messages::instance();
-    BookRecord *r = record();
+    ItemRecord *r = record();
     if (!r || !r->isEditing())
         return;
     if (!filled(DBEdit1, QStringLiteral("请输入期刊编号！"))
@@ -311,7 +311,7 @@ void TfrmAddqikan::BitBtn1Click()
     m_fields.store(r);
     const bool adding = isAddMode();
     try {
-        if (r->state() == BookRecord::State::Insert) {
+        if (r->state() == ItemRecord::State::Insert) {
             // An edit of an empty list stores its blank row without a number advance.
             const qint64 id = adding ? storeNewQikan(database(), r->values())
                                      : RowStore::insertRow(database(), qikanTable(), r->values());

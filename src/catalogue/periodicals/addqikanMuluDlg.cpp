@@ -71,7 +71,7 @@ QSqlDatabase TfrmAddQikanMulu::database() const
     return Tdm::orMain(m_db);
 }
 
-BookRecord *TfrmAddQikanMulu::record() const
+ItemRecord *TfrmAddQikanMulu::record() const
 {
     if (m_record)
         return m_record;
@@ -105,7 +105,7 @@ bool TfrmAddQikanMulu::eventFilter(QObject *watched, QEvent *event)
 void TfrmAddQikanMulu::BitBtn1Click()
 {
     Messages &msg = Messages::instance();
-    BookRecord *r = record();
+    ItemRecord *r = record();
     if (!r || !r->isEditing())
         return;
     for (const auto &[edit, text] : { std::pair { DBEdit1, QStringLiteral("请输入期刊名称！") },
@@ -121,7 +121,7 @@ void TfrmAddQikanMulu::BitBtn1Click()
     const QString issue = DBEdit2->text();
     m_fields.store(r);
     try {
-        if (r->state() == BookRecord::State::Insert)
+        if (r->state() == ItemRecord::State::Insert)
             r->stored(RowStore::insertRow(database(), contentsTable(), r->values()));
         else {
             RowStore::updateRow(database(), contentsTable(), r->id(), r->changes());
@@ -149,7 +149,7 @@ void TfrmAddQikanMulu::BitBtn1Click()
 
 void TfrmAddQikanMulu::cancelRow()
 {
-    if (BookRecord *r = record(); r && r->isEditing())
+    if (ItemRecord *r = record(); r && r->isEditing())
         r->cancel();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/items/BookRecord.h"
+#include "catalogue/items/ItemRecord.h"
 #include "catalogue/items/RecordFields.h"
 #include "core/FormShowHook.h"
 
@@ -19,8 +19,8 @@ class TfrmAddQikanMulu : public FormShowHook<QDialog>
 public:
     explicit TfrmAddQikanMulu(QWidget *parent = nullptr);
 
-    void setRecord(catalogue::BookRecord *record) { m_record = record; }
-    catalogue::BookRecord *record() const;
+    void setRecord(catalogue::ItemRecord *record) { m_record = record; }
+    catalogue::ItemRecord *record() const;
     void setDatabase(const QSqlDatabase &db) { m_db = db; }
     QSqlDatabase database() const;
 
@@ -49,7 +49,7 @@ protected:
 private:
     void cancelRow();
 
-    catalogue::BookRecord *m_record = nullptr;
+    catalogue::ItemRecord *m_record = nullptr;
     QSqlDatabase m_db;
     catalogue::RecordFields m_fields;
 };

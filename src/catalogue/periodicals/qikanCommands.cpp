@@ -41,7 +41,7 @@ void TfrmqiKan::addFromMainWindow()
     dlg->exec();
 }
 
-void TfrmqiKan::SpeedButton14Click()
+void TfrmqiKan::addItem()
 {
     TfrmAddqikan *dlg = qikanDialog();
     if (!dlg)
@@ -53,7 +53,7 @@ void TfrmqiKan::SpeedButton14Click()
     elseFind(FilterText);
 }
 
-void TfrmqiKan::SpeedButton15Click()
+void TfrmqiKan::editItem()
 {
     TfrmAddqikan *dlg = qikanDialog();
     if (!dlg)
@@ -81,7 +81,7 @@ void TfrmqiKan::SpeedButton15Click()
     DataSource1DataChange();
 }
 
-void TfrmqiKan::SpeedButton16Click()
+void TfrmqiKan::deleteItem()
 {
     if (!hasCurrentRow())
         return;
@@ -105,7 +105,7 @@ void TfrmqiKan::SpeedButton16Click()
     elseFind(FilterText);
 }
 
-void TfrmqiKan::SpeedButton17Click()
+void TfrmqiKan::deleteMarked()
 {
     if (!hasRows())
         return;
@@ -124,7 +124,7 @@ void TfrmqiKan::SpeedButton17Click()
     SpeedButton20Click();
 }
 
-void TfrmqiKan::N14Click()
+void TfrmqiKan::fillInitials()
 {
     const QSqlDatabase db = database();
     runBatch(QStringLiteral("是否确定执行【批量获取期刊名称拼音简码】？"),

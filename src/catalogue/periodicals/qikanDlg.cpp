@@ -3,6 +3,7 @@
 #include "catalogue/books/BookList.h"
 #include "core/Db.h"
 #include "core/Home.h"
+#include "core/ItemKinds.h"
 #include "core/LoginState.h"
 #include "core/WindowRegistry.h"
 #include "core/grid/DBGridEh.h"
@@ -72,8 +73,7 @@ ItemListWindow::Profile qikanProfile()
     ItemListWindow::Profile p;
     p.objectName = "frmqiKan";
     p.caption = QStringLiteral("期刊资料管理");
-    p.table = qikanTable();
-    p.numberColumn = QStringLiteral("期刊编号");
+    p.kind = &ItemKinds::periodicals();
     p.layoutName = QStringLiteral("qk");
     p.reportTitle = QStringLiteral("期刊资料报表");
     p.columns = qikanColumns();

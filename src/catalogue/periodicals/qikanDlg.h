@@ -22,12 +22,12 @@ public:
     QAction *N2 = nullptr; // 添加目录
     QAction *N3 = nullptr; // 目录管理
 
-    // Commands (qikanCommands.cpp).
-    void SpeedButton14Click() override; // 添加期刊: the dialog on a new row
-    void SpeedButton15Click() override; // 修改资料: the dialog on the current periodical
-    void SpeedButton16Click() override; // 删除期刊
-    void SpeedButton17Click() override; // 删除选中
-    void N14Click() override; // the initials of every title
+    // The commands (qikanCommands.cpp).
+    void addItem() override; // 添加期刊: the dialog on a new row
+    void editItem() override; // 修改资料: the dialog on the current periodical
+    void deleteItem() override; // 删除期刊
+    void deleteMarked() override; // 删除选中
+    void fillInitials() override; // the initials of every title
 
 public slots:
     void SpeedButton21Click();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogue/items/BookRecord.h"
 #include "catalogue/items/EditRowOwner.h"
+#include "catalogue/items/ItemRecord.h"
 #include "catalogue/items/PagedList.h"
 #include "catalogue/periodicals/QikanList.h"
 #include "core/FormShowHook.h"
@@ -25,8 +25,8 @@ public:
     explicit TfrmqikanMulu(QWidget *parent = nullptr);
 
     // The contents row the contents dialog works on.
-    catalogue::BookRecord EditRow { catalogue::contentsTable() };
-    catalogue::BookRecord &editRow() override { return EditRow; }
+    catalogue::ItemRecord EditRow { catalogue::contentsTable() };
+    catalogue::ItemRecord &editRow() override { return EditRow; }
 
     void setDatabase(const QSqlDatabase &db) { m_db = db; }
     QSqlDatabase database() const override;

@@ -1,6 +1,6 @@
 #include "catalogue/precatalogue/PreCatalogue.h"
 
-#include "catalogue/items/BookRecord.h"
+#include "catalogue/items/ItemRecord.h"
 #include "core/Db.h"
 #include "core/TextFunctions.h"
 

@@ -1,7 +1,7 @@
 #include "catalogue/precatalogue/bookybDlg.h"
 
-#include "catalogue/items/BookRecord.h"
 #include "catalogue/items/GridRowEditor.h"
+#include "catalogue/items/ItemRecord.h"
 #include "catalogue/precatalogue/PreCatalogue.h"
 #include "core/Db.h"
 #include "core/FormHelpers.h"

@@ -1,6 +1,6 @@
 #include "catalogue/writeoffs/WriteOffs.h"
 
-#include "catalogue/items/BookRecord.h"
+#include "catalogue/items/ItemRecord.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
 #include "core/ItemLoans.h"
@@ -42,17 +42,13 @@ QString textParam(const Dialect &d)
 
 const WriteOffTables &WriteOffTables::books()
 {
-    static const WriteOffTables t { QStringLiteral("书籍资料"), QStringLiteral("书籍注销"),
-                                    QStringLiteral("书籍编号"), QStringLiteral("书籍名称"),
-                                    QStringLiteral("藏书总量") };
+    static const WriteOffTables t { ItemKinds::books() };
     return t;
 }
 
 const WriteOffTables &WriteOffTables::periodicals()
 {
-    static const WriteOffTables t { QStringLiteral("期刊资料"), QStringLiteral("期刊注销"),
-                                    QStringLiteral("期刊编号"), QStringLiteral("期刊名称"),
-                                    QStringLiteral("馆藏总量") };
+    static const WriteOffTables t { ItemKinds::periodicals() };
     return t;
 }
 

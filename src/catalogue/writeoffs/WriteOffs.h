@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/items/PagedList.h"
+#include "core/ItemKinds.h"
 
 #include <QDate>
 #include <QList>
@@ -17,14 +18,10 @@
 // item is always in exactly one of the two tables.
 namespace catalogue {
 
-struct WriteOffTables
+// The kind's tables and columns (items, writeOffs, number, title, total) as
+// a write-off moves its rows.
+struct WriteOffTables : ItemKinds::Kind
 {
-    QString items; // 书籍资料
-    QString writeOffs; // 书籍注销
-    QString number; // 书籍编号
-    QString title; // 书籍名称
-    QString total; // 藏书总量
-
     static const WriteOffTables &books();
     static const WriteOffTables &periodicals();
 };

@@ -276,12 +276,12 @@ bool DeskFrame::requireReader(const QString &message)
     return false;
 }
 
-std::optional<qint64> DeskFrame::chooseAmong(BookField field, const QString &text)
+std::optional<qint64> DeskFrame::chooseAmong(ItemField field, const QString &text)
 {
     DeskBookPickers *pickers = DeskBookPickers::current();
     if (!pickers)
         return std::nullopt;
-    const BookQuery q = Lending::bookQuery(field, text);
+    const ItemQuery q = Lending::itemQuery(field, text);
     return pickers->chooseBook(Edit7, db(), q.sql, q.binds);
 }
 

@@ -110,7 +110,7 @@ protected:
     bool requireReader(const QString &message = QStringLiteral("请先输入读者编号！"));
     // The ID a picker chose among the several books a look-up found; none
     // without a picker or when nothing was chosen.
-    std::optional<qint64> chooseAmong(circulation::BookField field, const QString &text);
+    std::optional<qint64> chooseAmong(circulation::ItemField field, const QString &text);
     // A commit request for the reader who passed the check, by the operator
     // logged in, today, under the 一对一 switch of the log-in.
     template <class Commit> Commit commitFor() const

@@ -141,25 +141,25 @@ void TfrmbookLend::SpeedButton9Click()
 
 void TfrmbookLend::Edit7Enter()
 {
-    addBook(BookField::Number);
+    addBook(ItemField::Number);
 }
 
 void TfrmbookLend::Edit8Enter()
 {
-    addBook(BookField::Title);
+    addBook(ItemField::Title);
 }
 
 void TfrmbookLend::Edit9Enter()
 {
-    addBook(BookField::Isbn);
+    addBook(ItemField::Isbn);
 }
 
-void TfrmbookLend::emptyField(BookField field)
+void TfrmbookLend::emptyField(ItemField field)
 {
-    (field == BookField::Number ? Edit9 : field == BookField::Isbn ? Edit8 : Edit7)->setFocus();
+    (field == ItemField::Number ? Edit9 : field == ItemField::Isbn ? Edit8 : Edit7)->setFocus();
 }
 
-std::optional<BookRow> TfrmbookLend::oneOf(const QList<BookRow> &found, BookField field, const QString &text)
+std::optional<ItemRow> TfrmbookLend::oneOf(const QList<ItemRow> &found, ItemField field, const QString &text)
 {
     if (found.size() == 1)
         return found.first();
@@ -167,24 +167,24 @@ std::optional<BookRow> TfrmbookLend::oneOf(const QList<BookRow> &found, BookFiel
     if (!id)
         return std::nullopt;
     auto it = std::find_if(found.begin(), found.end(),
-                           [chosen = *id](const BookRow &b) { return b.id == chosen; });
+                           [chosen = *id](const ItemRow &b) { return b.id == chosen; });
     if (it == found.end())
         return std::nullopt;
     return *it;
 }
 
-void TfrmbookLend::added(BookField field, QLineEdit *e)
+void TfrmbookLend::added(ItemField field, QLineEdit *e)
 {
-    if (field == BookField::Number)
+    if (field == ItemField::Number)
         Edit7->clear();
     else
         e->selectAll();
     e->setFocus();
 }
 
-void TfrmbookLend::addBook(BookField field)
+void TfrmbookLend::addBook(ItemField field)
 {
-    QLineEdit *e = field == BookField::Number ? Edit7 : field == BookField::Title ? Edit8 : Edit9;
+    QLineEdit *e = field == ItemField::Number ? Edit7 : field == ItemField::Title ? Edit8 : Edit9;
     Messages &m = Messages::instance();
     if (!requireReader())
         return;
@@ -199,17 +199,17 @@ void TfrmbookLend::addBook(BookField field)
         emptyField(field);
         return;
     }
-    BookRow book;
+    ItemRow book;
     Availability available;
     try {
-        const QList<BookRow> found = Lending::findBooks(db(), field, text, m_items);
+        const QList<ItemRow> found = Lending::findItems(db(), field, text, m_items);
         if (found.isEmpty()) {
-            m.warning(field == BookField::Number ? m_items.numberNotFound : m_items.notFound);
+            m.warning(field == ItemField::Number ? m_items.numberNotFound : m_items.notFound);
             e->selectAll();
             e->setFocus();
             return;
         }
-        const std::optional<BookRow> one = oneOf(found, field, text);
+        const std::optional<ItemRow> one = oneOf(found, field, text);
         if (!one)
             return;
         book = *one;
@@ -246,7 +246,7 @@ void TfrmbookLend::addBook(BookField field)
     added(field, e);
 }
 
-void TfrmbookLend::appendPending(const BookRow &book)
+void TfrmbookLend::appendPending(const ItemRow &book)
 {
     const QDate due = Lending::dueDate(Clock::today(), m_rules.days);
     auto *item = new QTreeWidgetItem(ListView1);

@@ -42,10 +42,10 @@ protected:
     // stops), several items found (the one to lend, none to stop), and the
     // field after an add. The book desk moves to the next field, lets the
     // operator choose, and empties the number.
-    virtual void emptyField(circulation::BookField field);
-    virtual std::optional<circulation::BookRow> oneOf(const QList<circulation::BookRow> &found,
-                                                      circulation::BookField field, const QString &text);
-    virtual void added(circulation::BookField field, QLineEdit *edit);
+    virtual void emptyField(circulation::ItemField field);
+    virtual std::optional<circulation::ItemRow> oneOf(const QList<circulation::ItemRow> &found,
+                                                      circulation::ItemField field, const QString &text);
+    virtual void added(circulation::ItemField field, QLineEdit *edit);
     // The field a quota or not-in-library refusal empties or selects and
     // focuses: the field used on the book desk.
     virtual QLineEdit *refusalField(QLineEdit *used) { return used; }
@@ -58,12 +58,12 @@ protected:
 private:
     struct Pending
     {
-        circulation::BookRow book;
+        circulation::ItemRow book;
         QDate dueDate;
     };
 
-    void addBook(circulation::BookField field);
-    void appendPending(const circulation::BookRow &book);
+    void addBook(circulation::ItemField field);
+    void appendPending(const circulation::ItemRow &book);
 
     const circulation::ItemKind &m_items;
     circulation::LoanRules m_rules;

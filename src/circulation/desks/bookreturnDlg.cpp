@@ -146,18 +146,18 @@ void Tfrmbookreturn::appendLoan(const LoanRow &row, bool ticked)
     auto *item = new QTreeWidgetItem(ListView1);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(ColNumber, ticked ? Qt::Checked : Qt::Unchecked);
-    item->setText(ColNumber, row.book.number);
-    item->setText(ColTitle, row.book.displayTitle());
-    item->setText(ColClass, row.book.className);
-    item->setText(ColPrice, row.book.price);
-    item->setText(ColPublisher, row.book.publisher);
+    item->setText(ColNumber, row.item.number);
+    item->setText(ColTitle, row.item.displayTitle());
+    item->setText(ColClass, row.item.className);
+    item->setText(ColPrice, row.item.price);
+    item->setText(ColPublisher, row.item.publisher);
     item->setText(ColLent, DeskWidgets::dateText(row.loanDate));
     item->setText(ColDue, DeskWidgets::dateText(row.dueDate));
     item->setText(ColDays, QString::number(row.charge.loanDays));
     item->setText(ColRent, row.charge.rent.toString());
     item->setText(ColOverdue, row.charge.overdueText());
     item->setText(ColFine, row.charge.fine.toString());
-    item->setText(ColId, QString::number(row.book.id));
+    item->setText(ColId, QString::number(row.item.id));
     m_rows.append(row);
     m_filling = false;
 }
@@ -209,7 +209,7 @@ void Tfrmbookreturn::SpeedButton3Click()
             return;
         QList<LoanRow> found;
         try {
-            found = Returns::loansOfBook(db(), m_reader->number, number, m_rates, today, m_items);
+            found = Returns::loansOfItem(db(), m_reader->number, number, m_rates, today, m_items);
         } catch (const DbError &e) {
             m.error(e.message());
             return;
@@ -244,7 +244,7 @@ std::optional<QString> Tfrmbookreturn::borrowerOf(const QString &number)
 {
     Messages &m = Messages::instance();
     try {
-        const QList<BookRow> books = Lending::findBooks(db(), BookField::Number, number, m_items);
+        const QList<ItemRow> books = Lending::findItems(db(), ItemField::Number, number, m_items);
         if (books.isEmpty()) {
             m.warning(m_items.numberNotFound);
             Edit7->selectAll();
@@ -253,7 +253,7 @@ std::optional<QString> Tfrmbookreturn::borrowerOf(const QString &number)
         }
         qint64 id = books.first().id;
         if (books.size() > 1) {
-            const std::optional<qint64> chosen = chooseAmong(BookField::Number, number);
+            const std::optional<qint64> chosen = chooseAmong(ItemField::Number, number);
             if (!chosen)
                 return std::nullopt;
             id = *chosen;

@@ -29,21 +29,21 @@ Tfrmqikanlend::Tfrmqikanlend(const QSqlDatabase &db, QWidget *parent)
     SpeedButton9->setObjectName(QStringLiteral("SpeedButton5"));
 }
 
-void Tfrmqikanlend::emptyField(BookField field)
+void Tfrmqikanlend::emptyField(ItemField field)
 {
-    QLineEdit *e = field == BookField::Number ? Edit7 : field == BookField::Title ? Edit8 : Edit9;
-    Messages::instance().warning(field == BookField::Number      ? QStringLiteral("请输入期刊编号！")
-                                     : field == BookField::Title ? QStringLiteral("请输入期刊名称！")
+    QLineEdit *e = field == ItemField::Number ? Edit7 : field == ItemField::Title ? Edit8 : Edit9;
+    Messages::instance().warning(field == ItemField::Number      ? QStringLiteral("请输入期刊编号！")
+                                     : field == ItemField::Title ? QStringLiteral("请输入期刊名称！")
                                                                  : QStringLiteral("请输入ISSN！"));
     e->setFocus();
 }
 
-std::optional<BookRow> Tfrmqikanlend::oneOf(const QList<BookRow> &found, BookField, const QString &)
+std::optional<ItemRow> Tfrmqikanlend::oneOf(const QList<ItemRow> &found, ItemField, const QString &)
 {
     return found.first();
 }
 
-void Tfrmqikanlend::added(BookField, QLineEdit *e)
+void Tfrmqikanlend::added(ItemField, QLineEdit *e)
 {
     // The text stays selected, ready for the next scan.
     e->selectAll();

@@ -12,9 +12,9 @@ public:
     explicit Tfrmqikanlend(const QSqlDatabase &db = {}, QWidget *parent = nullptr);
 
 protected:
-    void emptyField(circulation::BookField field) override;
-    std::optional<circulation::BookRow> oneOf(const QList<circulation::BookRow> &found,
-                                              circulation::BookField field, const QString &text) override;
-    void added(circulation::BookField field, QLineEdit *edit) override;
+    void emptyField(circulation::ItemField field) override;
+    std::optional<circulation::ItemRow> oneOf(const QList<circulation::ItemRow> &found,
+                                              circulation::ItemField field, const QString &text) override;
+    void added(circulation::ItemField field, QLineEdit *edit) override;
     QLineEdit *refusalField(QLineEdit *) override { return Edit7; }
 };

@@ -91,11 +91,11 @@ void TfrmYinXiangLend::readerDropped()
 
 std::function<void()> TfrmYinXiangLend::readReader(const Reader &reader)
 {
-    const int loans = AudioVisualDesks::currentLoans(db(), reader.number);
+    const int loans = AudioVisualLoans::currentLoans(db(), reader.number);
     return [this, name = reader.name, loans] {
         ComboBox1->setEditText(name);
-        Edit5->setText(QString::number(AudioVisualDesks::kQuota));
-        Edit6->setText(QString::number(AudioVisualDesks::kLoanDays));
+        Edit5->setText(QString::number(AudioVisualLoans::kQuota));
+        Edit6->setText(QString::number(AudioVisualLoans::kLoanDays));
         Edit10->setText(QString::number(loans));
         m_loans = loans;
         Edit7->setFocus();
@@ -107,7 +107,7 @@ void TfrmYinXiangLend::SpeedButton2Click()
     Messages &m = Messages::instance();
     if (!requireReader())
         return;
-    if (AudioVisualDesks::kQuota <= m_loans + m_pending.size()) {
+    if (AudioVisualLoans::kQuota <= m_loans + m_pending.size()) {
         m.warning(QStringLiteral("借阅数量已经到达可借数量！"));
         Edit7->clear();
         Edit7->setFocus();
@@ -121,7 +121,7 @@ void TfrmYinXiangLend::SpeedButton2Click()
     }
     std::optional<AvItem> item;
     try {
-        item = AudioVisualDesks::findItem(db(), number);
+        item = AudioVisualLoans::findItem(db(), number);
     } catch (const DbError &e) {
         m.error(e.message());
         return;
@@ -140,14 +140,14 @@ void TfrmYinXiangLend::SpeedButton2Click()
         Edit7->setFocus();
         return;
     }
-    const QString refusal = AudioVisualDesks::refusal(*item, LoginState::instance().OneToOne == 1);
+    const QString refusal = AudioVisualLoans::refusal(*item, LoginState::instance().OneToOne == 1);
     if (!refusal.isEmpty()) {
         m.warning(refusal);
         Edit7->selectAll();
         Edit7->setFocus();
         return;
     }
-    const QDate due = Clock::today().addDays(AudioVisualDesks::kLoanDays);
+    const QDate due = Clock::today().addDays(AudioVisualLoans::kLoanDays);
     auto *row = new QTreeWidgetItem(ListView1);
     row->setText(ColNumber, item->number);
     row->setText(ColTitle, item->title);
@@ -182,7 +182,7 @@ void TfrmYinXiangLend::BitBtn1Click()
         c.itemIds << p.item.id;
         c.dueDates << p.dueDate;
     }
-    commit([&] { AudioVisualDesks::lend(db(), c); }, QStringLiteral("借阅成功！"),
+    commit([&] { AudioVisualLoans::lend(db(), c); }, QStringLiteral("借阅成功！"),
            [this](const DeskRefusal &refusal) {
                for (int i = 0; i < m_pending.size(); ++i) {
                    if (refusal.itemId() != 0 && m_pending.at(i).item.id == refusal.itemId())

@@ -86,11 +86,11 @@ void TfrmYinXiangReturn::readerDropped()
 std::function<void()> TfrmYinXiangReturn::readReader(const Reader &reader)
 {
     const QDate today = Clock::today();
-    const int count = AudioVisualDesks::currentLoans(db(), reader.number);
+    const int count = AudioVisualLoans::currentLoans(db(), reader.number);
     const bool all = LoginState::instance().ReturnMode == 1;
     QList<AvLoan> loans;
     if (count > 0)
-        loans = AudioVisualDesks::loansOf(db(), reader.number, today);
+        loans = AudioVisualLoans::loansOf(db(), reader.number, today);
     // A loan whose item is gone cannot be scanned: mode 0 lists it at once,
     // for the librarian to tick.
     if (!all)
@@ -152,7 +152,7 @@ void TfrmYinXiangReturn::SpeedButton3Click()
             return;
         QList<AvLoan> found;
         try {
-            found = AudioVisualDesks::loansOf(db(), m_reader->number, Clock::today(), number);
+            found = AudioVisualLoans::loansOf(db(), m_reader->number, Clock::today(), number);
         } catch (const DbError &e) {
             m.error(e.message());
             return;
@@ -169,7 +169,7 @@ void TfrmYinXiangReturn::SpeedButton3Click()
     }
     std::optional<QString> borrower;
     try {
-        borrower = AudioVisualDesks::borrowerOf(db(), number);
+        borrower = AudioVisualLoans::borrowerOf(db(), number);
     } catch (const DbError &e) {
         m.error(e.message());
         return;
@@ -203,5 +203,5 @@ void TfrmYinXiangReturn::SpeedButton6Click()
         m.warning(QStringLiteral("请选中要归还的！"));
         return;
     }
-    commit([&] { AudioVisualDesks::giveBack(db(), c); }, QStringLiteral("归还成功！"));
+    commit([&] { AudioVisualLoans::giveBack(db(), c); }, QStringLiteral("归还成功！"));
 }

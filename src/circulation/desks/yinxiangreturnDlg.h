@@ -1,7 +1,7 @@
 #pragma once
 
 #include "circulation/desks/DeskFrame.h"
-#include "circulation/loans/AudioVisualDesks.h"
+#include "circulation/loans/AudioVisualLoans.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "circulation/handouts/HandOuts.h"
 
-#include "catalogue/items/BookRecord.h"
+#include "catalogue/items/ItemRecord.h"
 #include "circulation/loans/DeskRefusal.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
@@ -28,7 +28,7 @@ QString HandOuts::quantityError(const QString &text, int *quantity)
     return {};
 }
 
-bool HandOuts::covers(const BookRow &book, const QList<HandOutLine> &pending, int quantity)
+bool HandOuts::covers(const ItemRow &book, const QList<HandOutLine> &pending, int quantity)
 {
     qint64 wanted = quantity;
     for (const HandOutLine &l : pending) {
@@ -58,7 +58,7 @@ void HandOuts::commitOnce(const QSqlDatabase &db, const HandOutCommit &c)
         perBook[l.book.id] += l.quantity;
     const Dialect d = Dialect::of(db);
     Db::Transaction tx(db);
-    lockBooksInOrder(db, perBook.keys());
+    lockItemsInOrder(db, perBook.keys());
     for (auto it = perBook.cbegin(); it != perBook.cend(); ++it) {
         const int changed
             = Db::execCount(db,

@@ -15,7 +15,7 @@ namespace circulation {
 // One pending line of the hand-out window.
 struct HandOutLine
 {
-    BookRow book; // as it was when the line was added
+    ItemRow book; // as it was when the line was added
     int quantity = 0;
 };
 
@@ -40,7 +40,7 @@ public:
 
     // Whether the stock of a book covers the lines already pending for it
     // and one more of `quantity`.
-    static bool covers(const BookRow &book, const QList<HandOutLine> &pending, int quantity);
+    static bool covers(const ItemRow &book, const QList<HandOutLine> &pending, int quantity);
 
     // 价值金额: the quantity times the price shown; empty without a price.
     static QString value(const HandOutLine &line);

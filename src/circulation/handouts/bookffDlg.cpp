@@ -193,9 +193,9 @@ void TfrmBookFF::SpeedButton3Click()
         Edit7->setFocus();
         return;
     }
-    std::optional<BookRow> book;
+    std::optional<ItemRow> book;
     try {
-        const QList<BookRow> books = Lending::findBooks(db(), BookField::Number, number);
+        const QList<ItemRow> books = Lending::findItems(db(), ItemField::Number, number);
         if (books.isEmpty()) {
             m.warning(QStringLiteral("没有找到该书籍编号！"));
             Edit7->selectAll();
@@ -205,12 +205,12 @@ void TfrmBookFF::SpeedButton3Click()
         book = books.first();
         if (books.size() > 1) {
             DeskBookPickers *pickers = DeskBookPickers::current();
-            const BookQuery q = Lending::bookQuery(BookField::Number, number);
+            const ItemQuery q = Lending::itemQuery(ItemField::Number, number);
             const std::optional<qint64> chosen
                 = pickers ? pickers->chooseBook(Edit7, db(), q.sql, q.binds) : std::nullopt;
             if (!chosen)
                 return;
-            book = Lending::book(db(), *chosen);
+            book = Lending::item(db(), *chosen);
             if (!book)
                 return;
         }
@@ -230,7 +230,7 @@ void TfrmBookFF::SpeedButton3Click()
     Edit3->setFocus();
 }
 
-void TfrmBookFF::addLine(const BookRow &book, int quantity)
+void TfrmBookFF::addLine(const ItemRow &book, int quantity)
 {
     auto *item = new QTreeWidgetItem(ListView1);
     item->setText(ColNumber, book.number);

@@ -51,7 +51,7 @@ protected:
 
 private:
     QSqlDatabase db() const;
-    void addLine(const circulation::BookRow &book, int quantity);
+    void addLine(const circulation::ItemRow &book, int quantity);
 
     QSqlDatabase m_db;
     QList<circulation::HandOutLine> m_lines;

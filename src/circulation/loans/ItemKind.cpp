@@ -7,17 +7,7 @@ namespace circulation {
 const ItemKind &ItemKind::books()
 {
     static const ItemKind k = [] {
-        ItemKind b;
-        b.items = QStringLiteral("书籍资料");
-        b.loans = QStringLiteral("书籍借阅清单");
-        b.returns = QStringLiteral("书籍归还清单");
-        b.itemKey = QStringLiteral("书籍索引");
-        b.number = QStringLiteral("书籍编号");
-        b.title = QStringLiteral("书籍名称");
-        b.copyNo = QStringLiteral("当前本数");
-        b.price = QStringLiteral("书籍价格");
-        b.secrecy = QStringLiteral("密级");
-        b.isbn = QStringLiteral("标准ISBN");
+        ItemKind b { ItemKinds::books() };
         b.rules = &ReaderTypes::bookRules;
         b.noun = QStringLiteral("书籍");
         b.numberNotFound = QStringLiteral("没有找到该书籍编号！");
@@ -36,15 +26,7 @@ const ItemKind &ItemKind::books()
 const ItemKind &ItemKind::periodicals()
 {
     static const ItemKind k = [] {
-        ItemKind p;
-        p.items = QStringLiteral("期刊资料");
-        p.loans = QStringLiteral("期刊借阅清单");
-        p.returns = QStringLiteral("期刊归还清单");
-        p.itemKey = QStringLiteral("期刊索引");
-        p.number = QStringLiteral("期刊编号");
-        p.title = QStringLiteral("期刊名称");
-        p.price = QStringLiteral("期刊价格");
-        p.isbn = QStringLiteral("标准ISSN");
+        ItemKind p { ItemKinds::periodicals() };
         p.reservations = false;
         p.partialMatch = false;
         p.rules = &ReaderTypes::periodicalRules;

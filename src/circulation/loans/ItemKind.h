@@ -1,6 +1,7 @@
 #pragma once
 
 #include "circulation/readers/ReaderTypes.h"
+#include "core/ItemKinds.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -8,25 +9,11 @@
 namespace circulation {
 
 // What the lending and return services and desks need to know of one kind of
-// item: its tables, the columns they read, the reader's rules for it, and the
-// desks' words for it. Books and periodicals share every step; only this
-// differs. An empty column name means the table has no such column.
-struct ItemKind
+// item beyond its tables and columns (core/ItemKinds.h): the reader's rules
+// for it and the desks' words for it. Books and periodicals share every
+// step; only this differs.
+struct ItemKind : ItemKinds::Kind
 {
-    // Tables and the loan rows' item column.
-    QString items; // 书籍资料
-    QString loans; // 书籍借阅清单
-    QString returns; // 书籍归还清单
-    QString itemKey; // 书籍索引
-
-    // Columns of the item table.
-    QString number; // 书籍编号
-    QString title; // 书籍名称
-    QString copyNo; // 当前本数
-    QString price; // 书籍价格
-    QString secrecy; // 密级
-    QString isbn; // 标准ISBN
-
     // Books can be reserved; their loans delete the reservations and a
     // reserved book may go to the reader who reserved it first.
     bool reservations = true;

@@ -24,9 +24,9 @@ QString itemColumns(const ItemKind &k, const QString &prefix)
     return out.join(QLatin1String(", "));
 }
 
-BookRow itemFrom(const QSqlQuery &q, int first)
+ItemRow itemFrom(const QSqlQuery &q, int first)
 {
-    BookRow b;
+    ItemRow b;
     b.id = q.value(first).toLongLong();
     b.number = q.value(first + 1).toString();
     b.title = q.value(first + 2).toString();
@@ -42,7 +42,7 @@ BookRow itemFrom(const QSqlQuery &q, int first)
     return b;
 }
 
-QString BookRow::displayTitle() const
+QString ItemRow::displayTitle() const
 {
     return copyNo.isEmpty() ? title : title + QLatin1Char(' ') + copyNo;
 }

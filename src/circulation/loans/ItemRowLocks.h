@@ -13,7 +13,7 @@
 namespace circulation {
 
 // The columns of an item row (书籍资料, 期刊资料) that the desks show and judge.
-struct BookRow
+struct ItemRow
 {
     qint64 id = 0;
     QString number; // 书籍编号
@@ -31,19 +31,19 @@ struct BookRow
     QString displayTitle() const;
 };
 
-// The item columns a BookRow is read from, in itemFrom's order; columns the
+// The item columns an ItemRow is read from, in itemFrom's order; columns the
 // kind lacks read as NULL. The prefix names a table alias ("b.").
 QString itemColumns(const ItemKind &items, const QString &prefix = {});
-BookRow itemFrom(const QSqlQuery &query, int first = 0);
+ItemRow itemFrom(const QSqlQuery &query, int first = 0);
 
 // Locks the rows of this table (one of our item tables) with these IDs in
 // ID order (PostgreSQL), so that commits over the same items in another
 // order wait instead of deadlocking.
 void lockRowsInOrder(const QSqlDatabase &db, const QString &table, const QList<qint64> &ids);
-inline void lockBooksInOrder(const QSqlDatabase &db, const QList<qint64> &bookIds,
+inline void lockItemsInOrder(const QSqlDatabase &db, const QList<qint64> &itemIds,
                              const ItemKind &items = ItemKind::books())
 {
-    lockRowsInOrder(db, items.items, bookIds);
+    lockRowsInOrder(db, items.items, itemIds);
 }
 // Locks the reader's row inside a lending or renewal commit: a second desk
 // lending to the same reader, or a removal of the reader, waits until this

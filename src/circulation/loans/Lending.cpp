@@ -18,17 +18,17 @@ Availability Availability::refused(Kind kind, const ItemKind &items)
 
 namespace {
 
-BookQuery selectBooks(const QString &columns, BookField field, const QString &text, const ItemKind &k)
+ItemQuery selectItems(const QString &columns, ItemField field, const QString &text, const ItemKind &k)
 {
     // Both engines share these two forms.
     const Dialect d;
     const QString value = text.trimmed();
-    const QString column = Dialect::quote(field == BookField::Number      ? k.number
-                                              : field == BookField::Title ? k.title
+    const QString column = Dialect::quote(field == ItemField::Number      ? k.number
+                                              : field == ItemField::Title ? k.title
                                                                           : k.isbn);
     QString where;
     QVariant bind = value;
-    if (field == BookField::Number || !k.partialMatch) {
+    if (field == ItemField::Number || !k.partialMatch) {
         where = d.equalsIgnoreCase(column);
     } else {
         where = d.likeIgnoreCase(column);
@@ -41,23 +41,23 @@ BookQuery selectBooks(const QString &columns, BookField field, const QString &te
 
 } // namespace
 
-BookQuery Lending::bookQuery(BookField field, const QString &text, const ItemKind &items)
+ItemQuery Lending::itemQuery(ItemField field, const QString &text, const ItemKind &items)
 {
-    return selectBooks(QStringLiteral("*"), field, text, items);
+    return selectItems(QStringLiteral("*"), field, text, items);
 }
 
-QList<BookRow> Lending::findBooks(const QSqlDatabase &db, BookField field, const QString &text,
+QList<ItemRow> Lending::findItems(const QSqlDatabase &db, ItemField field, const QString &text,
                                   const ItemKind &items)
 {
-    const BookQuery query = selectBooks(itemColumns(items), field, text, items);
+    const ItemQuery query = selectItems(itemColumns(items), field, text, items);
     QSqlQuery q = Db::exec(db, query.sql, query.binds);
-    QList<BookRow> rows;
+    QList<ItemRow> rows;
     while (q.next())
         rows.append(itemFrom(q));
     return rows;
 }
 
-std::optional<BookRow> Lending::book(const QSqlDatabase &db, qint64 id, const ItemKind &items)
+std::optional<ItemRow> Lending::item(const QSqlDatabase &db, qint64 id, const ItemKind &items)
 {
     QSqlQuery q = Db::exec(db,
                            QStringLiteral(R"(SELECT %1 FROM %2 WHERE "ID" = ?)")
@@ -77,7 +77,7 @@ int Lending::currentLoans(const QSqlDatabase &db, const QString &readerNo, const
         .toInt();
 }
 
-Availability Lending::availability(const QSqlDatabase &db, const BookRow &book, const QString &readerNo,
+Availability Lending::availability(const QSqlDatabase &db, const ItemRow &book, const QString &readerNo,
                                    bool oneToOne, const ItemKind &items)
 {
     using Kind = Availability::Kind;
@@ -135,24 +135,24 @@ void Lending::commitOnce(const QSqlDatabase &db, const LendingCommit &c)
     lockReader(db, c.readerNo);
     QList<qint64> ids;
     for (const PendingLoan &loan : c.loans)
-        ids << loan.bookId;
-    lockBooksInOrder(db, ids, k);
+        ids << loan.itemId;
+    lockItemsInOrder(db, ids, k);
     // Another desk may have lent to the same reader since the items were added.
     if (currentLoans(db, c.readerNo, k) + c.loans.size() > c.quota)
         throw DeskRefusal(QStringLiteral("借阅数量已经到达可借数量！"));
     const QString items = Dialect::quote(k.items);
     for (const PendingLoan &loan : c.loans) {
-        const std::optional<BookRow> b = book(db, loan.bookId, k);
+        const std::optional<ItemRow> b = item(db, loan.itemId, k);
         if (!b)
-            throw DeskRefusal(k.numberNotFound, loan.bookId);
+            throw DeskRefusal(k.numberNotFound, loan.itemId);
         const Availability a = availability(db, *b, c.readerNo, c.oneToOne, k);
         if (!a.ok())
-            throw DeskRefusal(a.message(), loan.bookId);
+            throw DeskRefusal(a.message(), loan.itemId);
         Db::exec(db,
                  QStringLiteral(R"(INSERT INTO %1 ("读者索引", %2, "借阅日期", "应还日期", )"
                                 R"("操作员", "允许续借", "已经续借") VALUES (?, ?, ?, ?, ?, ?, 0))")
                      .arg(Dialect::quote(k.loans), Dialect::quote(k.itemKey)),
-                 { c.readerNo, loan.bookId, d.dateValue(c.today), d.dateValue(loan.dueDate), c.operatorName,
+                 { c.readerNo, loan.itemId, d.dateValue(c.today), d.dateValue(loan.dueDate), c.operatorName,
                    c.renewals });
         // The state just judged must still hold when the stock changes.
         const int changed = c.oneToOne
@@ -161,25 +161,25 @@ void Lending::commitOnce(const QSqlDatabase &db, const LendingCommit &c)
                                            R"("借出次数" = COALESCE("借出次数", 0) + 1 )"
                                            R"(WHERE "ID" = ? AND "在馆状态" = ?)")
                                 .arg(items),
-                            { loan.bookId, b->state })
+                            { loan.itemId, b->state })
             : Db::execCount(db,
                             QStringLiteral(R"(UPDATE %1 SET "馆内剩余" = "馆内剩余" - 1, )"
                                            R"("借出次数" = COALESCE("借出次数", 0) + 1 )"
                                            R"(WHERE "ID" = ? AND "馆内剩余" >= 1)")
                                 .arg(items),
-                            { loan.bookId });
+                            { loan.itemId });
         if (changed != 1)
             throw DeskRefusal(Availability::refused(c.oneToOne ? Availability::Kind::NotInLibrary
                                                                : Availability::Kind::NoCopyLeft,
                                                     k)
                                   .message(),
-                              loan.bookId);
+                              loan.itemId);
         // The borrower's own reservation is fulfilled; another reader's stays.
         if (k.reservations)
             Db::exec(db,
                      QStringLiteral(R"(DELETE FROM "读者预定" WHERE "书籍索引" = ? AND )")
                          + d.equalsIgnoreCase(QStringLiteral(R"("读者编号")")),
-                     { loan.bookId, c.readerNo });
+                     { loan.itemId, c.readerNo });
     }
     countReaderLoan(db, c.readerNo);
     tx.commit();

@@ -15,10 +15,10 @@
 
 namespace circulation {
 
-enum class BookField { Number, Title, Isbn };
+enum class ItemField { Number, Title, Isbn };
 
 // A query a book picker can browse, with its bound values.
-struct BookQuery
+struct ItemQuery
 {
     QString sql;
     QVariantList binds;
@@ -43,10 +43,10 @@ struct Reservation
     QString readerName; // 读者姓名
 };
 
-// One book of a lending commit.
+// One item of a lending commit.
 struct PendingLoan
 {
-    qint64 bookId = 0;
+    qint64 itemId = 0;
     QDate dueDate;
 };
 
@@ -69,11 +69,11 @@ public:
     // containing the trimmed text (its wildcards literal), or equal to it for
     // items without partial matching. Latin letters without regard to case,
     // in number order.
-    static BookQuery bookQuery(BookField field, const QString &text,
+    static ItemQuery itemQuery(ItemField field, const QString &text,
                                const ItemKind &items = ItemKind::books());
-    static QList<BookRow> findBooks(const QSqlDatabase &db, BookField field, const QString &text,
+    static QList<ItemRow> findItems(const QSqlDatabase &db, ItemField field, const QString &text,
                                     const ItemKind &items = ItemKind::books());
-    static std::optional<BookRow> book(const QSqlDatabase &db, qint64 id,
+    static std::optional<ItemRow> item(const QSqlDatabase &db, qint64 id,
                                        const ItemKind &items = ItemKind::books());
 
     // The reader's current loans of the kind.
@@ -83,7 +83,7 @@ public:
     // 一对一 on: "在馆" passes, and for items that can be reserved "已被预定"
     // too; either is refused when the item's first reservation names another
     // reader. Off: a copy left.
-    static Availability availability(const QSqlDatabase &db, const BookRow &book, const QString &readerNo,
+    static Availability availability(const QSqlDatabase &db, const ItemRow &book, const QString &readerNo,
                                      bool oneToOne, const ItemKind &items = ItemKind::books());
 
     // The book's first reservation (by 序号); none when it has none.

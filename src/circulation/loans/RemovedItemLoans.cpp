@@ -6,6 +6,7 @@
 #include "circulation/readers/ReaderRow.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/ItemKinds.h"
 #include "core/WindowRegistry.h"
 
 #include <QSqlQuery>
@@ -13,39 +14,10 @@
 #include <QVariantList>
 
 #include <memory>
-#include <optional>
 
 namespace circulation {
 
 namespace {
-
-struct LoanTables
-{
-    QString items;
-    QString loans;
-    QString returns;
-    QString itemKey;
-    QString remaining; // the copies-left column of title mode
-    bool charged; // the return rows have rent and fine columns
-};
-
-std::optional<LoanTables> tablesOf(const QString &itemTable)
-{
-    for (const ItemKind *k : { &ItemKind::books(), &ItemKind::periodicals() }) {
-        if (k->items == itemTable)
-            return LoanTables {
-                k->items, k->loans, k->returns, k->itemKey, QStringLiteral("馆内剩余"), true
-            };
-    }
-    if (itemTable == QStringLiteral("音像制品"))
-        return LoanTables { itemTable,
-                            QStringLiteral("音像借阅清单"),
-                            QStringLiteral("音像归还清单"),
-                            QStringLiteral("音像索引"),
-                            QStringLiteral("剩余数量"),
-                            false };
-    return std::nullopt;
-}
 
 struct OpenLoan
 {
@@ -61,7 +33,7 @@ struct OpenLoan
 void RemovedItemLoans::endLoans(const QSqlDatabase &db, const QString &itemTable, const QList<qint64> &ids,
                                 const Removal &removal)
 {
-    const std::optional<LoanTables> t = tablesOf(itemTable);
+    const ItemKinds::Kind *t = ItemKinds::ofItems(itemTable);
     if (!t || ids.isEmpty())
         return;
     const Dialect d = Dialect::of(db);

@@ -29,10 +29,10 @@ QList<LoanRow> readLoans(QSqlQuery &q, const Rates &rates, const QDate &today)
         r.serial = q.value(0).toLongLong();
         r.itemGone = q.value(2).isNull();
         if (r.itemGone) {
-            r.book.id = q.value(1).toLongLong();
-            r.book.title = goneItemTitle();
+            r.item.id = q.value(1).toLongLong();
+            r.item.title = goneItemTitle();
         } else {
-            r.book = itemFrom(q, 2);
+            r.item = itemFrom(q, 2);
         }
         r.loanDate = dateOf(q.value(13));
         r.dueDate = dateOf(q.value(14));
@@ -68,25 +68,24 @@ QList<LoanRow> Returns::loansOf(const QSqlDatabase &db, const QString &readerNo,
     return readLoans(q, rates, today);
 }
 
-QList<LoanRow> Returns::loansOfBook(const QSqlDatabase &db, const QString &readerNo,
-                                    const QString &bookNumber, const Rates &rates, const QDate &today,
-                                    const ItemKind &items)
+QList<LoanRow> Returns::loansOfItem(const QSqlDatabase &db, const QString &readerNo, const QString &number,
+                                    const Rates &rates, const QDate &today, const ItemKind &items)
 {
     const Dialect d = Dialect::of(db);
     QSqlQuery q = Db::exec(db,
                            loanSelect(items) + QStringLiteral(" AND ")
                                + d.equalsIgnoreCase(QStringLiteral("b.") + Dialect::quote(items.number))
                                + QStringLiteral(R"( ORDER BY l."序号")"),
-                           { readerNo, bookNumber.trimmed() });
+                           { readerNo, number.trimmed() });
     return readLoans(q, rates, today);
 }
 
-QString Returns::borrowerOf(const QSqlDatabase &db, qint64 bookId, const ItemKind &items)
+QString Returns::borrowerOf(const QSqlDatabase &db, qint64 itemId, const ItemKind &items)
 {
     return Db::scalar(db,
                       QStringLiteral(R"(SELECT "读者索引" FROM %1 WHERE %2 = ? ORDER BY "序号" LIMIT 1)")
                           .arg(Dialect::quote(items.loans), Dialect::quote(items.itemKey)),
-                      { bookId })
+                      { itemId })
         .toString();
 }
 
@@ -159,26 +158,26 @@ QList<ReservedReturn> Returns::commitOnce(const QSqlDatabase &db, const ReturnCo
     Db::Transaction tx(db);
     QList<qint64> ids;
     for (const LoanRow &r : c.loans)
-        ids << r.book.id;
-    lockBooksInOrder(db, ids, k);
+        ids << r.item.id;
+    lockItemsInOrder(db, ids, k);
     const QString items = Dialect::quote(k.items);
     QList<ReservedReturn> reserved;
     for (const LoanRow &r : c.loans) {
         // A loan returned at another desk meanwhile is not returned twice;
         // one renewed there is priced from its renewal.
         const std::optional<LoanDates> loan
-            = lockLoan(db, k.loans, k.itemKey, r.serial, c.readerNo, r.book.id);
+            = lockLoan(db, k.loans, k.itemKey, r.serial, c.readerNo, r.item.id);
         if (!loan
             || Db::execCount(
                    db,
                    QStringLiteral(R"(DELETE FROM %1 WHERE "序号" = ? AND "读者索引" = ? AND %2 = ?)")
                        .arg(Dialect::quote(k.loans), Dialect::quote(k.itemKey)),
-                   { r.serial, c.readerNo, r.book.id })
+                   { r.serial, c.readerNo, r.item.id })
                 != 1)
-            throw DeskRefusal(loanGoneText(k.noun, r.book.number), r.book.id);
+            throw DeskRefusal(loanGoneText(k.noun, r.item.number), r.item.id);
         // Judged after the lock: a loan whose item is gone has nothing to
         // charge for and no copy to give back.
-        const std::optional<BookRow> item = Lending::book(db, r.book.id, k);
+        const std::optional<ItemRow> item = Lending::item(db, r.item.id, k);
         const RentFine charge = item
             ? RentFine::of(loan->lent, loan->due, c.today, c.rates.rent, c.rates.fine)
             : RentFine::of(loan->lent, loan->due, c.today, Money(), Money());
@@ -187,7 +186,7 @@ QList<ReservedReturn> Returns::commitOnce(const QSqlDatabase &db, const ReturnCo
                                 R"("借出天数", "租金金额", "超期天数", "罚款金额", "操作员") )"
                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
                      .arg(Dialect::quote(k.returns), Dialect::quote(k.itemKey)),
-                 { c.readerNo, r.book.id, loan->lent.isValid() ? d.dateValue(loan->lent) : QVariant(),
+                 { c.readerNo, r.item.id, loan->lent.isValid() ? d.dateValue(loan->lent) : QVariant(),
                    d.dateValue(c.today), charge.loanDays, charge.rent.toDb(), charge.overdueText(),
                    charge.fine.toDb(), c.operatorName });
         if (!item)
@@ -195,16 +194,16 @@ QList<ReservedReturn> Returns::commitOnce(const QSqlDatabase &db, const ReturnCo
         const int restored = c.oneToOne
             ? Db::execCount(db,
                             QStringLiteral(R"(UPDATE %1 SET "在馆状态" = '在馆' WHERE "ID" = ?)").arg(items),
-                            { r.book.id })
+                            { r.item.id })
             : Db::execCount(db,
                             QStringLiteral(R"(UPDATE %1 SET "馆内剩余" = COALESCE("馆内剩余", 0) + 1 )"
                                            R"(WHERE "ID" = ?)")
                                 .arg(items),
-                            { r.book.id });
+                            { r.item.id });
         if (restored != 1)
-            throw DeskRefusal(k.numberNotFound, r.book.id);
+            throw DeskRefusal(k.numberNotFound, r.item.id);
         if (k.reservations) {
-            if (const std::optional<Reservation> first = Lending::firstReservation(db, r.book.id))
+            if (const std::optional<Reservation> first = Lending::firstReservation(db, r.item.id))
                 reserved.append({ *item, *first });
         }
     }

@@ -22,11 +22,11 @@ struct Rates
     static Rates of(const QSqlDatabase &db, const QString &typeName, const ItemKind &items);
 };
 
-// One open loan with its book and what it costs when returned today.
+// One open loan with its item and what it costs when returned today.
 struct LoanRow
 {
     qint64 serial = 0; // the loan's 序号
-    BookRow book; // of a book gone: its ID and goneItemTitle() alone
+    ItemRow item; // of an item gone: its ID and goneItemTitle() alone
     bool itemGone = false; // written off or deleted by an older version
     QDate loanDate;
     QDate dueDate;
@@ -65,7 +65,7 @@ QString goneItemTitle();
 // A returned book that a reader has reserved: who comes first.
 struct ReservedReturn
 {
-    BookRow book;
+    ItemRow book;
     Reservation first;
     // "B001《红楼梦》已经被R002号读者（李四）预定！"
     QString text() const;
@@ -81,11 +81,11 @@ public:
     static QList<LoanRow> loansOf(const QSqlDatabase &db, const QString &readerNo, const Rates &rates,
                                   const QDate &today, const ItemKind &items = ItemKind::books());
     // The reader's loans of the items with that number.
-    static QList<LoanRow> loansOfBook(const QSqlDatabase &db, const QString &readerNo,
-                                      const QString &bookNumber, const Rates &rates, const QDate &today,
+    static QList<LoanRow> loansOfItem(const QSqlDatabase &db, const QString &readerNo, const QString &number,
+                                      const Rates &rates, const QDate &today,
                                       const ItemKind &items = ItemKind::books());
     // The reader of the item's first loan; empty when it is not lent.
-    static QString borrowerOf(const QSqlDatabase &db, qint64 bookId,
+    static QString borrowerOf(const QSqlDatabase &db, qint64 itemId,
                               const ItemKind &items = ItemKind::books());
     // The reader of the first loan of an item with that number; empty when
     // none is lent or no item has the number.

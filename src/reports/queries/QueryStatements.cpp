@@ -1,6 +1,7 @@
 #include "reports/queries/QueryStatements.h"
 
 #include "core/Dialect.h"
+#include "core/ItemKinds.h"
 #include "core/find/Condition.h"
 
 namespace reports {
@@ -142,20 +143,17 @@ namespace {
 
 LoanProfile loanProfile(bool periodical, bool returns)
 {
+    const ItemKinds::Kind &k = periodical ? ItemKinds::periodicals() : ItemKinds::books();
     LoanProfile p;
     p.returns = returns;
+    p.itemTable = k.items;
+    p.listTable = returns ? k.returns : k.loans;
+    p.itemIndex = k.itemKey;
+    p.itemNumber = k.number;
     if (periodical) {
-        p.itemTable = QStringLiteral("期刊资料");
-        p.listTable = returns ? QStringLiteral("期刊归还清单") : QStringLiteral("期刊借阅清单");
-        p.itemIndex = QStringLiteral("期刊索引");
-        p.itemNumber = QStringLiteral("期刊编号");
         p.itemColumns = names({ "期刊编号", "期刊名称", "中图分类", "期刊价格", "主编信息", "分类名称",
                                 "出版社名", "期刊刊次", "期刊页数" });
     } else {
-        p.itemTable = QStringLiteral("书籍资料");
-        p.listTable = returns ? QStringLiteral("书籍归还清单") : QStringLiteral("书籍借阅清单");
-        p.itemIndex = QStringLiteral("书籍索引");
-        p.itemNumber = QStringLiteral("书籍编号");
         p.itemColumns = names({ "书籍编号", "书籍名称", "当前本数", "中图分类", "书籍价格", "作者信息",
                                 "分类名称", "出版社名", "出版日期", "书籍页码" });
     }
@@ -194,11 +192,12 @@ const LoanProfile &LoanProfile::periodicalReturns()
 const LoanProfile &LoanProfile::audioVisualLoans()
 {
     static const LoanProfile p = [] {
+        const ItemKinds::Kind &k = ItemKinds::audioVisual();
         LoanProfile l;
-        l.itemTable = QStringLiteral("音像制品");
-        l.listTable = QStringLiteral("音像借阅清单");
-        l.itemIndex = QStringLiteral("音像索引");
-        l.itemNumber = QStringLiteral("编号");
+        l.itemTable = k.items;
+        l.listTable = k.loans;
+        l.itemIndex = k.itemKey;
+        l.itemNumber = k.number;
         l.itemColumns = names({ "编号", "名称", "分类名称", "价格", "商品类型", "出版社名" });
         l.listColumns = names({ "借阅日期", "应还日期", "操作员" });
         return l;
@@ -210,7 +209,7 @@ const LoanProfile &LoanProfile::audioVisualReturns()
 {
     static const LoanProfile p = [] {
         LoanProfile l = audioVisualLoans();
-        l.listTable = QStringLiteral("音像归还清单");
+        l.listTable = ItemKinds::audioVisual().returns;
         l.listColumns = names({ "借阅日期", "归还日期", "借出天数", "操作员" });
         l.returns = true;
         return l;

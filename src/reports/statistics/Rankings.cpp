@@ -1,5 +1,8 @@
 #include "reports/statistics/Rankings.h"
 
+#include "core/Dialect.h"
+#include "core/ItemKinds.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace reports {
@@ -32,37 +35,33 @@ struct RankingSql
     QString byPeriod;
 };
 
+// An item kind's titles, by the times they were lent: the kind's title, ISBN
+// and author, its class and publisher.
+RankingSql itemStatements(const ItemKinds::Kind &k)
+{
+    const QString titles = uR"(c.%1, c.%2, c.%3, c."中图分类", c."分类名称", c."出版社名")"_s.arg(
+        Dialect::quote(k.title), Dialect::quote(k.isbn), Dialect::quote(k.author));
+    return {
+        uR"(SELECT sum(c."借出次数") AS "借出次数", %1
+                FROM %2 c
+                GROUP BY %1
+                ORDER BY 1 DESC NULLS LAST, 2, 3, 4, 5, 6, 7 LIMIT ?)"_s.arg(titles, Dialect::quote(k.items)),
+        uR"(SELECT count(*) AS "借出次数", %1
+                FROM %2 r JOIN %3 c ON c."ID" = r.%4
+                WHERE r."归还日期" >= ? AND r."归还日期" < ?
+                GROUP BY %1
+                ORDER BY 1 DESC NULLS LAST, 2, 3, 4, 5, 6, 7 LIMIT ?)"_s.arg(
+            titles, Dialect::quote(k.returns), Dialect::quote(k.items), Dialect::quote(k.itemKey)),
+    };
+}
+
 RankingSql statementsOf(RankingKind kind)
 {
     switch (kind) {
     case RankingKind::Books:
-        return {
-            uR"(SELECT sum(c."借出次数") AS "借出次数", c."书籍名称", c."标准ISBN", c."作者信息", c."中图分类",
-                       c."分类名称", c."出版社名"
-                FROM "书籍资料" c
-                GROUP BY c."书籍名称", c."标准ISBN", c."作者信息", c."中图分类", c."分类名称", c."出版社名"
-                ORDER BY 1 DESC NULLS LAST, 2, 3, 4, 5, 6, 7 LIMIT ?)"_s,
-            uR"(SELECT count(*) AS "借出次数", c."书籍名称", c."标准ISBN", c."作者信息", c."中图分类",
-                       c."分类名称", c."出版社名"
-                FROM "书籍归还清单" r JOIN "书籍资料" c ON c."ID" = r."书籍索引"
-                WHERE r."归还日期" >= ? AND r."归还日期" < ?
-                GROUP BY c."书籍名称", c."标准ISBN", c."作者信息", c."中图分类", c."分类名称", c."出版社名"
-                ORDER BY 1 DESC NULLS LAST, 2, 3, 4, 5, 6, 7 LIMIT ?)"_s,
-        };
+        return itemStatements(ItemKinds::books());
     case RankingKind::Periodicals:
-        return {
-            uR"(SELECT sum(c."借出次数") AS "借出次数", c."期刊名称", c."标准ISSN", c."主编信息", c."中图分类",
-                       c."分类名称", c."出版社名"
-                FROM "期刊资料" c
-                GROUP BY c."期刊名称", c."标准ISSN", c."主编信息", c."中图分类", c."分类名称", c."出版社名"
-                ORDER BY 1 DESC NULLS LAST, 2, 3, 4, 5, 6, 7 LIMIT ?)"_s,
-            uR"(SELECT count(*) AS "借出次数", c."期刊名称", c."标准ISSN", c."主编信息", c."中图分类",
-                       c."分类名称", c."出版社名"
-                FROM "期刊归还清单" r JOIN "期刊资料" c ON c."ID" = r."期刊索引"
-                WHERE r."归还日期" >= ? AND r."归还日期" < ?
-                GROUP BY c."期刊名称", c."标准ISSN", c."主编信息", c."中图分类", c."分类名称", c."出版社名"
-                ORDER BY 1 DESC NULLS LAST, 2, 3, 4, 5, 6, 7 LIMIT ?)"_s,
-        };
+        return itemStatements(ItemKinds::periodicals());
     // Readers count book returns only, and are grouped by name, type and
     // department, not by number.
     case RankingKind::Readers:
@@ -116,9 +115,9 @@ QString rankingLabelColumn(RankingKind kind)
 {
     switch (kind) {
     case RankingKind::Books:
-        return u"书籍名称"_s;
+        return ItemKinds::books().title;
     case RankingKind::Periodicals:
-        return u"期刊名称"_s;
+        return ItemKinds::periodicals().title;
     case RankingKind::Readers:
         return u"读者姓名"_s;
     case RankingKind::ReaderTypes:

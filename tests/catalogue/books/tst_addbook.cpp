@@ -372,7 +372,7 @@ private slots:
         QCOMPARE(dlg->DBEdit1->text(), QString());
         QCOMPARE(dlg->DBEdit2->text(), u"骆驼祥子"_qs);
         QCOMPARE(dlg->DBEdit23->text(), u"2"_qs); // "不变"
-        QCOMPARE(d.list->EditRow.state(), BookRecord::State::Insert);
+        QCOMPARE(d.list->EditRow.state(), ItemRecord::State::Insert);
         d.enter(dlg->DBEdit1);
         rec->answers << Messages::Answer::No;
         dlg->BitBtn1Click();

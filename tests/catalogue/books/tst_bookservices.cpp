@@ -6,7 +6,7 @@
 #include "catalogue/books/BookList.h"
 #include "catalogue/books/BookLookups.h"
 #include "catalogue/books/BookWriteOff.h"
-#include "catalogue/items/BookRecord.h"
+#include "catalogue/items/ItemRecord.h"
 #include "catalogue/items/CopyOptions.h"
 #include "catalogue/items/PagedList.h"
 
@@ -422,9 +422,9 @@ private slots:
                                            { u"书籍价格"_qs, 12.5 },
                                            { u"入库时间"_qs, QDate(2020, 1, 1) } });
         books::addBook(f.db, { { u"书籍编号"_qs, u"A2"_qs } });
-        BookRecord r;
+        ItemRecord r;
         r.beginEdit(f.db, id);
-        QCOMPARE(r.state(), BookRecord::State::Edit);
+        QCOMPARE(r.state(), ItemRecord::State::Edit);
         // The dialog hands back texts; equal values are no change.
         r.setValue(u"书籍价格"_qs, r.value(u"书籍价格"_qs).toString());
         r.setValue(u"入库时间"_qs, QDate(2020, 1, 1));

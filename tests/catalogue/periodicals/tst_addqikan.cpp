@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(stored(w.db, u"馆内剩余"_qs, first).toInt(), 2);
 
         QVERIFY(d->isVisible());
-        QCOMPARE(w.list->EditRow.state(), BookRecord::State::Insert);
+        QCOMPARE(w.list->EditRow.state(), ItemRecord::State::Insert);
         QCOMPARE(d->DBEdit1->text(), QString());
         QCOMPARE(d->DBEdit3->text(), u"读者"_qs);
         QCOMPARE(d->DBEdit2->text(), u"1000-1234"_qs);

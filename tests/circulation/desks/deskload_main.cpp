@@ -20,7 +20,7 @@
 #include "TestDb.h"
 #include "Waits.h"
 #include "circulation/cards/CardStatus.h"
-#include "circulation/loans/AudioVisualDesks.h"
+#include "circulation/loans/AudioVisualLoans.h"
 #include "circulation/loans/DeskRefusal.h"
 #include "circulation/loans/Lending.h"
 #include "circulation/loans/Returns.h"
@@ -83,8 +83,8 @@ int race(const QSqlDatabase &db, const QString &reader, qint64 bookId, const Ite
         c.today = kToday;
         c.oneToOne = oneToOne;
         c.itemIds = { bookId };
-        c.dueDates = { kToday.addDays(AudioVisualDesks::kLoanDays) };
-        lend = [&db, c] { AudioVisualDesks::lend(db, c); };
+        c.dueDates = { kToday.addDays(AudioVisualLoans::kLoanDays) };
+        lend = [&db, c] { AudioVisualLoans::lend(db, c); };
     }
     say(QStringLiteral("ready"));
     QTextStream(stdin).readLine();
@@ -152,7 +152,7 @@ int load(const QSqlDatabase &db, const QStringList &args)
             const int wanted = random.bounded(1, 4);
             for (int i = 0; i < wanted; ++i) {
                 const qint64 id = random.bounded(1, books + 1);
-                const std::optional<BookRow> b = Lending::book(db, id);
+                const std::optional<ItemRow> b = Lending::item(db, id);
                 if (pending.contains(id) || !b || !Lending::availability(db, *b, reader, true).ok()) {
                     ++refusals;
                     continue;

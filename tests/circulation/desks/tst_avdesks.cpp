@@ -6,7 +6,7 @@
 #include "TestDb.h"
 #include "circulation/desks/yinxianglendDlg.h"
 #include "circulation/desks/yinxiangreturnDlg.h"
-#include "circulation/loans/AudioVisualDesks.h"
+#include "circulation/loans/AudioVisualLoans.h"
 #include "circulation/loans/DeskRefusal.h"
 #include "circulation/money/RentFine.h"
 #include "circulation/readers/ReaderRow.h"
@@ -311,9 +311,9 @@ private slots:
         c.readerNo = u"R001"_qs;
         c.operatorName = u"王老师"_qs;
         c.today = kToday;
-        c.loans = AudioVisualDesks::loansOf(db, u"R001"_qs, kToday);
+        c.loans = AudioVisualLoans::loansOf(db, u"R001"_qs, kToday);
         QCOMPARE(c.loans.size(), 2);
-        QVERIFY_THROWS_EXCEPTION(DbError, AudioVisualDesks::giveBack(db, c));
+        QVERIFY_THROWS_EXCEPTION(DbError, AudioVisualLoans::giveBack(db, c));
         QCOMPARE(fixture::rows(db, u"音像借阅清单"_qs), 2);
         QCOMPARE(fixture::rows(db, u"音像归还清单"_qs), 0);
         QCOMPARE(itemValue(db, a, u"在馆状态"_qs).toString(), u"借出"_qs);
@@ -327,9 +327,9 @@ private slots:
         c.readerNo = u"R001"_qs;
         c.today = kToday;
         c.oneToOne = false;
-        c.loans = AudioVisualDesks::loansOf(db, u"R001"_qs, kToday);
-        AudioVisualDesks::giveBack(db, c);
-        QVERIFY_THROWS_EXCEPTION(DeskRefusal, AudioVisualDesks::giveBack(db, c));
+        c.loans = AudioVisualLoans::loansOf(db, u"R001"_qs, kToday);
+        AudioVisualLoans::giveBack(db, c);
+        QVERIFY_THROWS_EXCEPTION(DeskRefusal, AudioVisualLoans::giveBack(db, c));
         QCOMPARE(fixture::rows(db, u"音像归还清单"_qs), 1);
         QCOMPARE(itemValue(db, a, u"剩余数量"_qs).toInt(), 3);
     }

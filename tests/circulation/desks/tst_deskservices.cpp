@@ -138,21 +138,21 @@ private slots:
         const qint64 b = fixture::addBook(db, u"B002"_qs, u"数据库 100%"_qs);
         fixture::setBook(db, b, u"标准ISBN"_qs, u"978-7-04-1"_qs);
         fixture::setBook(db, b, u"当前本数"_qs, u"2"_qs);
-        auto ids = [&](BookField f, const QString &text) {
+        auto ids = [&](ItemField f, const QString &text) {
             QList<qint64> out;
-            for (const BookRow &r : Lending::findBooks(db, f, text))
+            for (const ItemRow &r : Lending::findItems(db, f, text))
                 out << r.id;
             return out;
         };
-        QCOMPARE(ids(BookField::Number, u" b001 "_qs), QList<qint64> { a });
-        QCOMPARE(ids(BookField::Title, u"数据库"_qs), (QList<qint64> { a, b }));
+        QCOMPARE(ids(ItemField::Number, u" b001 "_qs), QList<qint64> { a });
+        QCOMPARE(ids(ItemField::Title, u"数据库"_qs), (QList<qint64> { a, b }));
         // The typed text is contained literally: % is no wildcard.
-        QCOMPARE(ids(BookField::Title, u"0%"_qs), QList<qint64> { b });
-        QCOMPARE(ids(BookField::Title, u"原%"_qs), QList<qint64> {});
-        QCOMPARE(ids(BookField::Isbn, u"7-04"_qs), QList<qint64> { b });
-        QCOMPARE(Lending::findBooks(db, BookField::Isbn, u"7-04"_qs).first().displayTitle(),
+        QCOMPARE(ids(ItemField::Title, u"0%"_qs), QList<qint64> { b });
+        QCOMPARE(ids(ItemField::Title, u"原%"_qs), QList<qint64> {});
+        QCOMPARE(ids(ItemField::Isbn, u"7-04"_qs), QList<qint64> { b });
+        QCOMPARE(Lending::findItems(db, ItemField::Isbn, u"7-04"_qs).first().displayTitle(),
                  u"数据库 100% 2"_qs);
-        QCOMPARE(Lending::findBooks(db, BookField::Number, u"B001"_qs).first().displayTitle(),
+        QCOMPARE(Lending::findItems(db, ItemField::Number, u"B001"_qs).first().displayTitle(),
                  u"数据库原理"_qs);
     }
 
@@ -197,7 +197,7 @@ private slots:
         fixture::setBook(db, id, u"馆内剩余"_qs, remaining);
         for (const QString &r : reservations)
             fixture::reserve(db, id, r);
-        const Availability a = Lending::availability(db, *Lending::book(db, id), u"R001"_qs, oneToOne);
+        const Availability a = Lending::availability(db, *Lending::item(db, id), u"R001"_qs, oneToOne);
         QCOMPARE(a.message(), message);
         QCOMPARE(a.ok(), message.isEmpty());
     }
@@ -355,13 +355,13 @@ private slots:
         const Rates rates = Rates::books(db, u"学生"_qs);
         const QList<LoanRow> loans = Returns::loansOf(db, u"R001"_qs, rates, kToday);
         QCOMPARE(loans.size(), 2);
-        QCOMPARE(loans.at(0).book.id, a);
+        QCOMPARE(loans.at(0).item.id, a);
         QCOMPARE(loans.at(0).loanDate, QDate(2024, 2, 4));
         const Returns::Totals totals = Returns::totals(loans);
         QCOMPARE(totals.fines.toString(), u"10"_qs);
         QCOMPARE(totals.rents.toString(), u"15.5"_qs);
         QCOMPARE(totals.total().toString(), u"25.5"_qs);
-        QCOMPARE(Returns::loansOfBook(db, u"R001"_qs, u"b002"_qs, rates, kToday).size(), 1);
+        QCOMPARE(Returns::loansOfItem(db, u"R001"_qs, u"b002"_qs, rates, kToday).size(), 1);
         QCOMPARE(Returns::borrowerOf(db, b), u"R001"_qs);
         // A reader whose type is missing pays nothing.
         const LoanRow free

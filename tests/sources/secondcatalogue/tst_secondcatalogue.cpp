@@ -118,7 +118,7 @@ private slots:
         s.dialog->hide();
         TfrmAddqikan *periodical = frmAddqikan();
         s.list->EditRow.cancel();
-        catalogue::BookRecord row;
+        catalogue::ItemRecord row;
         row.beginInsert(catalogue::newQikanPresets(Clock::today()));
         periodical->setRecord(&row);
         periodical->setDatabase(s.db);

@@ -54,7 +54,7 @@ struct AvReturnCommit
     QList<AvLoan> loans; // as listed: which loans; their dates are read again
 };
 
-namespace AudioVisualDesks {
+namespace AudioVisualLoans {
 
 constexpr int kQuota = 1000;
 constexpr int kLoanDays = 1000;
@@ -84,6 +84,6 @@ void lend(const QSqlDatabase &db, const AvLendCommit &commit);
 // and the stock given back. Throws DeskRefusal or DbError.
 void giveBack(const QSqlDatabase &db, const AvReturnCommit &commit);
 
-} // namespace AudioVisualDesks
+} // namespace AudioVisualLoans
 
 } // namespace circulation

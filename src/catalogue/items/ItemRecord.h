@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/numbering/BookNumbering.h"
+#include "core/ItemKinds.h"
 #include "core/ItemLoans.h"
 
 #include <QDate>
@@ -10,18 +11,19 @@
 #include <QVariant>
 #include <QVariantMap>
 
-// The book row that the edit dialog works on: the list puts it into insert
-// state with its presets or loads one book into edit state; the dialog
-// changes values and stores them. Values are kept by column name. The
-// periodical and contents dialogs use the same record on their own tables.
+// The item row that an edit dialog works on: the list puts it into insert
+// state with its presets or loads one row into edit state; the dialog
+// changes values and stores them. Values are kept by column name. Books,
+// periodicals, contents and audio-visual items each use it on their own
+// table (books when none is named).
 namespace catalogue {
 
-class BookRecord
+class ItemRecord
 {
 public:
     enum class State { Browse, Insert, Edit };
 
-    explicit BookRecord(const QString &table = QStringLiteral("书籍资料")) : m_table(table) { }
+    explicit ItemRecord(const QString &table = ItemKinds::books().items) : m_table(table) { }
     QString table() const { return m_table; }
 
     State state() const { return m_state; }

@@ -1,4 +1,4 @@
-#include "circulation/loans/AudioVisualDesks.h"
+#include "circulation/loans/AudioVisualLoans.h"
 
 #include "circulation/loans/DeskRefusal.h"
 #include "circulation/loans/ItemRowLocks.h"
@@ -7,10 +7,11 @@
 #include "circulation/readers/ReaderRow.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/ItemKinds.h"
 
 #include <QSqlQuery>
 
-namespace circulation::AudioVisualDesks {
+namespace circulation::AudioVisualLoans {
 
 namespace {
 
@@ -32,14 +33,12 @@ AvItem itemAt(const QSqlQuery &q, int first)
     return i;
 }
 
-const QString kItems = QStringLiteral("音像制品");
-
 void lendOnce(const QSqlDatabase &db, const AvLendCommit &c)
 {
     const Dialect d = Dialect::of(db);
     Db::Transaction tx(db);
     lockReader(db, c.readerNo);
-    lockRowsInOrder(db, kItems, c.itemIds);
+    lockRowsInOrder(db, ItemKinds::audioVisual().items, c.itemIds);
     if (currentLoans(db, c.readerNo) + c.itemIds.size() > kQuota)
         throw DeskRefusal(QStringLiteral("借阅数量已经到达可借数量！"));
     for (int i = 0; i < c.itemIds.size(); ++i) {
@@ -71,16 +70,17 @@ void lendOnce(const QSqlDatabase &db, const AvLendCommit &c)
 
 void giveBackOnce(const QSqlDatabase &db, const AvReturnCommit &c)
 {
+    const ItemKinds::Kind &kind = ItemKinds::audioVisual();
     const Dialect d = Dialect::of(db);
     Db::Transaction tx(db);
     QList<qint64> ids;
     for (const AvLoan &l : c.loans)
         ids << l.item.id;
-    lockRowsInOrder(db, kItems, ids);
+    lockRowsInOrder(db, kind.items, ids);
     for (const AvLoan &l : c.loans) {
         // Its days are counted from the loan as it stands now, not as listed.
-        const std::optional<LoanDates> loan = lockLoan(
-            db, QStringLiteral("音像借阅清单"), QStringLiteral("音像索引"), l.serial, c.readerNo, l.item.id);
+        const std::optional<LoanDates> loan
+            = lockLoan(db, kind.loans, kind.itemKey, l.serial, c.readerNo, l.item.id);
         if (!loan
             || Db::execCount(
                    db,
@@ -196,4 +196,4 @@ void giveBack(const QSqlDatabase &db, const AvReturnCommit &commit)
     Db::retryOnce([&] { giveBackOnce(db, commit); });
 }
 
-} // namespace circulation::AudioVisualDesks
+} // namespace circulation::AudioVisualLoans

@@ -1,4 +1,4 @@
-#include "catalogue/items/BookRecord.h"
+#include "catalogue/items/ItemRecord.h"
 
 #include "catalogue/books/BookList.h"
 #include "core/Db.h"
@@ -66,7 +66,7 @@ QStringList storableColumns(const QSqlDatabase &db, const QString &table, const 
 
 } // namespace
 
-void BookRecord::beginInsert(const QVariantMap &presets)
+void ItemRecord::beginInsert(const QVariantMap &presets)
 {
     m_state = State::Insert;
     m_id = 0;
@@ -74,7 +74,7 @@ void BookRecord::beginInsert(const QVariantMap &presets)
     m_loaded.clear();
 }
 
-void BookRecord::beginEdit(const QSqlDatabase &db, qint64 id)
+void ItemRecord::beginEdit(const QSqlDatabase &db, qint64 id)
 {
     const QVariantMap row = readRow(db, m_table, id);
     if (row.isEmpty())
@@ -86,20 +86,20 @@ void BookRecord::beginEdit(const QSqlDatabase &db, qint64 id)
     m_loaded = row;
 }
 
-void BookRecord::cancel()
+void ItemRecord::cancel()
 {
     m_state = State::Browse;
     m_values = m_loaded;
 }
 
-void BookRecord::stored(qint64 id)
+void ItemRecord::stored(qint64 id)
 {
     m_state = State::Browse;
     m_id = id;
     m_loaded = m_values;
 }
 
-QVariantMap BookRecord::changes() const
+QVariantMap ItemRecord::changes() const
 {
     QVariantMap out;
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
