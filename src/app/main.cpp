@@ -99,7 +99,7 @@ int main(int argc, char *argv[])
     // The home first, then the display: a home that is not there is said on
     // stderr even where no window can be shown.
     Home::resolve(StartChecks::arguments(argc, argv));
-    const bool noHome = !QFileInfo::exists(Home::path(QStringLiteral("set_ini/init_ini.ini")));
+    const bool noHome = !QFileInfo::exists(Home::path(Home::kSettingsFile));
     const QString noHomeMessage = noHome ? missingHomeMessage() : QString();
     if (noHome) {
         std::fputs(noHomeMessage.toLocal8Bit().constData(), stderr);

@@ -8,6 +8,11 @@
 // (~/.local/share/tushuguan). Every file the program keeps is relative to it.
 namespace Home {
 
+// The files every home has, relative to it.
+inline const QString kSettingsFile = QStringLiteral("set_ini/init_ini.ini");
+inline const QString kInstallFile = QStringLiteral("set_ini/install.ini");
+inline const QString kDatabaseFile = QStringLiteral("excel/excel.cab");
+
 // Reads --home from the arguments and the environment; call once at start.
 void resolve(const QStringList &arguments);
 void setDir(const QString &dir);

@@ -13,7 +13,7 @@ InstallSettings &InstallSettings::instance()
 
 QString InstallSettings::fileName()
 {
-    return Home::path(QStringLiteral("set_ini/install.ini"));
+    return Home::path(Home::kInstallFile);
 }
 
 bool InstallSettings::load()

@@ -3,6 +3,7 @@
 
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/Home.h"
 #include "core/Gbk.h"
 #include "core/InstallSettings.h"
 #include "core/Password.h"
@@ -28,9 +29,9 @@ namespace Installer {
 namespace {
 
 const QString kLower = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
-const QString kSettingsFile = QStringLiteral("set_ini/init_ini.ini");
-const QString kInstallFile = QStringLiteral("set_ini/install.ini");
-const QString kDatabaseFile = QStringLiteral("excel/excel.cab");
+using Home::kDatabaseFile;
+using Home::kInstallFile;
+using Home::kSettingsFile;
 const QString kCatalogueServerDb = QStringLiteral("allmarc");
 const QString kSecondCatalogueDb = QStringLiteral("masternew");
 

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Db.h"
 #include "core/Dialect.h"
+#include "core/Home.h"
 #include "core/HomeLock.h"
 #include "core/InstallSettings.h"
 #include "core/InstallerServer.h"
@@ -29,9 +30,9 @@ namespace Installer {
 
 namespace {
 
-const QString kSettingsFile = QStringLiteral("set_ini/init_ini.ini");
-const QString kInstallFile = QStringLiteral("set_ini/install.ini");
-const QString kDatabaseFile = QStringLiteral("excel/excel.cab");
+using Home::kDatabaseFile;
+using Home::kInstallFile;
+using Home::kSettingsFile;
 const QString kUnchanged = QStringLiteral("主数据库没有改动。");
 
 // The tables every version of the program's main database has had: a

@@ -149,7 +149,7 @@ bool Tdm::readSettings()
     // A file that holds no settings at all (empty, garbage) is refused as
     // one that cannot be opened: the program never runs on defaults in its
     // place, and nothing writes over it.
-    if (!m_settings.open(Home::path(QStringLiteral("set_ini/init_ini.ini")))) {
+    if (!m_settings.open(Home::path(Home::kSettingsFile))) {
         Messages::instance().error(QStringLiteral("INI文件连接错误！\n\n") + m_settings.errorString());
         return false;
     }
@@ -314,7 +314,7 @@ bool Tdm::openSqlite(const QString &connection, const QString &file)
 bool Tdm::openMain()
 {
     if (net == 0)
-        return openSqlite(connectionName(1), Home::path(QStringLiteral("excel/excel.cab")));
+        return openSqlite(connectionName(1), Home::path(Home::kDatabaseFile));
     return openPostgres(connectionName(1), sn, sa, pw, dn, 5);
 }
 
