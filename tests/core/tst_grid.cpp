@@ -116,6 +116,24 @@ private slots:
         QCOMPARE(QToolTip::text(), u"￥25,000.00"_qs);
     }
 
+    // A row the grid adds on its own (the pre-catalogue's "添加") counts in
+    // the count footer, and its cancel takes it out again.
+    void anAddedRowCountsInTheFooter()
+    {
+        TestDb t(TestDb::currentEngine(), false);
+        GridFixture::createTables(t.db());
+        GridFixture::addGenerated(t.db(), 30);
+        DBGridEh grid;
+        grid.setDesignedColumns(bookColumns());
+        QVERIFY2(grid.open(t.db(), kAll), qPrintable(grid.lastError()));
+        const int title = columnOf(grid, u"书籍名称"_qs);
+        QCOMPARE(grid.footerText(title), u"30"_qs);
+        grid.queryModel()->appendRow({ { u"书籍编号"_qs, u"B99999"_qs } });
+        QCOMPARE(grid.footerText(title), u"31"_qs);
+        grid.queryModel()->cancelEdits();
+        QCOMPARE(grid.footerText(title), u"30"_qs);
+    }
+
     void footersOfAWholeResultInMemoryMatchTheDatabase()
     {
         TestDb t(TestDb::currentEngine(), false);

@@ -212,6 +212,16 @@ void GridFooters::runInBackground(const Source &source, const QString &sql)
     });
 }
 
+void GridFooters::countAdded(int rows)
+{
+    settle();
+    m_totalRows += rows;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_columns.at(c).footer == GridColumn::Footer::Count)
+            m_footers[c] = QString::number(m_totalRows);
+    }
+}
+
 void GridFooters::settle() const
 {
     if (!m_pending.valid())

@@ -74,8 +74,9 @@ public:
     bool pending() const { return m_pending.valid(); }
     // The aggregate statement of the last refresh; empty when none ran.
     QString statement() const { return m_statement; }
-    // Rows the grid added or took away on its own (a new row, its cancel).
-    void countAdded(int rows) { m_totalRows += rows; }
+    // Rows the grid added or took away on its own (a new row, its cancel):
+    // the count footers show them too.
+    void countAdded(int rows);
 
 signals:
     void ready();
