@@ -157,7 +157,6 @@ int main(int argc, char *argv[])
     login->ensurePolished();
     if (QLayout *layout = login->layout())
         layout->activate();
-    StartChecks::noticeMissingChineseFont();
     // A database file is open by now, or has failed: the form shows with its
     // operators. A server may take a while to answer: the form does not wait.
     if (dm.net == 0)
@@ -187,6 +186,8 @@ int main(int argc, char *argv[])
     // reservations, the server connections and the main window (menus, tool
     // bar, pictures). A log-in that comes first does them on the spot.
     auto whenListed = [&dm, &marcNamesReady, &drawnWaiting, quitAtLogIn, quitWhenReady] {
+        // Asking every font for its scripts takes a while: after the form is up.
+        StartChecks::noticeMissingChineseFont();
         if (quitAtLogIn) {
             if (drawnWaiting)
                 sayOnStdout("listed");
