@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
-class QSaveFile;
+#include <functional>
+
+class QIODevice;
 
 // Every file the program writes is replaced whole or not at all: a full
 // disk or a read-only folder leaves the old file as it was. QSaveFile alone
@@ -16,8 +18,11 @@ namespace FileWrite {
 // text) is in *error and the file is as it was.
 bool replace(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
-// Ends a QSaveFile written in pieces: flushed and checked, then committed;
-// on any failure the new file is dropped and the old one stays.
-bool commit(QSaveFile &file, QString *error = nullptr);
+// Replaces the file with what `fill` writes to it in pieces (false, with
+// its reason in *error, when it cannot). Every write, the last flush and the
+// rename are checked; on any failure the new file is dropped and the old
+// one stays.
+bool write(const QString &path, const std::function<bool(QIODevice *, QString *error)> &fill,
+           QString *error = nullptr);
 
 } // namespace FileWrite

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -338,20 +337,10 @@ bool write(ExportKind kind, ExportRows &rows, QIODevice *device, qint64 *written
 
 qint64 writeFile(ExportKind kind, ExportRows &rows, const QString &path, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return -1;
-    }
     qint64 written = 0;
-    if (!write(kind, rows, &file, &written, error)) {
-        file.cancelWriting();
-        return -1;
-    }
-    if (!FileWrite::commit(file, error))
-        return -1;
-    return written;
+    const bool ok = FileWrite::write(
+        path, [&](QIODevice *file, QString *reason) { return write(kind, rows, file, &written, reason); }, error);
+    return ok ? written : -1;
 }
 
 } // namespace GridExport

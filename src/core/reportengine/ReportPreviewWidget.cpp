@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -330,24 +329,19 @@ bool ReportPreviewWidget::saveReport(const QString &path)
     if (suffix == QLatin1String("pdf")) {
         ok = ReportPrinting::toPdf(m_report, path, &error);
     } else {
-        QSaveFile f(path);
-        if (f.open(QIODevice::WriteOnly)) {
-            bool written = true;
-            if (suffix == QLatin1String("txt"))
-                f.write(Gbk::encode(ReportPrinting::toText(m_report)));
-            else if (suffix == QLatin1String("htm") || suffix == QLatin1String("html"))
-                f.write(ReportPrinting::toHtml(m_report).toUtf8());
-            else if (suffix == QLatin1String("xls"))
-                written = ReportPrinting::toXls(m_report, &f, &error);
-            else
-                m_report.save(&f);
-            if (written)
-                ok = FileWrite::commit(f, &error);
-            else
-                f.cancelWriting();
-        }
-        if (!ok && error.isEmpty())
-            error = f.errorString();
+        ok = FileWrite::write(
+            path,
+            [&](QIODevice *f, QString *reason) {
+                const auto put = [f](const QByteArray &bytes) { return f->write(bytes) == bytes.size(); };
+                if (suffix == QLatin1String("txt"))
+                    return put(Gbk::encode(ReportPrinting::toText(m_report)));
+                if (suffix == QLatin1String("htm") || suffix == QLatin1String("html"))
+                    return put(ReportPrinting::toHtml(m_report).toUtf8());
+                if (suffix == QLatin1String("xls"))
+                    return ReportPrinting::toXls(m_report, f, reason);
+                return m_report.save(f);
+            },
+            &error);
     }
     if (!ok)
         Messages::instance().warning(QStringLiteral("报表保存失败：【%1】%2！").arg(path, error));
