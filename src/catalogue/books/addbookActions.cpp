@@ -214,16 +214,14 @@ void TfrmAddBook::fillShelfNumber()
     const QString code = text(QStringLiteral("中图分类"));
     const QString ssh = getSsh(code);
     setValue(QStringLiteral("种次号"), ssh);
-    setValue(QStringLiteral("索书号"), code + QLatin1Char('/') + ssh);
+    setValue(QStringLiteral("索书号"), callNumber(code, ssh));
 }
 
 void TfrmAddBook::fillClass(const QString &code, const QString &name)
 {
     setValue(QStringLiteral("中图分类"), code);
     setValue(QStringLiteral("分类名称"), name);
-    const QString ssh = getSsh(code);
-    setValue(QStringLiteral("种次号"), ssh);
-    setValue(QStringLiteral("索书号"), callNumber(code, ssh));
+    fillShelfNumber();
 }
 
 void TfrmAddBook::classEntered()

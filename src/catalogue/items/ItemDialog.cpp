@@ -1,7 +1,6 @@
 #include "catalogue/items/ItemDialog.h"
 
 #include "catalogue/items/CatalogueDb.h"
-#include "catalogue/items/ItemRecord.h"
 #include "catalogue/items/EditRowOwner.h"
 #include "catalogue/items/ItemRecord.h"
 #include "catalogue/pickers/FieldPickers.h"
