@@ -36,8 +36,8 @@ QList<LoanRow> readLoans(QSqlQuery &q, const Rates &rates, const QDate &today)
         }
         r.loanDate = dateOf(q.value(13));
         r.dueDate = dateOf(q.value(14));
-        r.charge = r.itemGone ? RentFine::of(r.loanDate, r.dueDate, today, Money(), Money())
-                              : RentFine::of(r.loanDate, r.dueDate, today, rates.rent, rates.fine);
+        const Rates charged = r.itemGone ? Rates() : rates;
+        r.charge = RentFine::of(r.loanDate, r.dueDate, today, charged.rent, charged.fine);
         rows.append(r);
     }
     return rows;
@@ -178,9 +178,8 @@ QList<ReservedReturn> Returns::commitOnce(const QSqlDatabase &db, const ReturnCo
         // Judged after the lock: a loan whose item is gone has nothing to
         // charge for and no copy to give back.
         const std::optional<ItemRow> item = Lending::item(db, r.item.id, k);
-        const RentFine charge = item
-            ? RentFine::of(loan->lent, loan->due, c.today, c.rates.rent, c.rates.fine)
-            : RentFine::of(loan->lent, loan->due, c.today, Money(), Money());
+        const Rates charged = item ? c.rates : Rates();
+        const RentFine charge = RentFine::of(loan->lent, loan->due, c.today, charged.rent, charged.fine);
         Db::exec(db,
                  QStringLiteral(R"(INSERT INTO %1 ("读者索引", %2, "借阅日期", "归还日期", )"
                                 R"("借出天数", "租金金额", "超期天数", "罚款金额", "操作员") )"
