@@ -317,8 +317,9 @@ void Tfrmmain::refreshCommands()
         }
         for (const MenuTree::Alias &p : MenuTree::rankingsPopup()) {
             if (p.name == it.key()) {
-                it.value()->setEnabled(runnable(p.target));
-                anyRanking = anyRanking || runnable(p.target);
+                const bool on = runnable(p.target);
+                it.value()->setEnabled(on);
+                anyRanking = anyRanking || on;
             }
         }
     }

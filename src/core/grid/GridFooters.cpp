@@ -81,8 +81,7 @@ void cancelUntilDone(const std::shared_future<GridFooters::Totals> &done, Statem
 
 GridFooters::~GridFooters()
 {
-    for (const Running &r : std::as_const(m_running))
-        r.cancel->cancel();
+    cancelRunning();
     for (const Running &r : std::as_const(m_running))
         cancelUntilDone(r.done, *r.cancel);
 }
