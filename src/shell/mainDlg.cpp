@@ -496,13 +496,14 @@ void Tfrmmain::N21Click()
         // The old file is replaced whole or stays as it was.
         QFile in(file);
         QString error;
+        bool copied = false;
         if (!in.open(QIODevice::ReadOnly))
             error = in.errorString();
         else if (!QDir().mkpath(Home::path(u"photo"_s)))
             error = u"无法建立文件夹"_s;
         else
-            FileWrite::replace(target, in.readAll(), &error);
-        if (!error.isEmpty()) {
+            copied = FileWrite::replace(target, in.readAll(), &error);
+        if (!copied) {
             msg.error(u"无法保存图片文件：%1（%2）"_s.arg(target, error));
             return;
         }
