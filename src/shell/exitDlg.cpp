@@ -30,20 +30,15 @@ TfrmExit::TfrmExit(QWidget *parent) : FormShowHook(parent)
     connect(BitBtn4, &QPushButton::clicked, this, &TfrmExit::BitBtn4Click);
 }
 
-void TfrmExit::showEvent(QShowEvent *event)
+void TfrmExit::FormShow()
 {
     // Centred over the main window by its client area, the same every time:
     // the dialog's own centring guesses a frame it does not know at the
     // first showing.
-    if (!event->spontaneous() && parentWidget()) {
+    if (parentWidget()) {
         const QPoint client = parentWidget()->geometry().center() - rect().center();
         move(client - (geometry().topLeft() - frameGeometry().topLeft()));
     }
-    FormShowHook::showEvent(event);
-}
-
-void TfrmExit::FormShow()
-{
     // The close box leaves this choice.
     ExitChoice = QStringLiteral("直接退出");
     m_closing = false;

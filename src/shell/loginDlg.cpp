@@ -18,11 +18,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,13 +201,6 @@ Tfrmlogin::~Tfrmlogin()
     State.reset();
 }
 
-void Tfrmlogin::showEvent(QShowEvent *event)
-{
-    if (QScreen *s = screen(); s && !event->spontaneous())
-        move(s->availableGeometry().center() - rect().center());
-    FormShowHook::showEvent(event);
-}
-
 namespace {
 
 // What the form reads from the database each time it is shown.
@@ -283,6 +276,8 @@ QStringList Tfrmlogin::readParameters()
 
 void Tfrmlogin::FormShow()
 {
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
     ComboBox1->clear();
     Edit1->clear();
     if (!Tdm::exists())

@@ -65,6 +65,7 @@ void TfrmAddBook::showCover(const QVariant &picture)
 
 void TfrmAddBook::FormShow()
 {
+    NumberedItemDialog::FormShow();
     if (Tdm::exists()) {
         const struct
         {

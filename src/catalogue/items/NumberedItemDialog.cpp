@@ -105,12 +105,11 @@ void NumberedItemDialog::SpeedButton3Click()
     }
 }
 
-void NumberedItemDialog::showEvent(QShowEvent *event)
+void NumberedItemDialog::FormShow()
 {
     // The number widths are the menu's "编号宽度设置", under its right.
     if (SpeedButton10)
         SpeedButton10->setEnabled(CommandGate::mayRun(QStringLiteral("N67")));
-    ItemDialog::showEvent(event);
 }
 
 void NumberedItemDialog::SpeedButton10Click()

@@ -63,6 +63,8 @@ public:
     QPushButton *BitBtn2 = nullptr; // 取消退出(&C)
 
 public slots:
+    // The kinds' own FormShow calls this one first.
+    void FormShow() override;
     virtual void BitBtn1Click() = 0;
     void SpeedButton3Click(); // automatic number
     virtual void SpeedButton1Click() = 0; // class picker
@@ -119,7 +121,6 @@ protected:
     }
     virtual void coverClicked() { }
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
     // A field that must not be empty: false, with the warning and the focus
     // on it, when it is.

@@ -76,6 +76,7 @@ void TfrmAddqikan::showPicture(const QString &fileName)
 
 void TfrmAddqikan::FormShow()
 {
+    NumberedItemDialog::FormShow();
     if (Tdm::exists()) {
         for (const auto &[combo, dictionary] : { std::pair { DBComboBox2, QStringLiteral("所属语种") },
                                                  std::pair { DBComboBox4, QStringLiteral("存放位置") } }) {

@@ -7,7 +7,7 @@
 #include <QScreen>
 
 TfrmDaochu1::TfrmDaochu1(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : FormShowHook(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("frmDaochu1"));
     setFixedSize(361, 82);
@@ -27,11 +27,10 @@ TfrmDaochu1::TfrmDaochu1(QWidget *parent)
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void TfrmDaochu1::showEvent(QShowEvent *event)
+void TfrmDaochu1::FormShow()
 {
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    QWidget::showEvent(event);
 }
 
 void TfrmDaochu1::mousePressEvent(QMouseEvent *event)

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QWidget>
 
 class QLabel;
 
 // The borderless notice shown while cover pictures download; made for each
 // download, hidden by a click.
-class TfrmDaochu1 : public QWidget
+class TfrmDaochu1 : public FormShowHook<QWidget>
 {
     Q_OBJECT
 public:
@@ -16,7 +18,9 @@ public:
     QLabel *Image2 = nullptr; // small picture at the left
     QLabel *Label1 = nullptr;
 
+    // Centred on the screen.
+    void FormShow() override;
+
 protected:
-    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 };

@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TfrmShowPic::TfrmShowPic(QWidget *parent) : QDialog(parent)
+TfrmShowPic::TfrmShowPic(QWidget *parent) : FormShowHook(parent)
 {
     setObjectName(QStringLiteral("frmShowPic"));
     setWindowTitle(QStringLiteral("放大"));
@@ -33,9 +33,8 @@ bool TfrmShowPic::setPictureData(const QByteArray &data)
     return ok;
 }
 
-void TfrmShowPic::showEvent(QShowEvent *event)
+void TfrmShowPic::FormShow()
 {
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    QDialog::showEvent(event);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/FormShowHook.h"
+
 #include <QDialog>
 
 class QLabel;
 
 // "放大": a picture (cover or reader photo) enlarged, stretched over the
 // fixed client area.
-class TfrmShowPic : public QDialog
+class TfrmShowPic : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -19,6 +21,6 @@ public:
     // picture when it cannot be decoded.
     bool setPictureData(const QByteArray &data);
 
-protected:
-    void showEvent(QShowEvent *event) override;
+    // Centred on the screen.
+    void FormShow() override;
 };

@@ -73,13 +73,6 @@ bool ClassTreeEditor::mayEdit() const
     return CommandGate::mayRun(m_kind == ClassKind::Book ? QStringLiteral("N4") : QStringLiteral("N136"));
 }
 
-void ClassTreeEditor::showEvent(QShowEvent *event)
-{
-    for (QPushButton *b : { Button2, Button3, Button4, Button5 })
-        b->setEnabled(mayEdit());
-    FormShowHook::showEvent(event);
-}
-
 void ClassTreeEditor::done(int result)
 {
     FormClose();
@@ -88,6 +81,8 @@ void ClassTreeEditor::done(int result)
 
 void ClassTreeEditor::FormShow()
 {
+    for (QPushButton *b : { Button2, Button3, Button4, Button5 })
+        b->setEnabled(mayEdit());
     showtw();
 }
 

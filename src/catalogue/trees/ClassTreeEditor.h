@@ -39,6 +39,7 @@ public:
     QString selectedText() const;
 
 public slots:
+    // The buttons that change the tree follow the right at every showing.
     void FormShow() override;
     void FormClose();
     // Clears the tree and builds it from the table.
@@ -57,8 +58,6 @@ public slots:
 protected:
     ClassTreeEditor(ClassKind kind, const QString &caption, QWidget *parent);
     virtual ClassEntryDialog *entryDialog() = 0;
-    // The buttons that change the tree follow the right at every show.
-    void showEvent(QShowEvent *event) override;
     void done(int result) override;
     QVBoxLayout *buttonColumn() const { return m_buttons; }
 

@@ -329,15 +329,10 @@ void TfrmAddreader::startEdit(const Reader &reader)
     setWindowTitle(QStringLiteral("修改读者资料"));
 }
 
-void TfrmAddreader::showEvent(QShowEvent *event)
+void TfrmAddreader::FormShow()
 {
     // The number widths are the menu's "编号宽度设置", under its right.
     SpeedButton10->setEnabled(CommandGate::mayRun(QStringLiteral("N67")));
-    FormShowHook::showEvent(event);
-}
-
-void TfrmAddreader::FormShow()
-{
     const QString department = DBComboBox3->currentText();
     DBComboBox3->clear();
     try {

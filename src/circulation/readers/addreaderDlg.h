@@ -99,7 +99,6 @@ public slots:
     void SpeedButton19Click(); // camera
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

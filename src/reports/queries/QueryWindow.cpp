@@ -13,7 +13,6 @@
 
 #include <QHBoxLayout>
 #include <QHideEvent>
-#include <QShowEvent>
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -52,7 +51,7 @@ private:
 } // namespace
 
 QueryWindow::QueryWindow(const QueryWindowSetup &setup, const GridColumns &columns, QWidget *parent)
-    : QDialog(parent), m_setup(setup)
+    : FormShowHook(parent), m_setup(setup)
 {
     setObjectName(QString::fromLatin1(setup.objectName));
     setWindowTitle(setup.caption);
@@ -144,15 +143,6 @@ bool QueryWindow::tryQuery(const Query &query)
     return DBGridEh1->open(database(), query.sql, query.binds);
 }
 
-void QueryWindow::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        FormShow();
-        DBGridEh1->queryModel()->resume();
-    }
-}
-
 void QueryWindow::hideEvent(QHideEvent *event)
 {
     QDialog::hideEvent(event);
@@ -167,6 +157,8 @@ void QueryWindow::FormShow()
     // A window without a layout file keeps its built-in columns.
     if (!m_setup.layoutName.isEmpty())
         LoadGridLayout(DBGridEh1, m_setup.layoutName);
+    // Takes up again what the last hiding let go, with the columns just loaded.
+    DBGridEh1->queryModel()->resume();
 }
 
 void QueryWindow::SpeedButton13Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FormShowHook.h"
 #include "core/grid/GridColumn.h"
 #include "reports/queries/QueryStatements.h"
 
@@ -27,7 +28,7 @@ struct QueryWindowSetup
 // its layout file, the toolbar's "设置列选", "高级查询", "显示全部",
 // "报表打印", "导出数据" and "退出操作", and one way of running a query.
 // The window never writes to the database.
-class QueryWindow : public QDialog
+class QueryWindow : public FormShowHook<QDialog>
 {
     Q_OBJECT
 public:
@@ -52,7 +53,8 @@ public:
     bool tryQuery(const Query &query);
 
 public slots:
-    virtual void FormShow();
+    // Subclasses call this one first.
+    void FormShow() override;
     void SpeedButton13Click();
     void SpeedButton19Click();
     virtual void SpeedButton20Click() = 0;
@@ -75,7 +77,6 @@ protected:
     // Columns drawn in bold red (the numbers of the loan queries).
     void setEmphasized(const QStringList &fields);
 
-    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
