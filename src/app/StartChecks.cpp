@@ -38,12 +38,6 @@ GuardState &guardState()
     return state;
 }
 
-void say(const QString &text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
-}
-
 QString noDisplayMessage(const QList<Held> &reasons)
 {
     const QString display = qEnvironmentVariable("DISPLAY");
@@ -83,6 +77,12 @@ void whileQtStarts(QtMsgType type, const QMessageLogContext &context, const QStr
 }
 
 } // namespace
+
+void say(const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
 
 QStringList arguments(int argc, char *argv[])
 {

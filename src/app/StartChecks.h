@@ -12,6 +12,9 @@ constexpr int kNoHome = 1;
 constexpr int kNoDisplay = 2;
 constexpr int kBeingRestored = 3;
 
+// Writes text on stderr at once (before Qt, or where no window shows).
+void say(const QString &text);
+
 // The command line as Qt will see it, for the checks made before Qt starts.
 QStringList arguments(int argc, char *argv[]);
 

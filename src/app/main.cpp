@@ -101,10 +101,8 @@ int main(int argc, char *argv[])
     Home::resolve(StartChecks::arguments(argc, argv));
     const bool noHome = !QFileInfo::exists(Home::path(Home::kSettingsFile));
     const QString noHomeMessage = noHome ? missingHomeMessage() : QString();
-    if (noHome) {
-        std::fputs(noHomeMessage.toLocal8Bit().constData(), stderr);
-        std::fflush(stderr);
-    }
+    if (noHome)
+        StartChecks::say(noHomeMessage);
     // The font configuration (dozens of files, read before the log-in form's
     // text can be laid out) is read on a thread of its own while Qt starts;
     // Qt then finds it loaded. The MARC name tables are built on another once
